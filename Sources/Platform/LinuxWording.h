@@ -31,8 +31,8 @@ inline QString whisperOnboardingSubtitle()
         "LumoSpeechBackendChoice", "Built in · downloads a model once, then runs entirely on your computer");
 }
 
-// Diagnostics lines of the on-device engine (not localised): whisper.cpp reads the model file into memory where
-// the first desktop compiled it for its neural engine.
+// Diagnostics lines of the on-device engine (not localised): whisper.cpp reads the model file into memory
+// where the first desktop compiled it for its neural engine.
 inline QString whisperLoadingModel(const QString& model)
 {
     return QStringLiteral("WhisperKit loading model '%1' — first run downloads the model, then whisper.cpp "
@@ -100,12 +100,21 @@ inline QString keyboardListenerFailed()
                                        "The X display is probably not reachable.");
 }
 
+// The global hotkey cannot be offered at all: the first line of the error raised when this desktop lacks
+// what it takes to watch the keyboard (there is no permission to grant here, only a kind of session to have).
+inline QString globalKeysNotAvailable()
+{
+    return QCoreApplication::translate(
+        "HotkeyError", "Global hotkeys need an X11 session with XInput 2.1 and XTest, which this "
+                       "desktop does not provide.");
+}
+
 // The second line of both global-hotkey errors: what the user can do about it.
 inline QString enableGlobalKeys()
 {
-    return QCoreApplication::translate("HotkeyError",
-                                       "Log in to an X11 session (Lumo needs an X display with XInput 2.1 and "
-                                       "XTest; Wayland without X is not supported).");
+    return QCoreApplication::translate(
+        "HotkeyError", "Log in to an X11 session (Lumo needs an X display with XInput 2.1 and "
+                       "XTest; Wayland without X is not supported).");
 }
 
 } // namespace LinuxWording
