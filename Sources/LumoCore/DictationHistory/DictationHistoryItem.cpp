@@ -19,7 +19,8 @@ const QString insertionStatusKey = QStringLiteral("insertionStatus");
 const QString createdAtKey = QStringLiteral("createdAt");
 
 // Internet date-time without fractional seconds; an offset other than Z is still a valid instant.
-const QRegularExpression datePattern(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
+const QRegularExpression
+    datePattern(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
 const QRegularExpression idPattern(
     QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
 
@@ -42,7 +43,8 @@ QDateTime parseDate(const QString& text)
         date = QDateTime::fromString(text, Qt::ISODate);
     }
     if (!date.isValid()) {
-        throw JsonError(JsonError::Kind::dataCorrupted, createdAtKey, QStringLiteral("Expected date string to be ISO8601-formatted."));
+        throw JsonError(JsonError::Kind::dataCorrupted, createdAtKey,
+                        QStringLiteral("Expected date string to be ISO8601-formatted."));
     }
     return date.toUTC();
 }
@@ -50,7 +52,8 @@ QDateTime parseDate(const QString& text)
 QUuid parseId(const QString& text)
 {
     if (!idPattern.match(text).hasMatch()) {
-        throw JsonError(JsonError::Kind::dataCorrupted, idKey, QStringLiteral("Attempted to decode UUID from invalid UUID string."));
+        throw JsonError(JsonError::Kind::dataCorrupted, idKey,
+                        QStringLiteral("Attempted to decode UUID from invalid UUID string."));
     }
     return QUuid::fromString(text);
 }
@@ -86,9 +89,10 @@ DictationHistoryItem DictationHistoryItem::fromJson(const QJsonObject& object)
     const QString statusText = Json::string(object, insertionStatusKey);
     const std::optional<DictationInsertionStatus> status = dictationInsertionStatusFromRaw(statusText);
     if (!status) {
-        throw JsonError(JsonError::Kind::dataCorrupted, insertionStatusKey,
-                        QStringLiteral("Cannot initialize DictationInsertionStatus from invalid String value ")
-                            + statusText);
+        throw JsonError(
+            JsonError::Kind::dataCorrupted, insertionStatusKey,
+            QStringLiteral("Cannot initialize DictationInsertionStatus from invalid String value ") +
+                statusText);
     }
     return DictationHistoryItem{
         .id = parseId(Json::string(object, idKey)),
@@ -104,4 +108,10 @@ DictationHistoryItem DictationHistoryItem::fromJson(const QJsonObject& object)
         .insertionStatus = *status,
         .createdAt = parseDate(Json::string(object, createdAtKey)),
     };
+}
+
+bool DictationHistoryItem::isWritable() const
+{
+    const int year = createdAt.toUTC().date().year();
+    return year >= 1 && year <= 9999;
 }

@@ -1,20 +1,13 @@
 #pragma once
 
-#include "Foundation/LumoError.h"
+#include <QString>
 
-// The history file did not hold a history. It was moved aside (never overwritten) and the history starts
-// empty; the caller shows this so the user knows where the old contents went.
-class DictationHistoryError : public LumoError {
-public:
-    enum class Kind { unreadableHistory };
-    DictationHistoryError(QString keptAs, QString reason);
+// The history file did not hold a history: it was moved aside (never overwritten) and the operation that met
+// it went on with an empty history. Not a failure; the store hands this to its owner, which tells the user
+// where the old contents went.
+struct DictationHistoryMovedAside {
+    QString keptAs; // where the old contents are now
+    QString reason; // why they could not be read
 
-    Kind kind() const { return Kind::unreadableHistory; }
-    const QString& keptAs() const { return m_keptAs; }
-    const QString& reason() const { return m_reason; }
-    QString description() const override;
-
-private:
-    QString m_keptAs;
-    QString m_reason;
+    QString description() const;
 };
