@@ -7,16 +7,16 @@
 #include "Platform/LinuxWording.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QtConcurrent>
-#include <QCoro/QCoroFuture>
 
 #include <variant>
 
 namespace {
-// Runs blocking library work on the worker pool; its exception, whatever its type, reaches the awaiting caller.
-template<typename T>
-QCoro::Task<T> onWorkerThread(std::function<T()> work)
+// Runs blocking library work on the worker pool; its exception, whatever its type, reaches the awaiting
+// caller.
+template <typename T> QCoro::Task<T> onWorkerThread(std::function<T()> work)
 {
     QFuture<std::variant<T, std::exception_ptr>> future =
         QtConcurrent::run([work = std::move(work)]() -> std::variant<T, std::exception_ptr> {
@@ -107,19 +107,22 @@ QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadFromDis
     }
     const WhisperModelFile file = *m_file;
     if (!WhisperModelStore::isInstalled(m_downloadBase, file)) {
-        const auto progress = WhisperModelDownloads::start(file, m_downloadBase, WhisperModelCatalog::hubBaseUrl());
+        const auto progress =
+            WhisperModelDownloads::start(file, m_downloadBase, WhisperModelCatalog::hubBaseUrl());
         while (co_await progress->next()) {
         }
     }
     const QString path = WhisperModelStore::modelFilePath(m_downloadBase, file);
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-    std::function<std::shared_ptr<const WhisperContext>()> work = [path] { return WhisperContext::load(path); };
+    std::function<std::shared_ptr<const WhisperContext>()> work = [path] {
+        return WhisperContext::load(path);
+    };
     co_return co_await onWorkerThread<std::shared_ptr<const WhisperContext>>(std::move(work));
 }
 
 QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<float> samples,
-                                                                  std::optional<QString> hint, DiagnosticLog log,
-                                                                  CancellationToken token)
+                                                                  std::optional<QString> hint,
+                                                                  DiagnosticLog log, CancellationToken token)
 {
     const auto self = shared_from_this();
     const std::shared_ptr<const WhisperContext> pipe = co_await loadedPipe(std::move(log), token);
@@ -142,7 +145,9 @@ QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<fl
     m_didPredict = true;
 
     WhisperKitTranscription result;
-    result.text = transcript.segments.join(QLatin1Char(' ')).trimmed();
+    // Each segment's text already begins with the blank that parts it from the one before (and has none in
+    // languages written without blanks), so the segments are put together as they are.
+    result.text = transcript.segments.join(QString()).trimmed();
     result.detectedLanguage = transcript.segments.isEmpty() ? hint : transcript.language;
     co_return result;
 }
