@@ -19,6 +19,8 @@ PACKAGES=(
   qcoro-qt6-dev libsecret-1-dev libpulse-dev libsndfile1-dev libsoxr-dev
   libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-ewmh-dev libatspi2.0-dev
   libbenchmark-dev
+  # event sounds through the desktop sound server
+  libcanberra-dev libcanberra-pulse
   # services the tests start, and what they need to talk to them
   xvfb xauth x11-utils openbox pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-tools
   at-spi2-core

@@ -1,0 +1,196 @@
+#include "Platform/X11/X11SyntheticPaste.h"
+
+#include "Platform/PasteChord.h"
+#include "Platform/X11/X11Windows.h"
+#include "Platform/X11/XcbConnection.h"
+
+#include <QCoreApplication>
+#include <QList>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+constexpr xcb_keysym_t keysymV = 0x0076;
+constexpr int shiftRow = 0;
+constexpr int controlRow = 2;
+
+// The key that carries `keysym`, preferring its place in the first group's first level, then any place.
+xcb_keycode_t keyFor(xcb_connection_t* connection, xcb_keysym_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(
+        xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr),
+        &std::free);
+    if (!mapping || mapping->keysyms_per_keycode == 0) {
+        return 0;
+    }
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKey = mapping->keysyms_per_keycode;
+    for (int column = 0; column < perKey; ++column) {
+        for (int index = 0; index < count; ++index) {
+            if (symbols[index * perKey + column] == keysym) {
+                return static_cast<xcb_keycode_t>(setup->min_keycode + index);
+            }
+        }
+    }
+    return 0;
+}
+
+// The keys bound to each of the eight modifiers (Shift, Lock, Control, Mod1-5), row by row.
+QList<QList<xcb_keycode_t>> modifierKeys(xcb_connection_t* connection)
+{
+    Reply<xcb_get_modifier_mapping_reply_t> mapping(
+        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr),
+        &std::free);
+    QList<QList<xcb_keycode_t>> rows(8);
+    if (!mapping) {
+        return rows;
+    }
+    const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(mapping.get());
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < mapping->keycodes_per_modifier; ++column) {
+            if (const xcb_keycode_t key = keys[row * mapping->keycodes_per_modifier + column]) {
+                rows[row].append(key);
+            }
+        }
+    }
+    return rows;
+}
+
+void sendKey(xcb_connection_t* connection, xcb_window_t root, xcb_keycode_t key, bool pressed)
+{
+    xcb_test_fake_input(connection, pressed ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, root, 0,
+                        0, 0);
+}
+
+// Lets go of every modifier key the server holds down, whoever pressed it: a held Super or Alt would turn
+// the chord into another shortcut. They are not pressed again; the user's own release of such a key later
+// is a release of a key that is already up, which the server ignores.
+void releaseHeldModifiers(xcb_connection_t* connection, xcb_window_t root,
+                          const QList<QList<xcb_keycode_t>>& modifiers)
+{
+    Reply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
+    if (!keymap) {
+        return;
+    }
+    for (const QList<xcb_keycode_t>& row : modifiers) {
+        for (const xcb_keycode_t key : row) {
+            if (keymap->keys[key / 8] & (1 << (key % 8))) {
+                sendKey(connection, root, key, false);
+            }
+        }
+    }
+}
+} // namespace
+
+X11SyntheticPaste::X11SyntheticPaste(QObject* parent)
+    : SyntheticPaste(parent)
+{
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11SyntheticPaste::~X11SyntheticPaste()
+{
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->removeNativeEventFilter(this);
+    }
+}
+
+XcbConnection* X11SyntheticPaste::display()
+{
+    if (!m_display || !m_display->isOpen()) {
+        m_display = std::make_unique<XcbConnection>();
+    }
+    return m_display->isOpen() ? m_display.get() : nullptr;
+}
+
+bool X11SyntheticPaste::postPasteChord()
+{
+    m_awaiting = Awaiting::nothing;
+    XcbConnection* x = display();
+    if (!x) {
+        return false;
+    }
+    xcb_connection_t* connection = x->get();
+    const QList<QList<xcb_keycode_t>> modifiers = modifierKeys(connection);
+    const xcb_keycode_t vKey = keyFor(connection, keysymV);
+    if (!vKey || modifiers[controlRow].isEmpty() || modifiers[shiftRow].isEmpty()) {
+        return false;
+    }
+
+    // The keys go to the input focus; its client is the one whose clipboard request counts.
+    const quint32 focus = X11Windows::inputFocus(*x);
+    const quint32 target = focus ? X11Windows::topLevel(*x, focus) : X11Windows::frontmostWindow(*x);
+    const std::optional<X11Windows::WindowClass> windowClass = X11Windows::windowClass(*x, target);
+    const PasteChord chord = pasteChordForWindowClass(windowClass ? windowClass->className : QString());
+    if (target && X11Windows::belongsToThisProcess(*x, target)) {
+        m_awaiting = Awaiting::ownKeyRelease;
+    } else if (focus || target) {
+        m_awaiting = Awaiting::clipboardRequest;
+        m_targetClient = (focus ? focus : target) & ~x->resourceIdMask();
+    }
+    m_vKey = vKey;
+    m_clientMask = ~x->resourceIdMask();
+    m_clipboardAtom = x->atom("CLIPBOARD");
+    m_targetsAtom = x->atom("TARGETS");
+    m_timestampAtom = x->atom("TIMESTAMP");
+
+    const xcb_window_t root = x->root();
+    const xcb_keycode_t control = modifiers[controlRow].first();
+    const xcb_keycode_t shift = modifiers[shiftRow].first();
+    releaseHeldModifiers(connection, root, modifiers);
+    sendKey(connection, root, control, true);
+    if (chord == PasteChord::controlShiftV) {
+        sendKey(connection, root, shift, true);
+    }
+    sendKey(connection, root, vKey, true);
+    sendKey(connection, root, vKey, false);
+    if (chord == PasteChord::controlShiftV) {
+        sendKey(connection, root, shift, false);
+    }
+    sendKey(connection, root, control, false);
+    // A round trip: the server has taken every key before this returns.
+    Reply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    return sync != nullptr;
+}
+
+bool X11SyntheticPaste::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (m_awaiting == Awaiting::nothing || eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    if (m_awaiting == Awaiting::ownKeyRelease && type == XCB_KEY_RELEASE) {
+        if (reinterpret_cast<const xcb_key_release_event_t*>(event)->detail == m_vKey) {
+            reportTaken();
+        }
+    } else if (m_awaiting == Awaiting::clipboardRequest && type == XCB_SELECTION_REQUEST) {
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+        // Asking which formats there are, or since when, takes nothing yet.
+        const bool asksForData = request->target != m_targetsAtom && request->target != m_timestampAtom;
+        if (request->selection == m_clipboardAtom && asksForData &&
+            (request->requestor & m_clientMask) == m_targetClient) {
+            reportTaken();
+        }
+    }
+    // Qt handles every event as usual: it serves the request right after this returns.
+    return false;
+}
+
+void X11SyntheticPaste::reportTaken()
+{
+    m_awaiting = Awaiting::nothing;
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT targetTookClipboard(); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,200 @@
+// lumo-test-resource: keyboard
+// lumo-test-resource: clipboard
+// Pasting into another application on the test's X server: the text lands through the chord that
+// application pastes with, and the clipboard it held before comes back with every format, unless someone
+// copied meanwhile. The test process plays Lumo: it owns the clipboard while the target fetches from it.
+#include "Platform/ClipboardPaster.h"
+#include "Platform/X11/X11SyntheticPaste.h"
+
+#include "TargetApplication.h"
+#include "XTestKeyboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+using Formats = QMap<QString, QByteArray>;
+
+namespace {
+constexpr int waitMs = 30'000;
+const QString dictated = QStringLiteral("Dictated text, ß and ✓");
+const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
+                       {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
+
+// The formats a test put on the clipboard, as another application reads them now.
+Formats readBack(TargetApplication& reader, const Formats& expected)
+{
+    Formats found;
+    const std::optional<Formats> clipboard = reader.clipboard();
+    for (auto format = expected.begin(); format != expected.end(); ++format) {
+        if (clipboard && clipboard->contains(format.key())) {
+            found.insert(format.key(), clipboard->value(format.key()));
+        }
+    }
+    return found;
+}
+
+bool keyIsDown(quint16 evdevCode)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_query_keymap_reply_t* keymap =
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    const int key = evdevCode + 8;
+    const bool down = keymap && (keymap->keys[key / 8] & (1 << (key % 8)));
+    std::free(keymap);
+    xcb_disconnect(connection);
+    return down;
+}
+} // namespace
+
+class ClipboardPasterTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textLandsAndClipboardComesBack_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<int>("fetchDelayMs");
+        QTest::addColumn<Formats>("before");
+
+        QTest::newRow("text and HTML") << "LumoTestTarget" << false << 0 << userCopy;
+        QTest::newRow("empty clipboard") << "LumoTestTarget" << false << 0 << Formats();
+        QTest::newRow("xterm") << "XTerm" << true << 0 << userCopy;
+        QTest::newRow("kitty") << "kitty" << true << 0 << userCopy;
+        // Fetches well after the shortest restore delay: it must still get the dictated text.
+        QTest::newRow("slow target") << "LumoTestTarget" << false
+                                     << 2 * ClipboardPaster::minimumRestoreDelayMs << userCopy;
+    }
+
+    void textLandsAndClipboardComesBack()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(bool, terminal);
+        QFETCH(int, fetchDelayMs);
+        QFETCH(Formats, before);
+        TargetApplication target({windowClass, terminal, fetchDelayMs});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(before));
+
+        X11SyntheticPaste keys;
+        QSignalSpy taken(&keys, &SyntheticPaste::targetTookClipboard);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
+        QVERIFY(paster.pasteAtCursor(dictated));
+
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
+        // The restore waited for the target, not for the cap.
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(readBack(target, userCopy), before);
+    }
+
+    void userHoldsAModifier_data()
+    {
+        QTest::addColumn<quint16>("evdevCode");
+        QTest::newRow("Super_R") << quint16(126);
+        QTest::newRow("Alt_R") << quint16(100);
+        QTest::newRow("Shift_L") << quint16(42);
+        QTest::newRow("Control_R") << quint16(97);
+    }
+
+    // A modifier still held would turn Ctrl+V into another shortcut: it is let go, and not pressed again.
+    void userHoldsAModifier()
+    {
+        QFETCH(quint16, evdevCode);
+        TargetApplication target;
+        QVERIFY(target.start());
+        XTestKeyboard user;
+        QVERIFY(user.isConnected());
+        user.press(evdevCode);
+        QVERIFY(keyIsDown(evdevCode));
+
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QVERIFY(paster.pasteAtCursor(dictated));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
+        QVERIFY(!keyIsDown(evdevCode));
+    }
+
+    // The target copies something of its own before it gets round to pasting: that copy stays.
+    void copyMadeMeanwhileIsKept()
+    {
+        TargetApplication target(
+            {QStringLiteral("LumoTestTarget"), false, 2 * ClipboardPaster::minimumRestoreDelayMs});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
+        QVERIFY(paster.pasteAtCursor(dictated));
+
+        const Formats newer{{QStringLiteral("text/plain"), "copied meanwhile"}};
+        QVERIFY(target.copy(newer));
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
+        QCOMPARE(readBack(target, newer), newer);
+    }
+
+    // A second paste before the first restore: what comes back is the user's clipboard, not the first text.
+    void overlappingPastesKeepTheEarliestClipboard()
+    {
+        TargetApplication target;
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
+        QVERIFY(paster.pasteAtCursor(QStringLiteral("first ")));
+        QVERIFY(paster.pasteAtCursor(QStringLiteral("second")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(target.text().endsWith(QLatin1String("second")), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
+        QCOMPARE(readBack(target, userCopy), userCopy);
+    }
+
+    // One of this program's own windows pastes inside the process; the restore still waits for it.
+    void ownWindow()
+    {
+        QLineEdit field;
+        field.show();
+        field.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&field, waitMs));
+        X11SyntheticPaste keys;
+        QSignalSpy taken(&keys, &SyntheticPaste::targetTookClipboard);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QVERIFY(paster.pasteAtCursor(dictated));
+        QTRY_COMPARE_WITH_TIMEOUT(field.text(), dictated, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(taken.size(), 1, waitMs);
+    }
+
+    // Without an X display no chord goes out, and the dictated text does not stay on the clipboard.
+    void noDisplay()
+    {
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":99999");
+        auto restoreDisplay = qScopeGuard([&display] { qputenv("DISPLAY", display); });
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
+        QVERIFY(!paster.pasteAtCursor(dictated));
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
+        QVERIFY(QGuiApplication::clipboard()->text() != dictated);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The X server of the test run, never the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    ClipboardPasterTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_ClipboardPaster.moc"

@@ -1,0 +1,105 @@
+#include "TargetApplication.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+// Generous: a loaded machine starts a Qt program slowly; waits end as soon as the answer is there.
+constexpr int answerTimeoutMs = 30'000;
+} // namespace
+
+TargetApplication::TargetApplication(Options options)
+    : m_options(std::move(options))
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+TargetApplication::TargetApplication()
+    : TargetApplication(Options{})
+{
+}
+
+TargetApplication::~TargetApplication()
+{
+    m_process.kill();
+    m_process.waitForFinished(10'000);
+}
+
+bool TargetApplication::start()
+{
+    QStringList arguments{QStringLiteral("--class"), m_options.windowClass, QStringLiteral("--text-file"),
+                          m_folder.filePath(QStringLiteral("text"))};
+    if (m_options.terminal) {
+        arguments << QStringLiteral("--terminal");
+    }
+    if (m_options.fetchDelayMs > 0) {
+        arguments << QStringLiteral("--fetch-delay-ms") << QString::number(m_options.fetchDelayMs);
+    }
+    m_process.start(QStringLiteral(LUMO_TEST_TARGET_PATH), arguments);
+    if (!m_process.waitForStarted(answerTimeoutMs)) {
+        return false;
+    }
+    const std::optional<QJsonObject> ready = readAnswer(QStringLiteral("ready"));
+    if (!ready) {
+        return false;
+    }
+    m_window = quint32(ready->value(QStringLiteral("window")).toInteger());
+    return true;
+}
+
+bool TargetApplication::activate()
+{
+    return request({{QStringLiteral("command"), QStringLiteral("activate")}}, QStringLiteral("active"))
+        .has_value();
+}
+
+QString TargetApplication::text() const
+{
+    QFile file(m_folder.filePath(QStringLiteral("text")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
+{
+    QJsonObject data;
+    for (auto format = formats.begin(); format != formats.end(); ++format) {
+        data.insert(format.key(), QString::fromUtf8(format.value()));
+    }
+    return request({{QStringLiteral("command"), QStringLiteral("copy")}, {QStringLiteral("formats"), data}},
+                   QStringLiteral("copied"))
+        .has_value();
+}
+
+std::optional<QMap<QString, QByteArray>> TargetApplication::clipboard()
+{
+    const std::optional<QJsonObject> answer =
+        request({{QStringLiteral("command"), QStringLiteral("clipboard")}}, QStringLiteral("formats"));
+    if (!answer) {
+        return std::nullopt;
+    }
+    QMap<QString, QByteArray> formats;
+    const QJsonObject data = answer->value(QStringLiteral("formats")).toObject();
+    for (auto format = data.begin(); format != data.end(); ++format) {
+        formats.insert(format.key(), format.value().toString().toUtf8());
+    }
+    return formats;
+}
+
+std::optional<QJsonObject> TargetApplication::request(const QJsonObject& command, const QString& answerKey)
+{
+    m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact).append('\n'));
+    return readAnswer(answerKey);
+}
+
+std::optional<QJsonObject> TargetApplication::readAnswer(const QString& key)
+{
+    if (!QTest::qWaitFor(
+            [this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+            answerTimeoutMs) ||
+        !m_process.canReadLine()) {
+        return std::nullopt;
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(m_process.readLine()).object();
+    return answer.contains(key) ? std::optional(answer) : std::nullopt;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// The test target application (tests/targetapp) in its own process on the test's X display: a window with
+// the given WM_CLASS whose focused text field reports its text. Every wait here keeps this process's event
+// loop running, so that this process can serve the clipboard while the target asks for it.
+class TargetApplication {
+public:
+    struct Options {
+        QString windowClass = QStringLiteral("LumoTestTarget");
+        // Pastes with Ctrl+Shift+V; Ctrl+V types "^V".
+        bool terminal = false;
+        // Takes the clipboard this long after the paste key.
+        int fetchDelayMs = 0;
+    };
+
+    explicit TargetApplication(Options options);
+    TargetApplication();
+    // Ends the process.
+    ~TargetApplication();
+    TargetApplication(const TargetApplication&) = delete;
+    TargetApplication& operator=(const TargetApplication&) = delete;
+
+    // Starts the process and waits until its field has the keyboard focus; false when it did not get there.
+    bool start();
+    // Makes its window the active one again, with the field focused.
+    bool activate();
+    quint32 window() const { return m_window; }
+    // The field's text as the target last wrote it.
+    QString text() const;
+
+    // Makes the target the clipboard's owner, offering each format with its data.
+    bool copy(const QMap<QString, QByteArray>& formats);
+    // What the clipboard holds, as the target reads it from its owner; none when the target did not answer.
+    std::optional<QMap<QString, QByteArray>> clipboard();
+
+private:
+    std::optional<QJsonObject> request(const QJsonObject& command, const QString& answerKey);
+    std::optional<QJsonObject> readAnswer(const QString& key);
+
+    Options m_options;
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    quint32 m_window = 0;
+};

@@ -1,0 +1,197 @@
+// lumo-test-target: a stand-in for the application a user dictates into, for tests that drive the real X
+// server. One window whose WM_CLASS is given on the command line, with one text field that has the keyboard
+// focus and writes its whole text to a file on every change. It pastes as the application it pretends to
+// be: Ctrl+V, or with --terminal Ctrl+Shift+V while a plain Ctrl+V types "^V" as a terminal sends it on.
+// --fetch-delay-ms N makes it take the clipboard N milliseconds after the paste key, like a busy program.
+//
+// Commands arrive as one JSON object per line on standard input and each is answered by one line:
+//   {"command":"copy","formats":{"text/plain":"a","text/html":"<b>a</b>"}} -> {"copied":true}
+//     (owns the clipboard with every format at once, which xclip cannot do)
+//   {"command":"clipboard"} -> {"formats":{...}}  (what the clipboard holds now, every MIME format as text)
+//   {"command":"activate"}  -> {"active":true}    (once the window is active again with the field focused)
+// The first line it prints is {"ready":true,"window":ID} once the field has the keyboard focus.
+#include <QApplication>
+#include <QClipboard>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <functional>
+
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+    QString windowClass;
+    QString textFile;
+    bool terminal = false;
+    int fetchDelayMs = 0;
+};
+
+void reply(const QJsonObject& object)
+{
+    std::fputs(QJsonDocument(object).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+void writeText(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(text.toUtf8());
+        file.commit();
+    }
+}
+
+// WM_CLASS exactly as given, for both of its names: Qt would capitalise the class it derives itself.
+void setWindowClass(QWidget& window, const QString& windowClass)
+{
+    QNativeInterface::QX11Application* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QByteArray name = windowClass.toLocal8Bit();
+    const QByteArray value = name + '\0' + name + '\0';
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()),
+                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, value.size(), value.constData());
+    xcb_flush(x11->connection());
+}
+
+// Decides what each paste key does, as the pretended application would.
+class PasteKeys : public QObject {
+public:
+    PasteKeys(QLineEdit* field, const Options& options)
+        : QObject(field)
+        , m_field(field)
+        , m_options(options)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_V) {
+            return false;
+        }
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const Qt::KeyboardModifiers pasteModifiers =
+            m_options.terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+        if (modifiers == pasteModifiers) {
+            QTimer::singleShot(m_options.fetchDelayMs, m_field, &QLineEdit::paste);
+            return true;
+        }
+        if (m_options.terminal && modifiers == Qt::ControlModifier) {
+            m_field->insert(QStringLiteral("^V"));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_field;
+    Options m_options;
+};
+
+QJsonObject clipboardFormats()
+{
+    QJsonObject formats;
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+        for (const QString& format : data->formats()) {
+            if (format.contains(u'/')) {
+                formats.insert(format, QString::fromUtf8(data->data(format)));
+            }
+        }
+    }
+    return formats;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions(
+        {{QStringLiteral("class"), QStringLiteral("WM_CLASS of the window"), QStringLiteral("class")},
+         {QStringLiteral("text-file"), QStringLiteral("file the text goes to"), QStringLiteral("path")},
+         {QStringLiteral("terminal"), QStringLiteral("paste with Ctrl+Shift+V")},
+         {QStringLiteral("fetch-delay-ms"), QStringLiteral("delay before taking the clipboard"),
+          QStringLiteral("ms")}});
+    parser.process(application);
+    const Options options{parser.value(QStringLiteral("class")), parser.value(QStringLiteral("text-file")),
+                          parser.isSet(QStringLiteral("terminal")),
+                          parser.value(QStringLiteral("fetch-delay-ms")).toInt()};
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Lumo test target"));
+    window.resize(480, 80);
+    auto* field = new QLineEdit(&window);
+    (new QVBoxLayout(&window))->addWidget(field);
+    field->installEventFilter(new PasteKeys(field, options));
+    writeText(options.textFile, QString());
+    QObject::connect(field, &QLineEdit::textChanged,
+                     [&options](const QString& text) { writeText(options.textFile, text); });
+    window.winId();
+    setWindowClass(window, options.windowClass);
+    window.show();
+
+    // Calls `then` once the window is active with the field focused, asking for that until it is.
+    auto whenFocused = [&window, field](const std::function<void()>& then) {
+        auto* poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, [&window, field, poll, then] {
+            if (window.isActiveWindow() && field->hasFocus()) {
+                poll->deleteLater();
+                then();
+                return;
+            }
+            window.activateWindow();
+            field->setFocus();
+        });
+        poll->start(50);
+    };
+    whenFocused([&window] {
+        reply({{QStringLiteral("ready"), true}, {QStringLiteral("window"), qint64(window.winId())}});
+    });
+
+    QFile input;
+    input.open(STDIN_FILENO, QIODevice::ReadOnly);
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        const QByteArray line = input.readLine();
+        if (line.isEmpty()) {
+            QApplication::quit();
+            return;
+        }
+        const QJsonObject command = QJsonDocument::fromJson(line).object();
+        const QString name = command.value(QStringLiteral("command")).toString();
+        if (name == QLatin1String("copy")) {
+            auto* data = new QMimeData;
+            const QJsonObject formats = command.value(QStringLiteral("formats")).toObject();
+            for (auto format = formats.begin(); format != formats.end(); ++format) {
+                data->setData(format.key(), format.value().toString().toUtf8());
+            }
+            QGuiApplication::clipboard()->setMimeData(data);
+            reply({{QStringLiteral("copied"), true}});
+        } else if (name == QLatin1String("clipboard")) {
+            reply({{QStringLiteral("formats"), clipboardFormats()}});
+        } else if (name == QLatin1String("activate")) {
+            whenFocused([] { reply({{QStringLiteral("active"), true}}); });
+        }
+    });
+    return QApplication::exec();
+}
