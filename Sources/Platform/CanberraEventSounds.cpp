@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-// Owned by the worker thread: only queued jobs touch it, one at a time.
+namespace {
+constexpr int stopWaitMs = 1000;
+} // namespace
+
+// Used by the queued jobs only, one at a time.
 struct CanberraEventSounds::Player {
     QString folder;
     ca_context* context = nullptr;
@@ -70,20 +74,25 @@ struct CanberraEventSounds::Player {
 };
 
 CanberraEventSounds::CanberraEventSounds(QString soundFolder)
-    : m_player(std::make_unique<Player>())
+    : m_player(std::make_shared<Player>())
+    , m_worker(std::make_unique<QThreadPool>())
 {
     m_player->folder = soundFolder.isEmpty() ? EventSoundFiles::defaultFolder() : std::move(soundFolder);
-    m_worker.setMaxThreadCount(1);
+    m_worker->setMaxThreadCount(1);
 }
 
 CanberraEventSounds::~CanberraEventSounds()
 {
-    m_worker.clear();
-    m_worker.waitForDone();
+    m_worker->clear();
+    if (!m_worker->waitForDone(stopWaitMs)) {
+        // Destroying the pool would wait for the stuck call: the pool is left behind, and the player goes
+        // with the job that holds it when the call returns.
+        QThreadPool* stuck = m_worker.release();
+        stuck->setExpiryTimeout(0);
+    }
 }
 
 void CanberraEventSounds::play(EventSound sound, double volume)
 {
-    // The destructor waits for the worker, so the player outlives every job.
-    m_worker.start([player = m_player.get(), sound, volume] { player->play(sound, volume); });
+    m_worker->start([player = m_player, sound, volume] { player->play(sound, volume); });
 }

@@ -14,13 +14,14 @@
 class CanberraEventSounds final : public EventSounds {
 public:
     explicit CanberraEventSounds(QString soundFolder = QString());
-    // Drops sounds not yet started and waits for the one being started.
+    // Drops sounds not yet started and waits a moment for the one being started; a sound server that does
+    // not answer is left to the worker, which owns what it uses, so quitting is never held up.
     ~CanberraEventSounds() override;
 
     void play(EventSound sound, double volume) override;
 
 private:
     struct Player;
-    std::unique_ptr<Player> m_player;
-    QThreadPool m_worker;
+    std::shared_ptr<Player> m_player;
+    std::unique_ptr<QThreadPool> m_worker;
 };

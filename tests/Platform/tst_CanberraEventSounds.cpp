@@ -1,92 +1,113 @@
-// lumo-test-resource: sound-output
-// Event sounds on the test's sound server: the sound reaches the output at the volume asked for, heard on
-// the output's monitor; and the sound files are our own, written on first use.
+// Event sounds on the test's sound server, played into an output of the test's own: a pipe that the test
+// reads. While the test does not read, the output cannot take the sound, so its stream stays on the server
+// for the test to inspect however slowly the machine runs; then reading the pipe plays it out, sample for
+// sample. The sound files are our own, written on first use.
 #include "Platform/CanberraEventSounds.h"
 #include "Platform/EventSoundFiles.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int waitMs = 30'000;
-constexpr int rate = 48000;
-constexpr int bytesPerSecond = rate * 2;
+constexpr int rate = 48'000;
+// Every sound file peaks at 0.8 of full scale.
+constexpr double filePeak = 0.8 * 32767;
 
-// Records what the sound server plays, as 16-bit mono samples.
-class OutputMonitor {
+QString pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    process.waitForFinished(waitMs);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The playback streams that play a file from `folder`, each as its `pactl list sink-inputs` block.
+QStringList streamsFrom(const QString& folder)
+{
+    QStringList streams =
+        pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).split(QStringLiteral("Sink Input #"));
+    streams.removeIf([&folder](const QString& stream) { return !stream.contains(folder); });
+    return streams;
+}
+
+// The stream's volume in decibels as the server reports it ("Volume: mono: 41285 / 63% / -12.04 dB").
+double decibels(const QString& stream)
+{
+    static const QRegularExpression volume(QStringLiteral("Volume: \\S+: +\\d+ / +\\d+% / ([-0-9.]+) dB"));
+    return volume.match(stream).captured(1).toDouble();
+}
+
+// An output of the sound server that writes what it plays, 16-bit mono, into a pipe.
+class PipeOutput {
 public:
-    OutputMonitor()
+    PipeOutput()
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("parec"),
-                        {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--format=s16le"),
-                         QStringLiteral("--channels=1"), QStringLiteral("--rate=%1").arg(rate),
-                         QStringLiteral("--raw")});
+        const QString fifo = m_folder.filePath(QStringLiteral("output"));
+        if (mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) {
+            return;
+        }
+        m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-sink"),
+                          QStringLiteral("sink_name=lumo_sound_probe"), QStringLiteral("file=") + fifo,
+                          QStringLiteral("format=s16le"), QStringLiteral("rate=%1").arg(rate),
+                          QStringLiteral("channels=1")});
+        m_fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
     }
-    ~OutputMonitor()
+    ~PipeOutput()
     {
-        m_process.kill();
-        m_process.waitForFinished(10'000);
-    }
-
-    // Waits until the recording runs: the idle output delivers silence.
-    bool waitUntilRecording()
-    {
-        return QTest::qWaitFor(
-            [this] { return (m_data += m_process.readAll()).size() >= bytesPerSecond / 10; }, waitMs);
+        ::close(m_fd);
+        pactl({QStringLiteral("unload-module"), m_module});
     }
 
-    // The loudest sample of the next sound: waits for a sample above the noise, then for half a second more.
-    int nextSoundPeak()
+    bool isOpen() const { return !m_module.isEmpty() && m_fd >= 0; }
+
+    // Reads the pipe until a sound has come through and half a second after it; answers its loudest sample.
+    int readSoundPeak()
     {
-        m_data.clear();
+        QByteArray data;
         qsizetype start = -1;
-        QTest::qWaitFor(
+        const bool heard = QTest::qWaitFor(
             [&] {
-                m_data += m_process.readAll();
-                if (start < 0) {
-                    start = firstLoudSample();
+                char buffer[65536];
+                for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+                    data.append(buffer, size);
                 }
-                return start >= 0 && m_data.size() - start >= bytesPerSecond / 2;
+                for (qsizetype byte = 0; start < 0 && byte + 1 < data.size(); byte += 2) {
+                    if (std::abs(sample(data, byte)) > 100) {
+                        start = byte;
+                    }
+                }
+                return start >= 0 && data.size() - start >= rate;
             },
             waitMs);
-        return start < 0 ? 0 : peak(start);
+        int peak = 0;
+        for (qsizetype byte = qMax<qsizetype>(start, 0); heard && byte + 1 < data.size(); byte += 2) {
+            peak = std::max(peak, std::abs(int(sample(data, byte))));
+        }
+        return peak;
     }
 
 private:
-    qint16 sample(qsizetype byte) const
+    static qint16 sample(const QByteArray& data, qsizetype byte)
     {
         qint16 value = 0;
-        std::memcpy(&value, m_data.constData() + byte, sizeof value);
+        std::memcpy(&value, data.constData() + byte, sizeof value);
         return value;
     }
 
-    qsizetype firstLoudSample() const
-    {
-        for (qsizetype byte = 0; byte + 1 < m_data.size(); byte += 2) {
-            if (std::abs(sample(byte)) > 300) {
-                return byte;
-            }
-        }
-        return -1;
-    }
-
-    int peak(qsizetype from) const
-    {
-        int loudest = 0;
-        for (qsizetype byte = from; byte + 1 < m_data.size(); byte += 2) {
-            loudest = std::max(loudest, std::abs(int(sample(byte))));
-        }
-        return loudest;
-    }
-
-    QProcess m_process;
-    QByteArray m_data;
+    QTemporaryDir m_folder;
+    QString m_module;
+    int m_fd = -1;
 };
 } // namespace
 
@@ -94,31 +115,45 @@ class CanberraEventSoundsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void playsAtTheVolumeAsked_data()
+    void initTestCase()
+    {
+        // Streams that name no output go to this one.
+        qputenv("PULSE_SINK", "lumo_sound_probe");
+    }
+
+    void playsItsOwnFileAtTheVolumeAsked_data()
     {
         QTest::addColumn<EventSound>("sound");
         QTest::addColumn<double>("volume");
-        QTest::newRow("recording started") << EventSound::recordingStarted << 0.25;
-        QTest::newRow("failed") << EventSound::failed << 0.25;
-        QTest::newRow("completed") << EventSound::completed << 0.3;
+        QTest::addColumn<QString>("file");
+        QTest::newRow("recording started")
+            << EventSound::recordingStarted << 0.25 << "recording-started-1.wav";
+        QTest::newRow("failed") << EventSound::failed << 0.25 << "failed-1.wav";
+        QTest::newRow("completed") << EventSound::completed << 0.3 << "completed-1.wav";
+        QTest::newRow("full volume") << EventSound::completed << 1.0 << "completed-1.wav";
     }
 
-    void playsAtTheVolumeAsked()
+    void playsItsOwnFileAtTheVolumeAsked()
     {
         QFETCH(EventSound, sound);
         QFETCH(double, volume);
+        QFETCH(QString, file);
+        PipeOutput output;
+        QVERIFY(output.isOpen());
         QTemporaryDir folder;
         CanberraEventSounds sounds(folder.path());
-        OutputMonitor monitor;
-        QVERIFY(monitor.waitUntilRecording());
 
-        sounds.play(sound, 1.0);
-        const int full = monitor.nextSoundPeak();
-        QVERIFY2(full > 10'000, qPrintable(QStringLiteral("peak %1").arg(full)));
         sounds.play(sound, volume);
-        const int quieter = monitor.nextSoundPeak();
-        const double ratio = double(quieter) / full;
-        QVERIFY2(qAbs(ratio - volume) < 0.05, qPrintable(QStringLiteral("ratio %1").arg(ratio)));
+        QTRY_COMPARE_WITH_TIMEOUT(streamsFrom(folder.path()).size(), 1, waitMs);
+        const QString stream = streamsFrom(folder.path()).constFirst();
+        QVERIFY2(stream.contains(QStringLiteral("media.filename = \"%1/%2\"").arg(folder.path(), file)),
+                 qPrintable(stream));
+        QVERIFY2(stream.contains(QStringLiteral("application.name = \"Lumo\"")), qPrintable(stream));
+        // The volume is a factor on the amplitude: 0.25 is 20·log10(0.25) = -12.04 dB.
+        QCOMPARE(qRound(decibels(stream) * 10), qRound(20 * std::log10(volume) * 10));
+
+        const double peak = output.readSoundPeak() / filePeak;
+        QVERIFY2(qAbs(peak - volume) < 0.02, qPrintable(QStringLiteral("peak %1").arg(peak)));
     }
 
     void filesAreShortWavsOfTheirOwn()
@@ -132,7 +167,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray data = file.readAll();
             QVERIFY(data.startsWith("RIFF") && data.mid(8, 4) == "WAVE");
-            QVERIFY(data.size() < bytesPerSecond / 2);
+            // Under half a second of 16-bit mono.
+            QVERIFY(data.size() < rate);
             contents.insert(data);
             // Written once: a second call finds the file.
             QCOMPARE(EventSoundFiles::ensure(sound, folder.path()), path);

@@ -19,6 +19,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <vector>
 
 using Formats = QMap<QString, QByteArray>;
 
@@ -52,6 +53,59 @@ bool keyIsDown(quint16 evdevCode)
     xcb_disconnect(connection);
     return down;
 }
+// Makes the V key type Cyrillic in the first group and Latin only in the second, as a Russian layout with
+// an English one beside it does; puts the key back as it was when destroyed.
+class CyrillicFirstKeymap {
+public:
+    CyrillicFirstKeymap()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr);
+        if (!mapping || mapping->keysyms_per_keycode < 4) {
+            std::free(mapping);
+            return;
+        }
+        m_perKey = mapping->keysyms_per_keycode;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        for (int index = 0; index < count && !m_key; ++index) {
+            if (symbols[index * m_perKey] == 'v') {
+                m_key = xcb_keycode_t(setup->min_keycode + index);
+                m_original.assign(symbols + index * m_perKey, symbols + (index + 1) * m_perKey);
+            }
+        }
+        std::free(mapping);
+        std::vector<xcb_keysym_t> cyrillicFirst(m_perKey, 0);
+        cyrillicFirst[0] = 0x6cd; // Cyrillic_em
+        cyrillicFirst[1] = 0x6ed; // Cyrillic_EM
+        cyrillicFirst[2] = 'v';
+        cyrillicFirst[3] = 'V';
+        set(cyrillicFirst);
+    }
+    ~CyrillicFirstKeymap()
+    {
+        if (m_key) {
+            set(m_original);
+        }
+        xcb_disconnect(m_connection);
+    }
+
+    bool isSet() const { return m_key != 0; }
+
+private:
+    void set(const std::vector<xcb_keysym_t>& symbols)
+    {
+        xcb_change_keyboard_mapping(m_connection, 1, m_key, m_perKey, symbols.data());
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_keycode_t m_key = 0;
+    uint8_t m_perKey = 0;
+    std::vector<xcb_keysym_t> m_original;
+};
 } // namespace
 
 class ClipboardPasterTest : public QObject {
@@ -97,6 +151,23 @@ private Q_SLOTS:
         QCOMPARE(readBack(target, userCopy), before);
     }
 
+    // Another program reading the clipboard at once (a clipboard manager does) is not the target taking it.
+    void otherReaderIsNotTheTarget()
+    {
+        TargetApplication manager({QStringLiteral("LumoClipboardManager")});
+        QVERIFY(manager.start());
+        TargetApplication target(
+            {QStringLiteral("LumoTestTarget"), false, 2 * ClipboardPaster::minimumRestoreDelayMs});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QVERIFY(paster.pasteAtCursor(dictated));
+
+        QVERIFY(manager.clipboard());
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
+    }
+
     void userHoldsAModifier_data()
     {
         QTest::addColumn<quint16>("evdevCode");
@@ -122,6 +193,19 @@ private Q_SLOTS:
         QVERIFY(paster.pasteAtCursor(dictated));
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
         QVERIFY(!keyIsDown(evdevCode));
+    }
+
+    // The chord still pastes when the layout in force types no Latin letters.
+    void nonLatinLayout()
+    {
+        TargetApplication target;
+        QVERIFY(target.start());
+        CyrillicFirstKeymap keymap;
+        QVERIFY(keymap.isSet());
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QVERIFY(paster.pasteAtCursor(dictated));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
     }
 
     // The target copies something of its own before it gets round to pasting: that copy stays.
