@@ -16,8 +16,8 @@ class SyntheticPaste;
 // saves what the clipboard holds (every format), puts the text there as plain text, sends the paste chord,
 // and afterwards puts the saved contents back, unless someone else has copied something meanwhile.
 //
-// The restore waits for two things: at least `minimumRestoreDelay`, and the target having taken the text
-// (SyntheticPaste::targetTookClipboard), or at most `restoreCap` when it never asks: a busy target that
+// The restore waits for two things: at least `minimumRestoreDelayMs`, and the target having taken the text
+// (SyntheticPaste::targetTookClipboard), or at most `restoreCapMs` when it never asks: a busy target that
 // fetches late still gets the dictated text, not the user's previous clipboard. A paste while an earlier
 // restore is pending keeps the earlier saved contents, so the user's own clipboard is what comes back.
 // Main thread only.
@@ -57,7 +57,7 @@ private:
 
     QClipboard* m_clipboard;
     SyntheticPaste* m_keys;
-    // Stands in for a pasteboard change count: every change of the clipboard, ours included.
+    // Counts every change of the clipboard, ours included: a restore runs only if none came after our write.
     quint64 m_changeCount = 0;
     std::optional<PendingRestore> m_pending;
     QTimer m_minimumDelay;

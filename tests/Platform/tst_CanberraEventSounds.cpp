@@ -53,15 +53,16 @@ class PipeOutput {
 public:
     PipeOutput()
     {
-        const QString fifo = m_folder.filePath(QStringLiteral("output"));
-        if (mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) {
+        const QByteArray fifo = QFile::encodeName(m_folder.filePath(QStringLiteral("output")));
+        if (mkfifo(fifo.constData(), 0600) != 0) {
             return;
         }
         m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-sink"),
-                          QStringLiteral("sink_name=lumo_sound_probe"), QStringLiteral("file=") + fifo,
-                          QStringLiteral("format=s16le"), QStringLiteral("rate=%1").arg(rate),
-                          QStringLiteral("channels=1")});
-        m_fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+                          QStringLiteral("sink_name=lumo_sound_probe"),
+                          QStringLiteral("file=") + QFile::decodeName(fifo), QStringLiteral("format=s16le"),
+                          QStringLiteral("rate=%1").arg(rate), QStringLiteral("channels=1")});
+        m_fd = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        fillPipe(fifo);
     }
     ~PipeOutput()
     {
@@ -71,33 +72,46 @@ public:
 
     bool isOpen() const { return !m_module.isEmpty() && m_fd >= 0; }
 
-    // Reads the pipe until a sound has come through and half a second after it; answers its loudest sample.
-    int readSoundPeak()
+    // Reads the pipe until the streams from `folder` have played out; answers the loudest sample read.
+    int readUntilPlayed(const QString& folder)
     {
         QByteArray data;
-        qsizetype start = -1;
-        const bool heard = QTest::qWaitFor(
+        const bool played = QTest::qWaitFor(
             [&] {
-                char buffer[65536];
-                for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
-                    data.append(buffer, size);
-                }
-                for (qsizetype byte = 0; start < 0 && byte + 1 < data.size(); byte += 2) {
-                    if (std::abs(sample(data, byte)) > 100) {
-                        start = byte;
-                    }
-                }
-                return start >= 0 && data.size() - start >= rate;
+                const bool finished = streamsFrom(folder).isEmpty();
+                data += readAvailable();
+                return finished;
             },
             waitMs);
         int peak = 0;
-        for (qsizetype byte = qMax<qsizetype>(start, 0); heard && byte + 1 < data.size(); byte += 2) {
+        for (qsizetype byte = 0; played && byte + 1 < data.size(); byte += 2) {
             peak = std::max(peak, std::abs(int(sample(data, byte))));
         }
         return peak;
     }
 
 private:
+    // A full pipe holds the output back: nothing played reaches the pipe until the test reads from it.
+    static void fillPipe(const QByteArray& fifo)
+    {
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        fcntl(writer, F_SETPIPE_SZ, 4096);
+        const QByteArray silence(4096, '\0');
+        while (::write(writer, silence.constData(), silence.size()) > 0) {
+        }
+        ::close(writer);
+    }
+
+    QByteArray readAvailable() const
+    {
+        QByteArray data;
+        char buffer[65536];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            data.append(buffer, size);
+        }
+        return data;
+    }
+
     static qint16 sample(const QByteArray& data, qsizetype byte)
     {
         qint16 value = 0;
@@ -152,7 +166,7 @@ private Q_SLOTS:
         // The volume is a factor on the amplitude: 0.25 is 20·log10(0.25) = -12.04 dB.
         QCOMPARE(qRound(decibels(stream) * 10), qRound(20 * std::log10(volume) * 10));
 
-        const double peak = output.readSoundPeak() / filePeak;
+        const double peak = output.readUntilPlayed(folder.path()) / filePeak;
         QVERIFY2(qAbs(peak - volume) < 0.02, qPrintable(QStringLiteral("peak %1").arg(peak)));
     }
 

@@ -24,11 +24,10 @@ class DesktopEntryNamesTest : public QObject {
 
     std::unique_ptr<TemporaryHome> m_home;
 
-    // $XDG_DATA_HOME first, then two system folders.
-    QString dataFolder(const QString& which) const
+    // "home" is $XDG_DATA_HOME; "system-a" and "system-b" are $XDG_DATA_DIRS, in that order.
+    static QString dataFolder(const QString& which)
     {
-        return which == QLatin1String("home") ? QStringLiteral(".local/share")
-                                              : QStringLiteral("system-%1").arg(which);
+        return which == QLatin1String("home") ? QStringLiteral(".local/share") : which;
     }
 
 private Q_SLOTS:
