@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -123,45 +124,51 @@ bool X11SyntheticPaste::postPasteChord()
     xcb_connection_t* connection = x->get();
     const QList<QList<xcb_keycode_t>> modifiers = modifierKeys(connection);
     const xcb_keycode_t vKey = keyFor(connection, keysymV);
-    if (!vKey || modifiers[controlRow].isEmpty() || modifiers[shiftRow].isEmpty()) {
+    const PasteChord chord = watchTarget(*x, vKey);
+    const bool withShift = chord == PasteChord::controlShiftV;
+    if (!vKey || modifiers[controlRow].isEmpty() || (withShift && modifiers[shiftRow].isEmpty())) {
+        m_awaiting = Awaiting::nothing;
         return false;
     }
 
-    // The keys go to the input focus; its client is the one whose clipboard request counts.
-    const quint32 focus = X11Windows::inputFocus(*x);
-    const quint32 target = focus ? X11Windows::topLevel(*x, focus) : X11Windows::frontmostWindow(*x);
-    const std::optional<X11Windows::WindowClass> windowClass = X11Windows::windowClass(*x, target);
-    const PasteChord chord = pasteChordForWindowClass(windowClass ? windowClass->className : QString());
-    if (target && X11Windows::belongsToThisProcess(*x, target)) {
-        m_awaiting = Awaiting::ownKeyRelease;
-    } else if (focus || target) {
-        m_awaiting = Awaiting::clipboardRequest;
-        m_targetClient = (focus ? focus : target) & ~x->resourceIdMask();
-    }
-    m_vKey = vKey;
-    m_clientMask = ~x->resourceIdMask();
-    m_clipboardAtom = x->atom("CLIPBOARD");
-    m_targetsAtom = x->atom("TARGETS");
-    m_timestampAtom = x->atom("TIMESTAMP");
-
     const xcb_window_t root = x->root();
-    const xcb_keycode_t control = modifiers[controlRow].first();
-    const xcb_keycode_t shift = modifiers[shiftRow].first();
     releaseHeldModifiers(connection, root, modifiers);
-    sendKey(connection, root, control, true);
-    if (chord == PasteChord::controlShiftV) {
-        sendKey(connection, root, shift, true);
+    QList<xcb_keycode_t> chordKeys{modifiers[controlRow].first()};
+    if (withShift) {
+        chordKeys.append(modifiers[shiftRow].first());
     }
-    sendKey(connection, root, vKey, true);
-    sendKey(connection, root, vKey, false);
-    if (chord == PasteChord::controlShiftV) {
-        sendKey(connection, root, shift, false);
+    chordKeys.append(vKey);
+    for (const xcb_keycode_t key : chordKeys) {
+        sendKey(connection, root, key, true);
     }
-    sendKey(connection, root, control, false);
+    std::for_each(chordKeys.crbegin(), chordKeys.crend(),
+                  [&](xcb_keycode_t key) { sendKey(connection, root, key, false); });
     // A round trip: the server has taken every key before this returns.
     Reply<xcb_get_input_focus_reply_t> sync(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
     return sync != nullptr;
+}
+
+PasteChord X11SyntheticPaste::watchTarget(XcbConnection& x, quint8 vKey)
+{
+    // The keys go to the input focus; its client is the one whose clipboard request counts.
+    const quint32 focus = X11Windows::inputFocus(x);
+    const quint32 target = focus ? X11Windows::topLevel(x, focus) : X11Windows::frontmostWindow(x);
+    if (target && X11Windows::belongsToThisProcess(x, target)) {
+        m_awaiting = Awaiting::ownKeyRelease;
+    } else if (focus || target) {
+        m_awaiting = Awaiting::clipboardRequest;
+    }
+    // Everything the event filter compares against, so that it needs no round trip of its own.
+    m_clientMask = ~x.resourceIdMask();
+    m_targetClient = (focus ? focus : target) & m_clientMask;
+    m_vKey = vKey;
+    m_clipboardAtom = x.atom("CLIPBOARD");
+    m_targetsAtom = x.atom("TARGETS");
+    m_timestampAtom = x.atom("TIMESTAMP");
+
+    const std::optional<X11Windows::WindowClass> windowClass = X11Windows::windowClass(x, target);
+    return pasteChordForWindowClass(windowClass ? windowClass->className : QString());
 }
 
 bool X11SyntheticPaste::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

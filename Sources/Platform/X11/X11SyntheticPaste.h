@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/PasteChord.h"
 #include "Platform/SyntheticPaste.h"
 
 #include <QAbstractNativeEventFilter>
@@ -30,11 +31,12 @@ private:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     XcbConnection* display();
+    // Sets up what the chord about to be sent waits for, and answers the chord its target pastes with.
+    PasteChord watchTarget(XcbConnection& x, quint8 vKey);
     void reportTaken();
 
     std::unique_ptr<XcbConnection> m_display;
     Awaiting m_awaiting = Awaiting::nothing;
-    // What the filter compares against, taken when the chord is sent so that it needs no round trip.
     quint32 m_targetClient = 0;
     quint32 m_clientMask = 0;
     quint32 m_clipboardAtom = 0;
