@@ -138,6 +138,7 @@ void RecordingHUDView::buildRows()
     m_elapsed =
         new HUDText(KMTheme::monospacedDigitFont(11, QFont::Medium), HUDPalette::muted(), 1, m_content);
     m_elapsed->setObjectName(QStringLiteral("elapsed"));
+    // Always as wide as its text: the title gives way when "10:00" needs a digit more than "9:59".
     m_elapsed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_closeButton = new HUDCloseButton(m_content);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
@@ -191,12 +192,14 @@ void RecordingHUDView::buildRows()
     m_keyHint = new HUDText(KMTheme::systemFont(10, QFont::Normal), HUDPalette::muted(), 1, m_content);
     m_keyHint->setAlignment(Qt::AlignRight);
     m_keyHint->setObjectName(QStringLiteral("keyHint"));
-    // The hint gives way before the chips when space runs short.
-    m_keyHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The hint shrinks (the chips never do), so it gives way first when space runs short.
+    m_keyHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     bottomRow->addWidget(m_modeChip);
     bottomRow->addWidget(m_engineChip);
+    // The stretch keeps the chips at the left edge whether or not a hint follows them.
     bottomRow->addSpacing(4);
-    bottomRow->addWidget(m_keyHint, 1);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(m_keyHint);
     column->addLayout(bottomRow);
     column->addStretch(1);
 }
@@ -318,7 +321,6 @@ void RecordingHUDView::renderTitleRow(const RecordingHUDState::Phase& phase)
     m_elapsed->setVisible(showsElapsed);
     if (showsElapsed) {
         updateElapsed();
-        m_elapsed->setFixedWidth(m_elapsed->sizeHint().width());
         scheduleElapsedTick();
     } else {
         m_elapsedTimer->stop();
