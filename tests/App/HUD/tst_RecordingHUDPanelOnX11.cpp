@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(caret);
 
         RecordingHUDState state;
-        RecordingHUDWindowController controller(&state, {}, &locator);
+        RecordingHUDWindowController controller(&state, {}, &locator, nullptr);
         state.beginRecording(QDateTime::currentDateTimeUtc());
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
