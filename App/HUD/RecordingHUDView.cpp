@@ -6,6 +6,7 @@
 #include "Theme/EmberGlow.h"
 #include "Theme/KMTheme.h"
 
+#include <QBitmap>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -400,17 +401,42 @@ bool RecordingHUDView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QRegion RecordingHUDView::opaqueShape()
+{
+    QBitmap mask(cardWidth, cardHeight);
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, cardWidth, cardHeight), cornerRadius, cornerRadius);
+    painter.fillPath(shape, Qt::color1);
+    painter.end();
+    return QRegion(mask);
+}
+
 void RecordingHUDView::paintCard()
 {
     QPainter painter(m_plate);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(rect());
+    const QColor outline = mix(m_outlineFrom, m_outlineTo, m_springProgress);
+    if (m_opaqueBackdrop) {
+        // The window is cut to whole pixels, so its rounded corners step. The outline becomes a band that
+        // fills the steps out to the cut, and the card's smooth edge lies inside it: the eye follows the
+        // smooth edge.
+        const QColor base = mix(Qt::white, HUDPalette::backdrop(), 0.72);
+        painter.fillRect(card, base);
+        painter.fillRect(card, outline);
+        QPainterPath inner;
+        inner.addRoundedRect(card.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+        painter.fillPath(inner, base);
+        return;
+    }
     QPainterPath shape;
     shape.addRoundedRect(card, cornerRadius, cornerRadius);
     // There is no blurred material behind windows here: a pale base stands in for it.
-    painter.fillPath(shape, m_opaqueBackdrop ? QColor(Qt::white) : QColor(255, 255, 255, 140));
+    painter.fillPath(shape, QColor(255, 255, 255, 140));
     painter.fillPath(shape, HUDPalette::backdrop(0.72f));
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(mix(m_outlineFrom, m_outlineTo, m_springProgress), 1));
+    painter.setPen(QPen(outline, 1));
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
 }

@@ -172,6 +172,30 @@ private Q_SLOTS:
         QCOMPARE(panel->pos(), QPoint(112, 161));
     }
 
+    // Without a compositor the window still has an alpha channel (so that it can turn translucent when one
+    // starts), but nothing blends it: a pixel inside the window's shape that is not fully opaque shows
+    // darkened.
+    void withoutCompositorTheCardIsOpaqueInsideItsShape()
+    {
+        RecordingHUDState state;
+        Controller controller(&state, {}, nullptr, nullptr);
+        state.beginRecording(QDateTime::currentDateTimeUtc());
+        controller.show();
+        RecordingHUDPanel* panel = controller.panel();
+        QVERIFY(!panel->isTranslucent());
+        const QRegion shape = panel->mask();
+        QVERIFY(!shape.isEmpty());
+        const QImage picture = panel->grab().toImage();
+        QCOMPARE(picture.size(), QSize(312, 96));
+        int seeThrough = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                seeThrough += shape.contains(QPoint(x, y)) && qAlpha(picture.pixel(x, y)) != 255;
+            }
+        }
+        QCOMPARE(seeThrough, 0);
+    }
+
     void closeButtonRunsTheCurrentOnCancel()
     {
         RecordingHUDState state;
