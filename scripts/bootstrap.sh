@@ -22,6 +22,8 @@ PACKAGES=(
   # services the tests start, and what they need to talk to them
   xvfb xauth x11-utils openbox pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-tools
   at-spi2-core
+  # a small XEmbed tray host, so the tests can see Lumo's tray icon appear
+  trayer
   fonts-dejavu-core
   # the interpreter that runs the Zizive runner script in its tests
   python3

@@ -9,7 +9,8 @@ root=$PWD
 
 bash scripts/bootstrap.sh
 source scripts/lib/build.sh
-lumo_build "$root" "$root/build"
+# The test hooks let tests point the provider API roots at loopback servers.
+LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON" lumo_build "$root" "$root/build"
 
 services=$(mktemp -d /tmp/lumo-test.XXXXXX)
 pids=()

@@ -135,3 +135,14 @@ bool LumoKeychainCredentialStore::hasCredential(const QString& account) const
         return false;
     }
 }
+
+void LumoKeychainCredentialStore::refreshPresence(const QString& account)
+{
+    bool present = false;
+    try {
+        present = Keyring::contains(m_service, account);
+    } catch (const KeyringError&) {
+        // Remembered as absent: drawing must not wait on a keyring that failed to answer just now.
+    }
+    presence().remember(m_service, account, present);
+}

@@ -117,4 +117,32 @@ inline QString enableGlobalKeys()
                        "XTest; Wayland without X is not supported).");
 }
 
+// The microphone's name when the sound server names no default input device.
+inline QString systemDefaultMicrophone()
+{
+    return QStringLiteral("System Default");
+}
+
+// The dictation key needs an X display that can be listened to; there is no permission to grant.
+inline QString grantKeyboardAccess()
+{
+    //: Status message
+    return QCoreApplication::translate("AppState",
+                                       "Log in to an X11 session (XInput 2.1 and XTest), then relaunch.");
+}
+
+// The keys of the ready text ("Hold Super — Lumo is listening"), as the keyboard names them.
+inline QString commandGlyph()
+{
+    return QStringLiteral("Super");
+}
+inline QString optionGlyph()
+{
+    return QStringLiteral("Alt");
+}
+inline QString commandOptionGlyph()
+{
+    return QStringLiteral("Super+Alt");
+}
+
 } // namespace LinuxWording
