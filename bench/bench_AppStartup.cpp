@@ -38,7 +38,7 @@ int runBareTrayIcon(int argc, char** argv)
 
 bool inTray(X11Windows& windows, const QString& windowClass)
 {
-    const QList<quint32> hosts = windows.windowsOfClass(QStringLiteral("Trayer"));
+    const QList<quint32> hosts = windows.windowsOfClass(QStringLiteral("trayer"));
     for (const quint32 icon : windows.windowsOfClass(windowClass)) {
         for (const quint32 host : hosts) {
             if (windows.isDescendant(icon, host)) {

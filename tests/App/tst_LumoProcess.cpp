@@ -27,7 +27,25 @@ class LumoProcessTest : public QObject {
     std::unique_ptr<TemporaryHome> m_home;
     X11Windows m_windows;
 
-    bool mainWindowShown() { return m_windows.viewableWindow(windowClass, mainWindowTitle).has_value(); }
+    // Windows that a tray host embedded (the tray icon is one of Lumo's windows too).
+    bool inTray(quint32 window)
+    {
+        const QList<quint32> hosts = m_windows.windowsOfClass(QStringLiteral("trayer"));
+        return std::any_of(hosts.cbegin(), hosts.cend(),
+                           [&](quint32 host) { return m_windows.isDescendant(window, host); });
+    }
+
+    std::optional<quint32> mainWindow()
+    {
+        for (const quint32 window : m_windows.viewableWindows(windowClass, mainWindowTitle)) {
+            if (!inTray(window)) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool mainWindowShown() { return mainWindow().has_value(); }
 
     void verifyNothingLeft()
     {
@@ -89,15 +107,9 @@ private Q_SLOTS:
         QVERIFY(lumo.start());
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Tray available: true")));
         const auto embedded = [this] {
-            const QList<quint32> trayWindows = m_windows.windowsOfClass(QStringLiteral("Trayer"));
-            for (const quint32 icon : m_windows.windowsOfClass(windowClass)) {
-                for (const quint32 host : trayWindows) {
-                    if (m_windows.isDescendant(icon, host)) {
-                        return true;
-                    }
-                }
-            }
-            return false;
+            const QList<quint32> windows = m_windows.windowsOfClass(windowClass);
+            return std::any_of(windows.cbegin(), windows.cend(),
+                               [this](quint32 window) { return inTray(window); });
         };
         QVERIFY(QTest::qWaitFor(embedded, limitMs));
         QVERIFY(!mainWindowShown());
@@ -111,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(first.start());
         QVERIFY(QTest::qWaitFor([this] { return mainWindowShown(); }, limitMs));
         // Closing the main window leaves Lumo running.
-        m_windows.requestClose(*m_windows.viewableWindow(windowClass, mainWindowTitle));
+        m_windows.requestClose(*mainWindow());
         QVERIFY(QTest::qWaitFor([this] { return !mainWindowShown(); }, limitMs));
         QCOMPARE(first.process().state(), QProcess::Running);
 

@@ -116,14 +116,15 @@ QList<quint32> X11Windows::windowsOfClass(const QString& windowClass)
     return matching;
 }
 
-std::optional<quint32> X11Windows::viewableWindow(const QString& windowClass, const QString& title)
+QList<quint32> X11Windows::viewableWindows(const QString& windowClass, const QString& title)
 {
+    QList<quint32> viewable;
     for (const quint32 window : windowsOfClass(windowClass)) {
         if (m_impl->title(window) == title && m_impl->isViewable(window)) {
-            return window;
+            viewable.append(window);
         }
     }
-    return std::nullopt;
+    return viewable;
 }
 
 bool X11Windows::isDescendant(quint32 window, quint32 ancestor)

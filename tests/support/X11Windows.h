@@ -21,8 +21,8 @@ public:
 
     // Every window in the tree (depth first) whose WM_CLASS class is `windowClass`.
     QList<quint32> windowsOfClass(const QString& windowClass);
-    // The first viewable window of that class whose title (_NET_WM_NAME, else WM_NAME) is `title`.
-    std::optional<quint32> viewableWindow(const QString& windowClass, const QString& title);
+    // The viewable windows of that class whose title (_NET_WM_NAME, else WM_NAME) is `title`.
+    QList<quint32> viewableWindows(const QString& windowClass, const QString& title);
     // Whether `window` lies somewhere below `ancestor` in the window tree.
     bool isDescendant(quint32 window, quint32 ancestor);
     // The owner of the screen's system tray selection (_NET_SYSTEM_TRAY_S0), if a tray host runs.

@@ -194,7 +194,7 @@ private Q_SLOTS:
         const auto result = awaitOutcome(groq->transcribe(QUrl::fromLocalFile(audio), std::nullopt));
         QVERIFY2(result.succeeded(), qPrintable(result.errorText()));
         const RecordedRequest& request = m_server.requests().constLast();
-        QCOMPARE(request.path, QStringLiteral("/openai/audio/transcriptions"));
+        QCOMPARE(request.path, QStringLiteral("/openai/v1/audio/transcriptions"));
         QCOMPARE(request.header("authorization"), "Bearer " + groqKey.toUtf8());
 
         QFile file(DiagnosticsLog::debugLogFilePath());

@@ -22,7 +22,8 @@ DictationMode rewriteWith(LLMProvider provider)
     return mode;
 }
 
-const QByteArray completion = R"({"choices":[{"message":{"content":"Tidy text."},"finish_reason":"stop"}]})";
+const QByteArray completion =
+    R"({"choices":[{"message":{"role":"assistant","content":"Tidy text."},"finish_reason":"stop"}]})";
 } // namespace
 
 class ModeProcessorFactoryTest : public QObject {
@@ -60,8 +61,8 @@ private Q_SLOTS:
         m_home->writeFile(QStringLiteral(".lumo/.env"), "OPENAI_API_KEY=sk-from-dotenv\n");
         m_server.enqueue(ScriptedResponse::json(200, completion));
         const DictationModeOutcome outcome = process(rewriteWith(LLMProvider::openAI()));
+        QVERIFY2(outcome.usedLLM, qPrintable(outcome.llmErrorDescription.value_or(QString())));
         QCOMPARE(outcome.text, QStringLiteral("Tidy text."));
-        QVERIFY(outcome.usedLLM);
         const RecordedRequest& request = m_server.requests().constLast();
         QCOMPARE(request.path, QStringLiteral("/v1/chat/completions"));
         QCOMPARE(request.header("authorization"), QByteArray("Bearer sk-from-dotenv"));
@@ -95,7 +96,7 @@ private Q_SLOTS:
                                          m_server.baseUrl().toString() + QStringLiteral("/v1"), true};
         const DictationModeOutcome outcome =
             process(rewriteWith(LLMProvider::custom(endpointID)), {endpoint});
-        QVERIFY(outcome.usedLLM);
+        QVERIFY2(outcome.usedLLM, qPrintable(outcome.llmErrorDescription.value_or(QString())));
         const RecordedRequest& request = m_server.requests().constLast();
         QCOMPARE(request.path, QStringLiteral("/v1/chat/completions"));
         QVERIFY(request.header("authorization").isEmpty());
