@@ -15,6 +15,7 @@
 
 #include "Foundation/Detached.h"
 #include "Platform/AtspiTextCaretLocator.h"
+#include "Platform/X11FocusPointLocator.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -25,10 +26,13 @@ constexpr qreal hudTopInset = 72;
 
 AppServices makeServices(const AppCoreOptions& options)
 {
-    return AppServices{LumoSettingsStore(), LumoKeychainCredentialStore(options.credentialService),
+    return AppServices{LumoSettingsStore(),
+                       LumoKeychainCredentialStore(options.credentialService),
                        DictationHistoryStore(DictationHistoryStore::defaultFilePath(),
                                              LumoAppSettings::defaults().historyLimit),
-                       std::make_unique<AtspiTextCaretLocator>(), nullptr};
+                       std::make_unique<AtspiTextCaretLocator>(),
+                       std::make_unique<X11FocusPointLocator>(),
+                       nullptr};
 }
 } // namespace
 
@@ -43,7 +47,7 @@ AppCore::AppCore(AppCoreOptions options, QObject* parent)
         m_state->hudState(),
         RecordingHUDWindowController::Placement{
             RecordingHUDWindowController::Placement::Anchor::insertionPoint, nullptr, hudTopInset},
-        m_services.caretLocator.get());
+        m_services.caretLocator.get(), m_services.focusPointLocator.get());
 
     m_log = std::make_unique<DiagnosticsLog>(*m_state);
     m_requests = std::make_unique<DictationRequests>(*m_log);
@@ -60,8 +64,7 @@ AppCore::AppCore(AppCoreOptions options, QObject* parent)
     const LumoAppSettings settings = m_services.settingsStore.load();
     m_state->setSettings(settings);
     m_reloader->readMicrophone();
-    m_services.historyStore =
-        DictationHistoryStore(DictationHistoryStore::defaultFilePath(), settings.historyLimit);
+    m_services.historyStore = m_history->makeStore(settings.historyLimit);
     m_services.hudController->onCancel = [requests = QPointer(m_requests.get())] {
         if (requests) {
             requests->cancel();

@@ -5,6 +5,7 @@
 #include "Settings/LumoSettingsStore.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
+#include "Platform/FocusPointLocator.h"
 #include "Platform/TextCaretLocator.h"
 
 #include <memory>
@@ -17,5 +18,6 @@ struct AppServices {
     // Replaced at every settings reload, so a changed history limit applies to the next write.
     DictationHistoryStore historyStore;
     std::unique_ptr<TextCaretLocator> caretLocator;
+    std::unique_ptr<FocusPointLocator> focusPointLocator;
     std::unique_ptr<RecordingHUDWindowController> hudController;
 };

@@ -70,8 +70,7 @@ void ConfigurationReloader::reloadSettings()
                   .arg(rawValue(settings.shortcut), rawValue(settings.language),
                        rawValue(settings.speechBackend), boolText(settings.pasteAutomatically),
                        boolText(settings.showHUD), m_state.microphonePermissionStatus()));
-    m_services.historyStore =
-        DictationHistoryStore(DictationHistoryStore::defaultFilePath(), settings.historyLimit);
+    m_services.historyStore = m_history.makeStore(settings.historyLimit);
     if (!settings.showHUD) {
         m_services.hudController->hide();
     }

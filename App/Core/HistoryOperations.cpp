@@ -4,6 +4,8 @@
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 
+#include "DictationHistory/DictationHistoryMovedAside.h"
+
 #include <QPointer>
 
 HistoryOperations::HistoryOperations(AppState& state, AppServices& services, DiagnosticsLog& log,
@@ -13,6 +15,18 @@ HistoryOperations::HistoryOperations(AppState& state, AppServices& services, Dia
     , m_services(services)
     , m_log(log)
 {
+}
+
+DictationHistoryStore HistoryOperations::makeStore(qint64 limit)
+{
+    DictationHistoryStore store(DictationHistoryStore::defaultFilePath(), limit);
+    store.setMovedAsideHandler([self = QPointer(this)](const DictationHistoryMovedAside& movedAside) {
+        if (self) {
+            self->m_state.setLastError(movedAside.description());
+            self->m_log.log(QStringLiteral("History file moved aside: ") + movedAside.description());
+        }
+    });
+    return store;
 }
 
 QCoro::Task<void> HistoryOperations::reloadHistory()
