@@ -31,7 +31,7 @@ int runBareTrayIcon(int argc, char** argv)
     QApplication::setApplicationName(bareClass);
     QPixmap pixmap(22, 22);
     pixmap.fill(Qt::darkCyan);
-    QSystemTrayIcon icon(QIcon(pixmap));
+    QSystemTrayIcon icon{QIcon(pixmap)};
     icon.show();
     return QApplication::exec();
 }
