@@ -36,9 +36,14 @@ as_root() {
 }
 
 install_packages() {
-  local missing=()
+  local missing=() pkg status
+  # One query for all packages: run.sh calls this before every start.
+  declare -A installed=()
+  while read -r pkg status; do
+    [ "$status" = "install ok installed" ] && installed[$pkg]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
   for pkg in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
   done
   if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
   [ ${#missing[@]} -eq 0 ] && return 0
