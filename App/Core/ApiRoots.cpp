@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <optional>
+
 namespace {
 #ifdef LUMO_TEST_HOOKS
 Q_LOGGING_CATEGORY(lcApiRoots, "dk.tesk.lumo.api-roots")
