@@ -50,8 +50,11 @@ private Q_SLOTS:
     void refusedSaveIsLoggedWithoutTheKeyAndNotAnnounced()
     {
         AppState state;
-        AppServices services{LumoSettingsStore(), LumoKeychainCredentialStore(),
-                             DictationHistoryStore(DictationHistoryStore::defaultFilePath(), 10), nullptr,
+        AppServices services{LumoSettingsStore(),
+                             LumoKeychainCredentialStore(),
+                             DictationHistoryStore(DictationHistoryStore::defaultFilePath(), 10),
+                             nullptr,
+                             nullptr,
                              nullptr};
         DiagnosticsLog log(state);
         SettingsOperations operations(state, services, log);
