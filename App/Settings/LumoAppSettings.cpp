@@ -2,7 +2,7 @@
 
 #include "Backends/WhisperModelCatalog.h"
 #include "Foundation/Json.h"
-#include "Intelligence/UuidText.h"
+#include "Foundation/UuidText.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 
 #include "Backends/MimeType.h"
 #include "Backends/MultipartFormBody.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Backends/PCM16WAV.h"
 
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 
 #include <QFile>
 #include <QSaveFile>

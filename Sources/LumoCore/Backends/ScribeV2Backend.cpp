@@ -2,7 +2,7 @@
 
 #include "Backends/BatchUpload.h"
 #include "Foundation/Json.h"
-#include "Network/UrlPath.h"
+#include "Foundation/UrlPath.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 
 namespace {

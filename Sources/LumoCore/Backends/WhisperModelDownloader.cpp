@@ -2,7 +2,7 @@
 
 #include "Backends/WhisperModelStore.h"
 #include "Foundation/Completion.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "Backends/WhisperModelStore.h"
 
 #include "Foundation/Json.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "Backends/WhisperStyleUpload.h"
 
 #include "Foundation/Json.h"
-#include "Network/UrlPath.h"
+#include "Foundation/UrlPath.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 
 namespace {

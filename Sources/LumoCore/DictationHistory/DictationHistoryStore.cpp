@@ -3,7 +3,7 @@
 #include "DictationHistory/DictationHistoryError.h"
 #include "Foundation/Json.h"
 #include "Foundation/OffThread.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QDir>

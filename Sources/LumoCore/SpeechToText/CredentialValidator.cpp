@@ -3,7 +3,7 @@
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
 #include "Backends/TemporaryAudioFile.h"
 #include "Network/HttpClient.h"
-#include "Network/UrlPath.h"
+#include "Foundation/UrlPath.h"
 
 #include <QTimer>
 

@@ -3,7 +3,7 @@
 #include "Backends/MultipartFormBody.h"
 #include "Backends/PCM16WAV.h"
 #include "Backends/TemporaryAudioFile.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "Backends/WhisperKitBackend.h"
 #include "Backends/WhisperModelStore.h"
 #include "HttpTestServer.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 #include "TemporaryHome.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "AsyncTest.h"
 #include "DictationHistory/DictationHistoryError.h"
 #include "DictationHistory/DictationHistoryStore.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 #include "TemporaryHome.h"
 
 #include <QDir>

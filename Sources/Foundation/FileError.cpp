@@ -1,4 +1,4 @@
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 
 FileError::FileError(Operation operation, QString path, QString reason)
     : m_operation(operation)

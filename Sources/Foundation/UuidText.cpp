@@ -1,4 +1,4 @@
-#include "Intelligence/UuidText.h"
+#include "Foundation/UuidText.h"
 
 #include "Foundation/Json.h"
 

@@ -1,4 +1,4 @@
-#include "Network/UrlPath.h"
+#include "Foundation/UrlPath.h"
 
 QUrl appendingPath(const QUrl& base, const QString& path)
 {
