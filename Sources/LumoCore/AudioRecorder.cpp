@@ -1,6 +1,6 @@
 #include "AudioRecorder.h"
 
-#include "Platform/LinuxWording.h"
+#include "Foundation/LinuxWording.h"
 #include "Platform/MicrophoneCapture.h"
 
 #include <QtEndian>

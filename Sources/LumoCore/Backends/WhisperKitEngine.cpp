@@ -4,7 +4,7 @@
 #include "Backends/WhisperModelDownloader.h"
 #include "Backends/WhisperModelStore.h"
 #include "Foundation/Detached.h"
-#include "Platform/LinuxWording.h"
+#include "Foundation/LinuxWording.h"
 
 #include <QCoreApplication>
 #include <QDir>
