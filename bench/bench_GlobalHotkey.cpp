@@ -2,7 +2,7 @@
 // XInput2 listener (the baseline: what the X server and the socket cost without any shortcut logic).
 // Needs the X server that scripts/test.sh starts (DISPLAY).
 #include "GlobalHotkey.h"
-#include "Platform/X11KeyboardMonitor.h"
+#include "Platform/X11/X11KeyboardMonitor.h"
 #include "XTestKeyboard.h"
 
 #include <QCoreApplication>

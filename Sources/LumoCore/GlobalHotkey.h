@@ -11,7 +11,7 @@
 #include <set>
 
 #include "Platform/LoginSessionWatcher.h"
-#include "Platform/X11KeyboardMonitor.h"
+#include "Platform/X11/X11KeyboardMonitor.h"
 
 #include <QTimer>
 

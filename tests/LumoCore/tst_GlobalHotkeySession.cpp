@@ -1,6 +1,6 @@
 // lumo-test-resource: keyboard
 #include "GlobalHotkey.h"
-#include "Platform/X11KeyboardMonitor.h"
+#include "Platform/X11/X11KeyboardMonitor.h"
 #include "XTestKeyboard.h"
 
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "Platform/X11Compositor.h"
+#include "Platform/X11/X11Compositor.h"
 
 #include <QByteArray>
 

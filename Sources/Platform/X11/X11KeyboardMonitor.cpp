@@ -1,4 +1,4 @@
-#include "Platform/X11KeyboardMonitor.h"
+#include "Platform/X11/X11KeyboardMonitor.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
