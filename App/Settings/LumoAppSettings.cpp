@@ -1,6 +1,6 @@
 #include "Settings/LumoAppSettings.h"
 
-#include "Backends/WhisperModelCatalog.h"
+#include "Backends/OnDevice/WhisperModelCatalog.h"
 #include "Foundation/Json.h"
 #include "Foundation/UuidText.h"
 

@@ -1,7 +1,7 @@
 #include "Backends/LocalZiziveBackend.h"
 
-#include "Backends/TemporaryAudioFile.h"
-#include "Backends/ZiziveRunnerScript.h"
+#include "Backends/Upload/TemporaryAudioFile.h"
+#include "Backends/Zizive/ZiziveRunnerScript.h"
 #include "Foundation/Graphemes.h"
 #include "Foundation/Json.h"
 #include "Process/Subprocess.h"

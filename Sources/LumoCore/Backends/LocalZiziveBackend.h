@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Backends/LocalZiziveRuntime.h"
+#include "Backends/Zizive/LocalZiziveRuntime.h"
 #include "SpeechToText/DiagnosticLog.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 

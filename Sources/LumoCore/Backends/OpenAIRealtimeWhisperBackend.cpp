@@ -2,9 +2,9 @@
 
 #include "AudioReader.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
-#include "Backends/OpenAIRealtimeProtocol.h"
+#include "Backends/Realtime/OpenAIRealtimeProtocol.h"
 #include "Backends/OpenAITranscriptionError.h"
-#include "Backends/PcmChunking.h"
+#include "Backends/Realtime/PcmChunking.h"
 #include "Foundation/Graphemes.h"
 #include "Network/WebSocketConnection.h"
 #include "SpeechToText/SpeechToTextBackendError.h"

@@ -1,8 +1,8 @@
 #include "Backends/ScribeRealtimeBackend.h"
 
 #include "AudioReader.h"
-#include "Backends/PcmChunking.h"
-#include "Backends/RealtimeURL.h"
+#include "Backends/Realtime/PcmChunking.h"
+#include "Backends/Realtime/RealtimeURL.h"
 #include "Backends/ScribeRealtimeError.h"
 #include "Foundation/Graphemes.h"
 #include "Foundation/Json.h"

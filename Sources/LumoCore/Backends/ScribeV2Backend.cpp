@@ -1,6 +1,6 @@
 #include "Backends/ScribeV2Backend.h"
 
-#include "Backends/BatchUpload.h"
+#include "Backends/Upload/BatchUpload.h"
 #include "Foundation/Json.h"
 #include "Foundation/UrlPath.h"
 #include "SpeechToText/SpeechToTextBackendError.h"

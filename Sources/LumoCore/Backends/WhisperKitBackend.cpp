@@ -1,8 +1,8 @@
 #include "Backends/WhisperKitBackend.h"
 
 #include "AudioReader.h"
-#include "Backends/WhisperKitEngine.h"
-#include "Backends/WhisperModelStore.h"
+#include "Backends/OnDevice/WhisperKitEngine.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/Graphemes.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 

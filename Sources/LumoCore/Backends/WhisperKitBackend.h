@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SpeechToText/DiagnosticLog.h"
-#include "Backends/WhisperModelCatalog.h"
-#include "Backends/WhisperModelDownloader.h"
+#include "Backends/OnDevice/WhisperModelCatalog.h"
+#include "Backends/OnDevice/WhisperModelDownloader.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>

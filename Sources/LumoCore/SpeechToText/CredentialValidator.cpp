@@ -1,7 +1,7 @@
 #include "SpeechToText/CredentialValidator.h"
 
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
-#include "Backends/TemporaryAudioFile.h"
+#include "Backends/Upload/TemporaryAudioFile.h"
 #include "Network/HttpClient.h"
 #include "Foundation/UrlPath.h"
 

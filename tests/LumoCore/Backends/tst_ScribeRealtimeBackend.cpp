@@ -1,6 +1,6 @@
 #include "AsyncTest.h"
 #include "FinishedStream.h"
-#include "Backends/PCM16WAV.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/ScribeRealtimeError.h"
 #include "Foundation/Json.h"

@@ -1,5 +1,5 @@
 #include "AsyncTest.h"
-#include "Backends/PCM16WAV.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "Backends/WhisperKitBackend.h"
 #include "Foundation/Detached.h"
 #include "Foundation/Timeout.h"

@@ -1,4 +1,4 @@
-#include "Backends/TranscribeGate.h"
+#include "Backends/OnDevice/TranscribeGate.h"
 
 QCoro::Task<void> TranscribeGate::acquire()
 {

@@ -1,8 +1,8 @@
 #include "AsyncTest.h"
-#include "Backends/MimeType.h"
-#include "Backends/MultipartFormBody.h"
-#include "Backends/PCM16WAV.h"
-#include "Backends/TemporaryAudioFile.h"
+#include "Backends/Upload/MimeType.h"
+#include "Backends/Upload/MultipartFormBody.h"
+#include "Backends/Upload/PCM16WAV.h"
+#include "Backends/Upload/TemporaryAudioFile.h"
 #include "Foundation/FileError.h"
 #include "Platform/PrivateTempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "Backends/MimeType.h"
+#include "Backends/Upload/MimeType.h"
 
 #include <QFileInfo>
 

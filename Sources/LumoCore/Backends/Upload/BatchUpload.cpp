@@ -1,7 +1,7 @@
-#include "Backends/BatchUpload.h"
+#include "Backends/Upload/BatchUpload.h"
 
-#include "Backends/MimeType.h"
-#include "Backends/MultipartFormBody.h"
+#include "Backends/Upload/MimeType.h"
+#include "Backends/Upload/MultipartFormBody.h"
 #include "Foundation/FileError.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "AsyncTest.h"
-#include "Backends/PcmChunking.h"
+#include "Backends/Realtime/PcmChunking.h"
 
 #include <QTest>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Backends/BatchUpload.h"
-#include "Backends/TemporaryAudioFile.h"
+#include "Backends/Upload/BatchUpload.h"
+#include "Backends/Upload/TemporaryAudioFile.h"
 #include "SpeechToText/SpeechToTextRequest.h"
 #include "TranscriptionResult.h"
 

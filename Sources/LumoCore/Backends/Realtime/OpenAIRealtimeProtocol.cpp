@@ -1,6 +1,6 @@
-#include "Backends/OpenAIRealtimeProtocol.h"
+#include "Backends/Realtime/OpenAIRealtimeProtocol.h"
 
-#include "Backends/RealtimeURL.h"
+#include "Backends/Realtime/RealtimeURL.h"
 #include "Foundation/Json.h"
 
 namespace OpenAIRealtimeProtocol {

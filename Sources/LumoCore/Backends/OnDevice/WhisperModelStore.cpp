@@ -1,4 +1,4 @@
-#include "Backends/WhisperModelStore.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 
 #include "Foundation/Json.h"
 #include "Foundation/FileError.h"

@@ -1,4 +1,4 @@
-#include "Backends/LocalZiziveRuntime.h"
+#include "Backends/Zizive/LocalZiziveRuntime.h"
 
 #include <QDir>
 #include <QFileInfo>

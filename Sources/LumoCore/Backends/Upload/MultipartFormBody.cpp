@@ -1,4 +1,4 @@
-#include "Backends/MultipartFormBody.h"
+#include "Backends/Upload/MultipartFormBody.h"
 
 #include <QUuid>
 

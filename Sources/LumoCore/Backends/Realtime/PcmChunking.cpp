@@ -1,4 +1,4 @@
-#include "Backends/PcmChunking.h"
+#include "Backends/Realtime/PcmChunking.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SpeechToText/DiagnosticLog.h"
-#include "Backends/TranscribeGate.h"
-#include "Backends/WhisperModelCatalog.h"
+#include "Backends/OnDevice/TranscribeGate.h"
+#include "Backends/OnDevice/WhisperModelCatalog.h"
 #include "Foundation/CancellationToken.h"
 
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "Backends/WhisperStyleUpload.h"
+#include "Backends/Upload/WhisperStyleUpload.h"
 
 #include "Foundation/Json.h"
 #include "Foundation/UrlPath.h"

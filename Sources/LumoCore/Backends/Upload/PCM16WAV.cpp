@@ -1,4 +1,4 @@
-#include "Backends/PCM16WAV.h"
+#include "Backends/Upload/PCM16WAV.h"
 
 #include "Foundation/FileError.h"
 

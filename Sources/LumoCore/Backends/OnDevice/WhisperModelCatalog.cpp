@@ -1,4 +1,4 @@
-#include "Backends/WhisperModelCatalog.h"
+#include "Backends/OnDevice/WhisperModelCatalog.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "Backends/WhisperModelDownloader.h"
+#include "Backends/OnDevice/WhisperModelDownloader.h"
 
-#include "Backends/WhisperModelStore.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/Completion.h"
 #include "Foundation/FileError.h"
 

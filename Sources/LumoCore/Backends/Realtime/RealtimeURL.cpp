@@ -1,4 +1,4 @@
-#include "Backends/RealtimeURL.h"
+#include "Backends/Realtime/RealtimeURL.h"
 
 QUrl realtimeSocketURL(const QUrl& baseURL, const QString& path, const QueryItems& query)
 {

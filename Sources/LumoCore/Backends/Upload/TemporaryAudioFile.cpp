@@ -1,6 +1,6 @@
-#include "Backends/TemporaryAudioFile.h"
+#include "Backends/Upload/TemporaryAudioFile.h"
 
-#include "Backends/PCM16WAV.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "AsyncTest.h"
 #include "Backends/WhisperKitBackend.h"
-#include "Backends/WhisperModelStore.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 #include "HttpTestServer.h"
 #include "Foundation/FileError.h"
 #include "TemporaryHome.h"

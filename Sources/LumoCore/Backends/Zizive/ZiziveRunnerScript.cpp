@@ -1,6 +1,6 @@
-#include "Backends/ZiziveRunnerScript.h"
+#include "Backends/Zizive/ZiziveRunnerScript.h"
 
-#include "Backends/LocalZiziveRuntime.h"
+#include "Backends/Zizive/LocalZiziveRuntime.h"
 
 QString ziziveRunnerScript()
 {

@@ -1,4 +1,4 @@
-#include "Backends/WhisperContext.h"
+#include "Backends/OnDevice/WhisperContext.h"
 
 #include "Foundation/CancellationToken.h"
 

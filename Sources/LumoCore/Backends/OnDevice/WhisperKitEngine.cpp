@@ -1,8 +1,8 @@
-#include "Backends/WhisperKitEngine.h"
+#include "Backends/OnDevice/WhisperKitEngine.h"
 
-#include "Backends/WhisperContext.h"
-#include "Backends/WhisperModelDownloader.h"
-#include "Backends/WhisperModelStore.h"
+#include "Backends/OnDevice/WhisperContext.h"
+#include "Backends/OnDevice/WhisperModelDownloader.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/Detached.h"
 #include "Foundation/LinuxWording.h"
 
