@@ -3,6 +3,7 @@
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/Completion.h"
 #include "Foundation/FileError.h"
+#include "Foundation/UuidText.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -161,7 +162,7 @@ public:
         // A failure to create the folder shows up as the partial file failing to open.
         QDir().mkpath(m_key);
         m_partial.setFileName(m_key + QLatin1Char('/') + m_file.fileName + QStringLiteral(".partial-")
-                              + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+                              + UuidText::write(QUuid::createUuid()));
         if (!m_partial.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             fail(std::make_exception_ptr(
                 FileError(FileError::Operation::create, m_partial.fileName(), m_partial.errorString())));

@@ -1,6 +1,6 @@
 #include "Backends/Upload/MultipartFormBody.h"
 
-#include <QUuid>
+#include "Foundation/UuidText.h"
 
 namespace {
 QByteArray escapedFileName(const QString& fileName)
@@ -12,7 +12,7 @@ QByteArray escapedFileName(const QString& fileName)
 } // namespace
 
 MultipartFormBody::MultipartFormBody()
-    : m_boundary("----lumo-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1())
+    : m_boundary("----lumo-" + UuidText::write(QUuid::createUuid()).toLatin1())
 {
 }
 

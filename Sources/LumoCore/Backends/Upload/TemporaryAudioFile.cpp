@@ -1,16 +1,15 @@
 #include "Backends/Upload/TemporaryAudioFile.h"
 
 #include "Backends/Upload/PCM16WAV.h"
+#include "Foundation/UuidText.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QFile>
-#include <QUuid>
 
 TemporaryAudioFile TemporaryAudioFile::write(const QString& prefix, const QByteArray& samples,
                                              qint64 sampleRate)
 {
-    const QString name =
-        prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".wav");
+    const QString name = prefix + UuidText::write(QUuid::createUuid()) + QStringLiteral(".wav");
     const QString path = PrivateTempFolder::filePath(name);
     PCM16WAV::write(samples, sampleRate, path);
     return TemporaryAudioFile(path);
