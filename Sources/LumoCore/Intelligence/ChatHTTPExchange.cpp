@@ -6,16 +6,6 @@
 using namespace std::chrono_literals;
 
 namespace ChatHTTPExchange {
-QUrl appendingPathComponent(QUrl base, const QString& component)
-{
-    QString path = base.path();
-    if (path.endsWith(QLatin1Char('/'))) {
-        path.chop(1);
-    }
-    base.setPath(path + QLatin1Char('/') + component);
-    return base;
-}
-
 HttpRequest makeRequest(const QUrl& url, const HttpHeaders& clientHeaders, const QJsonObject& body)
 {
     HttpRequest request;

@@ -1,5 +1,7 @@
 #include "Backends/OnDevice/WhisperModelCatalog.h"
 
+#include "Foundation/UrlPath.h"
+
 #include <array>
 
 namespace {
@@ -22,13 +24,8 @@ const std::array<WhisperModelFile, 3> files{{
 
 QUrl WhisperModelFile::downloadUrl(const QUrl& hubBase) const
 {
-    QUrl url = hubBase;
-    QString path = url.path();
-    if (!path.endsWith(QLatin1Char('/'))) {
-        path += QLatin1Char('/');
-    }
-    url.setPath(path + repository + QStringLiteral("/resolve/") + revision + QLatin1Char('/') + fileName);
-    return url;
+    return appendingPath(hubBase,
+                         repository + QStringLiteral("/resolve/") + revision + QLatin1Char('/') + fileName);
 }
 
 namespace WhisperModelCatalog {

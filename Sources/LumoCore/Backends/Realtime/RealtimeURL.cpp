@@ -1,13 +1,10 @@
 #include "Backends/Realtime/RealtimeURL.h"
 
+#include "Foundation/UrlPath.h"
+
 QUrl realtimeSocketURL(const QUrl& baseURL, const QString& path, const QueryItems& query)
 {
-    QUrl url = baseURL;
-    QString basePath = url.path();
-    if (!basePath.endsWith(QLatin1Char('/'))) {
-        basePath += QLatin1Char('/');
-    }
-    url.setPath(basePath + path);
+    QUrl url = appendingPath(baseURL, path);
     if (url.scheme() == QLatin1String("https")) {
         url.setScheme(QStringLiteral("wss"));
     } else if (url.scheme() == QLatin1String("http")) {
