@@ -9,8 +9,9 @@
 #include <type_traits>
 #include <variant>
 
-// Runs blocking work (file I/O, decoding) on Qt's thread pool and lets a main-thread coroutine await it.
-// The work's exception reaches the awaiting coroutine as it was thrown, whatever its type.
+// The one off-thread runner: runs blocking work (file I/O, decoding, inference, connecting to the sound
+// server) on Qt's thread pool and lets a main-thread coroutine await it. The work's exception reaches the
+// awaiting coroutine as it was thrown, whatever its type.
 template<typename F>
 [[nodiscard]] auto runOffThread(F work) -> QCoro::Task<std::invoke_result_t<F&>>
 {

@@ -5,34 +5,12 @@
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/Detached.h"
 #include "Foundation/LinuxWording.h"
+#include "Foundation/OffThread.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QtConcurrent>
-#include <QCoro/QCoroFuture>
-
-#include <variant>
 
 namespace {
-// Runs blocking library work on the worker pool; its exception, whatever its type, reaches the awaiting caller.
-template<typename T>
-QCoro::Task<T> onWorkerThread(std::function<T()> work)
-{
-    QFuture<std::variant<T, std::exception_ptr>> future =
-        QtConcurrent::run([work = std::move(work)]() -> std::variant<T, std::exception_ptr> {
-            try {
-                return work();
-            } catch (...) {
-                return std::current_exception();
-            }
-        });
-    std::variant<T, std::exception_ptr> outcome = co_await future;
-    if (auto* error = std::get_if<std::exception_ptr>(&outcome)) {
-        std::rethrow_exception(*error);
-    }
-    co_return std::get<T>(std::move(outcome));
-}
-
 QCoro::Task<void> writeLine(DiagnosticLog log, QString line)
 {
     if (log) {
@@ -112,9 +90,8 @@ QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadFromDis
         }
     }
     const QString path = WhisperModelStore::modelFilePath(m_downloadBase, file);
-    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-    std::function<std::shared_ptr<const WhisperContext>()> work = [path] { return WhisperContext::load(path); };
-    co_return co_await onWorkerThread<std::shared_ptr<const WhisperContext>>(std::move(work));
+    auto work = [path]() -> std::shared_ptr<const WhisperContext> { return WhisperContext::load(path); };
+    co_return co_await runOffThread(std::move(work));
 }
 
 QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<float> samples,
@@ -135,10 +112,10 @@ QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<fl
     }
     const auto abort = std::make_shared<std::atomic_bool>(false);
     const auto subscription = token.onCancel(QCoreApplication::instance(), [abort] { abort->store(true); });
-    std::function<WhisperTranscript()> work = [pipe, samples = std::move(samples), options, abort] {
+    auto work = [pipe, samples = std::move(samples), options, abort] {
         return pipe->transcribe(samples, options, *abort);
     };
-    const WhisperTranscript transcript = co_await onWorkerThread<WhisperTranscript>(std::move(work));
+    const WhisperTranscript transcript = co_await runOffThread(std::move(work));
     m_didPredict = true;
 
     WhisperKitTranscription result;
