@@ -8,7 +8,9 @@
 #include <memory>
 
 // Lets main-thread coroutines take turns at something that spans several awaits (a read-modify-write of a
-// file, say): one holds the lock at a time, the others wait in arrival order. Main thread only.
+// file, an inference on the one loaded model): one holds the lock at a time, the others wait in arrival
+// order. Waiting ignores cancellation on purpose: a cancelled waiter keeps its place and passes the lock on
+// as soon as its turn comes, so the order of the others never changes. Main thread only.
 class AsyncMutex {
 public:
     class Lock {

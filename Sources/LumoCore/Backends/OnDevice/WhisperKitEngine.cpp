@@ -100,8 +100,7 @@ QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<fl
 {
     const auto self = shared_from_this();
     const std::shared_ptr<const WhisperContext> pipe = co_await loadedPipe(std::move(log), token);
-    co_await m_gate.acquire();
-    const TranscribeGateHold hold(m_gate);
+    const AsyncMutex::Lock turn = co_await m_gate.lock();
     token.throwIfCancelled();
 
     // A hint the library does not know would be decoded as a wrong language token; detect instead.

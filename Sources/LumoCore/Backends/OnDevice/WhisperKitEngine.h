@@ -1,9 +1,10 @@
 #pragma once
 
 #include "SpeechToText/DiagnosticLog.h"
-#include "Backends/OnDevice/TranscribeGate.h"
 #include "Backends/OnDevice/WhisperModelCatalog.h"
+#include "Foundation/AsyncMutex.h"
 #include "Foundation/CancellationToken.h"
+#include "Foundation/Completion.h"
 
 #include <QCoro/QCoroTask>
 
@@ -48,5 +49,5 @@ private:
     bool m_didPredict = false;
     bool m_loading = false;
     std::vector<Completion<std::shared_ptr<const WhisperContext>>> m_loadWaiters;
-    TranscribeGate m_gate;
+    AsyncMutex m_gate;
 };
