@@ -116,8 +116,8 @@ void GlobalHotkey::DeleteLater::operator()(QObject* object) const
     object->deleteLater();
 }
 
-GlobalHotkey::GlobalHotkey(Shortcut shortcut, std::function<void(const QString&)> diagnosticLog,
-                           std::function<void()> onDown, std::function<void()> onUp)
+GlobalHotkey::GlobalHotkey(Shortcut shortcut, DiagnosticSink diagnosticLog, std::function<void()> onDown,
+                           std::function<void()> onUp)
     : m_shortcut(std::move(shortcut))
     , m_diagnosticLog(std::move(diagnosticLog))
     , m_onDown(std::move(onDown))
@@ -125,8 +125,8 @@ GlobalHotkey::GlobalHotkey(Shortcut shortcut, std::function<void(const QString&)
 {
 }
 
-GlobalHotkey::GlobalHotkey(Key key, std::function<void(const QString&)> diagnosticLog,
-                           std::function<void()> onDown, std::function<void()> onUp)
+GlobalHotkey::GlobalHotkey(Key key, DiagnosticSink diagnosticLog, std::function<void()> onDown,
+                           std::function<void()> onUp)
     : GlobalHotkey(Shortcut{{key}}, std::move(diagnosticLog), std::move(onDown), std::move(onUp))
 {
 }
@@ -145,7 +145,8 @@ void GlobalHotkey::install()
     try {
         monitor->open();
     } catch (const X11KeyboardError& error) {
-        log(QStringLiteral("Global hotkey cannot listen to the keyboard: %1.").arg(error.description()));
+        m_diagnosticLog(
+            QStringLiteral("Global hotkey cannot listen to the keyboard: %1.").arg(error.description()));
         throw HotkeyError(HotkeyError::Kind::cannotCreateTap);
     }
     QObject::connect(monitor.get(), &X11KeyboardMonitor::keyChanged, monitor.get(),
@@ -154,7 +155,8 @@ void GlobalHotkey::install()
                      [this](const QString& reason) { handleConnectionLost(reason); });
     m_monitor = std::move(monitor);
     resynchronise();
-    log(QStringLiteral("Global hotkey event tap installed. shortcut=") + describe(m_shortcut.keys));
+    m_diagnosticLog(QStringLiteral("Global hotkey event tap installed. shortcut=") +
+                    describe(m_shortcut.keys));
 
     watchLoginSession();
     startWatchdog();
@@ -169,12 +171,14 @@ void GlobalHotkey::watchLoginSession()
                      [this](bool locked) { handleLockedChanged(locked); });
     QObject::connect(
         m_session.get(), &LoginSessionWatcher::ready, m_session.get(), [this](const QString& id) {
-            log(QStringLiteral("Global hotkey follows sleep and screen locking of login session %1.")
+            m_diagnosticLog(
+                QStringLiteral("Global hotkey follows sleep and screen locking of login session %1.")
                     .arg(id));
         });
     QObject::connect(
         m_session.get(), &LoginSessionWatcher::unavailable, m_session.get(), [this](const QString& reason) {
-            log(QStringLiteral("Global hotkey cannot follow sleep and screen locking (logind: %1).")
+            m_diagnosticLog(
+                QStringLiteral("Global hotkey cannot follow sleep and screen locking (logind: %1).")
                     .arg(reason));
         });
     m_session->start();
@@ -265,13 +269,13 @@ void GlobalHotkey::handleFlagsChanged(Key key, quint32 flags)
     }
     const bool matched = matches();
     if (m_diagnosticLog) {
-        log(QStringLiteral("Global hotkey flagsChanged key=%1, pressed=%2, target=%3, matched=%4")
-                .arg(caseName(key), describe(m_pressedKeys), describe(m_shortcut.keys),
-                     matched ? QStringLiteral("true") : QStringLiteral("false")));
+        m_diagnosticLog(QStringLiteral("Global hotkey flagsChanged key=%1, pressed=%2, target=%3, matched=%4")
+                            .arg(caseName(key), describe(m_pressedKeys), describe(m_shortcut.keys),
+                                 matched ? QStringLiteral("true") : QStringLiteral("false")));
     }
     if (matched && !m_isDown) {
         m_isDown = true;
-        log(QStringLiteral("Global hotkey down"));
+        m_diagnosticLog(QStringLiteral("Global hotkey down"));
         if (m_onDown) {
             m_onDown();
         }
@@ -296,7 +300,8 @@ void GlobalHotkey::handleKeyDown(quint16 keyCode)
 
 void GlobalHotkey::handleConnectionLost(const QString& reason)
 {
-    log(QStringLiteral("Global hotkey event tap disabled by the X server: connection lost (%1). Rearming.")
+    m_diagnosticLog(
+        QStringLiteral("Global hotkey event tap disabled by the X server: connection lost (%1). Rearming.")
             .arg(reason));
     rearm();
 }
@@ -314,8 +319,8 @@ void GlobalHotkey::rearm()
     try {
         m_monitor->open();
     } catch (const X11KeyboardError& error) {
-        log(QStringLiteral("Global hotkey could not reconnect to the X display: %1.")
-                .arg(error.description()));
+        m_diagnosticLog(QStringLiteral("Global hotkey could not reconnect to the X display: %1.")
+                            .arg(error.description()));
         if (wasDown) {
             reportUp();
         }
@@ -323,7 +328,7 @@ void GlobalHotkey::rearm()
     }
     resynchronise();
     const auto holder = secureInputHolderPID();
-    log(QStringLiteral("Global hotkey event tap was found disabled; re-enabled."));
+    m_diagnosticLog(QStringLiteral("Global hotkey event tap was found disabled; re-enabled."));
     if (onTapBlocked) {
         onTapBlocked(holder);
     }
@@ -337,13 +342,13 @@ void GlobalHotkey::handleLockedChanged(bool locked)
     m_pressedKeys.clear();
     m_heldModifiers.clear();
     if (locked) {
-        log(QStringLiteral("Global hotkey ignores the keyboard while the session is locked."));
+        m_diagnosticLog(QStringLiteral("Global hotkey ignores the keyboard while the session is locked."));
         if (m_isDown) {
             reportUp();
         }
     } else {
         resynchronise();
-        log(QStringLiteral("Global hotkey listens again: the session was unlocked."));
+        m_diagnosticLog(QStringLiteral("Global hotkey listens again: the session was unlocked."));
     }
 }
 
@@ -375,16 +380,9 @@ bool GlobalHotkey::matches() const
 void GlobalHotkey::reportUp()
 {
     m_isDown = false;
-    log(QStringLiteral("Global hotkey up"));
+    m_diagnosticLog(QStringLiteral("Global hotkey up"));
     if (m_onUp) {
         m_onUp();
-    }
-}
-
-void GlobalHotkey::log(const QString& line) const
-{
-    if (m_diagnosticLog) {
-        m_diagnosticLog(line);
     }
 }
 

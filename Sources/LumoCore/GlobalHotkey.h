@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/DiagnosticSink.h"
 #include "Foundation/LumoError.h"
 
 #include <QString>
@@ -60,9 +61,9 @@ public:
         bool operator==(const Shortcut&) const = default;
     };
 
-    GlobalHotkey(Shortcut shortcut, std::function<void(const QString&)> diagnosticLog,
-                 std::function<void()> onDown, std::function<void()> onUp);
-    GlobalHotkey(Key key, std::function<void(const QString&)> diagnosticLog, std::function<void()> onDown,
+    GlobalHotkey(Shortcut shortcut, DiagnosticSink diagnosticLog, std::function<void()> onDown,
+                 std::function<void()> onUp);
+    GlobalHotkey(Key key, DiagnosticSink diagnosticLog, std::function<void()> onDown,
                  std::function<void()> onUp);
     // Uninstalls: nothing keeps listening for an object that is gone.
     ~GlobalHotkey();
@@ -103,7 +104,6 @@ private:
     void resynchronise();
     bool matches() const;
     void reportUp();
-    void log(const QString& line) const;
 
     // The listeners may be dropped from inside their own signals (a callback that uninstalls), so they go
     // through the event loop.
@@ -120,7 +120,7 @@ private:
     std::set<quint16> m_heldModifiers;
 
     const Shortcut m_shortcut;
-    const std::function<void(const QString&)> m_diagnosticLog;
+    const DiagnosticSink m_diagnosticLog;
     const std::function<void()> m_onDown;
     const std::function<void()> m_onUp;
 };

@@ -20,8 +20,8 @@ size_t qHash(const MicrophoneDictationAudioRecorderError& error, size_t seed)
     return qHash(static_cast<int>(error.kind()), seed);
 }
 
-MicrophoneDictationAudioRecorder::MicrophoneDictationAudioRecorder(
-    std::function<void(double)> onLevel, std::function<void(const QString&)> onDiagnostic)
+MicrophoneDictationAudioRecorder::MicrophoneDictationAudioRecorder(std::function<void(double)> onLevel,
+                                                                   DiagnosticSink onDiagnostic)
     : m_state(std::make_shared<State>())
 {
     m_state->onLevel = std::move(onLevel);

@@ -49,11 +49,7 @@ struct Fixture {
             QStringLiteral("sk-test"),
             socketRoot.isEmpty() ? QUrl(sockets.url().toString(QUrl::StripTrailingSlash)) : socketRoot,
             QStringLiteral("gpt-realtime-whisper"), 200,
-            DiagnosticLog([this](QString line) -> QCoro::Task<void> {
-                log.append(line);
-                co_return;
-            }),
-            uploads.baseUrl()});
+            DiagnosticSink([this](const QString& line) { log.append(line); }), uploads.baseUrl()});
     }
 
     static SpeechToTextRequest request(std::shared_ptr<PcmChunkChannel> stream, std::optional<QString> language = {},

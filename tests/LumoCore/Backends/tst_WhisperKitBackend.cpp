@@ -39,12 +39,9 @@ SpeechToTextRequest streamRequest(const QByteArray& bytes, std::optional<QString
 // Collects the engine's diagnostic lines in order.
 struct LogLines {
     std::shared_ptr<QStringList> lines = std::make_shared<QStringList>();
-    DiagnosticLog sink() const
+    DiagnosticSink sink() const
     {
-        return [lines = lines](QString line) -> QCoro::Task<void> {
-            lines->append(std::move(line));
-            co_return;
-        };
+        return [lines = lines](const QString& line) { lines->append(line); };
     }
     qsizetype count(const QString& prefix) const
     {

@@ -11,13 +11,6 @@
 #include <QDir>
 
 namespace {
-QCoro::Task<void> writeLine(DiagnosticLog log, QString line)
-{
-    if (log) {
-        co_await log(std::move(line));
-    }
-}
-
 // 0.3 s at 16 kHz.
 constexpr size_t prewarmSamples = 4800;
 } // namespace
@@ -31,7 +24,7 @@ WhisperKitEngine::WhisperKitEngine(QString model, std::optional<WhisperModelFile
 {
 }
 
-QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadedPipe(DiagnosticLog log,
+QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadedPipe(DiagnosticSink log,
                                                                                 CancellationToken token)
 {
     if (m_pipe) {
@@ -51,7 +44,7 @@ QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadedPipe(
 // The one load in flight: every caller that finds no model waits for it, so a warm-up and a dictation that
 // start together read the model once. A failure reaches every waiter and caches nothing, so the next call
 // tries again.
-QCoro::Task<void> WhisperKitEngine::load(DiagnosticLog log)
+QCoro::Task<void> WhisperKitEngine::load(DiagnosticSink log)
 {
     const auto self = shared_from_this();
     std::shared_ptr<const WhisperContext> pipe;
@@ -59,11 +52,11 @@ QCoro::Task<void> WhisperKitEngine::load(DiagnosticLog log)
     try {
         QDir().mkpath(m_downloadBase);
         const QString loading = LinuxWording::whisperLoadingModel(m_model);
-        co_await writeLine(log, loading);
+        log(loading);
         pipe = co_await loadFromDisk();
         m_pipe = pipe;
         const QString ready = QStringLiteral("WhisperKit model ready.");
-        co_await writeLine(log, ready);
+        log(ready);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -95,8 +88,8 @@ QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadFromDis
 }
 
 QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<float> samples,
-                                                                  std::optional<QString> hint, DiagnosticLog log,
-                                                                  CancellationToken token)
+                                                                  std::optional<QString> hint,
+                                                                  DiagnosticSink log, CancellationToken token)
 {
     const auto self = shared_from_this();
     const std::shared_ptr<const WhisperContext> pipe = co_await loadedPipe(std::move(log), token);
@@ -123,7 +116,7 @@ QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<fl
     co_return result;
 }
 
-QCoro::Task<void> WhisperKitEngine::prewarm(DiagnosticLog log, CancellationToken token)
+QCoro::Task<void> WhisperKitEngine::prewarm(DiagnosticSink log, CancellationToken token)
 {
     const auto self = shared_from_this();
     if (m_pipe && m_didPredict) {
@@ -131,10 +124,10 @@ QCoro::Task<void> WhisperKitEngine::prewarm(DiagnosticLog log, CancellationToken
     }
     token.throwIfCancelled();
     const QString starting = LinuxWording::whisperPrewarmStarting();
-    co_await writeLine(log, starting);
+    log(starting);
     std::vector<float> silence(prewarmSamples, 0.0f);
     const std::optional<QString> noHint;
     co_await transcribe(std::move(silence), noHint, log, token);
     const QString complete = QStringLiteral("WhisperKit prewarm complete.");
-    co_await writeLine(log, complete);
+    log(complete);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SpeechToText/DiagnosticLog.h"
 #include "Backends/OnDevice/WhisperModelCatalog.h"
 #include "Foundation/AsyncMutex.h"
 #include "Foundation/CancellationToken.h"
 #include "Foundation/Completion.h"
+#include "Foundation/DiagnosticSink.h"
 
 #include <QCoro/QCoroTask>
 
@@ -30,14 +30,15 @@ public:
 
     // `samples` are mono floats at 16 kHz; `hint` a two-letter language code or none for detection.
     [[nodiscard]] QCoro::Task<WhisperKitTranscription> transcribe(std::vector<float> samples,
-                                                                  std::optional<QString> hint, DiagnosticLog log,
+                                                                  std::optional<QString> hint,
+                                                                  DiagnosticSink log,
                                                                   CancellationToken token);
-    [[nodiscard]] QCoro::Task<void> prewarm(DiagnosticLog log, CancellationToken token);
+    [[nodiscard]] QCoro::Task<void> prewarm(DiagnosticSink log, CancellationToken token);
 
 private:
-    [[nodiscard]] QCoro::Task<std::shared_ptr<const WhisperContext>> loadedPipe(DiagnosticLog log,
+    [[nodiscard]] QCoro::Task<std::shared_ptr<const WhisperContext>> loadedPipe(DiagnosticSink log,
                                                                                 CancellationToken token);
-    [[nodiscard]] QCoro::Task<void> load(DiagnosticLog log);
+    [[nodiscard]] QCoro::Task<void> load(DiagnosticSink log);
     [[nodiscard]] QCoro::Task<std::shared_ptr<const WhisperContext>> loadFromDisk();
 
     QString m_model;
