@@ -4,8 +4,8 @@
 #include "Foundation/Completion.h"
 #include "Foundation/FileError.h"
 #include "Foundation/UuidText.h"
+#include "Network/SharedNetworkManager.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -107,15 +107,6 @@ struct ModelDownloadProgress::State {
 };
 
 namespace {
-QNetworkAccessManager& network()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    }
-    return *manager;
-}
-
 QHash<QString, std::shared_ptr<DownloadJob>>& runningJobs()
 {
     static QHash<QString, std::shared_ptr<DownloadJob>> jobs;
@@ -170,7 +161,7 @@ public:
         }
         QNetworkRequest request(m_url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        m_reply = network().get(request);
+        m_reply = sharedNetworkManager().get(request);
         const std::weak_ptr<DownloadJob> weak = weak_from_this();
         QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak] {
             if (auto job = weak.lock()) {
