@@ -1,34 +1,29 @@
 #include "Platform/X11/X11Compositor.h"
 
+#include "Platform/X11/X11Connection.h"
+
 #include <QByteArray>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
 
 namespace X11Compositor {
 
 bool isRunning()
 {
-    int screen = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    const X11Connection connection;
+    if (connection.error()) {
         return false;
     }
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, name.size(), name.constData()), nullptr);
-    bool owned = false;
-    if (atom && atom->atom != XCB_ATOM_NONE) {
-        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-        owned = owner && owner->owner != XCB_WINDOW_NONE;
-        std::free(owner);
+    xcb_connection_t* c = connection.get();
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(connection.screenNumber());
+    const auto atom =
+        xcbReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) {
+        return false;
     }
-    std::free(atom);
-    xcb_disconnect(connection);
-    return owned;
+    const auto owner =
+        xcbReply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 } // namespace X11Compositor

@@ -1,5 +1,7 @@
 #include "Platform/X11/X11KeyboardMonitor.h"
 
+#include "Platform/X11/X11Connection.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -8,91 +10,43 @@
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
-#include <cstdlib>
-
 namespace {
 // X key codes are evdev codes shifted by 8.
 constexpr int evdevOffset = 8;
 
-template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> XcbReply<T> reply(T* raw)
-{
-    return XcbReply<T>(raw, &std::free);
-}
-
-QString connectionErrorText(int code)
-{
-    switch (code) {
-    case XCB_CONN_ERROR:
-        return QStringLiteral("the connection to the X display failed");
-    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
-        return QStringLiteral("the X display does not support a required extension");
-    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
-        return QStringLiteral("out of memory");
-    case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
-        return QStringLiteral("a request was too long for the X display");
-    case XCB_CONN_CLOSED_PARSE_ERR:
-        return QStringLiteral("the display name could not be parsed");
-    case XCB_CONN_CLOSED_INVALID_SCREEN:
-        return QStringLiteral("the X display has no such screen");
-    default:
-        return QStringLiteral("the X display is not reachable");
-    }
-}
-
 struct Display {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
+    X11Connection connection;
+    xcb_window_t root = XCB_WINDOW_NONE;
     uint8_t inputOpcode = 0;
 
     Display()
     {
-        int screenNumber = 0;
-        connection = xcb_connect(nullptr, &screenNumber);
-        // The destructor does not run for a half-made display: the connection is closed here.
-        try {
-            findRoot(screenNumber);
-            requireExtensions();
-        } catch (...) {
-            xcb_disconnect(connection);
-            throw;
+        if (const int error = connection.error()) {
+            throw X11KeyboardError(X11Connection::errorText(error));
         }
-    }
-    ~Display() { xcb_disconnect(connection); }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
-
-    void findRoot(int screenNumber)
-    {
-        if (const int error = xcb_connection_has_error(connection)) {
-            throw X11KeyboardError(connectionErrorText(error));
+        root = connection.rootWindow();
+        if (root == XCB_WINDOW_NONE) {
+            throw X11KeyboardError(X11Connection::errorText(XCB_CONN_CLOSED_INVALID_SCREEN));
         }
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screenNumber && screens.rem; ++i) {
-            xcb_screen_next(&screens);
-        }
-        if (!screens.rem) {
-            throw X11KeyboardError(connectionErrorText(XCB_CONN_CLOSED_INVALID_SCREEN));
-        }
-        root = screens.data->root;
+        requireExtensions();
     }
 
     void requireExtensions()
     {
-        const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
+        xcb_connection_t* c = connection.get();
+        const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id);
         if (!input || !input->present) {
             throw X11KeyboardError(QStringLiteral("the X display has no XInput extension"));
         }
         inputOpcode = input->major_opcode;
         // Announcing 2.2 is what makes the server send raw events during another client's grab.
-        auto version = reply(xcb_input_xi_query_version_reply(
-            connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
+        const auto version =
+            xcbReply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
         if (!version || version->major_version < 2 ||
             (version->major_version == 2 && version->minor_version < 1)) {
             throw X11KeyboardError(QStringLiteral("the X display's XInput is older than 2.1"));
         }
-        const xcb_query_extension_reply_t* test = xcb_get_extension_data(connection, &xcb_test_id);
+        const xcb_query_extension_reply_t* test = xcb_get_extension_data(c, &xcb_test_id);
         if (!test || !test->present) {
             throw X11KeyboardError(QStringLiteral("the X display has no XTest extension"));
         }
@@ -105,8 +59,9 @@ struct Display {
             uint32_t mask;
         } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
                     XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
-        auto error = reply(xcb_request_check(
-            connection, xcb_input_xi_select_events_checked(connection, root, 1, &selection.head)));
+        xcb_connection_t* c = connection.get();
+        const auto error =
+            xcbReply(xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &selection.head)));
         if (error) {
             throw X11KeyboardError(QStringLiteral("the X display refused to report key events"));
         }
@@ -146,7 +101,7 @@ void X11KeyboardMonitor::open()
     auto connection = std::make_unique<Connection>();
     connection->display.selectRawKeyEvents();
     connection->notifier =
-        new QSocketNotifier(xcb_get_file_descriptor(connection->display.connection), QSocketNotifier::Read);
+        new QSocketNotifier(connection->display.connection.fileDescriptor(), QSocketNotifier::Read);
     connect(connection->notifier, &QSocketNotifier::activated, this, &X11KeyboardMonitor::readEvents);
     m_connection = std::move(connection);
 }
@@ -167,8 +122,8 @@ QSet<quint16> X11KeyboardMonitor::heldKeys()
     if (!m_connection) {
         return held;
     }
-    xcb_connection_t* connection = m_connection->display.connection;
-    auto keymap = reply(xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
+    xcb_connection_t* connection = m_connection->display.connection.get();
+    const auto keymap = xcbReply(xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
     if (keymap) {
         for (int keycode = evdevOffset; keycode < 256; ++keycode) {
             if (keymap->keys[keycode / 8] & (1 << (keycode % 8))) {
@@ -184,7 +139,7 @@ QSet<quint16> X11KeyboardMonitor::heldKeys()
 void X11KeyboardMonitor::breakConnection()
 {
     if (m_connection) {
-        ::shutdown(xcb_get_file_descriptor(m_connection->display.connection), SHUT_RDWR);
+        ::shutdown(m_connection->display.connection.fileDescriptor(), SHUT_RDWR);
     }
 }
 
@@ -193,12 +148,12 @@ void X11KeyboardMonitor::readEvents()
     // A receiver may close or even destroy this monitor while it handles a key.
     const QPointer<X11KeyboardMonitor> self(this);
     while (self && m_connection) {
-        xcb_connection_t* connection = m_connection->display.connection;
-        auto event = reply(xcb_poll_for_event(connection));
+        xcb_connection_t* connection = m_connection->display.connection.get();
+        const auto event = xcbReply(xcb_poll_for_event(connection));
         if (!event) {
             if (const int error = xcb_connection_has_error(connection)) {
                 close();
-                Q_EMIT connectionLost(connectionErrorText(error));
+                Q_EMIT connectionLost(X11Connection::errorText(error));
             }
             return;
         }
