@@ -116,18 +116,25 @@ void GlobalHotkey::DeleteLater::operator()(QObject* object) const
     object->deleteLater();
 }
 
-GlobalHotkey::GlobalHotkey(Shortcut shortcut, DiagnosticSink diagnosticLog, std::function<void()> onDown,
+GlobalHotkey::GlobalHotkey(std::unique_ptr<KeyboardMonitor> monitor, Shortcut shortcut,
+                           DiagnosticSink diagnosticLog, std::function<void()> onDown,
                            std::function<void()> onUp)
-    : m_shortcut(std::move(shortcut))
+    : m_monitor(monitor.release())
+    , m_shortcut(std::move(shortcut))
     , m_diagnosticLog(std::move(diagnosticLog))
     , m_onDown(std::move(onDown))
     , m_onUp(std::move(onUp))
 {
+    QObject::connect(m_monitor.get(), &KeyboardMonitor::keyChanged, m_monitor.get(),
+                     [this](quint16 evdevCode, bool pressed) { handleKeyEvent(evdevCode, pressed); });
+    QObject::connect(m_monitor.get(), &KeyboardMonitor::connectionLost, m_monitor.get(),
+                     [this](const QString& reason) { handleConnectionLost(reason); });
 }
 
-GlobalHotkey::GlobalHotkey(Key key, DiagnosticSink diagnosticLog, std::function<void()> onDown,
-                           std::function<void()> onUp)
-    : GlobalHotkey(Shortcut{{key}}, std::move(diagnosticLog), std::move(onDown), std::move(onUp))
+GlobalHotkey::GlobalHotkey(std::unique_ptr<KeyboardMonitor> monitor, Key key, DiagnosticSink diagnosticLog,
+                           std::function<void()> onDown, std::function<void()> onUp)
+    : GlobalHotkey(std::move(monitor), Shortcut{{key}}, std::move(diagnosticLog), std::move(onDown),
+                   std::move(onUp))
 {
 }
 
@@ -138,22 +145,17 @@ GlobalHotkey::~GlobalHotkey()
 
 void GlobalHotkey::install()
 {
-    if (m_monitor) {
+    if (m_installed) {
         return;
     }
-    std::unique_ptr<X11KeyboardMonitor, DeleteLater> monitor(new X11KeyboardMonitor());
     try {
-        monitor->open();
-    } catch (const X11KeyboardError& error) {
+        m_monitor->open();
+    } catch (const KeyboardMonitorError& error) {
         m_diagnosticLog(
             QStringLiteral("Global hotkey cannot listen to the keyboard: %1.").arg(error.description()));
         throw HotkeyError(HotkeyError::Kind::cannotCreateTap);
     }
-    QObject::connect(monitor.get(), &X11KeyboardMonitor::keyChanged, monitor.get(),
-                     [this](quint16 evdevCode, bool pressed) { handleKeyEvent(evdevCode, pressed); });
-    QObject::connect(monitor.get(), &X11KeyboardMonitor::connectionLost, monitor.get(),
-                     [this](const QString& reason) { handleConnectionLost(reason); });
-    m_monitor = std::move(monitor);
+    m_installed = true;
     resynchronise();
     m_diagnosticLog(QStringLiteral("Global hotkey event tap installed. shortcut=") +
                     describe(m_shortcut.keys));
@@ -198,10 +200,8 @@ void GlobalHotkey::uninstall()
         m_session->stop();
         m_session.reset();
     }
-    if (m_monitor) {
-        m_monitor->close();
-        m_monitor.reset();
-    }
+    m_monitor->close();
+    m_installed = false;
     m_pressedKeys.clear();
     m_heldModifiers.clear();
     m_isDown = false;
@@ -209,14 +209,12 @@ void GlobalHotkey::uninstall()
 
 void GlobalHotkey::breakConnection()
 {
-    if (m_monitor) {
-        m_monitor->breakConnection();
-    }
+    m_monitor->breakConnection();
 }
 
-bool GlobalHotkey::hasAccessibility(bool)
+bool GlobalHotkey::hasAccessibility(bool) const
 {
-    return X11KeyboardMonitor::isAvailable();
+    return m_monitor->isAvailable();
 }
 
 std::optional<qint32> GlobalHotkey::secureInputHolderPID()
@@ -310,7 +308,7 @@ void GlobalHotkey::handleConnectionLost(const QString& reason)
 // down, one that was let go meanwhile (or cannot be read) ends with onUp, so no recording is left running.
 void GlobalHotkey::rearm()
 {
-    if (!m_monitor || m_monitor->isOpen()) {
+    if (!m_installed || m_monitor->isOpen()) {
         return;
     }
     const bool wasDown = m_isDown;
@@ -318,7 +316,7 @@ void GlobalHotkey::rearm()
     m_heldModifiers.clear();
     try {
         m_monitor->open();
-    } catch (const X11KeyboardError& error) {
+    } catch (const KeyboardMonitorError& error) {
         m_diagnosticLog(QStringLiteral("Global hotkey could not reconnect to the X display: %1.")
                             .arg(error.description()));
         if (wasDown) {
@@ -356,7 +354,7 @@ void GlobalHotkey::resynchronise()
 {
     m_pressedKeys.clear();
     m_heldModifiers.clear();
-    if (!m_monitor) {
+    if (!m_installed) {
         return;
     }
     const QSet<quint16> held = m_monitor->heldKeys();

@@ -22,11 +22,11 @@ struct Display {
     Display()
     {
         if (const int error = connection.error()) {
-            throw X11KeyboardError(X11Connection::errorText(error));
+            throw KeyboardMonitorError(X11Connection::errorText(error));
         }
         root = connection.rootWindow();
         if (root == XCB_WINDOW_NONE) {
-            throw X11KeyboardError(X11Connection::errorText(XCB_CONN_CLOSED_INVALID_SCREEN));
+            throw KeyboardMonitorError(X11Connection::errorText(XCB_CONN_CLOSED_INVALID_SCREEN));
         }
         requireExtensions();
     }
@@ -36,7 +36,7 @@ struct Display {
         xcb_connection_t* c = connection.get();
         const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id);
         if (!input || !input->present) {
-            throw X11KeyboardError(QStringLiteral("the X display has no XInput extension"));
+            throw KeyboardMonitorError(QStringLiteral("the X display has no XInput extension"));
         }
         inputOpcode = input->major_opcode;
         // Announcing 2.2 is what makes the server send raw events during another client's grab.
@@ -44,11 +44,11 @@ struct Display {
             xcbReply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
         if (!version || version->major_version < 2 ||
             (version->major_version == 2 && version->minor_version < 1)) {
-            throw X11KeyboardError(QStringLiteral("the X display's XInput is older than 2.1"));
+            throw KeyboardMonitorError(QStringLiteral("the X display's XInput is older than 2.1"));
         }
         const xcb_query_extension_reply_t* test = xcb_get_extension_data(c, &xcb_test_id);
         if (!test || !test->present) {
-            throw X11KeyboardError(QStringLiteral("the X display has no XTest extension"));
+            throw KeyboardMonitorError(QStringLiteral("the X display has no XTest extension"));
         }
     }
 
@@ -63,16 +63,11 @@ struct Display {
         const auto error =
             xcbReply(xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &selection.head)));
         if (error) {
-            throw X11KeyboardError(QStringLiteral("the X display refused to report key events"));
+            throw KeyboardMonitorError(QStringLiteral("the X display refused to report key events"));
         }
     }
 };
 } // namespace
-
-X11KeyboardError::X11KeyboardError(QString reason)
-    : m_reason(std::move(reason))
-{
-}
 
 struct X11KeyboardMonitor::Connection {
     Display display;
@@ -89,7 +84,7 @@ struct X11KeyboardMonitor::Connection {
 };
 
 X11KeyboardMonitor::X11KeyboardMonitor(QObject* parent)
-    : QObject(parent)
+    : KeyboardMonitor(parent)
 {
 }
 
@@ -175,12 +170,12 @@ void X11KeyboardMonitor::readEvents()
     }
 }
 
-bool X11KeyboardMonitor::isAvailable()
+bool X11KeyboardMonitor::isAvailable() const
 {
     try {
         Display display;
         return true;
-    } catch (const X11KeyboardError&) {
+    } catch (const KeyboardMonitorError&) {
         return false;
     }
 }
