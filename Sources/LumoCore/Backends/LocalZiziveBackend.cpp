@@ -148,12 +148,14 @@ QString LocalZiziveBackend::shortName() const
 
 SpeechToTextBackendCapabilities LocalZiziveBackend::capabilities() const
 {
-    SpeechToTextBackendCapabilities capabilities;
-    capabilities.supportsFileTranscription = true;
-    capabilities.supportsLanguageHints = true;
-    capabilities.runsLocally = true;
-    capabilities.supportedSampleRates = {sampleRate};
-    return capabilities;
+    return {.supportsFileTranscription = true,
+            .supportsStreamingTranscription = false,
+            .supportsLanguageHints = true,
+            .supportsTimestamps = false,
+            .runsLocally = true,
+            .requiresNetwork = false,
+            .requiredCredentialKeys = {},
+            .supportedSampleRates = {sampleRate}};
 }
 
 QCoro::Task<TranscriptionResult> LocalZiziveBackend::transcribe(SpeechToTextRequest request,

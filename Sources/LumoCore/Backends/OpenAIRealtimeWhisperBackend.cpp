@@ -209,8 +209,14 @@ QString OpenAIRealtimeWhisperBackend::shortName() const
 
 SpeechToTextBackendCapabilities OpenAIRealtimeWhisperBackend::capabilities() const
 {
-    return SpeechToTextBackendCapabilities{true,  true, true, false, false,
-                                           true,  {QStringLiteral("OPENAI_API_KEY")}, {16000}};
+    return {.supportsFileTranscription = true,
+            .supportsStreamingTranscription = true,
+            .supportsLanguageHints = true,
+            .supportsTimestamps = false,
+            .runsLocally = false,
+            .requiresNetwork = true,
+            .requiredCredentialKeys = {QStringLiteral("OPENAI_API_KEY")},
+            .supportedSampleRates = {16000}};
 }
 
 QCoro::Task<TranscriptionResult> OpenAIRealtimeWhisperBackend::transcribe(SpeechToTextRequest request,

@@ -164,8 +164,14 @@ QString ScribeRealtimeBackend::shortName() const
 
 SpeechToTextBackendCapabilities ScribeRealtimeBackend::capabilities() const
 {
-    return SpeechToTextBackendCapabilities{true, true, true, true, false, true, {QStringLiteral("ELEVENLABS_API_KEY")},
-                                           {16000}};
+    return {.supportsFileTranscription = true,
+            .supportsStreamingTranscription = true,
+            .supportsLanguageHints = true,
+            .supportsTimestamps = true,
+            .runsLocally = false,
+            .requiresNetwork = true,
+            .requiredCredentialKeys = {QStringLiteral("ELEVENLABS_API_KEY")},
+            .supportedSampleRates = {16000}};
 }
 
 QUrl ScribeRealtimeBackend::socketURL(const QUrl& baseURL, const QString& modelID,

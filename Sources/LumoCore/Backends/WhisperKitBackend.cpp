@@ -120,15 +120,14 @@ QString WhisperKitBackend::shortName() const
 
 SpeechToTextBackendCapabilities WhisperKitBackend::capabilities() const
 {
-    SpeechToTextBackendCapabilities capabilities;
-    capabilities.supportsFileTranscription = true;
-    capabilities.supportsStreamingTranscription = false;
-    capabilities.supportsLanguageHints = true;
-    capabilities.supportsTimestamps = true;
-    capabilities.runsLocally = true;
-    capabilities.requiresNetwork = false;
-    capabilities.supportedSampleRates = {sampleRate};
-    return capabilities;
+    return {.supportsFileTranscription = true,
+            .supportsStreamingTranscription = false,
+            .supportsLanguageHints = true,
+            .supportsTimestamps = true,
+            .runsLocally = true,
+            .requiresNetwork = false,
+            .requiredCredentialKeys = {},
+            .supportedSampleRates = {sampleRate}};
 }
 
 QCoro::Task<TranscriptionResult> WhisperKitBackend::transcribe(SpeechToTextRequest request,
