@@ -16,12 +16,8 @@ AudioRecorderError::AudioRecorderError(Kind kind, QString detail)
 QString AudioRecorderError::description() const
 {
     switch (m_kind) {
-    case Kind::cannotCreateConverter:
-        return QStringLiteral("Cannot create audio converter: ") + m_detail;
     case Kind::engineStartFailed:
         return LinuxWording::audioCaptureStartFailed() + m_detail;
-    case Kind::cannotCreateTargetFormat:
-        return QStringLiteral("Cannot build target PCM16 mono 16kHz format");
     }
     return {};
 }

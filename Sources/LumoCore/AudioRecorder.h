@@ -15,7 +15,7 @@ class MicrophoneCapture;
 
 class AudioRecorderError : public LumoError {
 public:
-    enum class Kind { cannotCreateConverter, engineStartFailed, cannotCreateTargetFormat };
+    enum class Kind { engineStartFailed };
     AudioRecorderError(Kind kind, QString detail = {});
 
     Kind kind() const { return m_kind; }

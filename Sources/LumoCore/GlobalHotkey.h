@@ -16,6 +16,8 @@
 
 #include <QTimer>
 
+// install() raises cannotCreateTap. Nothing here raises accessibilityNotGranted: the owner checks
+// hasAccessibility() before it installs and shows that case's text itself.
 class HotkeyError : public LumoError {
 public:
     enum class Kind { accessibilityNotGranted, cannotCreateTap };
