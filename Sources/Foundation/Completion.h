@@ -78,7 +78,6 @@ private:
         auto subscription = token.onCancel(QCoreApplication::instance(), [self] {
             self.reject(std::make_exception_ptr(CancellationError()));
         });
-        // A named awaiter: g++ 12 mishandles the lifetime of temporaries inside co_await expressions.
         Awaiter awaiter{self.m_state};
         co_return co_await awaiter;
     }
@@ -97,6 +96,8 @@ private:
             waiter = std::exchange(m_state->waiter, {});
         }
         if (waiter) {
+            // `keep` holds the result until the waiter has resumed and read it, whatever happens to the
+            // completion's other copies meanwhile.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [waiter, keep = m_state] { waiter.resume(); },
                 Qt::QueuedConnection);

@@ -216,7 +216,6 @@ QCoro::Task<std::optional<DictationHistoryItem>> DictationHistoryStore::addImpl(
     const AsyncMutex::Lock turn = co_await config.fileLock->lock();
     item.createdAt = config.clock();
     item.id = QUuid::createUuid();
-    // Tasks are bound to names before they are awaited: g++ 12 may destroy temporaries of a co_await twice.
     QCoro::Task<void> writing = runOffThread([path = config.filePath, cap = config.maxRecentCount, item] {
         Items items = loadItems(path);
         items.append(item);

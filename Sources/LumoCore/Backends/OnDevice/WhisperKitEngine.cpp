@@ -28,7 +28,6 @@ QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadedPipe(
                                                                                 CancellationToken token)
 {
     if (m_pipe) {
-        // A copy: g++ 12 moves from a member named in co_return.
         const std::shared_ptr<const WhisperContext> pipe = m_pipe;
         co_return pipe;
     }
@@ -46,6 +45,7 @@ QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadedPipe(
 // tries again.
 QCoro::Task<void> WhisperKitEngine::load(DiagnosticSink log)
 {
+    // Keeps the engine alive until every waiter has heard how the load ended, even if all backends went.
     const auto self = shared_from_this();
     std::shared_ptr<const WhisperContext> pipe;
     std::exception_ptr failure;
@@ -91,6 +91,7 @@ QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<fl
                                                                   std::optional<QString> hint,
                                                                   DiagnosticSink log, CancellationToken token)
 {
+    // Keeps the engine, its model and its lock alive until this transcription ends.
     const auto self = shared_from_this();
     const std::shared_ptr<const WhisperContext> pipe = co_await loadedPipe(std::move(log), token);
     const AsyncMutex::Lock turn = co_await m_gate.lock();
@@ -118,6 +119,7 @@ QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<fl
 
 QCoro::Task<void> WhisperKitEngine::prewarm(DiagnosticSink log, CancellationToken token)
 {
+    // Keeps the engine alive until the warm-up ends.
     const auto self = shared_from_this();
     if (m_pipe && m_didPredict) {
         co_return;

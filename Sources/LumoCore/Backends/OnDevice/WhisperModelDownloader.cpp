@@ -295,6 +295,7 @@ private:
         if (m_reply) {
             m_reply->deleteLater();
         }
+        // The registry may hold the last reference: this job lives on until its listeners have been told.
         const auto keepAlive = shared_from_this();
         runningJobs().remove(m_key);
         forEachListener([&error](auto& listener) { listener.end(error); });
