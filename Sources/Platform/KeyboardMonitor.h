@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <utility>
+
 // The keyboard cannot be watched; the text says why.
 class KeyboardMonitorError : public LumoError {
 public:
