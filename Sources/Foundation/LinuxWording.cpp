@@ -101,6 +101,13 @@ QString keyboardListenerFailed()
                                        "The X display is probably not reachable.");
 }
 
+QString globalKeysNotAvailable()
+{
+    return QCoreApplication::translate(
+        "HotkeyError", "Global hotkeys need an X11 session with XInput 2.1 and XTest, which this "
+                       "desktop does not provide.");
+}
+
 QString enableGlobalKeys()
 {
     return QCoreApplication::translate(

@@ -33,6 +33,9 @@ QString audioCaptureStartFailed();
 
 // The keyboard cannot be watched: the first line of the error the global hotkey raises.
 QString keyboardListenerFailed();
+// The global hotkey cannot be offered at all: the first line of the error raised when this desktop lacks
+// what it takes to watch the keyboard (there is no permission to grant here, only a kind of session to have).
+QString globalKeysNotAvailable();
 // The second line of both global-hotkey errors: what the user can do about it.
 QString enableGlobalKeys();
 

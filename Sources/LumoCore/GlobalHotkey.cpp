@@ -60,8 +60,7 @@ QString HotkeyError::description() const
 {
     switch (m_kind) {
     case Kind::accessibilityNotGranted:
-        return QStringLiteral("Accessibility permission is required for global hotkeys.\n") +
-               LinuxWording::enableGlobalKeys();
+        return LinuxWording::globalKeysNotAvailable() + QLatin1Char('\n') + LinuxWording::enableGlobalKeys();
     case Kind::cannotCreateTap:
         return LinuxWording::keyboardListenerFailed() + QLatin1Char('\n') + LinuxWording::enableGlobalKeys();
     }

@@ -129,8 +129,12 @@ private Q_SLOTS:
         const QString tap = HotkeyError(HotkeyError::Kind::cannotCreateTap).description();
         QCOMPARE(accessibility.count(QLatin1Char('\n')), 1);
         QCOMPARE(tap.count(QLatin1Char('\n')), 1);
-        QVERIFY(accessibility.startsWith(
-            QStringLiteral("Accessibility permission is required for global hotkeys.\n")));
+        // Nothing to grant on this desktop: the text names what the session lacks.
+        QCOMPARE(
+            accessibility.section(QLatin1Char('\n'), 0, 0),
+            QStringLiteral("Global hotkeys need an X11 session with XInput 2.1 and XTest, which this desktop "
+                           "does not provide."));
+        QVERIFY(!accessibility.contains(QStringLiteral("Accessibility")));
         QCOMPARE(accessibility.section(QLatin1Char('\n'), 1), tap.section(QLatin1Char('\n'), 1));
         QVERIFY(!tap.contains(QStringLiteral("System Settings")));
         QVERIFY(HotkeyError(HotkeyError::Kind::cannotCreateTap) ==

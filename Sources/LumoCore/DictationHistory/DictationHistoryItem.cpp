@@ -41,7 +41,8 @@ QDateTime parseDate(const QString& text)
         date = QDateTime::fromString(text, Qt::ISODate);
     }
     if (!date.isValid()) {
-        throw JsonError(JsonError::Kind::dataCorrupted, createdAtKey, QStringLiteral("Expected date string to be ISO8601-formatted."));
+        throw JsonError(JsonError::Kind::dataCorrupted, createdAtKey,
+                        QStringLiteral("Expected date string to be ISO8601-formatted."));
     }
     return date.toUTC();
 }
@@ -78,9 +79,10 @@ DictationHistoryItem DictationHistoryItem::fromJson(const QJsonObject& object)
     const QString statusText = Json::string(object, insertionStatusKey);
     const std::optional<DictationInsertionStatus> status = dictationInsertionStatusFromRaw(statusText);
     if (!status) {
-        throw JsonError(JsonError::Kind::dataCorrupted, insertionStatusKey,
-                        QStringLiteral("Cannot initialize DictationInsertionStatus from invalid String value ")
-                            + statusText);
+        throw JsonError(
+            JsonError::Kind::dataCorrupted, insertionStatusKey,
+            QStringLiteral("Cannot initialize DictationInsertionStatus from invalid String value ") +
+                statusText);
     }
     return DictationHistoryItem{
         .id = UuidText::read(object, idKey),
@@ -96,4 +98,10 @@ DictationHistoryItem DictationHistoryItem::fromJson(const QJsonObject& object)
         .insertionStatus = *status,
         .createdAt = parseDate(Json::string(object, createdAtKey)),
     };
+}
+
+bool DictationHistoryItem::isWritable() const
+{
+    const int year = createdAt.toUTC().date().year();
+    return year >= 1 && year <= 9999;
 }

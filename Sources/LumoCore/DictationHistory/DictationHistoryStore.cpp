@@ -1,6 +1,5 @@
 #include "DictationHistory/DictationHistoryStore.h"
 
-#include "DictationHistory/DictationHistoryError.h"
 #include "Foundation/Json.h"
 #include "Foundation/OffThread.h"
 #include "Foundation/FileError.h"
@@ -55,10 +54,12 @@ QString moveAside(const QString& filePath)
 {
     const QFileInfo info(filePath);
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString stem = info.dir().filePath(info.completeBaseName() + QStringLiteral(".unreadable-") + stamp);
+    const QString stem =
+        info.dir().filePath(info.completeBaseName() + QStringLiteral(".unreadable-") + stamp);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int attempt = 1;; ++attempt) {
-        const QString target = stem + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt)) + suffix;
+        const QString target =
+            stem + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt)) + suffix;
         if (QFileInfo::exists(target)) {
             continue;
         }
@@ -70,19 +71,30 @@ QString moveAside(const QString& filePath)
     }
 }
 
+// A record whose date cannot be written back (an offset that carries it past year 9999 or before year 1) is
+// dropped: kept, it would turn the whole file unreadable at the next write.
 Items decode(const QByteArray& data)
 {
     const QJsonArray array = Json::parseArray(data);
     Items items;
     items.reserve(array.size());
     for (qsizetype index = 0; index < array.size(); ++index) {
-        items.append(DictationHistoryItem::fromJson(Json::object(array.at(index), QStringLiteral("[%1]").arg(index))));
+        DictationHistoryItem item =
+            DictationHistoryItem::fromJson(Json::object(array.at(index), QStringLiteral("[%1]").arg(index)));
+        if (item.isWritable()) {
+            items.append(std::move(item));
+        }
     }
     return items;
 }
 
-// The records in file order. Missing or empty file: none. Undecodable: moved aside, then reported.
-Items loadItems(const QString& filePath)
+struct Loaded {
+    Items items;
+    std::optional<DictationHistoryMovedAside> movedAside;
+};
+
+// The records in file order. Missing or empty file: none. Undecodable: moved aside, and none.
+Loaded loadItems(const QString& filePath)
 {
     if (!QFileInfo::exists(filePath)) {
         return {};
@@ -100,9 +112,9 @@ Items loadItems(const QString& filePath)
         return {};
     }
     try {
-        return decode(data);
+        return {decode(data), std::nullopt};
     } catch (const JsonError& error) {
-        throw DictationHistoryError(moveAside(filePath), error.description());
+        return {{}, DictationHistoryMovedAside{moveAside(filePath), error.description()}};
     }
 }
 
@@ -170,25 +182,35 @@ QString DictationHistoryStore::defaultFilePath()
 }
 
 DictationHistoryStore::DictationHistoryStore(QString filePath, qint64 maxRecentCount, Clock clock)
-    : m_config{filePath, std::max<qint64>(maxRecentCount, 1), std::move(clock), lockForFile(filePath)}
+    : m_config{filePath, std::max<qint64>(maxRecentCount, 1), std::move(clock), lockForFile(filePath), {}}
 {
+}
+
+void DictationHistoryStore::report(const Config& config,
+                                   const std::optional<DictationHistoryMovedAside>& movedAside)
+{
+    if (movedAside && config.onMovedAside) {
+        config.onMovedAside(*movedAside);
+    }
 }
 
 void DictationHistoryStore::sortNewestFirst(QList<DictationHistoryItem>& items)
 {
-    std::stable_sort(items.begin(), items.end(), [](const DictationHistoryItem& a, const DictationHistoryItem& b) {
-        if (a.createdAt != b.createdAt) {
-            return a.createdAt > b.createdAt;
-        }
-        return idText(a.id) > idText(b.id);
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DictationHistoryItem& a, const DictationHistoryItem& b) {
+                         if (a.createdAt != b.createdAt) {
+                             return a.createdAt > b.createdAt;
+                         }
+                         return idText(a.id) > idText(b.id);
+                     });
 }
 
-QCoro::Task<std::optional<DictationHistoryItem>> DictationHistoryStore::add(
-    QString rawTranscript, std::optional<QString> cleanedTranscript, QString backend,
-    std::optional<QString> modeName, std::optional<QString> targetAppName, std::optional<QString> detectedLanguage,
-    std::optional<QString> requestedLanguage, std::optional<double> audioDurationSeconds,
-    double elapsedTranscriptionSeconds, DictationInsertionStatus insertionStatus) const
+QCoro::Task<std::optional<DictationHistoryItem>>
+DictationHistoryStore::add(QString rawTranscript, std::optional<QString> cleanedTranscript, QString backend,
+                           std::optional<QString> modeName, std::optional<QString> targetAppName,
+                           std::optional<QString> detectedLanguage, std::optional<QString> requestedLanguage,
+                           std::optional<double> audioDurationSeconds, double elapsedTranscriptionSeconds,
+                           DictationInsertionStatus insertionStatus) const
 {
     DictationHistoryItem item{
         .id = {},
@@ -216,12 +238,15 @@ QCoro::Task<std::optional<DictationHistoryItem>> DictationHistoryStore::addImpl(
     const AsyncMutex::Lock turn = co_await config.fileLock->lock();
     item.createdAt = config.clock();
     item.id = QUuid::createUuid();
-    QCoro::Task<void> writing = runOffThread([path = config.filePath, cap = config.maxRecentCount, item] {
-        Items items = loadItems(path);
-        items.append(item);
-        saveItems(path, std::move(items), cap);
-    });
-    co_await std::move(writing);
+    QCoro::Task<std::optional<DictationHistoryMovedAside>> writing =
+        runOffThread([path = config.filePath, cap = config.maxRecentCount, item] {
+            Loaded loaded = loadItems(path);
+            loaded.items.append(item);
+            saveItems(path, std::move(loaded.items), cap);
+            return loaded.movedAside;
+        });
+    const std::optional<DictationHistoryMovedAside> movedAside = co_await std::move(writing);
+    report(config, movedAside);
     co_return item;
 }
 
@@ -233,15 +258,17 @@ QCoro::Task<QList<DictationHistoryItem>> DictationHistoryStore::listRecent() con
 QCoro::Task<QList<DictationHistoryItem>> DictationHistoryStore::listRecentImpl(Config config)
 {
     const AsyncMutex::Lock turn = co_await config.fileLock->lock();
-    QCoro::Task<Items> reading = runOffThread([path = config.filePath, cap = config.maxRecentCount] {
-        Items items = loadItems(path);
-        sortNewestFirst(items);
-        if (items.size() > cap) {
-            items.resize(cap);
+    QCoro::Task<Loaded> reading = runOffThread([path = config.filePath, cap = config.maxRecentCount] {
+        Loaded loaded = loadItems(path);
+        sortNewestFirst(loaded.items);
+        if (loaded.items.size() > cap) {
+            loaded.items.resize(cap);
         }
-        return items;
+        return loaded;
     });
-    co_return co_await std::move(reading);
+    const Loaded loaded = co_await std::move(reading);
+    report(config, loaded.movedAside);
+    co_return loaded.items;
 }
 
 QCoro::Task<bool> DictationHistoryStore::delete_(QUuid id) const
@@ -252,16 +279,22 @@ QCoro::Task<bool> DictationHistoryStore::delete_(QUuid id) const
 QCoro::Task<bool> DictationHistoryStore::deleteImpl(Config config, QUuid id)
 {
     const AsyncMutex::Lock turn = co_await config.fileLock->lock();
-    QCoro::Task<bool> deleting = runOffThread([path = config.filePath, cap = config.maxRecentCount, id] {
-        Items items = loadItems(path);
-        const qsizetype removed = items.removeIf([&](const DictationHistoryItem& item) { return item.id == id; });
-        if (removed == 0) {
-            return false;
+    struct Deleted {
+        bool removed = false;
+        std::optional<DictationHistoryMovedAside> movedAside;
+    };
+    QCoro::Task<Deleted> deleting = runOffThread([path = config.filePath, cap = config.maxRecentCount, id] {
+        Loaded loaded = loadItems(path);
+        const bool removed =
+            loaded.items.removeIf([&](const DictationHistoryItem& item) { return item.id == id; }) > 0;
+        if (removed) {
+            saveItems(path, std::move(loaded.items), cap);
         }
-        saveItems(path, std::move(items), cap);
-        return true;
+        return Deleted{removed, std::move(loaded.movedAside)};
     });
-    co_return co_await std::move(deleting);
+    const Deleted deleted = co_await std::move(deleting);
+    report(config, deleted.movedAside);
+    co_return deleted.removed;
 }
 
 QCoro::Task<void> DictationHistoryStore::clear() const
@@ -272,10 +305,13 @@ QCoro::Task<void> DictationHistoryStore::clear() const
 QCoro::Task<void> DictationHistoryStore::clearImpl(Config config)
 {
     const AsyncMutex::Lock turn = co_await config.fileLock->lock();
-    QCoro::Task<void> clearing = runOffThread([path = config.filePath, cap = config.maxRecentCount] {
-        // Read first: contents that are not a history are kept aside, not overwritten.
-        loadItems(path);
-        saveItems(path, {}, cap);
-    });
-    co_await std::move(clearing);
+    QCoro::Task<std::optional<DictationHistoryMovedAside>> clearing =
+        runOffThread([path = config.filePath, cap = config.maxRecentCount] {
+            // Read first: contents that are not a history are kept aside, not overwritten.
+            Loaded loaded = loadItems(path);
+            saveItems(path, {}, cap);
+            return loaded.movedAside;
+        });
+    const std::optional<DictationHistoryMovedAside> movedAside = co_await std::move(clearing);
+    report(config, movedAside);
 }

@@ -1,5 +1,6 @@
 #include "Platform/X11/X11Compositor.h"
 
+#include "Platform/X11/QtX11Connection.h"
 #include "Platform/X11/X11Connection.h"
 
 #include <QByteArray>
@@ -10,12 +11,12 @@ namespace X11Compositor {
 
 bool isRunning()
 {
-    const X11Connection connection;
-    if (connection.error()) {
+    const std::optional<QtX11Connection> x11 = QtX11Connection::get();
+    if (!x11) {
         return false;
     }
-    xcb_connection_t* c = connection.get();
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(connection.screenNumber());
+    xcb_connection_t* c = x11->connection;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(x11->screen);
     const auto atom =
         xcbReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr));
     if (!atom || atom->atom == XCB_ATOM_NONE) {

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +118,26 @@ SpeechToTextRequest streamRequest(const QByteArray& bytes, std::optional<QString
     return SpeechToTextRequest{SpeechToTextAudio::pcm16Stream(channel, rate), std::move(language), {}};
 }
 
+// The interpreter itself, asked once. The python3 on PATH can be a version manager's shim, a script that
+// starts dozens of processes before the interpreter on every call and would dominate every case here.
+std::optional<QString> realInterpreter()
+{
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (onPath.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess probe;
+    probe.start(onPath, {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.executable)")});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const QString executable = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    if (!QFileInfo(executable).isExecutable()) {
+        return std::nullopt;
+    }
+    return executable;
+}
+
 QStringList temporaryAudioFiles()
 {
     return QDir(PrivateTempFolder::path()).entryList({QStringLiteral("lumo-hviske-*")}, QDir::Files);
@@ -146,14 +168,17 @@ private:
         file.write(contents);
     }
 
-    LocalZiziveBackend backend(const LogLines& log = {}) const { return LocalZiziveBackend(m_python, m_hfHome, log.sink()); }
+    LocalZiziveBackend backend(const LogLines& log = {}) const
+    {
+        return LocalZiziveBackend(m_python, m_hfHome, log.sink());
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        QVERIFY2(!python.isEmpty(), "python3 is needed to run the runner script");
-        m_python = QUrl::fromLocalFile(python);
+        const std::optional<QString> python = realInterpreter();
+        QVERIFY2(python, "python3 is needed to run the runner script");
+        m_python = QUrl::fromLocalFile(*python);
         writeStub(QStringLiteral("torch/__init__.py"), torchStub);
         writeStub(QStringLiteral("transformers/__init__.py"), transformersStub);
         writeStub(QStringLiteral("transformers/audio_utils.py"), audioUtilsStub);
@@ -165,7 +190,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (const char* name : {"LUMO_TEST_RUNNER_MODE", "LANG", "LC_ALL", "PYTHONUTF8", "PYTHONCOERCECLOCALE"}) {
+        for (const char* name :
+             {"LUMO_TEST_RUNNER_MODE", "LANG", "LC_ALL", "PYTHONUTF8", "PYTHONCOERCECLOCALE"}) {
             qunsetenv(name);
         }
         QCOMPARE(temporaryAudioFiles(), QStringList());
@@ -186,13 +212,15 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, language);
         QFETCH(QString, sent);
         LogLines log;
-        const auto outcome = awaitOutcome(backend(log).transcribe(streamRequest(QByteArray(32000, '\1'), language)));
+        const auto outcome =
+            awaitOutcome(backend(log).transcribe(streamRequest(QByteArray(32000, '\1'), language)));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
         const TranscriptionResult& result = *outcome.value;
         const QStringList fields = result.text.split(QLatin1Char('|'));
         QCOMPARE(fields.size(), 5);
         QCOMPARE(fields[0], sent);
-        QVERIFY(fields[1].startsWith(QStringLiteral("lumo-hviske-")) && fields[1].endsWith(QStringLiteral(".wav")));
+        QVERIFY(fields[1].startsWith(QStringLiteral("lumo-hviske-")) &&
+                fields[1].endsWith(QStringLiteral(".wav")));
         QCOMPARE(fields[2], QStringLiteral("32044"));
         QCOMPARE(fields[3], QStringLiteral("/models/hf"));
         QCOMPARE(fields[4], QStringLiteral("1"));
@@ -201,7 +229,8 @@ private Q_SLOTS:
         QCOMPARE(result.backend, QStringLiteral("Local Zizive v5.3"));
         QVERIFY(result.rawJSON && result.rawJSON->startsWith("{\"text\": \""));
         QCOMPARE(log.lines->constFirst(),
-                 QStringLiteral("Local Zizive starting. python=%1, hfHome=/models/hf, language=%2, audioDuration=1.00s")
+                 QStringLiteral(
+                     "Local Zizive starting. python=%1, hfHome=/models/hf, language=%2, audioDuration=1.00s")
                      .arg(m_python.toLocalFile(), sent));
         QVERIFY(log.lines->constLast().startsWith(
             QStringLiteral("Local Zizive completed. textLength=%1, device=cpu, dtype=torch.float32, elapsed=")
@@ -216,7 +245,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(100, '\0'));
         file.close();
-        const auto outcome = awaitOutcome(backend().transcribe(SpeechToTextRequest{SpeechToTextAudio::file(QUrl::fromLocalFile(path)), {}, {}}));
+        const auto outcome = awaitOutcome(backend().transcribe(
+            SpeechToTextRequest{SpeechToTextAudio::file(QUrl::fromLocalFile(path)), {}, {}}));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
         QVERIFY(outcome.value->text.startsWith(QStringLiteral("da|given.wav|100|")));
         QCOMPARE(outcome.value->audioDurationSeconds, std::optional<double>(0.0));
@@ -230,14 +260,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("succeeds");
         QTest::newRow("log lines before the reply") << QByteArray("logs") << "da|" << true;
         QTest::newRow("huge output") << QByteArray("huge") << "da|" << true;
-        QTest::newRow("line after the reply") << QByteArray("trailing")
-                                              << "Local Zizive returned invalid output: " << false;
-        QTest::newRow("missing field") << QByteArray("missing") << "Local Zizive returned invalid output: " << false;
+        QTest::newRow("line after the reply")
+            << QByteArray("trailing") << "Local Zizive returned invalid output: " << false;
+        QTest::newRow("missing field")
+            << QByteArray("missing") << "Local Zizive returned invalid output: " << false;
         QTest::newRow("exception") << QByteArray("exception")
                                    << "Local Zizive process failed with exit code 1: Traceback" << false;
-        QTest::newRow("failure without stderr") << QByteArray("silent-failure")
-                                                << "Local Zizive process failed with exit code 1: partial output"
-                                                << false;
+        QTest::newRow("failure without stderr")
+            << QByteArray("silent-failure") << "Local Zizive process failed with exit code 1: partial output"
+            << false;
     }
 
     void runnerOutcomes()
@@ -310,9 +341,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("rate");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("description");
-        QTest::newRow("44.1 kHz") << qint64(44100) << QByteArray(10, '\1')
-                                  << "Local Zizive cannot transcribe this audio: expected PCM16 mono at 16000 Hz, got "
-                                     "44100 Hz";
+        QTest::newRow("44.1 kHz")
+            << qint64(44100) << QByteArray(10, '\1')
+            << "Local Zizive cannot transcribe this audio: expected PCM16 mono at 16000 Hz, got "
+               "44100 Hz";
         QTest::newRow("empty") << qint64(16000) << QByteArray()
                                << "Local Zizive cannot transcribe this audio: recorded audio is empty";
     }
@@ -323,7 +355,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, description);
         const LocalZiziveBackend missingRuntime(QUrl::fromLocalFile(QStringLiteral("/nonexistent/python")));
-        const auto outcome = awaitOutcome(missingRuntime.transcribe(streamRequest(bytes, std::nullopt, rate)));
+        const auto outcome =
+            awaitOutcome(missingRuntime.transcribe(streamRequest(bytes, std::nullopt, rate)));
         QCOMPARE(outcome.errorText(), description);
     }
 

@@ -1,4 +1,6 @@
 #include "AsyncTest.h"
+#include "Backends/OnDevice/WhisperContext.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 #include "Backends/Upload/PCM16WAV.h"
 #include "Backends/WhisperKitBackend.h"
 #include "Foundation/Detached.h"
@@ -8,9 +10,9 @@
 #include "TemporaryHome.h"
 #include "TinyWhisperModel.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QFile>
 #include <QTest>
 #include <QtEndian>
 
@@ -45,7 +47,8 @@ struct LogLines {
     }
     qsizetype count(const QString& prefix) const
     {
-        return std::count_if(lines->cbegin(), lines->cend(), [&](const QString& l) { return l.startsWith(prefix); });
+        return std::count_if(lines->cbegin(), lines->cend(),
+                             [&](const QString& l) { return l.startsWith(prefix); });
     }
 };
 
@@ -62,7 +65,7 @@ QByteArray noise(int seconds)
 }
 
 // Runs `task` without waiting and records its outcome into `slot`.
-template<typename T>
+template <typename T>
 QCoro::Task<void> record(QCoro::Task<T> task, std::shared_ptr<std::optional<Outcome<T>>> slot,
                          std::shared_ptr<QList<int>> finishOrder, int index)
 {
@@ -109,7 +112,8 @@ private Q_SLOTS:
         PCM16WAV::write(pcm(1, 440), 16000, path);
         LogLines log;
         const WhisperKitBackend backend(m_tiny, m_models.path(), log.sink(), 1);
-        const SpeechToTextRequest request{SpeechToTextAudio::file(QUrl::fromLocalFile(path)), std::nullopt, {}};
+        const SpeechToTextRequest request{
+            SpeechToTextAudio::file(QUrl::fromLocalFile(path)), std::nullopt, {}};
         const auto outcome = awaitOutcome(backend.transcribe(request));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
         QVERIFY(QFile::exists(path));
@@ -123,7 +127,8 @@ private Q_SLOTS:
         QTest::newRow("silence, auto") << QByteArray(3 * 32000, '\0') << std::optional<QString>() << "auto";
         QTest::newRow("sine, empty code") << pcm(2, 440) << std::optional<QString>(QString()) << "auto";
         QTest::newRow("sine, da") << pcm(2, 440) << std::optional<QString>(QStringLiteral("da")) << "da";
-        QTest::newRow("sine, EN-us") << pcm(2, 300) << std::optional<QString>(QStringLiteral("EN-us")) << "en";
+        QTest::newRow("sine, EN-us") << pcm(2, 300) << std::optional<QString>(QStringLiteral("EN-us"))
+                                     << "en";
         QTest::newRow("unknown code") << pcm(1, 300) << std::optional<QString>(QStringLiteral("zz")) << "zz";
     }
 
@@ -151,7 +156,34 @@ private Q_SLOTS:
                      .arg(loggedLanguage, m_models.path()));
         QVERIFY(log.lines->constLast().startsWith(
             QStringLiteral("WhisperKit completed. textLength=%1, elapsed=").arg(result.text.size())));
-        QVERIFY(QRegularExpression(QStringLiteral("elapsed=\\d+\\.\\d\\ds$")).match(log.lines->constLast()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("elapsed=\\d+\\.\\d\\ds$"))
+                    .match(log.lines->constLast())
+                    .hasMatch());
+    }
+
+    // Longer than one 30-second window, so the engine decodes the audio in at least two segments; the tiny
+    // model gives a shorter input a single segment.
+    void segmentsJoinWithOneBlank()
+    {
+        const QByteArray audio = pcm(31, 440);
+        const auto context = WhisperContext::load(WhisperModelStore::modelFilePath(m_models.path(), m_tiny));
+        WhisperDecodingOptions options;
+        options.language = QStringLiteral("da");
+        options.threads = 1;
+        std::vector<float> samples(size_t(audio.size() / 2));
+        for (size_t i = 0; i < samples.size(); ++i) {
+            samples[i] = float(qFromLittleEndian<qint16>(audio.constData() + 2 * i)) / 32768.0f;
+        }
+        const std::atomic_bool abort = false;
+        const QStringList segments = context->transcribe(samples, options, abort).segments;
+        QVERIFY2(segments.size() >= 2, qPrintable(segments.join(QLatin1Char('|'))));
+        QVERIFY(segments.constFirst().startsWith(QLatin1Char(' ')));
+
+        const WhisperKitBackend backend(m_tiny, m_models.path(), {}, 1);
+        const auto outcome = awaitOutcome(backend.transcribe(streamRequest(audio, QStringLiteral("da"))));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->text, segments.join(QString()).trimmed());
+        QVERIFY2(tokenWords.match(outcome.value->text).hasMatch(), qPrintable(outcome.value->text));
     }
 
     void refusesAudioItCannotTake_data()
@@ -176,7 +208,8 @@ private Q_SLOTS:
         const auto outcome = awaitOutcome(backend.transcribe(request));
         const auto error = outcome.errorAs<SpeechToTextBackendError>();
         QVERIFY2(error, qPrintable(outcome.errorText()));
-        QCOMPARE(*error, SpeechToTextBackendError::unsupportedAudio(QStringLiteral("local-whisperkit"), reason));
+        QCOMPARE(*error,
+                 SpeechToTextBackendError::unsupportedAudio(QStringLiteral("local-whisperkit"), reason));
         if (!bytes.isEmpty()) {
             // The stream was left unread.
             const auto first = awaitOutcome(request.audio.asPcm16Stream()->stream->next());

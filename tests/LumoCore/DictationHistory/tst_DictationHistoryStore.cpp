@@ -1,5 +1,4 @@
 #include "AsyncTest.h"
-#include "DictationHistory/DictationHistoryError.h"
 #include "DictationHistory/DictationHistoryStore.h"
 #include "Foundation/FileError.h"
 #include "TemporaryHome.h"
@@ -10,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 #include <linux/capability.h>
@@ -142,9 +142,9 @@ private Q_SLOTS:
         TestClock clock;
         DictationHistoryStore store(m_path, 10, clock.function());
         Outcome added = awaitOutcome(store.add(
-            QStringLiteral("  hello world  "), QStringLiteral("Hello, world."), QStringLiteral("openai-realtime"),
-            QStringLiteral("Clean text"), QStringLiteral("Editor"), QStringLiteral("en"), QStringLiteral("da"), 2.25,
-            1.5, DictationInsertionStatus::failed));
+            QStringLiteral("  hello world  "), QStringLiteral("Hello, world."),
+            QStringLiteral("openai-realtime"), QStringLiteral("Clean text"), QStringLiteral("Editor"),
+            QStringLiteral("en"), QStringLiteral("da"), 2.25, 1.5, DictationInsertionStatus::failed));
         QVERIFY2(added.succeeded(), qPrintable(added.errorText()));
         const DictationHistoryItem item = **added.value;
         QCOMPARE(item.rawTranscript, QStringLiteral("  hello world  "));
@@ -155,8 +155,10 @@ private Q_SLOTS:
         QCOMPARE(list(DictationHistoryStore(m_path, 10)), Items{item});
 
         const QJsonObject stored = QJsonDocument::fromJson(readFile(m_path)).array().at(0).toObject();
-        QCOMPARE(stored.value(QStringLiteral("id")).toString(), item.id.toString(QUuid::WithoutBraces).toUpper());
-        QCOMPARE(stored.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-12-14T15:20:00Z"));
+        QCOMPARE(stored.value(QStringLiteral("id")).toString(),
+                 item.id.toString(QUuid::WithoutBraces).toUpper());
+        QCOMPARE(stored.value(QStringLiteral("createdAt")).toString(),
+                 QStringLiteral("2026-12-14T15:20:00Z"));
         QCOMPARE(stored.value(QStringLiteral("insertionStatus")).toString(), QStringLiteral("failed"));
         QCOMPARE(stored.size(), 12);
     }
@@ -165,9 +167,10 @@ private Q_SLOTS:
     {
         TestClock clock;
         DictationHistoryStore store(m_path, 10, clock.function());
-        Outcome added = awaitOutcome(store.add(QStringLiteral(" text "), QStringLiteral(" \n"), QString(),
-                                               QStringLiteral("   "), QStringLiteral("\t"), std::nullopt,
-                                               QString(), std::nullopt, 0, DictationInsertionStatus::notInserted));
+        Outcome added =
+            awaitOutcome(store.add(QStringLiteral(" text "), QStringLiteral(" \n"), QString(),
+                                   QStringLiteral("   "), QStringLiteral("\t"), std::nullopt, QString(),
+                                   std::nullopt, 0, DictationInsertionStatus::notInserted));
         QVERIFY2(added.succeeded(), qPrintable(added.errorText()));
         const DictationHistoryItem item = **added.value;
         QCOMPARE(item.modeName, std::nullopt);
@@ -209,9 +212,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         DictationHistoryStore store(m_path, 10);
-        Outcome added = awaitOutcome(store.add(text, QStringLiteral("cleaned"), QStringLiteral("b"), std::nullopt,
-                                               std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1,
-                                               DictationInsertionStatus::inserted));
+        Outcome added = awaitOutcome(store.add(text, QStringLiteral("cleaned"), QStringLiteral("b"),
+                                               std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                               std::nullopt, 1, DictationInsertionStatus::inserted));
         QVERIFY(added.succeeded());
         QCOMPARE(*added.value, std::nullopt);
         QVERIFY(!QFileInfo::exists(QFileInfo(m_path).path()));
@@ -248,7 +251,8 @@ private Q_SLOTS:
         const QString high = QStringLiteral("F0000000-0000-0000-0000-000000000000");
         const QString mid = QStringLiteral("a0000000-0000-0000-0000-000000000000");
         const QString date = QStringLiteral("2026-12-14T15:20:00Z");
-        writeFile(m_path, fileOf({record(low, date, "low"), record(high, date, "high"), record(mid, date, "mid")}));
+        writeFile(m_path,
+                  fileOf({record(low, date, "low"), record(high, date, "high"), record(mid, date, "mid")}));
         QCOMPARE(texts(list(DictationHistoryStore(m_path, 10))), (QStringList{"high", "mid", "low"}));
 
         // A full history drops the smallest id among the oldest records.
@@ -321,7 +325,8 @@ private Q_SLOTS:
                            QFile::WriteUser | QFile::ExeUser;
         QCOMPARE(QFileInfo(QFileInfo(m_path).path()).permissions(), owner);
         QCOMPARE(QFileInfo(dataFolder).permissions(), owner);
-        QCOMPARE(QFileInfo(m_path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(QFileInfo(m_path).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
     void rewriteMakesAnOpenFilePrivate()
@@ -331,7 +336,8 @@ private Q_SLOTS:
                                                   QFile::ReadOther));
         DictationHistoryStore store(m_path, 10);
         QVERIFY(addText(store, QStringLiteral("secret")));
-        QCOMPARE(QFileInfo(m_path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(QFileInfo(m_path).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
     }
 
     void undecodableFileIsKeptAside_data()
@@ -359,32 +365,70 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, contents);
         writeFile(m_path, contents);
-        DictationHistoryStore store(m_path, 10);
+        TestClock clock;
+        DictationHistoryStore store(m_path, 10, clock.function());
+        auto movedAside = std::make_shared<QList<DictationHistoryMovedAside>>();
+        store.setMovedAsideHandler(
+            [movedAside](const DictationHistoryMovedAside& notice) { movedAside->append(notice); });
 
-        Outcome first = awaitOutcome(store.listRecent());
-        const std::optional<DictationHistoryError> error = first.errorAs<DictationHistoryError>();
-        QVERIFY2(error, qPrintable(first.errorText()));
-        QVERIFY(!QFileInfo::exists(m_path));
-        QCOMPARE(QFileInfo(error->keptAs()).path(), QFileInfo(m_path).path());
-        QVERIFY2(QFileInfo(error->keptAs()).fileName().startsWith("dictation-history.unreadable-"),
-                 qPrintable(error->keptAs()));
-        QCOMPARE(readFile(error->keptAs()), contents);
-        QVERIFY(error->description().contains(error->keptAs()));
+        // The dictation that meets the bad file is kept; where the old contents went is reported beside it.
+        const std::optional<DictationHistoryItem> added = addText(store, QStringLiteral("fresh start"));
+        QVERIFY(added);
+        QCOMPARE(movedAside->size(), 1);
+        const DictationHistoryMovedAside first = movedAside->constFirst();
+        QCOMPARE(QFileInfo(first.keptAs).path(), QFileInfo(m_path).path());
+        QVERIFY2(QFileInfo(first.keptAs).fileName().startsWith("dictation-history.unreadable-"),
+                 qPrintable(first.keptAs));
+        QCOMPARE(readFile(first.keptAs), contents);
+        QVERIFY(!first.reason.isEmpty());
+        QVERIFY(first.description().contains(first.keptAs));
+        QCOMPARE(list(DictationHistoryStore(m_path, 10)), Items{*added});
 
-        QCOMPARE(list(store), Items());
-        QVERIFY(addText(store, QStringLiteral("fresh start")));
-        QCOMPARE(texts(list(store)), QStringList{"fresh start"});
-        QCOMPARE(readFile(error->keptAs()), contents);
-
-        // A second bad file in the same second gets a name of its own.
+        // Every operation goes on the same way, each bad file under a name of its own even within one second.
         writeFile(m_path, contents);
-        Outcome second = awaitOutcome(store.clear());
-        const std::optional<DictationHistoryError> again = second.errorAs<DictationHistoryError>();
-        QVERIFY2(again, qPrintable(second.errorText()));
-        QVERIFY(again->keptAs() != error->keptAs());
-        QCOMPARE(readFile(error->keptAs()), contents);
-        QCOMPARE(readFile(again->keptAs()), contents);
-        QCOMPARE(folderEntries(QFileInfo(m_path).path()).size(), 2);
+        QCOMPARE(list(store), Items());
+        writeFile(m_path, contents);
+        QCOMPARE(awaitOutcome(store.delete_(added->id)).value, std::optional(false));
+        writeFile(m_path, contents);
+        QVERIFY(awaitOutcome(store.clear()).succeeded());
+        QCOMPARE(movedAside->size(), 4);
+        QSet<QString> keptAs;
+        for (const DictationHistoryMovedAside& notice : std::as_const(*movedAside)) {
+            QCOMPARE(readFile(notice.keptAs), contents);
+            keptAs.insert(notice.keptAs);
+        }
+        QCOMPARE(keptAs.size(), 4);
+        QCOMPARE(folderEntries(QFileInfo(m_path).path()).size(), 5);
+        QCOMPARE(QJsonDocument::fromJson(readFile(m_path)), QJsonDocument(QJsonArray()));
+    }
+
+    // An offset can carry a date past year 9999 or before year 1 once it is in UTC, where the file cannot
+    // write it. Such a record is dropped on reading; the others, the dates at the very edges included,
+    // survive the next write and read back unchanged.
+    void datesRoundTripThroughAWrite()
+    {
+        const QString id = QStringLiteral("5D9F3A2E-1B7C-4E8A-9F00-0123456789A%1");
+        writeFile(m_path, fileOf({record(id.arg(0), "2026-12-14T16:20:00+01:00", "offset"),
+                                  record(id.arg(1), "9999-12-31T23:30:00-01:00", "past 9999"),
+                                  record(id.arg(2), "0001-01-01T00:30:00+01:00", "before year 1"),
+                                  record(id.arg(3), "9999-12-31T22:59:59-01:00", "last second"),
+                                  record(id.arg(4), "0001-01-01T01:00:00+01:00", "first second")}));
+        TestClock clock;
+        DictationHistoryStore store(m_path, 10, clock.function());
+        auto movedAside = std::make_shared<int>(0);
+        store.setMovedAsideHandler([movedAside](const DictationHistoryMovedAside&) { ++*movedAside; });
+        QCOMPARE(texts(list(store)), (QStringList{"last second", "offset", "first second"}));
+
+        clock.advance(60);
+        QVERIFY(addText(store, QStringLiteral("new")));
+        QCOMPARE(texts(list(store)), (QStringList{"last second", "new", "offset", "first second"}));
+        QCOMPARE(*movedAside, 0);
+        QStringList written;
+        for (const QJsonValue& value : QJsonDocument::fromJson(readFile(m_path)).array()) {
+            written.append(value.toObject().value(QStringLiteral("createdAt")).toString());
+        }
+        QCOMPARE(written, (QStringList{"9999-12-31T23:59:59Z", "2026-12-14T15:21:00Z", "2026-12-14T15:20:00Z",
+                                       "0001-01-01T00:00:00Z"}));
     }
 
     void emptyFileIsAnEmptyHistory()
@@ -433,7 +477,8 @@ private Q_SLOTS:
     void folderThatCannotBeCreatedFails()
     {
         writeFile(m_home->path() + QStringLiteral("/blocker"), "a file, not a folder");
-        DictationHistoryStore store(m_home->path() + QStringLiteral("/blocker/lumo/dictation-history.json"), 10);
+        DictationHistoryStore store(m_home->path() + QStringLiteral("/blocker/lumo/dictation-history.json"),
+                                    10);
         Outcome cleared = awaitOutcome(store.clear());
         const std::optional<FileError> error = cleared.errorAs<FileError>();
         QVERIFY2(error, qPrintable(cleared.errorText()));
@@ -444,14 +489,16 @@ private Q_SLOTS:
     {
         constexpr int perStore = 20;
         auto first = std::make_unique<DictationHistoryStore>(m_path, 100);
-        DictationHistoryStore second(QFileInfo(m_path).path() + QStringLiteral("/./dictation-history.json"), 100);
+        DictationHistoryStore second(QFileInfo(m_path).path() + QStringLiteral("/./dictation-history.json"),
+                                     100);
         // Every add starts before any has finished, and the first store is gone before they are awaited.
         std::vector<QCoro::Task<std::optional<DictationHistoryItem>>> tasks;
         for (int index = 0; index < perStore; ++index) {
             for (DictationHistoryStore* store : {first.get(), &second}) {
-                tasks.push_back(store->add(QStringLiteral("r%1").arg(index), std::nullopt, QStringLiteral("b"),
-                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1,
-                                        DictationInsertionStatus::inserted));
+                tasks.push_back(store->add(QStringLiteral("r%1").arg(index), std::nullopt,
+                                           QStringLiteral("b"), std::nullopt, std::nullopt, std::nullopt,
+                                           std::nullopt, std::nullopt, 1,
+                                           DictationInsertionStatus::inserted));
             }
         }
         const QUuid deleted = (*awaitOutcome(std::move(tasks.front())).value)->id;

@@ -112,7 +112,9 @@ QCoro::Task<WhisperKitTranscription> WhisperKitEngine::transcribe(std::vector<fl
     m_didPredict = true;
 
     WhisperKitTranscription result;
-    result.text = transcript.segments.join(QLatin1Char(' ')).trimmed();
+    // Each segment's text already begins with the blank that parts it from the one before (and has none in
+    // languages written without blanks), so the segments are put together as they are.
+    result.text = transcript.segments.join(QString()).trimmed();
     result.detectedLanguage = transcript.segments.isEmpty() ? hint : transcript.language;
     co_return result;
 }

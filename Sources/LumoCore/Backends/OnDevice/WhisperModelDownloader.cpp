@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 #include <cmath>
@@ -69,7 +70,8 @@ QString WhisperModelDownloadError::description() const
             .arg(m_received)
             .arg(m_expected);
     case Kind::hashMismatch:
-        return QStringLiteral("The downloaded model does not match its pinned SHA-256 checksum; it was discarded.");
+        return QStringLiteral(
+            "The downloaded model does not match its pinned SHA-256 checksum; it was discarded.");
     }
     return {};
 }
@@ -118,12 +120,15 @@ QHash<QString, std::shared_ptr<DownloadJob>>& runningJobs()
 // registry of running jobs until it succeeds, fails or loses its last listener.
 class DownloadJob : public std::enable_shared_from_this<DownloadJob> {
 public:
-    DownloadJob(WhisperModelFile file, QString downloadBase, QUrl hubBase)
+    DownloadJob(WhisperModelFile file, QString downloadBase, QUrl hubBase,
+                std::chrono::milliseconds stallLimit)
         : m_file(std::move(file))
         , m_base(std::move(downloadBase))
         , m_url(m_file.downloadUrl(hubBase))
         , m_key(WhisperModelStore::modelFolder(m_base, m_file.modelID))
     {
+        m_stallTimer.setSingleShot(true);
+        m_stallTimer.setInterval(stallLimit);
     }
 
     const QString& key() const { return m_key; }
@@ -163,12 +168,26 @@ public:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         m_reply = sharedNetworkManager().get(request);
         const std::weak_ptr<DownloadJob> weak = weak_from_this();
-        QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak] {
+        // A connection that stays open without delivering anything never ends by itself: the transfer fails
+        // once nothing has arrived, headers or body, for the stall limit.
+        QObject::connect(&m_stallTimer, &QTimer::timeout, [weak] {
             if (auto job = weak.lock()) {
+                job->stalled();
+            }
+        });
+        m_stallTimer.start();
+        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, &m_handlers, [weak] {
+            if (auto job = weak.lock()) {
+                job->m_stallTimer.start();
+            }
+        });
+        QObject::connect(m_reply, &QNetworkReply::readyRead, &m_handlers, [weak] {
+            if (auto job = weak.lock()) {
+                job->m_stallTimer.start();
                 job->receive();
             }
         });
-        QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [weak] {
+        QObject::connect(m_reply, &QNetworkReply::finished, &m_handlers, [weak] {
             if (auto job = weak.lock()) {
                 job->complete();
             }
@@ -260,6 +279,13 @@ private:
         forEachListener([](auto& listener) { listener.push(1.0); });
     }
 
+    void stalled()
+    {
+        const QString seconds = QString::number(double(m_stallTimer.interval()) / 1000.0);
+        fail(std::make_exception_ptr(WhisperModelDownloadError::transport(
+            QStringLiteral("nothing arrived from the server for %1 seconds").arg(seconds))));
+    }
+
     void fail(std::exception_ptr error)
     {
         stopTransfer();
@@ -274,8 +300,10 @@ private:
 
     void stopTransfer()
     {
+        m_stallTimer.stop();
         if (m_reply) {
-            m_reply->disconnect();
+            // Only our own handlers: the reply's other connections are how the abort reaches the connection.
+            QObject::disconnect(m_reply, nullptr, &m_handlers, nullptr);
             m_reply->abort();
         }
         if (m_partial.isOpen()) {
@@ -292,6 +320,7 @@ private:
             return;
         }
         m_ended = true;
+        m_stallTimer.stop();
         if (m_reply) {
             m_reply->deleteLater();
         }
@@ -302,8 +331,7 @@ private:
         m_listeners.clear();
     }
 
-    template<typename F>
-    void forEachListener(F&& f)
+    template <typename F> void forEachListener(F&& f)
     {
         const auto listeners = m_listeners;
         for (const auto& weak : listeners) {
@@ -319,6 +347,8 @@ private:
     QString m_key;
     std::vector<std::weak_ptr<ModelDownloadProgress::State>> m_listeners;
     QPointer<QNetworkReply> m_reply;
+    QObject m_handlers; // the context of our connections to the reply
+    QTimer m_stallTimer;
     QFile m_partial;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     qint64 m_received = 0;
@@ -377,8 +407,9 @@ QCoro::Task<std::optional<double>> ModelDownloadProgress::next(CancellationToken
     }
 }
 
-std::shared_ptr<ModelDownloadProgress> WhisperModelDownloads::start(WhisperModelFile file, QString downloadBase,
-                                                                    QUrl hubBase)
+std::shared_ptr<ModelDownloadProgress> WhisperModelDownloads::start(WhisperModelFile file,
+                                                                    QString downloadBase, QUrl hubBase,
+                                                                    std::chrono::milliseconds stallLimit)
 {
     auto state = std::make_shared<ModelDownloadProgress::State>();
     std::shared_ptr<ModelDownloadProgress> progress(new ModelDownloadProgress(state));
@@ -387,7 +418,8 @@ std::shared_ptr<ModelDownloadProgress> WhisperModelDownloads::start(WhisperModel
         running->addListener(state);
         return progress;
     }
-    auto job = std::make_shared<DownloadJob>(std::move(file), std::move(downloadBase), std::move(hubBase));
+    auto job = std::make_shared<DownloadJob>(std::move(file), std::move(downloadBase), std::move(hubBase),
+                                             stallLimit);
     runningJobs().insert(key, job);
     job->addListener(state);
     job->begin();

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -60,11 +61,18 @@ private:
 
 class WhisperModelDownloads {
 public:
-    // Starts downloading `file` into its folder under `downloadBase`, or joins the download of the same folder
-    // that is already running. The file goes to a partial file of its own, is checked against the pinned size
-    // and SHA-256, renamed into place and only then recorded in the manifest.
-    static std::shared_ptr<ModelDownloadProgress> start(WhisperModelFile file, QString downloadBase,
-                                                        QUrl hubBase);
+    // Long enough for a slow hub to answer, short enough that a dead connection does not keep the settings'
+    // progress bar spinning forever.
+    static constexpr std::chrono::milliseconds defaultStallLimit = std::chrono::seconds(30);
+
+    // Starts downloading `file` into its folder under `downloadBase`, or joins the download of the same
+    // folder that is already running. The file goes to a partial file of its own, is checked against the
+    // pinned size and SHA-256, renamed into place and only then recorded in the manifest. A transfer that
+    // receives nothing for `stallLimit` (no answer, or an answer that stops) fails as a transport error and
+    // removes its partial file.
+    static std::shared_ptr<ModelDownloadProgress>
+    start(WhisperModelFile file, QString downloadBase, QUrl hubBase,
+          std::chrono::milliseconds stallLimit = defaultStallLimit);
     // A stream that has already ended with `error`.
     static std::shared_ptr<ModelDownloadProgress> failed(std::exception_ptr error);
 };

@@ -24,8 +24,11 @@ QByteArray modelBytes(int size)
 
 WhisperModelFile pinned(const QByteArray& bytes)
 {
-    return WhisperModelFile{QStringLiteral("tiny"), QStringLiteral("owner/models"), QStringLiteral("ggml-tiny.bin"),
-                            QStringLiteral("abc123"), bytes.size(),
+    return WhisperModelFile{QStringLiteral("tiny"),
+                            QStringLiteral("owner/models"),
+                            QStringLiteral("ggml-tiny.bin"),
+                            QStringLiteral("abc123"),
+                            bytes.size(),
                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()};
 }
 
@@ -89,7 +92,8 @@ private Q_SLOTS:
         HttpTestServer hub;
         const WhisperModelFile file = pinned(response.body);
         if (redirect) {
-            hub.enqueue(ScriptedResponse{302, {{"Location", hub.baseUrl().toString().toUtf8() + "/cdn/blob"}}, {}});
+            hub.enqueue(
+                ScriptedResponse{302, {{"Location", hub.baseUrl().toString().toUtf8() + "/cdn/blob"}}, {}});
         }
         hub.enqueue(response);
 
@@ -101,11 +105,13 @@ private Q_SLOTS:
         }
         QVERIFY(result.fractions.size() >= 2);
         QCOMPARE(result.fractions.constLast(), 1.0);
-        QCOMPARE(result.fractions.at(result.fractions.size() - 2), 1.0); // a final 1.0 even after the last byte's
+        QCOMPARE(result.fractions.at(result.fractions.size() - 2),
+                 1.0); // a final 1.0 even after the last byte's
         QVERIFY(std::is_sorted(result.fractions.cbegin(), result.fractions.cend()));
         QVERIFY(WhisperModelStore::isInstalled(base.path(), file));
         const QString folder = WhisperModelStore::modelFolder(base.path(), file.modelID);
-        QCOMPARE(entries(folder), (QStringList{QStringLiteral("ggml-tiny.bin"), QStringLiteral("manifest.json")}));
+        QCOMPARE(entries(folder),
+                 (QStringList{QStringLiteral("ggml-tiny.bin"), QStringLiteral("manifest.json")}));
     }
 
     void failuresLeaveNothingBehind_data()
@@ -117,13 +123,16 @@ private Q_SLOTS:
         tampered[1000] = char(tampered[1000] ^ 1);
         QTest::newRow("404") << ScriptedResponse::json(404, "{\"error\":\"nope\"}")
                              << "The model download failed with HTTP status 404.";
-        QTest::newRow("wrong hash") << ScriptedResponse{200, {}, tampered}
-                                    << "The downloaded model does not match its pinned SHA-256 checksum; it was "
-                                       "discarded.";
-        QTest::newRow("too long") << ScriptedResponse{200, {}, bytes + "extra"}
-                                  << "The downloaded model has 50005 bytes instead of 50000; it was discarded.";
-        QTest::newRow("too short") << ScriptedResponse{200, {}, bytes.left(40000)}
-                                   << "The downloaded model has 40000 bytes instead of 50000; it was discarded.";
+        QTest::newRow("wrong hash")
+            << ScriptedResponse{200, {}, tampered}
+            << "The downloaded model does not match its pinned SHA-256 checksum; it was "
+               "discarded.";
+        QTest::newRow("too long")
+            << ScriptedResponse{200, {}, bytes + "extra"}
+            << "The downloaded model has 50005 bytes instead of 50000; it was discarded.";
+        QTest::newRow("too short")
+            << ScriptedResponse{200, {}, bytes.left(40000)}
+            << "The downloaded model has 40000 bytes instead of 50000; it was discarded.";
         ScriptedResponse cut{200, {}, bytes};
         cut.closeMidBody = true;
         QTest::newRow("connection closed") << cut << QString();
@@ -145,6 +154,37 @@ private Q_SLOTS:
         }
         QVERIFY(!WhisperModelStore::isInstalled(base.path(), file));
         QCOMPARE(entries(WhisperModelStore::modelFolder(base.path(), file.modelID)), QStringList());
+    }
+
+    void stalledTransferFails_data()
+    {
+        QTest::addColumn<ScriptedResponse>("response");
+        ScriptedResponse silent;
+        silent.stall = true;
+        // The headers and then nothing: the first piece of the body would come an hour later.
+        ScriptedResponse stopped{200, {}, modelBytes(50000)};
+        stopped.dripBytes = 1000;
+        stopped.dripIntervalMs = 3600 * 1000;
+        QTest::newRow("no answer") << silent;
+        QTest::newRow("headers, then nothing") << stopped;
+    }
+
+    void stalledTransferFails()
+    {
+        QFETCH(ScriptedResponse, response);
+        QTemporaryDir base;
+        HttpTestServer hub;
+        hub.enqueue(response);
+        const WhisperModelFile file = pinned(modelBytes(50000));
+
+        const Drained result = drain(
+            WhisperModelDownloads::start(file, base.path(), hub.baseUrl(), std::chrono::milliseconds(300)));
+        QCOMPARE(
+            describeError(result.error),
+            QStringLiteral("The model download failed: nothing arrived from the server for 0.3 seconds"));
+        QVERIFY(!WhisperModelStore::isInstalled(base.path(), file));
+        QCOMPARE(entries(WhisperModelStore::modelFolder(base.path(), file.modelID)), QStringList());
+        QTRY_COMPARE(hub.openConnections(), 0); // the connection was given up, not left open
     }
 
     void twoCallersShareOneTransfer()
@@ -183,7 +223,7 @@ private Q_SLOTS:
         auto listener = WhisperModelDownloads::start(file, base.path(), hub.baseUrl());
         QVERIFY(hub.waitForRequests(1));
         QTRY_COMPARE(entries(folder).size(), 1); // the partial file
-        watcher.reset(); // one listener leaves; the transfer goes on for the other
+        watcher.reset();                         // one listener leaves; the transfer goes on for the other
 
         CancellationToken token;
         QTimer::singleShot(100, [token] { token.cancel(); });
@@ -223,7 +263,7 @@ private Q_SLOTS:
         QDir().mkpath(WhisperModelStore::modelFolder(base.path(), file.modelID));
         QFile model(WhisperModelStore::modelFilePath(base.path(), file));
         QVERIFY(model.open(QIODevice::WriteOnly));
-        model.write(damage == QStringLiteral("magic") ? QByteArray(1000, 'x')
+        model.write(damage == QStringLiteral("magic")  ? QByteArray(1000, 'x')
                     : damage == QStringLiteral("size") ? bytes + "x"
                                                        : bytes);
         model.close();
@@ -266,9 +306,11 @@ private Q_SLOTS:
         HttpTestServer hub;
         hub.setDefaultResponse(ScriptedResponse::json(404, "{}"));
         qputenv("HF_ENDPOINT", hub.baseUrl().toString().toUtf8());
-        const Drained result = drain(WhisperKitBackend::downloadModel(QStringLiteral("large-v3-v20240930_626MB")));
+        const Drained result =
+            drain(WhisperKitBackend::downloadModel(QStringLiteral("large-v3-v20240930_626MB")));
         qunsetenv("HF_ENDPOINT");
-        QCOMPARE(describeError(result.error), QStringLiteral("The model download failed with HTTP status 404."));
+        QCOMPARE(describeError(result.error),
+                 QStringLiteral("The model download failed with HTTP status 404."));
         QCOMPARE(hub.requests().constFirst().path,
                  QStringLiteral("/ggerganov/whisper.cpp/resolve/5359861c739e955e79d9a303bcbc70fb988958b1/"
                                 "ggml-large-v3-turbo-q5_0.bin"));
