@@ -11,8 +11,9 @@ root=$PWD
 bash scripts/bootstrap.sh
 source scripts/lib/build.sh
 if [ "${LUMO_SANITIZE:-0}" = 1 ]; then
+  # Unoptimised: it builds in a third of the time the instrumented optimiser needs, and keeps assertions on.
   build="$root/build-asan"
-  lumo_build "$root" "$build" -DLUMO_SANITIZE=ON
+  LUMO_BUILD_TYPE="${LUMO_BUILD_TYPE:-Debug}" lumo_build "$root" "$build" -DLUMO_SANITIZE=ON
 else
   build="$root/build"
   lumo_build "$root" "$build" -DLUMO_SANITIZE=OFF
