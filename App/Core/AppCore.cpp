@@ -15,7 +15,8 @@
 
 #include "Foundation/Detached.h"
 #include "Platform/AtspiTextCaretLocator.h"
-#include "Platform/X11FocusPointLocator.h"
+#include "Platform/X11/X11FocusPointLocator.h"
+#include "Platform/X11/X11KeyboardMonitor.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -54,7 +55,8 @@ AppCore::AppCore(AppCoreOptions options, QObject* parent)
     m_readiness = std::make_unique<ModeReadiness>(*m_state, m_services.credentialStore);
     m_ollama = std::make_unique<OllamaProbe>(*m_state, *m_log);
     m_history = std::make_unique<HistoryOperations>(*m_state, m_services, *m_log);
-    m_hotkeys = std::make_unique<HotkeyInstaller>(*m_state, *m_log, *m_requests);
+    m_hotkeys = std::make_unique<HotkeyInstaller>(*m_state, *m_log, *m_requests,
+                                                  [] { return std::make_unique<X11KeyboardMonitor>(); });
     m_warmUp = std::make_unique<WhisperKitWarmUp>(*m_state);
     m_engine = std::make_unique<EngineConfigurator>(*m_state, m_services, *m_log, *m_hotkeys, *m_warmUp);
     m_reloader = std::make_unique<ConfigurationReloader>(*m_state, m_services, *m_log, *m_ollama, *m_engine,

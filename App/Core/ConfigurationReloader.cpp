@@ -11,7 +11,7 @@
 #include "Settings/LumoNotificationNames.h"
 
 #include "Foundation/Detached.h"
-#include "Platform/LinuxWording.h"
+#include "Foundation/LinuxWording.h"
 #include "Platform/MicrophoneInventory.h"
 #include "Platform/NotificationCenter.h"
 

@@ -60,12 +60,6 @@ void deliver(QPointer<DiagnosticsLog> log, QString line)
         },
         Qt::QueuedConnection);
 }
-
-QCoro::Task<void> deliverLine(QPointer<DiagnosticsLog> log, QString line)
-{
-    deliver(std::move(log), std::move(line));
-    co_return;
-}
 } // namespace
 
 DiagnosticsLog::DiagnosticsLog(AppState& state, QObject* parent)
@@ -94,14 +88,9 @@ void DiagnosticsLog::addSecret(const QString& secret)
     }
 }
 
-std::function<void(const QString&)> DiagnosticsLog::lineSink()
+DiagnosticSink DiagnosticsLog::sink()
 {
     return [log = QPointer(this)](const QString& line) { deliver(log, line); };
-}
-
-DiagnosticLog DiagnosticsLog::engineSink()
-{
-    return [log = QPointer(this)](QString line) { return deliverLine(log, std::move(line)); };
 }
 
 QString DiagnosticsLog::copiedText() const

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "SpeechToText/DiagnosticLog.h"
+#include "Foundation/DiagnosticSink.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
-
-#include <functional>
 
 class AppState;
 
@@ -31,10 +29,9 @@ public:
     // A value the log must never show (an API key in use). Kept for the life of the process.
     void addSecret(const QString& secret);
 
-    // Callbacks for components that report lines themselves; they do nothing once the log is gone and may be
+    // The sink for components that report lines themselves; it does nothing once the log is gone and may be
     // called from any thread (the line then reaches the log through the main event loop).
-    std::function<void(const QString&)> lineSink();
-    DiagnosticLog engineSink();
+    DiagnosticSink sink();
 
     // The in-memory lines, oldest first, in the file's form, joined with line feeds.
     QString copiedText() const;

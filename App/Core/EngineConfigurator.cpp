@@ -15,7 +15,7 @@
 #include "Backends/OpenAIRealtimeWhisperBackend.h"
 #include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/WhisperKitBackend.h"
-#include "Network/UrlPath.h"
+#include "Foundation/UrlPath.h"
 
 namespace {
 constexpr qint64 realtimeChunkMilliseconds = 200;
@@ -92,7 +92,7 @@ void EngineConfigurator::retryWhisperKitPrewarm()
 
 EngineConfigurator::CloudEngine EngineConfigurator::cloudEngine(LumoSpeechBackendChoice choice) const
 {
-    const DiagnosticLog diagnostics = m_log.engineSink();
+    const DiagnosticSink diagnostics = m_log.sink();
     switch (choice) {
     case LumoSpeechBackendChoice::elevenLabsScribe: {
         const QUrl socket = ApiRoots::socketOrigin(ApiRoots::elevenLabs());
@@ -184,7 +184,7 @@ bool EngineConfigurator::configureLocalZizive()
     const Inputs inputs{LumoSpeechBackendChoice::localZizive,
                         {status.pythonURL.value_or(QUrl()).toLocalFile(), hfHome}};
     if (adopt(inputs, [this] {
-            return std::make_shared<LocalZiziveBackend>(std::nullopt, std::nullopt, m_log.engineSink());
+            return std::make_shared<LocalZiziveBackend>(std::nullopt, std::nullopt, m_log.sink());
         })) {
         m_log.log(QStringLiteral("Local Zizive backend ready. hfHome=") + hfHome);
     }
@@ -196,7 +196,7 @@ bool EngineConfigurator::configureWhisperKit()
     const QString model = m_state.settings().whisperKitModel;
     std::shared_ptr<const WhisperKitBackend> built;
     const bool rebuilt = adopt({LumoSpeechBackendChoice::localWhisperKit, {model}}, [&] {
-        built = std::make_shared<WhisperKitBackend>(model, m_log.engineSink());
+        built = std::make_shared<WhisperKitBackend>(model, m_log.sink());
         return built;
     });
     if (rebuilt) {

@@ -4,9 +4,10 @@
 #include "Core/DiagnosticsLog.h"
 #include "Core/DictationRequests.h"
 
+#include "Foundation/LinuxWording.h"
 #include "GlobalHotkey.h"
-#include "Platform/LinuxWording.h"
-#include "Platform/X11Capabilities.h"
+#include "Platform/KeyboardMonitor.h"
+#include "Platform/X11/X11Capabilities.h"
 
 namespace {
 QString boolText(bool value)
@@ -16,11 +17,12 @@ QString boolText(bool value)
 } // namespace
 
 HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, DictationRequests& requests,
-                                 QObject* parent)
+                                 MonitorFactory makeMonitor, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_log(log)
     , m_requests(requests)
+    , m_makeMonitor(std::move(makeMonitor))
 {
 }
 
@@ -72,8 +74,8 @@ void HotkeyInstaller::installHotkey()
     uninstallHotkey();
 
     auto hotkey = std::make_unique<GlobalHotkey>(
-        GlobalHotkey::Shortcut{shortcutKeys(shortcut)}, m_log.lineSink(), [this] { m_requests.begin(); },
-        [this] { m_requests.end(); });
+        m_makeMonitor(), GlobalHotkey::Shortcut{shortcutKeys(shortcut)}, m_log.sink(),
+        [this] { m_requests.begin(); }, [this] { m_requests.end(); });
     hotkey->onKeyDownWhileActive = [this](quint16 keyCode) { m_requests.keyWhileDictating(keyCode); };
     // Asked synchronously for every key press: only while a dictation records or is forged does a key matter.
     hotkey->shouldForwardKeyDown = [this] { return m_state.isRecording() || m_state.isTranscribing(); };

@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class AppState;
+class KeyboardMonitor;
 class DiagnosticsLog;
 class DictationRequests;
 class GlobalHotkey;
@@ -18,8 +20,11 @@ class GlobalHotkey;
 class HotkeyInstaller : public QObject {
     Q_OBJECT
 public:
+    // Each installed hotkey listens through a keyboard monitor of its own, made by makeMonitor.
+    using MonitorFactory = std::function<std::unique_ptr<KeyboardMonitor>()>;
+
     HotkeyInstaller(AppState& state, DiagnosticsLog& log, DictationRequests& requests,
-                    QObject* parent = nullptr);
+                    MonitorFactory makeMonitor, QObject* parent = nullptr);
     ~HotkeyInstaller() override;
 
     // "Hold Super — Lumo is listening", naming the keys of the configured shortcut.
@@ -38,5 +43,6 @@ private:
     AppState& m_state;
     DiagnosticsLog& m_log;
     DictationRequests& m_requests;
+    MonitorFactory m_makeMonitor;
     std::unique_ptr<GlobalHotkey> m_hotkey;
 };

@@ -9,7 +9,7 @@
 #include "Intelligence/AnthropicChatClient.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/OpenAICompatibleChatClient.h"
-#include "Network/UrlPath.h"
+#include "Foundation/UrlPath.h"
 
 namespace {
 HTTPTransport transport()

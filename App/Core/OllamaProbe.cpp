@@ -6,7 +6,7 @@
 #include "Foundation/Detached.h"
 #include "Intelligence/LLMProvider.h"
 #include "Network/HttpClient.h"
-#include "Network/UrlPath.h"
+#include "Foundation/UrlPath.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "HUD/RecordingHUDPanel.h"
 
 #include "HUD/RecordingHUDView.h"
-#include "Platform/X11Compositor.h"
+#include "Platform/X11/X11Compositor.h"
 
 #include <QPropertyAnimation>
 #include <QVBoxLayout>

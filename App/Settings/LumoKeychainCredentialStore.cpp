@@ -2,6 +2,7 @@
 
 #include "Settings/LumoKeychainError.h"
 
+#include "Foundation/UuidText.h"
 #include "Platform/Keyring.h"
 
 #include <QHash>
@@ -71,8 +72,7 @@ QString LumoKeychainCredentialStore::defaultService()
 
 QString LumoKeychainCredentialStore::customEndpointAccount(const QUuid& endpointID)
 {
-    return QStringLiteral("custom-endpoint.%1.api-key")
-        .arg(endpointID.toString(QUuid::WithoutBraces).toUpper());
+    return QStringLiteral("custom-endpoint.%1.api-key").arg(UuidText::write(endpointID));
 }
 
 std::optional<QString> LumoKeychainCredentialStore::credential(LumoCredentialProvider provider) const

@@ -1,7 +1,7 @@
 // lumo-test-resource: keyboard
 // Where the user works, asked of the real X server and window manager by a process whose desktop is scaled
 // by 2: X answers in device pixels, the locator in Qt's.
-#include "Platform/X11FocusPointLocator.h"
+#include "Platform/X11/X11FocusPointLocator.h"
 
 #include <QApplication>
 #include <QScreen>

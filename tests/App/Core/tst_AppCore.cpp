@@ -13,7 +13,7 @@
 
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
-#include "Backends/PCM16WAV.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "HttpTestServer.h"
 #include "TemporaryHome.h"
 
