@@ -5,7 +5,7 @@
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
-#include "Backends/PCM16WAV.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "Backends/ScribeV2Backend.h"
 #include "HttpTestServer.h"
 

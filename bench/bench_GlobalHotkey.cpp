@@ -2,7 +2,7 @@
 // XInput2 listener (the baseline: what the X server and the socket cost without any shortcut logic).
 // Needs the X server that scripts/test.sh starts (DISPLAY).
 #include "GlobalHotkey.h"
-#include "Platform/X11KeyboardMonitor.h"
+#include "Platform/X11/X11KeyboardMonitor.h"
 #include "XTestKeyboard.h"
 
 #include <QCoreApplication>
@@ -57,7 +57,8 @@ void BM_HotkeyKeyToOnDown(benchmark::State& state)
     int downs = 0;
     int ups = 0;
     GlobalHotkey hotkey(
-        GlobalHotkey::Key::rightControl, {}, [&] { ++downs; }, [&] { ++ups; });
+        std::make_unique<X11KeyboardMonitor>(), GlobalHotkey::Key::rightControl, {}, [&] { ++downs; },
+        [&] { ++ups; });
     hotkey.install();
     QElapsedTimer timer;
     qint64 total = 0;
@@ -81,7 +82,7 @@ BENCHMARK(BM_HotkeyKeyToOnDown)->UseManualTime()->Unit(benchmark::kMicrosecond)-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || !X11KeyboardMonitor::isAvailable()) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !X11KeyboardMonitor().isAvailable()) {
         std::fprintf(stderr, "bench_GlobalHotkey needs an X display with XInput 2.1 and XTest (DISPLAY)\n");
         return 1;
     }

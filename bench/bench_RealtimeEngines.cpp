@@ -80,7 +80,7 @@ void BM_OpenAIRealtime(benchmark::State& state)
     });
     const OpenAIRealtimeWhisperBackend engine(OpenAIRealtimeWhisperBackend::Configuration{
         QStringLiteral("key"), server.url().adjusted(QUrl::StripTrailingSlash), QStringLiteral("gpt-realtime-whisper"),
-        200, std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:9"))});
+        200, DiagnosticSink(), QUrl(QStringLiteral("http://127.0.0.1:9"))});
     measure(state, engine);
 }
 
@@ -95,7 +95,7 @@ void BM_ScribeRealtime(benchmark::State& state)
     });
     const ScribeRealtimeBackend engine(ScribeRealtimeBackend::Configuration{
         QStringLiteral("key"), server.url().adjusted(QUrl::StripTrailingSlash), QStringLiteral("scribe_v2_realtime"),
-        200, std::nullopt});
+        200, DiagnosticSink()});
     measure(state, engine);
 }
 } // namespace

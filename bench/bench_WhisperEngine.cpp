@@ -1,7 +1,7 @@
 // Model load time and real-time factor of the on-device engine, on the generated tiny model (the library's
 // cost per window and per token, not the accuracy or speed of a real model). The real-time factor counter is
 // seconds of processing per second of audio; compare the thread counts within one run.
-#include "Backends/WhisperContext.h"
+#include "Backends/OnDevice/WhisperContext.h"
 #include "TinyWhisperModel.h"
 
 #include <QFile>

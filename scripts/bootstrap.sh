@@ -24,6 +24,8 @@ PACKAGES=(
   # services the tests start, and what they need to talk to them
   xvfb xauth x11-utils openbox pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-tools
   at-spi2-core
+  # a small XEmbed tray host, so the tests can see Lumo's tray icon appear
+  trayer
   fonts-dejavu-core
   # the interpreter that runs the Zizive runner script in its tests
   python3
@@ -36,9 +38,14 @@ as_root() {
 }
 
 install_packages() {
-  local missing=()
+  local missing=() pkg status
+  # One query for all packages: run.sh calls this before every start.
+  declare -A installed=()
+  while read -r pkg status; do
+    [ "$status" = "install ok installed" ] && installed[$pkg]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
   for pkg in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
   done
   if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
   [ ${#missing[@]} -eq 0 ] && return 0

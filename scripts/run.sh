@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Builds Lumo and starts it.
+# Builds Lumo (the application alone, optimised, in build-release) and starts it. Arguments go to lumo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 source scripts/lib/build.sh
-lumo_build "$PWD" "$PWD/build"
-if [ ! -x build/App/lumo ]; then
-  echo "run.sh: the application itself is not built yet; only the core library and its tests exist." >&2
-  exit 1
-fi
-exec build/App/lumo "$@"
+# A build for users: the test hooks (loopback provider roots) stay off.
+LUMO_BUILD_TYPE=Release LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=OFF" lumo_build "$PWD" "$PWD/build-release" lumo >/dev/null
+exec build-release/App/lumo "$@"

@@ -7,7 +7,7 @@ root=$PWD
 
 bash scripts/bootstrap.sh
 source scripts/lib/build.sh
-lumo_build "$root" "$root/build"
+LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON -DLUMO_SANITIZE=OFF" lumo_build "$root" "$root/build"
 
 out="$root/build/screenshots"
 rm -rf "$out"

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -82,7 +83,7 @@ const QList<HUDShot> hudShots = {
      }},
 };
 
-bool save(QWidget& widget, const QDir& folder, const QString& name)
+QPixmap render(QWidget& widget)
 {
     // Rendered without showing a window: the offscreen platform warns about top-level size hints.
     widget.setAttribute(Qt::WA_DontShowOnScreen);
@@ -92,13 +93,23 @@ bool save(QWidget& widget, const QDir& folder, const QString& name)
     }
     widget.adjustSize();
     QApplication::processEvents();
+    return widget.grab();
+}
+
+bool write(const QPixmap& picture, const QDir& folder, const QString& name)
+{
     const QString path = folder.filePath(name + QStringLiteral(".png"));
-    if (!widget.grab().save(path)) {
+    if (!picture.save(path)) {
         QTextStream(stderr) << "could not write " << path << Qt::endl;
         return false;
     }
     QTextStream(stdout) << path << Qt::endl;
     return true;
+}
+
+bool save(QWidget& widget, const QDir& folder, const QString& name)
+{
+    return write(render(widget), folder, name);
 }
 
 // The HUD card on a backdrop of the given colour, as it would float over a window.
@@ -115,6 +126,31 @@ bool saveHUD(const HUDShot& shot, const QDir& folder, const QColor& behind, cons
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addWidget(new RecordingHUDView(&state, {}));
     return save(frame, folder, QString::fromLatin1(shot.name) + suffix);
+}
+
+// The HUD card as an X desktop without a compositor shows it: drawn opaque, and the window cut to the
+// card's shape in whole pixels, the desktop showing outside the cut.
+bool saveUncompositedHUD(const HUDShot& shot, const QDir& folder, const QColor& behind, const QString& suffix)
+{
+    RecordingHUDState state;
+    shot.prepare(state);
+    QWidget frame;
+    QPalette palette;
+    palette.setColor(QPalette::Window, behind);
+    frame.setPalette(palette);
+    frame.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto* view = new RecordingHUDView(&state, {});
+    view->setOpaqueBackdrop(true);
+    layout->addWidget(view);
+    QPixmap picture = render(frame);
+    QPainter painter(&picture);
+    painter.setClipRegion(QRegion(view->geometry()) -
+                          RecordingHUDView::opaqueShape().translated(view->geometry().topLeft()));
+    painter.fillRect(view->geometry(), behind);
+    painter.end();
+    return write(picture, folder, QString::fromLatin1(shot.name) + QStringLiteral("-no-compositor") + suffix);
 }
 
 bool saveTheme(KMAppearance appearance, const QDir& folder)
@@ -202,6 +238,10 @@ int main(int argc, char** argv)
     for (const HUDShot& shot : hudShots) {
         ok = saveHUD(shot, folder, QColor(0xF5, 0xF7, 0xF9), QString()) && ok;
         ok = saveHUD(shot, folder, QColor(0x1E, 0x1E, 0x24), QStringLiteral("-on-dark")) && ok;
+    }
+    for (const HUDShot& shot : {hudShots.at(1), hudShots.at(4)}) {
+        ok = saveUncompositedHUD(shot, folder, QColor(0xF5, 0xF7, 0xF9), QString()) && ok;
+        ok = saveUncompositedHUD(shot, folder, QColor(0x1E, 0x1E, 0x24), QStringLiteral("-on-dark")) && ok;
     }
     ok = saveTheme(KMAppearance::dark, folder) && ok;
     ok = saveTheme(KMAppearance::light, folder) && ok;

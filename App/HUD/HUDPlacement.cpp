@@ -37,6 +37,20 @@ QPointF besideCaret(const QRectF& caret, const QSizeF& panel, const QList<HUDScr
     return QPointF(x, y);
 }
 
+std::optional<HUDScreenArea> screenAt(const std::optional<QPointF>& focusPoint,
+                                      const QList<HUDScreenArea>& screens,
+                                      const std::optional<HUDScreenArea>& mainScreen)
+{
+    if (focusPoint) {
+        for (const HUDScreenArea& screen : screens) {
+            if (screen.frame.contains(*focusPoint)) {
+                return screen;
+            }
+        }
+    }
+    return mainScreen;
+}
+
 QPointF topPosition(const std::optional<QRectF>& visibleFrame, const QSizeF& panel, qreal topInset)
 {
     const QRectF frame = visibleFrame.value_or(QRectF());

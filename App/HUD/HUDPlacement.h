@@ -29,6 +29,12 @@ std::optional<HUDScreenArea> screenContaining(const QRectF& rect, const QList<HU
 QPointF besideCaret(const QRectF& caret, const QSizeF& panel, const QList<HUDScreenArea>& screens,
                     const std::optional<HUDScreenArea>& mainScreen);
 
+// The screen of the top position: the one that holds the point where the user works (the middle of the
+// active window, or the pointer), else the main screen.
+std::optional<HUDScreenArea> screenAt(const std::optional<QPointF>& focusPoint,
+                                      const QList<HUDScreenArea>& screens,
+                                      const std::optional<HUDScreenArea>& mainScreen);
+
 // The panel's origin centred horizontally, topInset below the top of the visible frame.
 QPointF topPosition(const std::optional<QRectF>& visibleFrame, const QSizeF& panel, qreal topInset);
 

@@ -1,12 +1,8 @@
 #include "HUD/RecordingHUDPanel.h"
 
 #include "HUD/RecordingHUDView.h"
-#include "Platform/X11Compositor.h"
+#include "Platform/X11/X11Compositor.h"
 
-#include <QBitmap>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
@@ -14,24 +10,6 @@ namespace {
 
 constexpr int fadeInMs = 160;
 constexpr int fadeOutMs = 220;
-
-bool compositorRuns()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb") && X11Compositor::isRunning();
-}
-
-// The card's rounded outline as a one-bit mask, for a window that cannot be translucent.
-QBitmap roundedMask(QSize size, qreal radius)
-{
-    QBitmap mask(size);
-    mask.fill(Qt::color0);
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
-    painter.fillPath(shape, Qt::color1);
-    return mask;
-}
 
 } // namespace
 
@@ -41,7 +19,6 @@ RecordingHUDPanel::RecordingHUDPanel(RecordingHUDState* state, std::function<voi
                            Qt::NoDropShadowWindowHint)
     , m_view(new RecordingHUDView(state, std::move(onCancel), this))
     , m_fade(new QPropertyAnimation(this, "windowOpacity", this))
-    , m_translucent(compositorRuns())
 {
     setObjectName(QStringLiteral("RecordingHUDPanel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -51,13 +28,10 @@ RecordingHUDPanel::RecordingHUDPanel(RecordingHUDState* state, std::function<voi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    if (m_translucent) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    } else {
-        // Without a compositor transparent corners would show black: cut the window to the card's shape.
-        m_view->setOpaqueBackdrop(true);
-        setMask(roundedMask(size(), RecordingHUDView::cornerRadius));
-    }
+    // The window gets a visual with alpha whether or not a compositor runs now, so that it can turn
+    // translucent when one starts; without one its pixels are simply shown opaque. Which of the two it is
+    // gets decided each time the panel is shown.
+    setAttribute(Qt::WA_TranslucentBackground);
     connect(m_fade, &QPropertyAnimation::finished, this, [this] {
         if (m_fadingOut) {
             m_fadingOut = false;
@@ -72,6 +46,7 @@ void RecordingHUDPanel::fadeIn()
     m_fade->stop();
     m_fadingOut = false;
     if (!isVisible()) {
+        setTranslucent(X11Compositor::isRunning());
         setWindowOpacity(0);
         show();
         raise();
@@ -90,4 +65,16 @@ void RecordingHUDPanel::fadeOut()
     m_fade->setStartValue(windowOpacity());
     m_fade->setEndValue(0.0);
     m_fade->start();
+}
+
+void RecordingHUDPanel::setTranslucent(bool translucent)
+{
+    m_translucent = translucent;
+    m_view->setOpaqueBackdrop(!translucent);
+    if (translucent) {
+        clearMask();
+    } else {
+        // Without a compositor transparent corners would show black: cut the window to the card's shape.
+        setMask(RecordingHUDView::opaqueShape());
+    }
 }

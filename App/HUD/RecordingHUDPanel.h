@@ -20,6 +20,7 @@ public:
     bool isTranslucent() const { return m_translucent; }
 
     // Brings the panel to full opacity over 0.16 s, showing it first when needed (without activating it).
+    // A hidden panel first looks again whether a compositor runs: one may have started or stopped since.
     // Cancels a fade-out that is still running.
     void fadeIn();
     // Fades the panel out over 0.22 s, then hides it.
@@ -30,8 +31,10 @@ Q_SIGNALS:
     void fadedOut();
 
 private:
+    void setTranslucent(bool translucent);
+
     RecordingHUDView* m_view;
     QPropertyAnimation* m_fade;
-    bool m_translucent;
+    bool m_translucent = false;
     bool m_fadingOut = false;
 };

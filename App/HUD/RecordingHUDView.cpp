@@ -6,6 +6,7 @@
 #include "Theme/EmberGlow.h"
 #include "Theme/KMTheme.h"
 
+#include <QBitmap>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -138,6 +139,7 @@ void RecordingHUDView::buildRows()
     m_elapsed =
         new HUDText(KMTheme::monospacedDigitFont(11, QFont::Medium), HUDPalette::muted(), 1, m_content);
     m_elapsed->setObjectName(QStringLiteral("elapsed"));
+    // Always as wide as its text: the title gives way when "10:00" needs a digit more than "9:59".
     m_elapsed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_closeButton = new HUDCloseButton(m_content);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
@@ -191,12 +193,14 @@ void RecordingHUDView::buildRows()
     m_keyHint = new HUDText(KMTheme::systemFont(10, QFont::Normal), HUDPalette::muted(), 1, m_content);
     m_keyHint->setAlignment(Qt::AlignRight);
     m_keyHint->setObjectName(QStringLiteral("keyHint"));
-    // The hint gives way before the chips when space runs short.
-    m_keyHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The hint shrinks (the chips never do), so it gives way first when space runs short.
+    m_keyHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     bottomRow->addWidget(m_modeChip);
     bottomRow->addWidget(m_engineChip);
+    // The stretch keeps the chips at the left edge whether or not a hint follows them.
     bottomRow->addSpacing(4);
-    bottomRow->addWidget(m_keyHint, 1);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(m_keyHint);
     column->addLayout(bottomRow);
     column->addStretch(1);
 }
@@ -318,7 +322,6 @@ void RecordingHUDView::renderTitleRow(const RecordingHUDState::Phase& phase)
     m_elapsed->setVisible(showsElapsed);
     if (showsElapsed) {
         updateElapsed();
-        m_elapsed->setFixedWidth(m_elapsed->sizeHint().width());
         scheduleElapsedTick();
     } else {
         m_elapsedTimer->stop();
@@ -398,17 +401,42 @@ bool RecordingHUDView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QRegion RecordingHUDView::opaqueShape()
+{
+    QBitmap mask(cardWidth, cardHeight);
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, cardWidth, cardHeight), cornerRadius, cornerRadius);
+    painter.fillPath(shape, Qt::color1);
+    painter.end();
+    return QRegion(mask);
+}
+
 void RecordingHUDView::paintCard()
 {
     QPainter painter(m_plate);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(rect());
+    const QColor outline = mix(m_outlineFrom, m_outlineTo, m_springProgress);
+    if (m_opaqueBackdrop) {
+        // The window is cut to whole pixels, so its rounded corners step. The outline becomes a band that
+        // fills the steps out to the cut, and the card's smooth edge lies inside it: the eye follows the
+        // smooth edge.
+        const QColor base = mix(Qt::white, HUDPalette::backdrop(), 0.72);
+        painter.fillRect(card, base);
+        painter.fillRect(card, outline);
+        QPainterPath inner;
+        inner.addRoundedRect(card.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+        painter.fillPath(inner, base);
+        return;
+    }
     QPainterPath shape;
     shape.addRoundedRect(card, cornerRadius, cornerRadius);
     // There is no blurred material behind windows here: a pale base stands in for it.
-    painter.fillPath(shape, m_opaqueBackdrop ? QColor(Qt::white) : QColor(255, 255, 255, 140));
+    painter.fillPath(shape, QColor(255, 255, 255, 140));
     painter.fillPath(shape, HUDPalette::backdrop(0.72f));
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(mix(m_outlineFrom, m_outlineTo, m_springProgress), 1));
+    painter.setPen(QPen(outline, 1));
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
 }

@@ -29,8 +29,11 @@ public:
 
     RecordingHUDView(RecordingHUDState* state, std::function<void()> onCancel, QWidget* parent = nullptr);
 
-    // Without a compositor the card cannot be translucent: it is then drawn on an opaque base.
+    // Without a compositor the card cannot be translucent: it is then drawn opaque, for a window cut to
+    // opaqueShape().
     void setOpaqueBackdrop(bool opaque);
+    // The card's rounded shape in whole pixels (a window's shape has no partly covered pixels).
+    static QRegion opaqueShape();
 
     QString title() const;
     QString subtitle() const;

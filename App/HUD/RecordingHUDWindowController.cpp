@@ -2,6 +2,7 @@
 
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDState.h"
+#include "Platform/FocusPointLocator.h"
 #include "Platform/TextCaretLocator.h"
 
 #include <QGuiApplication>
@@ -28,11 +29,14 @@ std::optional<HUDScreenArea> areaOf(const QScreen* screen)
 } // namespace
 
 RecordingHUDWindowController::RecordingHUDWindowController(RecordingHUDState* state, Placement placement,
-                                                           TextCaretLocator* caretLocator, QObject* parent)
+                                                           TextCaretLocator* caretLocator,
+                                                           FocusPointLocator* focusPointLocator,
+                                                           QObject* parent)
     : QObject(parent)
     , m_placement(std::move(placement))
     , m_state(state)
     , m_caretLocator(caretLocator)
+    , m_focusPointLocator(focusPointLocator)
 {
 }
 
@@ -83,8 +87,14 @@ void RecordingHUDWindowController::position(RecordingHUDPanel* panel)
             return;
         }
     }
-    const QScreen* screen = m_placement.screen ? m_placement.screen.data() : QGuiApplication::primaryScreen();
-    const std::optional<HUDScreenArea> area = areaOf(screen);
+    std::optional<HUDScreenArea> area;
+    if (m_placement.screen) {
+        area = areaOf(m_placement.screen);
+    } else {
+        const std::optional<QPointF> focusPoint =
+            m_focusPointLocator ? m_focusPointLocator->focusPoint() : std::nullopt;
+        area = HUDPlacement::screenAt(focusPoint, screenAreas(), areaOf(QGuiApplication::primaryScreen()));
+    }
     const QPointF origin = HUDPlacement::topPosition(
         area ? std::optional<QRectF>(area->visibleFrame) : std::nullopt, size, m_placement.topInset);
     panel->move(origin.toPoint());

@@ -9,12 +9,13 @@
 
 #include <functional>
 
+class FocusPointLocator;
 class RecordingHUDPanel;
 class TextCaretLocator;
 
 // Owns the one floating HUD panel: creates it at the first show(), places it beside the text caret of the
-// focused application (or centred near the top of the screen), fades it in and out, and passes the close
-// button on to onCancel. The panel is kept for reuse and never moves while it is visible.
+// focused application (or centred near the top of the screen the user works on), fades it in and out, and
+// passes the close button on to onCancel. The panel is kept for reuse and never moves while it is visible.
 class RecordingHUDWindowController : public QObject {
     Q_OBJECT
 public:
@@ -22,14 +23,17 @@ public:
         enum class Anchor { insertionPoint, menuBar };
 
         Anchor anchor = Anchor::insertionPoint;
-        // The screen of the top position; none means the primary screen.
+        // The screen of the top position; none means the screen of the active window (or the pointer),
+        // else the primary screen.
         QPointer<QScreen> screen;
         qreal topInset = 72;
     };
 
-    // caretLocator may be null (then the top position is used); it must outlive the controller.
+    // caretLocator may be null (then the top position is used), and so may focusPointLocator (then the top
+    // position is on the primary screen); both must outlive the controller.
     RecordingHUDWindowController(RecordingHUDState* state, Placement placement,
-                                 TextCaretLocator* caretLocator, QObject* parent = nullptr);
+                                 TextCaretLocator* caretLocator, FocusPointLocator* focusPointLocator,
+                                 QObject* parent = nullptr);
     ~RecordingHUDWindowController() override;
 
     void show();
@@ -47,5 +51,6 @@ private:
     Placement m_placement;
     QPointer<RecordingHUDState> m_state;
     TextCaretLocator* m_caretLocator;
+    FocusPointLocator* m_focusPointLocator;
     RecordingHUDPanel* m_panel = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "Settings/AppModeRule.h"
 
 #include "Foundation/Json.h"
-#include "Intelligence/UuidText.h"
+#include "Foundation/UuidText.h"
 
 QJsonObject AppModeRule::toJson() const
 {

@@ -1,8 +1,8 @@
 #include "Settings/LumoAppSettings.h"
 
-#include "Backends/WhisperModelCatalog.h"
+#include "Backends/OnDevice/WhisperModelCatalog.h"
 #include "Foundation/Json.h"
-#include "Intelligence/UuidText.h"
+#include "Foundation/UuidText.h"
 
 #include <QSet>
 

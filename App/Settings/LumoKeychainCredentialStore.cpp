@@ -2,6 +2,7 @@
 
 #include "Settings/LumoKeychainError.h"
 
+#include "Foundation/UuidText.h"
 #include "Platform/Keyring.h"
 
 #include <QHash>
@@ -71,8 +72,7 @@ QString LumoKeychainCredentialStore::defaultService()
 
 QString LumoKeychainCredentialStore::customEndpointAccount(const QUuid& endpointID)
 {
-    return QStringLiteral("custom-endpoint.%1.api-key")
-        .arg(endpointID.toString(QUuid::WithoutBraces).toUpper());
+    return QStringLiteral("custom-endpoint.%1.api-key").arg(UuidText::write(endpointID));
 }
 
 std::optional<QString> LumoKeychainCredentialStore::credential(LumoCredentialProvider provider) const
@@ -134,4 +134,15 @@ bool LumoKeychainCredentialStore::hasCredential(const QString& account) const
         // Nothing is remembered, so the next question asks the keyring again once it answers.
         return false;
     }
+}
+
+void LumoKeychainCredentialStore::refreshPresence(const QString& account)
+{
+    bool present = false;
+    try {
+        present = Keyring::contains(m_service, account);
+    } catch (const KeyringError&) {
+        // Remembered as absent: drawing must not wait on a keyring that failed to answer just now.
+    }
+    presence().remember(m_service, account, present);
 }

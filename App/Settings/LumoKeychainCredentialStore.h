@@ -29,6 +29,9 @@ public:
     void saveCredential(const QString& value, const QString& account);
     void deleteCredential(const QString& account);
     bool hasCredential(const QString& account) const;
+    // Asks the keyring again whether the key exists and remembers the answer, so later hasCredential() calls
+    // are answered from memory. A keyring that does not answer counts as no key until the next refresh.
+    void refreshPresence(const QString& account);
 
 private:
     QString m_service;

@@ -1,6 +1,6 @@
 #include "Settings/LumoSpeechBackendChoice.h"
 
-#include "Platform/LinuxWording.h"
+#include "Foundation/LinuxWording.h"
 
 #include "Settings/CaseFromRaw.h"
 

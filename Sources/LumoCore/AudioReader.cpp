@@ -1,7 +1,7 @@
 #include "AudioReader.h"
 
 #include "Foundation/OffThread.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "AudioRecorder.h"
 
-#include "Platform/LinuxWording.h"
+#include "Foundation/LinuxWording.h"
 #include "Platform/MicrophoneCapture.h"
 
 #include <QtEndian>
@@ -16,12 +16,8 @@ AudioRecorderError::AudioRecorderError(Kind kind, QString detail)
 QString AudioRecorderError::description() const
 {
     switch (m_kind) {
-    case Kind::cannotCreateConverter:
-        return QStringLiteral("Cannot create audio converter: ") + m_detail;
     case Kind::engineStartFailed:
         return LinuxWording::audioCaptureStartFailed() + m_detail;
-    case Kind::cannotCreateTargetFormat:
-        return QStringLiteral("Cannot build target PCM16 mono 16kHz format");
     }
     return {};
 }
@@ -50,14 +46,16 @@ std::shared_ptr<PcmChunkChannel> AudioRecorder::start(std::function<void(double)
     handlers.onSourceEvent = [this](MicrophoneCapture::SourceEvent event, const QString& source) {
         switch (event) {
         case MicrophoneCapture::SourceEvent::moved:
-            log(QStringLiteral("AudioRecorder input moved to source %1; capture continues.").arg(source));
+            diagnosticLog(
+                QStringLiteral("AudioRecorder input moved to source %1; capture continues.").arg(source));
             break;
         case MicrophoneCapture::SourceEvent::suspended:
-            log(QStringLiteral("AudioRecorder input source %1 suspended; audio pauses until it resumes.")
+            diagnosticLog(
+                QStringLiteral("AudioRecorder input source %1 suspended; audio pauses until it resumes.")
                     .arg(source));
             break;
         case MicrophoneCapture::SourceEvent::resumed:
-            log(QStringLiteral("AudioRecorder input source %1 resumed.").arg(source));
+            diagnosticLog(QStringLiteral("AudioRecorder input source %1 resumed.").arg(source));
             break;
         }
     };
@@ -125,9 +123,9 @@ void AudioRecorder::dropBuffer(const QString& reason)
         std::lock_guard lock(m_stateLock);
         count = ++m_droppedBufferCount;
     }
-    log(QStringLiteral("AudioRecorder dropped input buffer (%1); total dropped this session=%2.")
-            .arg(reason)
-            .arg(count));
+    diagnosticLog(QStringLiteral("AudioRecorder dropped input buffer (%1); total dropped this session=%2.")
+                      .arg(reason)
+                      .arg(count));
     if (onBufferDropped) {
         onBufferDropped(count);
     }
@@ -138,16 +136,10 @@ void AudioRecorder::dropBuffer(const QString& reason)
 void AudioRecorder::handleCaptureFailure(const QString& reason)
 {
     finishContinuation();
-    log(QStringLiteral("AudioRecorder capture ended by the sound server (%1); the recording keeps the audio "
+    diagnosticLog(
+        QStringLiteral("AudioRecorder capture ended by the sound server (%1); the recording keeps the audio "
                        "gathered so far.")
             .arg(reason));
-}
-
-void AudioRecorder::log(const QString& line) const
-{
-    if (diagnosticLog) {
-        diagnosticLog(line);
-    }
 }
 
 double AudioRecorder::pcm16RMSLevel(const QByteArray& data)

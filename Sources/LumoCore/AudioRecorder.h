@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/DiagnosticSink.h"
 #include "Foundation/LumoError.h"
 #include "Foundation/PcmChunkChannel.h"
 
@@ -14,7 +15,7 @@ class MicrophoneCapture;
 
 class AudioRecorderError : public LumoError {
 public:
-    enum class Kind { cannotCreateConverter, engineStartFailed, cannotCreateTargetFormat };
+    enum class Kind { engineStartFailed };
     AudioRecorderError(Kind kind, QString detail = {});
 
     Kind kind() const { return m_kind; }
@@ -43,7 +44,7 @@ public:
 
     // Set these before start().
     std::function<void(qint64 droppedCount)> onBufferDropped;
-    std::function<void(const QString& line)> diagnosticLog;
+    DiagnosticSink diagnosticLog;
 
     // Starts capture; once per recorder, before stop(). Throws AudioRecorderError.
     std::shared_ptr<PcmChunkChannel> start(std::function<void(double level)> onLevel = {});
@@ -58,7 +59,6 @@ private:
     void handleBuffer(const char* data, std::size_t bytes);
     void dropBuffer(const QString& reason);
     void handleCaptureFailure(const QString& reason);
-    void log(const QString& line) const;
 
     std::unique_ptr<MicrophoneCapture> m_capture;
 

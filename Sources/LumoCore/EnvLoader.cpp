@@ -1,6 +1,6 @@
 #include "EnvLoader.h"
 
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 
 #include <QDir>
 #include <QFile>

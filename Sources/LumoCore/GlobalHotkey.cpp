@@ -1,7 +1,7 @@
 #include "GlobalHotkey.h"
 
 #include "Platform/KeyCodes.h"
-#include "Platform/LinuxWording.h"
+#include "Foundation/LinuxWording.h"
 
 #include <QHashFunctions>
 #include <QStringList>
@@ -115,18 +115,25 @@ void GlobalHotkey::DeleteLater::operator()(QObject* object) const
     object->deleteLater();
 }
 
-GlobalHotkey::GlobalHotkey(Shortcut shortcut, std::function<void(const QString&)> diagnosticLog,
-                           std::function<void()> onDown, std::function<void()> onUp)
-    : m_shortcut(std::move(shortcut))
+GlobalHotkey::GlobalHotkey(std::unique_ptr<KeyboardMonitor> monitor, Shortcut shortcut,
+                           DiagnosticSink diagnosticLog, std::function<void()> onDown,
+                           std::function<void()> onUp)
+    : m_monitor(monitor.release())
+    , m_shortcut(std::move(shortcut))
     , m_diagnosticLog(std::move(diagnosticLog))
     , m_onDown(std::move(onDown))
     , m_onUp(std::move(onUp))
 {
+    QObject::connect(m_monitor.get(), &KeyboardMonitor::keyChanged, m_monitor.get(),
+                     [this](quint16 evdevCode, bool pressed) { handleKeyEvent(evdevCode, pressed); });
+    QObject::connect(m_monitor.get(), &KeyboardMonitor::connectionLost, m_monitor.get(),
+                     [this](const QString& reason) { handleConnectionLost(reason); });
 }
 
-GlobalHotkey::GlobalHotkey(Key key, std::function<void(const QString&)> diagnosticLog,
+GlobalHotkey::GlobalHotkey(std::unique_ptr<KeyboardMonitor> monitor, Key key, DiagnosticSink diagnosticLog,
                            std::function<void()> onDown, std::function<void()> onUp)
-    : GlobalHotkey(Shortcut{{key}}, std::move(diagnosticLog), std::move(onDown), std::move(onUp))
+    : GlobalHotkey(std::move(monitor), Shortcut{{key}}, std::move(diagnosticLog), std::move(onDown),
+                   std::move(onUp))
 {
 }
 
@@ -137,23 +144,20 @@ GlobalHotkey::~GlobalHotkey()
 
 void GlobalHotkey::install()
 {
-    if (m_monitor) {
+    if (m_installed) {
         return;
     }
-    std::unique_ptr<X11KeyboardMonitor, DeleteLater> monitor(new X11KeyboardMonitor());
     try {
-        monitor->open();
-    } catch (const X11KeyboardError& error) {
-        log(QStringLiteral("Global hotkey cannot listen to the keyboard: %1.").arg(error.description()));
+        m_monitor->open();
+    } catch (const KeyboardMonitorError& error) {
+        m_diagnosticLog(
+            QStringLiteral("Global hotkey cannot listen to the keyboard: %1.").arg(error.description()));
         throw HotkeyError(HotkeyError::Kind::cannotCreateTap);
     }
-    QObject::connect(monitor.get(), &X11KeyboardMonitor::keyChanged, monitor.get(),
-                     [this](quint16 evdevCode, bool pressed) { handleKeyEvent(evdevCode, pressed); });
-    QObject::connect(monitor.get(), &X11KeyboardMonitor::connectionLost, monitor.get(),
-                     [this](const QString& reason) { handleConnectionLost(reason); });
-    m_monitor = std::move(monitor);
+    m_installed = true;
     resynchronise();
-    log(QStringLiteral("Global hotkey event tap installed. shortcut=") + describe(m_shortcut.keys));
+    m_diagnosticLog(QStringLiteral("Global hotkey event tap installed. shortcut=") +
+                    describe(m_shortcut.keys));
 
     watchLoginSession();
     startWatchdog();
@@ -168,12 +172,14 @@ void GlobalHotkey::watchLoginSession()
                      [this](bool locked) { handleLockedChanged(locked); });
     QObject::connect(
         m_session.get(), &LoginSessionWatcher::ready, m_session.get(), [this](const QString& id) {
-            log(QStringLiteral("Global hotkey follows sleep and screen locking of login session %1.")
+            m_diagnosticLog(
+                QStringLiteral("Global hotkey follows sleep and screen locking of login session %1.")
                     .arg(id));
         });
     QObject::connect(
         m_session.get(), &LoginSessionWatcher::unavailable, m_session.get(), [this](const QString& reason) {
-            log(QStringLiteral("Global hotkey cannot follow sleep and screen locking (logind: %1).")
+            m_diagnosticLog(
+                QStringLiteral("Global hotkey cannot follow sleep and screen locking (logind: %1).")
                     .arg(reason));
         });
     m_session->start();
@@ -193,10 +199,8 @@ void GlobalHotkey::uninstall()
         m_session->stop();
         m_session.reset();
     }
-    if (m_monitor) {
-        m_monitor->close();
-        m_monitor.reset();
-    }
+    m_monitor->close();
+    m_installed = false;
     m_pressedKeys.clear();
     m_heldModifiers.clear();
     m_isDown = false;
@@ -204,14 +208,12 @@ void GlobalHotkey::uninstall()
 
 void GlobalHotkey::breakConnection()
 {
-    if (m_monitor) {
-        m_monitor->breakConnection();
-    }
+    m_monitor->breakConnection();
 }
 
-bool GlobalHotkey::hasAccessibility(bool)
+bool GlobalHotkey::hasAccessibility(bool) const
 {
-    return X11KeyboardMonitor::isAvailable();
+    return m_monitor->isAvailable();
 }
 
 std::optional<qint32> GlobalHotkey::secureInputHolderPID()
@@ -264,13 +266,13 @@ void GlobalHotkey::handleFlagsChanged(Key key, quint32 flags)
     }
     const bool matched = matches();
     if (m_diagnosticLog) {
-        log(QStringLiteral("Global hotkey flagsChanged key=%1, pressed=%2, target=%3, matched=%4")
-                .arg(caseName(key), describe(m_pressedKeys), describe(m_shortcut.keys),
-                     matched ? QStringLiteral("true") : QStringLiteral("false")));
+        m_diagnosticLog(QStringLiteral("Global hotkey flagsChanged key=%1, pressed=%2, target=%3, matched=%4")
+                            .arg(caseName(key), describe(m_pressedKeys), describe(m_shortcut.keys),
+                                 matched ? QStringLiteral("true") : QStringLiteral("false")));
     }
     if (matched && !m_isDown) {
         m_isDown = true;
-        log(QStringLiteral("Global hotkey down"));
+        m_diagnosticLog(QStringLiteral("Global hotkey down"));
         if (m_onDown) {
             m_onDown();
         }
@@ -295,7 +297,8 @@ void GlobalHotkey::handleKeyDown(quint16 keyCode)
 
 void GlobalHotkey::handleConnectionLost(const QString& reason)
 {
-    log(QStringLiteral("Global hotkey event tap disabled by the X server: connection lost (%1). Rearming.")
+    m_diagnosticLog(
+        QStringLiteral("Global hotkey event tap disabled by the X server: connection lost (%1). Rearming.")
             .arg(reason));
     rearm();
 }
@@ -304,7 +307,7 @@ void GlobalHotkey::handleConnectionLost(const QString& reason)
 // down, one that was let go meanwhile (or cannot be read) ends with onUp, so no recording is left running.
 void GlobalHotkey::rearm()
 {
-    if (!m_monitor || m_monitor->isOpen()) {
+    if (!m_installed || m_monitor->isOpen()) {
         return;
     }
     const bool wasDown = m_isDown;
@@ -312,9 +315,9 @@ void GlobalHotkey::rearm()
     m_heldModifiers.clear();
     try {
         m_monitor->open();
-    } catch (const X11KeyboardError& error) {
-        log(QStringLiteral("Global hotkey could not reconnect to the X display: %1.")
-                .arg(error.description()));
+    } catch (const KeyboardMonitorError& error) {
+        m_diagnosticLog(QStringLiteral("Global hotkey could not reconnect to the X display: %1.")
+                            .arg(error.description()));
         if (wasDown) {
             reportUp();
         }
@@ -322,7 +325,7 @@ void GlobalHotkey::rearm()
     }
     resynchronise();
     const auto holder = secureInputHolderPID();
-    log(QStringLiteral("Global hotkey event tap was found disabled; re-enabled."));
+    m_diagnosticLog(QStringLiteral("Global hotkey event tap was found disabled; re-enabled."));
     if (onTapBlocked) {
         onTapBlocked(holder);
     }
@@ -336,13 +339,13 @@ void GlobalHotkey::handleLockedChanged(bool locked)
     m_pressedKeys.clear();
     m_heldModifiers.clear();
     if (locked) {
-        log(QStringLiteral("Global hotkey ignores the keyboard while the session is locked."));
+        m_diagnosticLog(QStringLiteral("Global hotkey ignores the keyboard while the session is locked."));
         if (m_isDown) {
             reportUp();
         }
     } else {
         resynchronise();
-        log(QStringLiteral("Global hotkey listens again: the session was unlocked."));
+        m_diagnosticLog(QStringLiteral("Global hotkey listens again: the session was unlocked."));
     }
 }
 
@@ -350,7 +353,7 @@ void GlobalHotkey::resynchronise()
 {
     m_pressedKeys.clear();
     m_heldModifiers.clear();
-    if (!m_monitor) {
+    if (!m_installed) {
         return;
     }
     const QSet<quint16> held = m_monitor->heldKeys();
@@ -374,16 +377,9 @@ bool GlobalHotkey::matches() const
 void GlobalHotkey::reportUp()
 {
     m_isDown = false;
-    log(QStringLiteral("Global hotkey up"));
+    m_diagnosticLog(QStringLiteral("Global hotkey up"));
     if (m_onUp) {
         m_onUp();
-    }
-}
-
-void GlobalHotkey::log(const QString& line) const
-{
-    if (m_diagnosticLog) {
-        m_diagnosticLog(line);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/DiagnosticSink.h"
 #include "Foundation/LumoError.h"
 
 #include <QString>
@@ -10,11 +11,13 @@
 #include <optional>
 #include <set>
 
+#include "Platform/KeyboardMonitor.h"
 #include "Platform/LoginSessionWatcher.h"
-#include "Platform/X11KeyboardMonitor.h"
 
 #include <QTimer>
 
+// install() raises cannotCreateTap. Nothing here raises accessibilityNotGranted: the owner checks
+// hasAccessibility() before it installs and shows that case's text itself.
 class HotkeyError : public LumoError {
 public:
     enum class Kind { accessibilityNotGranted, cannotCreateTap };
@@ -35,8 +38,9 @@ private:
 // held, and reports its down and up edges. While dictating it also passes key presses (Esc, digits) to its
 // owner without taking them from the focused application: it only listens, it never consumes an event.
 //
-// On X11 it reads XInput2 raw key events on a private connection. A lost connection is re-established at
-// once and then every 5 seconds, as are wake and unlock, and the held keys are read back from the server.
+// It listens through the keyboard monitor it is given (on X11, XInput2 raw key events on a private
+// connection). A lost connection is re-established at once and then every 5 seconds, as are wake and unlock,
+// and the held keys are read back from the monitor.
 // While the login session is locked, key events are ignored.
 //
 // Everything runs on the main thread; the callbacks are called synchronously and must return at once.
@@ -60,10 +64,10 @@ public:
         bool operator==(const Shortcut&) const = default;
     };
 
-    GlobalHotkey(Shortcut shortcut, std::function<void(const QString&)> diagnosticLog,
+    GlobalHotkey(std::unique_ptr<KeyboardMonitor> monitor, Shortcut shortcut, DiagnosticSink diagnosticLog,
                  std::function<void()> onDown, std::function<void()> onUp);
-    GlobalHotkey(Key key, std::function<void(const QString&)> diagnosticLog, std::function<void()> onDown,
-                 std::function<void()> onUp);
+    GlobalHotkey(std::unique_ptr<KeyboardMonitor> monitor, Key key, DiagnosticSink diagnosticLog,
+                 std::function<void()> onDown, std::function<void()> onUp);
     // Uninstalls: nothing keeps listening for an object that is gone.
     ~GlobalHotkey();
     GlobalHotkey(const GlobalHotkey&) = delete;
@@ -82,11 +86,12 @@ public:
     // Feeds one key transition (by evdev code) into the shortcut logic, as the keyboard listener does.
     void handleKeyEvent(quint16 evdevCode, bool pressed);
 
-    // Closes the X connection as a vanished server would, so that the hotkey has to find its way back.
+    // Breaks the monitor's connection as a vanished server would; the hotkey has to find its way back.
     void breakConnection();
 
-    // Whether an X display with XInput 2.1 and XTest is reachable. There is no permission to prompt for.
-    static bool hasAccessibility(bool prompt);
+    // Whether the monitor can watch this session's keyboard (on X11: a reachable display with XInput 2.1 and
+    // XTest). There is no permission to prompt for.
+    bool hasAccessibility(bool prompt) const;
     // No process on this desktop can hide the keyboard from us the way secure input does: always none.
     static std::optional<qint32> secureInputHolderPID();
     // "none", or the keys' case names in a fixed order joined with "+".
@@ -103,14 +108,13 @@ private:
     void resynchronise();
     bool matches() const;
     void reportUp();
-    void log(const QString& line) const;
 
     // The listeners may be dropped from inside their own signals (a callback that uninstalls), so they go
     // through the event loop.
     struct DeleteLater {
         void operator()(QObject* object) const;
     };
-    std::unique_ptr<X11KeyboardMonitor, DeleteLater> m_monitor;
+    std::unique_ptr<KeyboardMonitor, DeleteLater> m_monitor;
     std::unique_ptr<LoginSessionWatcher, DeleteLater> m_session;
     std::unique_ptr<QTimer, DeleteLater> m_watchdogTimer;
     bool m_installed = false;
@@ -120,7 +124,7 @@ private:
     std::set<quint16> m_heldModifiers;
 
     const Shortcut m_shortcut;
-    const std::function<void(const QString&)> m_diagnosticLog;
+    const DiagnosticSink m_diagnosticLog;
     const std::function<void()> m_onDown;
     const std::function<void()> m_onUp;
 };

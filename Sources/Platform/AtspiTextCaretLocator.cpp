@@ -1,7 +1,8 @@
 #include "Platform/AtspiTextCaretLocator.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "Platform/NativePixels.h"
+
+#include <QDeadlineTimer>
 
 #include <atspi/atspi.h>
 
@@ -9,24 +10,31 @@
 
 namespace {
 
-// The lookup runs on the key-down path; D-Bus's default of 25 s would freeze the application.
-constexpr int callTimeoutMs = 150;
-constexpr int startupTimeoutMs = 1000;
+// The lookup runs on the key-down path, so all of its calls together (up to seven) get this long; D-Bus's
+// default of 25 s per call would freeze the application.
+constexpr int lookupLimitMs = 150;
 constexpr qreal minimumCaretWidth = 2;
 constexpr qreal minimumCaretHeight = 18;
 
-QList<QRectF> screenFrames()
+// Gives the next call what is left of the lookup's time as its time-out; false when nothing is left. The
+// allowance libatspi gives applications that started a moment ago is switched off: it would stretch the
+// lookup far beyond its limit.
+bool allowCall(const QDeadlineTimer& deadline)
 {
-    QList<QRectF> frames;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        frames.append(QRectF(screen->geometry()));
+    const qint64 left = deadline.remainingTime();
+    if (left <= 0) {
+        return false;
     }
-    return frames;
+    atspi_set_timeout(int(left), 0);
+    return true;
 }
 
-// Asks a text for the extents of [start, end) on the screen; nothing on any error.
-std::optional<QRectF> rangeExtents(AtspiText* text, int start, int end)
+// Asks a text for the extents of [start, end) on the screen, in device pixels; nothing on any error.
+std::optional<QRectF> rangeExtents(AtspiText* text, int start, int end, const QDeadlineTimer& deadline)
 {
+    if (!allowCall(deadline)) {
+        return std::nullopt;
+    }
     GError* error = nullptr;
     AtspiRect* rect = atspi_text_get_range_extents(text, start, end, ATSPI_COORD_TYPE_SCREEN, &error);
     if (error) {
@@ -46,8 +54,11 @@ struct Selection {
     int length;
 };
 
-std::optional<Selection> selectionOf(AtspiText* text)
+std::optional<Selection> selectionOf(AtspiText* text, const QDeadlineTimer& deadline)
 {
+    if (!allowCall(deadline)) {
+        return std::nullopt;
+    }
     GError* error = nullptr;
     const gint selections = atspi_text_get_n_selections(text, &error);
     if (error) {
@@ -55,6 +66,9 @@ std::optional<Selection> selectionOf(AtspiText* text)
         return std::nullopt;
     }
     if (selections > 0) {
+        if (!allowCall(deadline)) {
+            return std::nullopt;
+        }
         AtspiRange* range = atspi_text_get_selection(text, 0, &error);
         if (error) {
             g_error_free(error);
@@ -67,6 +81,9 @@ std::optional<Selection> selectionOf(AtspiText* text)
                 return selection;
             }
         }
+    }
+    if (!allowCall(deadline)) {
+        return std::nullopt;
     }
     const gint caret = atspi_text_get_caret_offset(text, &error);
     if (error) {
@@ -119,7 +136,7 @@ AtspiTextCaretLocator::AtspiTextCaretLocator()
     if (status != 0 && status != 1) {
         return;
     }
-    atspi_set_timeout(callTimeoutMs, startupTimeoutMs);
+    atspi_set_timeout(lookupLimitMs, 0);
     d->listener = atspi_event_listener_new(&Private::onEvent, d.get(), nullptr);
     GError* error = nullptr;
     d->connected = atspi_event_listener_register(d->listener, "object:state-changed:focused", &error);
@@ -178,13 +195,20 @@ std::optional<QRectF> AtspiTextCaretLocator::caretRect()
     if (!d->connected || !d->focused) {
         return std::nullopt;
     }
+    const QDeadlineTimer deadline(lookupLimitMs);
+    // Finding the text interface may ask the application too.
+    allowCall(deadline);
     AtspiText* text = atspi_accessible_get_text_iface(d->focused);
     if (!text) {
         return std::nullopt;
     }
     std::optional<QRectF> result;
-    const QList<QRectF> screens = screenFrames();
-    if (const std::optional<Selection> selection = selectionOf(text)) {
+    const QList<NativePixels::Screen> scaledScreens = NativePixels::screens();
+    QList<QRectF> screens;
+    for (const NativePixels::Screen& screen : scaledScreens) {
+        screens.append(QRectF(screen.geometry));
+    }
+    if (const std::optional<Selection> selection = selectionOf(text, deadline)) {
         const int location = selection->location;
         struct Candidate {
             int start;
@@ -199,8 +223,10 @@ std::optional<QRectF> AtspiTextCaretLocator::caretRect()
         }
         for (const Candidate& candidate : std::as_const(candidates)) {
             const std::optional<QRectF> reported =
-                rangeExtents(text, candidate.start, candidate.start + candidate.length);
-            const std::optional<QRectF> rect = reported ? candidateRect(*reported, screens) : std::nullopt;
+                rangeExtents(text, candidate.start, candidate.start + candidate.length, deadline);
+            const std::optional<QRectF> rect =
+                reported ? candidateRect(NativePixels::toLogical(*reported, scaledScreens), screens)
+                         : std::nullopt;
             if (!rect) {
                 continue;
             }

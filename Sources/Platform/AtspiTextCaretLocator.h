@@ -7,8 +7,8 @@
 #include <memory>
 
 // The caret through the desktop's accessibility bus (AT-SPI). Focus changes are followed from the bus's
-// focus events, so a lookup asks only the focused text for its extents, with a short call time-out: it runs
-// while a key is held down.
+// focus events, so a lookup asks only the focused text for its extents. It runs while a key is held down:
+// all of its calls together get 150 ms. The bus reports device pixels; the answer is in Qt's.
 class AtspiTextCaretLocator : public TextCaretLocator {
 public:
     AtspiTextCaretLocator();

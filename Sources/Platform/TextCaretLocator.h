@@ -4,8 +4,9 @@
 
 #include <optional>
 
-// Finds the text caret (or selection) of whatever application has the keyboard focus, in desktop
-// coordinates (y growing downwards). Every failure is silent: the answer is then "no caret".
+// Finds the text caret (or selection) of whatever application has the keyboard focus, in Qt's desktop
+// coordinates (device-independent pixels, y growing downwards). Every failure is silent: the answer is then
+// "no caret".
 class TextCaretLocator {
 public:
     virtual ~TextCaretLocator() = default;

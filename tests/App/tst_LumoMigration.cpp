@@ -1,3 +1,4 @@
+// lumo-test-resource: former-keyring
 #include "LumoMigration.h"
 
 #include "Settings/LumoDefaultsKeys.h"

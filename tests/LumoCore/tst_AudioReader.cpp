@@ -1,6 +1,6 @@
 #include "AsyncTest.h"
 #include "AudioReader.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "EnvLoader.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 #include "TemporaryHome.h"
 
 #include <QDir>

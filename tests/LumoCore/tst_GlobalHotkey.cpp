@@ -1,6 +1,7 @@
 // lumo-test-resource: keyboard
 #include "GlobalHotkey.h"
 #include "Platform/KeyCodes.h"
+#include "Platform/X11/X11KeyboardMonitor.h"
 #include "XTestKeyboard.h"
 
 #include <QHash>
@@ -41,7 +42,8 @@ struct Owner {
     std::unique_ptr<GlobalHotkey> make(const QString& shortcut)
     {
         auto hotkey = std::make_unique<GlobalHotkey>(
-            shortcutFrom(shortcut), [this](const QString& line) { lines.append(line); },
+            std::make_unique<X11KeyboardMonitor>(), shortcutFrom(shortcut),
+            [this](const QString& line) { lines.append(line); },
             [this] { edges.append(QStringLiteral("DOWN")); }, [this] { edges.append(QStringLiteral("UP")); });
         hotkey->onKeyDownWhileActive = [this](quint16 keyCode) { forwarded.append(keyCode); };
         hotkey->onTapBlocked = [this](std::optional<qint32> pid) {
@@ -268,7 +270,8 @@ private Q_SLOTS:
     void displayIsUsable()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "run through scripts/test.sh");
-        QVERIFY(GlobalHotkey::hasAccessibility(false));
+        Owner owner;
+        QVERIFY(owner.make(QStringLiteral("rightControl"))->hasAccessibility(false));
         QVERIFY(!GlobalHotkey::secureInputHolderPID());
     }
 
@@ -278,7 +281,7 @@ private Q_SLOTS:
         qputenv("DISPLAY", ":4095");
         Owner owner;
         auto hotkey = owner.make(QStringLiteral("rightControl"));
-        QVERIFY(!GlobalHotkey::hasAccessibility(true));
+        QVERIFY(!hotkey->hasAccessibility(true));
         std::optional<HotkeyError> failure;
         try {
             hotkey->install();

@@ -1,6 +1,6 @@
 // lumo-test-resource: keyboard
 #include "GlobalHotkey.h"
-#include "Platform/X11KeyboardMonitor.h"
+#include "Platform/X11/X11KeyboardMonitor.h"
 #include "XTestKeyboard.h"
 
 #include <QDBusConnection>
@@ -47,7 +47,8 @@ struct Owner {
     std::unique_ptr<GlobalHotkey> make()
     {
         auto hotkey = std::make_unique<GlobalHotkey>(
-            GlobalHotkey::Key::rightControl, [this](const QString& line) { lines.append(line); },
+            std::make_unique<X11KeyboardMonitor>(), GlobalHotkey::Key::rightControl,
+            [this](const QString& line) { lines.append(line); },
             [this] { edges.append(QStringLiteral("DOWN")); }, [this] { edges.append(QStringLiteral("UP")); });
         hotkey->onTapBlocked = [this](std::optional<qint32>) { ++blockedReports; };
         return hotkey;

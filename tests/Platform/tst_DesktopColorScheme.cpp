@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QFile>
@@ -79,22 +80,33 @@ int runFakePortal(uint scheme)
     return QCoreApplication::exec();
 }
 
+// Every test starts its own portal under the same name. Qt's client follows who owns a name from the bus's
+// announcements, which reach it some time after the fact: a portal counts as running once this process has
+// seen it take the name, and as gone once it has seen it give the name up. Otherwise the previous portal's
+// departure, still on its way, would be taken as the news about the next one.
 class PortalProcess {
 public:
-    explicit PortalProcess(uint scheme)
+    PortalProcess(uint scheme, QDBusServiceWatcher& watcher)
+        : m_watcher(watcher)
     {
+        QSignalSpy registered(&m_watcher, &QDBusServiceWatcher::serviceRegistered);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--fake-portal"), QString::number(scheme)});
-        m_ready = m_process.waitForReadyRead(10'000) && m_process.readLine().trimmed() == "ready";
+        m_ready = m_process.waitForReadyRead(10'000) && m_process.readLine().trimmed() == "ready" &&
+                  (!registered.isEmpty() || registered.wait(10'000));
     }
 
     ~PortalProcess()
     {
+        QSignalSpy unregistered(&m_watcher, &QDBusServiceWatcher::serviceUnregistered);
         m_process.closeWriteChannel();
         if (!m_process.waitForFinished(10'000)) {
             m_process.kill();
             m_process.waitForFinished(10'000);
+        }
+        if (m_ready && unregistered.isEmpty()) {
+            unregistered.wait(10'000);
         }
     }
 
@@ -106,6 +118,7 @@ public:
     }
 
 private:
+    QDBusServiceWatcher& m_watcher;
     QProcess m_process;
     bool m_ready = false;
 };
@@ -131,7 +144,7 @@ private Q_SLOTS:
     {
         QFETCH(uint, scheme);
         QFETCH(bool, dark);
-        PortalProcess portal(scheme);
+        PortalProcess portal(scheme, m_portalWatcher);
         QVERIFY(portal.isReady());
         DesktopColorScheme colorScheme;
         QCOMPARE(colorScheme.prefersDark(), dark);
@@ -146,7 +159,7 @@ private Q_SLOTS:
 
     void followsChanges()
     {
-        PortalProcess portal(2);
+        PortalProcess portal(2, m_portalWatcher);
         QVERIFY(portal.isReady());
         DesktopColorScheme colorScheme;
         QSignalSpy changed(&colorScheme, &DesktopColorScheme::changed);
@@ -156,6 +169,10 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QVERIFY(colorScheme.prefersDark());
     }
+
+private:
+    QDBusServiceWatcher m_portalWatcher{portalService, QDBusConnection::sessionBus(),
+                                        QDBusServiceWatcher::WatchForOwnerChange};
 };
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 #include "TinyWhisperModel.h"
 
-#include "Backends/WhisperModelStore.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>

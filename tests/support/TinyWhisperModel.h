@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Backends/WhisperModelCatalog.h"
+#include "Backends/OnDevice/WhisperModelCatalog.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Backends/GroqWhisperBackend.h"
 
-#include "Backends/BatchUpload.h"
-#include "Backends/WhisperStyleUpload.h"
+#include "Backends/Upload/BatchUpload.h"
+#include "Backends/Upload/WhisperStyleUpload.h"
 
 #include <QLocale>
 

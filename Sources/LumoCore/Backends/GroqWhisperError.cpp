@@ -1,7 +1,7 @@
 #include "Backends/GroqWhisperError.h"
 
-GroqWhisperError::GroqWhisperError(Case errorCase, int status, QString text)
-    : m_case(errorCase)
+GroqWhisperError::GroqWhisperError(Kind kind, int status, QString text)
+    : m_kind(kind)
     , m_status(status)
     , m_text(std::move(text))
 {
@@ -9,27 +9,27 @@ GroqWhisperError::GroqWhisperError(Case errorCase, int status, QString text)
 
 GroqWhisperError GroqWhisperError::httpError(int status, QString body)
 {
-    return GroqWhisperError(Case::httpError, status, std::move(body));
+    return GroqWhisperError(Kind::httpError, status, std::move(body));
 }
 
 GroqWhisperError GroqWhisperError::unsupportedAudio(QString reason)
 {
-    return GroqWhisperError(Case::unsupportedAudio, 0, std::move(reason));
+    return GroqWhisperError(Kind::unsupportedAudio, 0, std::move(reason));
 }
 
 GroqWhisperError GroqWhisperError::invalidResponse()
 {
-    return GroqWhisperError(Case::invalidResponse, 0, {});
+    return GroqWhisperError(Kind::invalidResponse, 0, {});
 }
 
 QString GroqWhisperError::description() const
 {
-    switch (m_case) {
-    case Case::httpError:
+    switch (m_kind) {
+    case Kind::httpError:
         return QStringLiteral("Groq Whisper HTTP %1: ").arg(m_status) + m_text;
-    case Case::unsupportedAudio:
+    case Kind::unsupportedAudio:
         return QStringLiteral("Groq Whisper cannot transcribe this audio: ") + m_text;
-    case Case::invalidResponse:
+    case Kind::invalidResponse:
         return QStringLiteral("Groq Whisper: non-HTTP response");
     }
     return {};

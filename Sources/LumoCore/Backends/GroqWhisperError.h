@@ -2,17 +2,18 @@
 
 #include "Foundation/LumoError.h"
 
-// Failures of the Groq Whisper engine. invalidResponse stands for a reply that is not HTTP, which the shared
-// HTTP client never delivers (it throws TransportError instead); the case is kept for the classifier's table.
+// Failures of the Groq Whisper engine. invalidResponse is never raised: the shared HTTP client throws
+// TransportError for a reply that is not HTTP. It stays because the failure classifier's list of errors that
+// are no provider failure (APIFailureReason and its test table) names it.
 class GroqWhisperError : public LumoError {
 public:
-    enum class Case { httpError, unsupportedAudio, invalidResponse };
+    enum class Kind { httpError, unsupportedAudio, invalidResponse };
 
     static GroqWhisperError httpError(int status, QString body);
     static GroqWhisperError unsupportedAudio(QString reason);
     static GroqWhisperError invalidResponse();
 
-    Case errorCase() const { return m_case; }
+    Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     const QString& body() const { return m_text; }
     const QString& reason() const { return m_text; }
@@ -20,8 +21,8 @@ public:
     bool operator==(const GroqWhisperError& other) const = default;
 
 private:
-    GroqWhisperError(Case errorCase, int status, QString text);
-    Case m_case;
+    GroqWhisperError(Kind kind, int status, QString text);
+    Kind m_kind;
     int m_status = 0;
     QString m_text;
 };

@@ -1,7 +1,7 @@
 #include "Backends/LocalZiziveBackend.h"
 
-#include "Backends/TemporaryAudioFile.h"
-#include "Backends/ZiziveRunnerScript.h"
+#include "Backends/Upload/TemporaryAudioFile.h"
+#include "Backends/Zizive/ZiziveRunnerScript.h"
 #include "Foundation/Graphemes.h"
 #include "Foundation/Json.h"
 #include "Process/Subprocess.h"
@@ -86,9 +86,10 @@ QString twoDecimals(double value)
     return QString::number(value, 'f', 2);
 }
 
-QCoro::Task<TranscriptionResult> transcribeWith(std::optional<QUrl> preferredPython, std::optional<QUrl> preferredHome,
-                                                std::optional<DiagnosticLog> log, QString displayName,
-                                                SpeechToTextRequest request, CancellationToken token)
+QCoro::Task<TranscriptionResult> transcribeWith(std::optional<QUrl> preferredPython,
+                                                std::optional<QUrl> preferredHome, DiagnosticSink log,
+                                                QString displayName, SpeechToTextRequest request,
+                                                CancellationToken token)
 {
     QElapsedTimer clock;
     clock.start();
@@ -101,7 +102,7 @@ QCoro::Task<TranscriptionResult> transcribeWith(std::optional<QUrl> preferredPyt
                                             "audioDuration=%4s")
                                  .arg(python.toLocalFile(), hfHome.toLocalFile(), language,
                                       twoDecimals(audio.durationSeconds));
-    co_await logLine(log, starting);
+    log(starting);
 
     const QStringList arguments{QStringLiteral("-"), audio.path, language};
     const RunnerResponse reply = co_await runPythonJSON(python, hfHome, arguments, ziziveRunnerScript(), token);
@@ -109,7 +110,7 @@ QCoro::Task<TranscriptionResult> transcribeWith(std::optional<QUrl> preferredPyt
                                              "elapsed=%4s")
                                   .arg(QString::number(Graphemes::count(reply.text)), reply.device, reply.dtype,
                                        twoDecimals(reply.elapsedSeconds));
-    co_await logLine(log, completed);
+    log(completed);
 
     TranscriptionResult result;
     result.text = reply.text;
@@ -123,7 +124,7 @@ QCoro::Task<TranscriptionResult> transcribeWith(std::optional<QUrl> preferredPyt
 } // namespace
 
 LocalZiziveBackend::LocalZiziveBackend(std::optional<QUrl> pythonURL, std::optional<QUrl> hfHomeURL,
-                                       std::optional<DiagnosticLog> diagnosticLog)
+                                       DiagnosticSink diagnosticLog)
     : m_pythonURL(std::move(pythonURL))
     , m_hfHomeURL(std::move(hfHomeURL))
     , m_diagnosticLog(std::move(diagnosticLog))
@@ -147,12 +148,14 @@ QString LocalZiziveBackend::shortName() const
 
 SpeechToTextBackendCapabilities LocalZiziveBackend::capabilities() const
 {
-    SpeechToTextBackendCapabilities capabilities;
-    capabilities.supportsFileTranscription = true;
-    capabilities.supportsLanguageHints = true;
-    capabilities.runsLocally = true;
-    capabilities.supportedSampleRates = {sampleRate};
-    return capabilities;
+    return {.supportsFileTranscription = true,
+            .supportsStreamingTranscription = false,
+            .supportsLanguageHints = true,
+            .supportsTimestamps = false,
+            .runsLocally = true,
+            .requiresNetwork = false,
+            .requiredCredentialKeys = {},
+            .supportedSampleRates = {sampleRate}};
 }
 
 QCoro::Task<TranscriptionResult> LocalZiziveBackend::transcribe(SpeechToTextRequest request,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Backends/LocalZiziveRuntime.h"
-#include "SpeechToText/DiagnosticLog.h"
+#include "Backends/Zizive/LocalZiziveRuntime.h"
+#include "Foundation/DiagnosticSink.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>
@@ -14,7 +14,7 @@
 class LocalZiziveBackend : public SpeechToTextBackend {
 public:
     explicit LocalZiziveBackend(std::optional<QUrl> pythonURL = {}, std::optional<QUrl> hfHomeURL = {},
-                                std::optional<DiagnosticLog> diagnosticLog = {});
+                                DiagnosticSink diagnosticLog = {});
 
     QString id() const override;
     QString displayName() const override;
@@ -29,5 +29,5 @@ public:
 private:
     std::optional<QUrl> m_pythonURL;
     std::optional<QUrl> m_hfHomeURL;
-    std::optional<DiagnosticLog> m_diagnosticLog;
+    DiagnosticSink m_diagnosticLog;
 };

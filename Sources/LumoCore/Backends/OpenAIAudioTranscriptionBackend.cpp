@@ -1,7 +1,7 @@
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
 
-#include "Backends/BatchUpload.h"
-#include "Backends/WhisperStyleUpload.h"
+#include "Backends/Upload/BatchUpload.h"
+#include "Backends/Upload/WhisperStyleUpload.h"
 
 OpenAIAudioTranscriptionBackend::OpenAIAudioTranscriptionBackend(QString apiKey, QUrl baseURL,
                                                                  QString modelID, QString displayName)

@@ -2,9 +2,9 @@
 
 #include "AudioReader.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
-#include "Backends/OpenAIRealtimeProtocol.h"
+#include "Backends/Realtime/OpenAIRealtimeProtocol.h"
 #include "Backends/OpenAITranscriptionError.h"
-#include "Backends/PcmChunking.h"
+#include "Backends/Realtime/PcmChunking.h"
 #include "Foundation/Graphemes.h"
 #include "Network/WebSocketConnection.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
@@ -15,8 +15,8 @@ namespace {
 const QString backendID = QStringLiteral("openai-gpt-realtime-whisper");
 using Configuration = OpenAIRealtimeWhisperBackend::Configuration;
 
-QCoro::Task<QString> readUntilCompleted(std::shared_ptr<WebSocketConnection> socket,
-                                        std::optional<DiagnosticLog> log, CancellationToken token)
+QCoro::Task<QString> readUntilCompleted(std::shared_ptr<WebSocketConnection> socket, DiagnosticSink log,
+                                        CancellationToken token)
 {
     QString accumulated;
     for (;;) {
@@ -27,8 +27,8 @@ QCoro::Task<QString> readUntilCompleted(std::shared_ptr<WebSocketConnection> soc
         const auto event = OpenAIRealtimeProtocol::IncomingEvent::decode(message.text.toUtf8());
         if (event.type == QLatin1String("conversation.item.input_audio_transcription.delta")) {
             accumulated += event.delta.value_or(QString());
-            co_await logLine(log, QStringLiteral("OpenAI Realtime Whisper delta. textLength=%1")
-                                      .arg(Graphemes::count(accumulated)));
+            log(QStringLiteral("OpenAI Realtime Whisper delta. textLength=%1")
+                    .arg(Graphemes::count(accumulated)));
             continue;
         }
         if (event.type == QLatin1String("conversation.item.input_audio_transcription.completed")) {
@@ -82,8 +82,8 @@ QCoro::Task<TranscriptionResult> socketRun(Configuration configuration, std::sha
 
     std::optional<QCoro::Task<QString>> reader;
     try {
-        co_await logLine(log, QStringLiteral("OpenAI Realtime Whisper websocket opened. language=")
-                                  + language.value_or(QStringLiteral("automatic")));
+        log(QStringLiteral("OpenAI Realtime Whisper websocket opened. language=") +
+            language.value_or(QStringLiteral("automatic")));
         co_await sendJSON(socket,
                           OpenAIRealtimeProtocol::sessionUpdateData(configuration.modelID, language,
                                                                     microphoneProfile, latency),
@@ -104,13 +104,12 @@ QCoro::Task<TranscriptionResult> socketRun(Configuration configuration, std::sha
                                   PcmChunking::resamplePCM16(padding, 16000, 24000)),
                               token);
         }
-        co_await logLine(log, QStringLiteral("OpenAI Realtime Whisper committing. inputBytes=%1").arg(total));
+        log(QStringLiteral("OpenAI Realtime Whisper committing. inputBytes=%1").arg(total));
         co_await sendJSON(socket, OpenAIRealtimeProtocol::commitData(), token);
         const QString text = co_await std::move(*reader);
         reader.reset();
         socket->close(QWebSocketProtocol::CloseCodeNormal);
-        co_await logLine(log,
-                         QStringLiteral("OpenAI Realtime Whisper completed. textLength=%1").arg(Graphemes::count(text)));
+        log(QStringLiteral("OpenAI Realtime Whisper completed. textLength=%1").arg(Graphemes::count(text)));
         co_return TranscriptionResult{text,
                                       language,
                                       std::nullopt,
@@ -128,12 +127,11 @@ QCoro::Task<TranscriptionResult> socketRun(Configuration configuration, std::sha
 
 // A caller that gave up (cancel or time-out) must not get the whole dictation uploaded again, so a cancelled
 // call ends here with CancellationError instead of falling back.
-QCoro::Task<void> announceFallback(std::optional<DiagnosticLog> log, std::exception_ptr failure,
-                                   CancellationToken token)
+void announceFallback(const DiagnosticSink& log, std::exception_ptr failure, const CancellationToken& token)
 {
     token.throwIfCancelled();
-    co_await logLine(std::move(log), QStringLiteral("OpenAI realtime failed (") + describeError(failure)
-                                         + QStringLiteral("); falling back to gpt-4o-transcribe."));
+    log(QStringLiteral("OpenAI realtime failed (") + describeError(failure) +
+        QStringLiteral("); falling back to gpt-4o-transcribe."));
 }
 
 std::shared_ptr<OpenAIAudioTranscriptionBackend> fallbackBackend(const Configuration& configuration)
@@ -156,7 +154,7 @@ QCoro::Task<TranscriptionResult> transcribeStream(Configuration configuration, S
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await announceFallback(configuration.diagnosticLog, failure, token);
+    announceFallback(configuration.diagnosticLog, failure, token);
     SpeechToTextRequest upload{SpeechToTextAudio::pcm16Stream(
                                    PcmChunking::chunkedStream(recording, configuration.chunkMilliseconds), 16000),
                                request.languageCode, request.vocabulary, MicrophoneProfile::nearField,
@@ -178,7 +176,7 @@ QCoro::Task<TranscriptionResult> transcribeFile(Configuration configuration, QUr
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await announceFallback(configuration.diagnosticLog, failure, token);
+    announceFallback(configuration.diagnosticLog, failure, token);
     co_return co_await fallbackBackend(configuration)->transcribe(std::move(audio), std::move(language), std::nullopt,
                                                                   std::move(token));
 }
@@ -211,8 +209,14 @@ QString OpenAIRealtimeWhisperBackend::shortName() const
 
 SpeechToTextBackendCapabilities OpenAIRealtimeWhisperBackend::capabilities() const
 {
-    return SpeechToTextBackendCapabilities{true,  true, true, false, false,
-                                           true,  {QStringLiteral("OPENAI_API_KEY")}, {16000}};
+    return {.supportsFileTranscription = true,
+            .supportsStreamingTranscription = true,
+            .supportsLanguageHints = true,
+            .supportsTimestamps = false,
+            .runsLocally = false,
+            .requiresNetwork = true,
+            .requiredCredentialKeys = {QStringLiteral("OPENAI_API_KEY")},
+            .supportedSampleRates = {16000}};
 }
 
 QCoro::Task<TranscriptionResult> OpenAIRealtimeWhisperBackend::transcribe(SpeechToTextRequest request,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpeechToText/DiagnosticLog.h"
+#include "Foundation/DiagnosticSink.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>
@@ -15,7 +15,7 @@ public:
         QUrl baseURL; // the socket root ("wss")
         QString modelID;
         qint64 chunkMilliseconds = 200;
-        std::optional<DiagnosticLog> diagnosticLog;
+        DiagnosticSink diagnosticLog;
         QUrl fallbackBaseURL = defaultFallbackBaseURL(); // the upload root ("https")
     };
 

@@ -1,8 +1,8 @@
 #include "Backends/OpenAITranscriptionError.h"
 
-OpenAITranscriptionError::OpenAITranscriptionError(Case errorCase, std::optional<int> status, QString text,
+OpenAITranscriptionError::OpenAITranscriptionError(Kind kind, std::optional<int> status, QString text,
                                                    std::optional<QString> detail)
-    : m_case(errorCase)
+    : m_kind(kind)
     , m_status(status)
     , m_text(std::move(text))
     , m_detail(std::move(detail))
@@ -11,17 +11,17 @@ OpenAITranscriptionError::OpenAITranscriptionError(Case errorCase, std::optional
 
 OpenAITranscriptionError OpenAITranscriptionError::httpError(int status, QString body)
 {
-    return OpenAITranscriptionError(Case::httpError, status, std::move(body), std::nullopt);
+    return OpenAITranscriptionError(Kind::httpError, status, std::move(body), std::nullopt);
 }
 
 OpenAITranscriptionError OpenAITranscriptionError::unsupportedAudio(QString reason)
 {
-    return OpenAITranscriptionError(Case::unsupportedAudio, std::nullopt, std::move(reason), std::nullopt);
+    return OpenAITranscriptionError(Kind::unsupportedAudio, std::nullopt, std::move(reason), std::nullopt);
 }
 
 OpenAITranscriptionError OpenAITranscriptionError::realtimeServerError(QString type, QString message)
 {
-    return OpenAITranscriptionError(Case::realtimeServerError, std::nullopt, std::move(type),
+    return OpenAITranscriptionError(Kind::realtimeServerError, std::nullopt, std::move(type),
                                     std::move(message));
 }
 
@@ -29,31 +29,31 @@ OpenAITranscriptionError
 OpenAITranscriptionError::realtimeConnectionRejected(QString modelID, std::optional<int> status,
                                                      std::optional<QString> closeReason)
 {
-    return OpenAITranscriptionError(Case::realtimeConnectionRejected, status, std::move(modelID),
+    return OpenAITranscriptionError(Kind::realtimeConnectionRejected, status, std::move(modelID),
                                     std::move(closeReason));
 }
 
 OpenAITranscriptionError OpenAITranscriptionError::invalidResponse()
 {
-    return OpenAITranscriptionError(Case::invalidResponse, std::nullopt, {}, std::nullopt);
+    return OpenAITranscriptionError(Kind::invalidResponse, std::nullopt, {}, std::nullopt);
 }
 
 OpenAITranscriptionError OpenAITranscriptionError::encodingFailed()
 {
-    return OpenAITranscriptionError(Case::encodingFailed, std::nullopt, {}, std::nullopt);
+    return OpenAITranscriptionError(Kind::encodingFailed, std::nullopt, {}, std::nullopt);
 }
 
 QString OpenAITranscriptionError::description() const
 {
-    switch (m_case) {
-    case Case::httpError:
+    switch (m_kind) {
+    case Kind::httpError:
         return QStringLiteral("OpenAI transcription HTTP %1: ").arg(m_status.value_or(0)) + m_text;
-    case Case::unsupportedAudio:
+    case Kind::unsupportedAudio:
         return QStringLiteral("OpenAI transcription cannot process this audio: ") + m_text;
-    case Case::realtimeServerError:
+    case Kind::realtimeServerError:
         return QStringLiteral("OpenAI realtime transcription [") + m_text + QStringLiteral("]: ") +
                m_detail.value_or(QString());
-    case Case::realtimeConnectionRejected: {
+    case Kind::realtimeConnectionRejected: {
         const QString statusText =
             m_status ? QStringLiteral("HTTP %1").arg(*m_status)
                      : QStringLiteral("socket closed during upgrade (no HTTP status surfaced)");
@@ -64,9 +64,9 @@ QString OpenAITranscriptionError::description() const
                    ". The batch OpenAI transcription backends are unaffected; a rejected upgrade usually "
                    "means this realtime model isn't enabled for your account/project.");
     }
-    case Case::invalidResponse:
+    case Kind::invalidResponse:
         return QStringLiteral("OpenAI transcription: non-HTTP response");
-    case Case::encodingFailed:
+    case Kind::encodingFailed:
         return QStringLiteral("OpenAI realtime transcription failed to encode an outgoing event");
     }
     return {};

@@ -5,11 +5,13 @@
 #include <optional>
 
 // Failures of the OpenAI upload engine and of the OpenAI realtime engine, which falls back to the upload.
-// invalidResponse stands for a reply that is not HTTP, which the shared HTTP client never delivers (it throws
-// TransportError instead).
+// Two cases are never raised: invalidResponse (the shared HTTP client throws TransportError for a reply that
+// is not HTTP) and encodingFailed (every message we send is valid UTF-8). They stay because the failure
+// classifier's table (APIFailureReason's switch and its test's list of errors that are no provider failure)
+// names them.
 class OpenAITranscriptionError : public LumoError {
 public:
-    enum class Case {
+    enum class Kind {
         httpError,
         unsupportedAudio,
         realtimeServerError,
@@ -26,7 +28,7 @@ public:
     static OpenAITranscriptionError invalidResponse();
     static OpenAITranscriptionError encodingFailed();
 
-    Case errorCase() const { return m_case; }
+    Kind kind() const { return m_kind; }
     // httpError: always; realtimeConnectionRejected: when the upgrade surfaced one.
     std::optional<int> status() const { return m_status; }
     const QString& body() const { return m_text; }                         // httpError
@@ -40,9 +42,9 @@ public:
     bool operator==(const OpenAITranscriptionError& other) const = default;
 
 private:
-    OpenAITranscriptionError(Case errorCase, std::optional<int> status, QString text,
+    OpenAITranscriptionError(Kind kind, std::optional<int> status, QString text,
                              std::optional<QString> detail);
-    Case m_case;
+    Kind m_kind;
     std::optional<int> m_status;
     QString m_text;
     std::optional<QString> m_detail;

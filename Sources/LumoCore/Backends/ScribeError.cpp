@@ -1,7 +1,7 @@
 #include "Backends/ScribeError.h"
 
-ScribeError::ScribeError(Case errorCase, int status, QString body)
-    : m_case(errorCase)
+ScribeError::ScribeError(Kind kind, int status, QString body)
+    : m_kind(kind)
     , m_status(status)
     , m_body(std::move(body))
 {
@@ -9,21 +9,14 @@ ScribeError::ScribeError(Case errorCase, int status, QString body)
 
 ScribeError ScribeError::httpError(int status, QString body)
 {
-    return ScribeError(Case::httpError, status, std::move(body));
-}
-
-ScribeError ScribeError::invalidResponse()
-{
-    return ScribeError(Case::invalidResponse, 0, {});
+    return ScribeError(Kind::httpError, status, std::move(body));
 }
 
 QString ScribeError::description() const
 {
-    switch (m_case) {
-    case Case::httpError:
+    switch (m_kind) {
+    case Kind::httpError:
         return QStringLiteral("Scribe HTTP %1: ").arg(m_status) + m_body;
-    case Case::invalidResponse:
-        return QStringLiteral("Scribe: non-HTTP response");
     }
     return {};
 }

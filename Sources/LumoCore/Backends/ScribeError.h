@@ -2,24 +2,23 @@
 
 #include "Foundation/LumoError.h"
 
-// Failures of the Scribe batch engine. invalidResponse stands for a reply that is not HTTP, which the shared
-// HTTP client never delivers (it throws TransportError instead).
+// Failures of the Scribe batch engine. A reply that is not HTTP never gets here: the shared HTTP client
+// throws TransportError for it.
 class ScribeError : public LumoError {
 public:
-    enum class Case { httpError, invalidResponse };
+    enum class Kind { httpError };
 
     static ScribeError httpError(int status, QString body);
-    static ScribeError invalidResponse();
 
-    Case errorCase() const { return m_case; }
+    Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     const QString& body() const { return m_body; }
     QString description() const override;
     bool operator==(const ScribeError& other) const = default;
 
 private:
-    ScribeError(Case errorCase, int status, QString body);
-    Case m_case;
+    ScribeError(Kind kind, int status, QString body);
+    Kind m_kind;
     int m_status = 0;
     QString m_body;
 };

@@ -1,8 +1,8 @@
 #include "Backends/ScribeRealtimeBackend.h"
 
 #include "AudioReader.h"
-#include "Backends/PcmChunking.h"
-#include "Backends/RealtimeURL.h"
+#include "Backends/Realtime/PcmChunking.h"
+#include "Backends/Realtime/RealtimeURL.h"
 #include "Backends/ScribeRealtimeError.h"
 #include "Foundation/Graphemes.h"
 #include "Foundation/Json.h"
@@ -54,8 +54,8 @@ QCoro::Task<void> sendChunk(std::shared_ptr<WebSocketConnection> socket, QByteAr
     co_await socket->sendText(QString::fromUtf8(json), token);
 }
 
-QCoro::Task<Committed> readUntilCommitted(std::shared_ptr<WebSocketConnection> socket,
-                                          std::optional<DiagnosticLog> log, CancellationToken token)
+QCoro::Task<Committed> readUntilCommitted(std::shared_ptr<WebSocketConnection> socket, DiagnosticSink log,
+                                          CancellationToken token)
 {
     QString accumulated;
     for (;;) {
@@ -68,8 +68,8 @@ QCoro::Task<Committed> readUntilCommitted(std::shared_ptr<WebSocketConnection> s
         const bool committed = type == QLatin1String("committed_transcript")
                                || type == QLatin1String("committed_transcript_with_timestamps");
         if (committed || type == QLatin1String("session_started") || type == QLatin1String("partial_transcript")) {
-            co_await logLine(log, QStringLiteral("Scribe Realtime event: ") + type + QStringLiteral(", textLength=")
-                                      + textLength(incoming.text));
+            log(QStringLiteral("Scribe Realtime event: ") + type + QStringLiteral(", textLength=") +
+                textLength(incoming.text));
             if (committed) {
                 accumulated += incoming.text.value_or(QString());
                 co_return Committed{accumulated, incoming.languageCode};
@@ -78,8 +78,8 @@ QCoro::Task<Committed> readUntilCommitted(std::shared_ptr<WebSocketConnection> s
         }
         if (type.contains(QLatin1String("error")) || incoming.error) {
             const QString detail = incoming.error.value_or(QString());
-            co_await logLine(log, QStringLiteral("Scribe Realtime error event: ") + type + QStringLiteral(", detail=")
-                                      + detail);
+            log(QStringLiteral("Scribe Realtime error event: ") + type + QStringLiteral(", detail=") +
+                detail);
             throw ScribeRealtimeError::serverError(type, detail);
         }
     }
@@ -101,8 +101,8 @@ QCoro::Task<TranscriptionResult> streamToSocket(ScribeRealtimeBackend::Configura
     started.start();
     const auto& log = configuration.diagnosticLog;
 
-    co_await logLine(log, QStringLiteral("Scribe Realtime websocket opened. language=")
-                              + language.value_or(QStringLiteral("automatic")));
+    log(QStringLiteral("Scribe Realtime websocket opened. language=") +
+        language.value_or(QStringLiteral("automatic")));
     QCoro::Task<Committed> reader = readUntilCommitted(socket, log, token);
     try {
         std::optional<QByteArray> pending;
@@ -118,15 +118,15 @@ QCoro::Task<TranscriptionResult> streamToSocket(ScribeRealtimeBackend::Configura
         if (total < PcmChunking::minimumCommitBytes) {
             finalChunk.append(QByteArray(PcmChunking::minimumCommitBytes - total, '\0'));
         }
-        co_await logLine(log, QStringLiteral("Scribe Realtime committing. totalBytes=%1, finalChunkBytes=%2")
-                                  .arg(total)
-                                  .arg(finalChunk.size()));
+        log(QStringLiteral("Scribe Realtime committing. totalBytes=%1, finalChunkBytes=%2")
+                .arg(total)
+                .arg(finalChunk.size()));
         co_await sendChunk(socket, finalChunk, true, token);
         const Committed committed = co_await std::move(reader);
         socket->close(QWebSocketProtocol::CloseCodeNormal);
-        co_await logLine(log, QStringLiteral("Scribe Realtime committed. textLength=%1, language=%2")
-                                  .arg(Graphemes::count(committed.text))
-                                  .arg(committed.language.value_or(QStringLiteral("unknown"))));
+        log(QStringLiteral("Scribe Realtime committed. textLength=%1, language=%2")
+                .arg(Graphemes::count(committed.text))
+                .arg(committed.language.value_or(QStringLiteral("unknown"))));
         co_return TranscriptionResult{committed.text,
                                       committed.language,
                                       std::nullopt,
@@ -164,8 +164,14 @@ QString ScribeRealtimeBackend::shortName() const
 
 SpeechToTextBackendCapabilities ScribeRealtimeBackend::capabilities() const
 {
-    return SpeechToTextBackendCapabilities{true, true, true, true, false, true, {QStringLiteral("ELEVENLABS_API_KEY")},
-                                           {16000}};
+    return {.supportsFileTranscription = true,
+            .supportsStreamingTranscription = true,
+            .supportsLanguageHints = true,
+            .supportsTimestamps = true,
+            .runsLocally = false,
+            .requiresNetwork = true,
+            .requiredCredentialKeys = {QStringLiteral("ELEVENLABS_API_KEY")},
+            .supportedSampleRates = {16000}};
 }
 
 QUrl ScribeRealtimeBackend::socketURL(const QUrl& baseURL, const QString& modelID,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpeechToText/DiagnosticLog.h"
+#include "Foundation/DiagnosticSink.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>
@@ -14,7 +14,7 @@ public:
         QUrl baseURL;
         QString modelID;
         qint64 chunkMilliseconds = 200;
-        std::optional<DiagnosticLog> diagnosticLog;
+        DiagnosticSink diagnosticLog;
     };
 
     explicit ScribeRealtimeBackend(Configuration configuration);

@@ -12,15 +12,7 @@ ScribeRealtimeError ScribeRealtimeError::serverError(QString type, QString detai
     return ScribeRealtimeError(Kind::serverError, std::move(type), std::move(detail));
 }
 
-ScribeRealtimeError ScribeRealtimeError::encodingFailed()
-{
-    return ScribeRealtimeError(Kind::encodingFailed, {}, {});
-}
-
 QString ScribeRealtimeError::description() const
 {
-    if (m_kind == Kind::encodingFailed) {
-        return QStringLiteral("Scribe Realtime: failed to encode outgoing message");
-    }
     return QStringLiteral("Scribe Realtime [") + m_type + QStringLiteral("]: ") + m_detail;
 }

@@ -2,13 +2,12 @@
 
 #include "Foundation/LumoError.h"
 
-// A failure reported by the realtime transcription server, or a message that could not be encoded.
+// A failure reported by the realtime transcription server.
 class ScribeRealtimeError : public LumoError {
 public:
-    enum class Kind { serverError, encodingFailed };
+    enum class Kind { serverError };
 
     static ScribeRealtimeError serverError(QString type, QString detail);
-    static ScribeRealtimeError encodingFailed();
 
     Kind kind() const { return m_kind; }
     const QString& type() const { return m_type; }

@@ -1,8 +1,8 @@
 #include "Backends/ScribeV2Backend.h"
 
-#include "Backends/BatchUpload.h"
+#include "Backends/Upload/BatchUpload.h"
 #include "Foundation/Json.h"
-#include "Network/UrlPath.h"
+#include "Foundation/UrlPath.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 
 namespace {

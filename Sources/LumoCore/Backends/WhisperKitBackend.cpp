@@ -1,8 +1,8 @@
 #include "Backends/WhisperKitBackend.h"
 
 #include "AudioReader.h"
-#include "Backends/WhisperKitEngine.h"
-#include "Backends/WhisperModelStore.h"
+#include "Backends/OnDevice/WhisperKitEngine.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/Graphemes.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 
@@ -59,15 +59,8 @@ std::optional<QString> languageHint(const std::optional<QString>& code)
     return code->left(2).toLower();
 }
 
-QCoro::Task<void> writeLine(const DiagnosticLog& log, QString line)
-{
-    if (log) {
-        co_await log(std::move(line));
-    }
-}
-
 QCoro::Task<TranscriptionResult> transcribeWith(std::shared_ptr<WhisperKitEngine> engine, QString model,
-                                                QString displayName, DiagnosticLog log,
+                                                QString displayName, DiagnosticSink log,
                                                 SpeechToTextRequest request, CancellationToken token)
 {
     QElapsedTimer clock;
@@ -76,13 +69,13 @@ QCoro::Task<TranscriptionResult> transcribeWith(std::shared_ptr<WhisperKitEngine
     const std::optional<QString> hint = languageHint(request.languageCode);
     const QString starting = QStringLiteral("WhisperKit starting. model=%1, language=%2, downloadBase=%3")
                                  .arg(model, hint.value_or(QStringLiteral("auto")), engine->downloadBase());
-    co_await writeLine(log, starting);
+    log(starting);
     const WhisperKitTranscription transcription =
         co_await engine->transcribe(std::move(audio.samples), hint, log, token);
     const QString completed = QStringLiteral("WhisperKit completed. textLength=%1, elapsed=%2s")
                                   .arg(Graphemes::count(transcription.text))
                                   .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 2);
-    co_await writeLine(log, completed);
+    log(completed);
 
     TranscriptionResult result;
     result.text = transcription.text;
@@ -94,7 +87,7 @@ QCoro::Task<TranscriptionResult> transcribeWith(std::shared_ptr<WhisperKitEngine
 }
 } // namespace
 
-WhisperKitBackend::WhisperKitBackend(QString model, DiagnosticLog diagnosticLog)
+WhisperKitBackend::WhisperKitBackend(QString model, DiagnosticSink diagnosticLog)
     : m_model(std::move(model))
     , m_engine(std::make_shared<WhisperKitEngine>(m_model, WhisperModelCatalog::file(m_model),
                                                   WhisperModelStore::downloadBasePath(), 0))
@@ -102,8 +95,8 @@ WhisperKitBackend::WhisperKitBackend(QString model, DiagnosticLog diagnosticLog)
 {
 }
 
-WhisperKitBackend::WhisperKitBackend(WhisperModelFile file, QString downloadBase, DiagnosticLog diagnosticLog,
-                                     int threads)
+WhisperKitBackend::WhisperKitBackend(WhisperModelFile file, QString downloadBase,
+                                     DiagnosticSink diagnosticLog, int threads)
     : m_model(file.modelID)
     , m_engine(std::make_shared<WhisperKitEngine>(m_model, std::move(file), std::move(downloadBase), threads))
     , m_diagnosticLog(std::move(diagnosticLog))
@@ -127,15 +120,14 @@ QString WhisperKitBackend::shortName() const
 
 SpeechToTextBackendCapabilities WhisperKitBackend::capabilities() const
 {
-    SpeechToTextBackendCapabilities capabilities;
-    capabilities.supportsFileTranscription = true;
-    capabilities.supportsStreamingTranscription = false;
-    capabilities.supportsLanguageHints = true;
-    capabilities.supportsTimestamps = true;
-    capabilities.runsLocally = true;
-    capabilities.requiresNetwork = false;
-    capabilities.supportedSampleRates = {sampleRate};
-    return capabilities;
+    return {.supportsFileTranscription = true,
+            .supportsStreamingTranscription = false,
+            .supportsLanguageHints = true,
+            .supportsTimestamps = true,
+            .runsLocally = true,
+            .requiresNetwork = false,
+            .requiredCredentialKeys = {},
+            .supportedSampleRates = {sampleRate}};
 }
 
 QCoro::Task<TranscriptionResult> WhisperKitBackend::transcribe(SpeechToTextRequest request,

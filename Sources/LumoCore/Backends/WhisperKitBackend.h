@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SpeechToText/DiagnosticLog.h"
-#include "Backends/WhisperModelCatalog.h"
-#include "Backends/WhisperModelDownloader.h"
+#include "Backends/OnDevice/WhisperModelCatalog.h"
+#include "Backends/OnDevice/WhisperModelDownloader.h"
+#include "Foundation/DiagnosticSink.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>
@@ -16,10 +16,10 @@ class WhisperKitEngine;
 // (a warm-up included) run at a time.
 class WhisperKitBackend : public SpeechToTextBackend {
 public:
-    explicit WhisperKitBackend(QString model, DiagnosticLog diagnosticLog = {});
+    explicit WhisperKitBackend(QString model, DiagnosticSink diagnosticLog = {});
     // A model file outside the catalog, already installed under `downloadBase` (tests and benchmarks use a
     // generated one); `threads` 0 means one per core, at most four.
-    WhisperKitBackend(WhisperModelFile file, QString downloadBase, DiagnosticLog diagnosticLog = {},
+    WhisperKitBackend(WhisperModelFile file, QString downloadBase, DiagnosticSink diagnosticLog = {},
                       int threads = 0);
 
     QString id() const override;
@@ -44,5 +44,5 @@ public:
 private:
     QString m_model;
     std::shared_ptr<WhisperKitEngine> m_engine;
-    DiagnosticLog m_diagnosticLog;
+    DiagnosticSink m_diagnosticLog;
 };

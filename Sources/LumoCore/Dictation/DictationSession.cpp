@@ -159,17 +159,14 @@ QCoro::Task<DictationSessionCommandResult> DictationSession::stopAndTranscribe(s
         // Neutral hints: the application's transcribe step fills vocabulary, profile and latency itself.
         SpeechToTextRequest request{std::move(*audio), core->languageCode, {}, MicrophoneProfile::nearField,
                                     TranscriptionLatency::auto_};
-        // Tasks are bound to names first: g++ 12 may destroy temporaries of a co_await expression twice.
-        QCoro::Task<TranscriptionResult> transcribing = core->transcribe(std::move(request));
-        const TranscriptionResult result = co_await std::move(transcribing);
+        const TranscriptionResult result = co_await core->transcribe(std::move(request));
         const QString text = result.text.trimmed();
         if (text.isEmpty()) {
             core->state = DictationSessionState::idle();
             co_return Result::completed(std::nullopt);
         }
         core->state = DictationSessionState::inserting();
-        QCoro::Task<void> inserting = core->textSink(text);
-        co_await std::move(inserting);
+        co_await core->textSink(text);
         core->state = DictationSessionState::idle();
         co_return Result::completed(text);
     } catch (...) {

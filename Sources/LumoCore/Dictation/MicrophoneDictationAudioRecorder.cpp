@@ -1,9 +1,8 @@
 #include "Dictation/MicrophoneDictationAudioRecorder.h"
 
-#include <QHashFunctions>
-#include <QtConcurrent/QtConcurrentRun>
+#include "Foundation/OffThread.h"
 
-#include <QCoro/QCoroFuture>
+#include <QHashFunctions>
 
 QString MicrophoneDictationAudioRecorderError::description() const
 {
@@ -21,8 +20,8 @@ size_t qHash(const MicrophoneDictationAudioRecorderError& error, size_t seed)
     return qHash(static_cast<int>(error.kind()), seed);
 }
 
-MicrophoneDictationAudioRecorder::MicrophoneDictationAudioRecorder(
-    std::function<void(double)> onLevel, std::function<void(const QString&)> onDiagnostic)
+MicrophoneDictationAudioRecorder::MicrophoneDictationAudioRecorder(std::function<void(double)> onLevel,
+                                                                   DiagnosticSink onDiagnostic)
     : m_state(std::make_shared<State>())
 {
     m_state->onLevel = std::move(onLevel);
@@ -50,25 +49,18 @@ QCoro::Task<void> MicrophoneDictationAudioRecorder::start(std::shared_ptr<State>
     const Completion<bool> started;
     state->starting = started;
 
-    struct Outcome {
-        std::shared_ptr<PcmChunkChannel> stream;
-        std::exception_ptr error;
-    };
-    QFuture<Outcome> future = QtConcurrent::run([recorder, onLevel = state->onLevel] {
-        try {
-            return Outcome{recorder->start(onLevel), nullptr};
-        } catch (...) {
-            return Outcome{nullptr, std::current_exception()};
-        }
-    });
-    const Outcome outcome = co_await future;
-    state->starting.reset();
-    if (outcome.error) {
+    auto startCapture = [recorder, onLevel = state->onLevel] { return recorder->start(onLevel); };
+    std::shared_ptr<PcmChunkChannel> stream;
+    try {
+        stream = co_await runOffThread(std::move(startCapture));
+    } catch (...) {
+        state->starting.reset();
         started.resolve(false);
-        std::rethrow_exception(outcome.error);
+        throw;
     }
+    state->starting.reset();
     state->recorder = recorder;
-    state->stream = outcome.stream;
+    state->stream = std::move(stream);
     started.resolve(true);
 }
 

@@ -36,7 +36,7 @@ size_t qHash(const MicrophoneDictationAudioRecorderError& error, size_t seed = 0
 class MicrophoneDictationAudioRecorder : public DictationAudioRecorder {
 public:
     explicit MicrophoneDictationAudioRecorder(std::function<void(double level)> onLevel = {},
-                                              std::function<void(const QString& line)> onDiagnostic = {});
+                                              DiagnosticSink onDiagnostic = {});
 
     [[nodiscard]] QCoro::Task<void> startRecording() override;
     [[nodiscard]] QCoro::Task<SpeechToTextAudio> stopRecording() override;
@@ -48,7 +48,7 @@ private:
         std::shared_ptr<PcmChunkChannel> stream;
         std::optional<Completion<bool>> starting;
         std::function<void(double)> onLevel;
-        std::function<void(const QString&)> onDiagnostic;
+        DiagnosticSink onDiagnostic;
     };
     static QCoro::Task<void> start(std::shared_ptr<State> state);
     static QCoro::Task<SpeechToTextAudio> stop(std::shared_ptr<State> state);

@@ -1,6 +1,7 @@
 #include "DictationHistory/DictationHistoryItem.h"
 
 #include "Foundation/Json.h"
+#include "Foundation/UuidText.h"
 
 #include <QRegularExpression>
 
@@ -19,10 +20,7 @@ const QString insertionStatusKey = QStringLiteral("insertionStatus");
 const QString createdAtKey = QStringLiteral("createdAt");
 
 // Internet date-time without fractional seconds; an offset other than Z is still a valid instant.
-const QRegularExpression
-    datePattern(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
-const QRegularExpression idPattern(
-    QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+const QRegularExpression datePattern(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
 
 void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value)
 {
@@ -49,19 +47,11 @@ QDateTime parseDate(const QString& text)
     return date.toUTC();
 }
 
-QUuid parseId(const QString& text)
-{
-    if (!idPattern.match(text).hasMatch()) {
-        throw JsonError(JsonError::Kind::dataCorrupted, idKey,
-                        QStringLiteral("Attempted to decode UUID from invalid UUID string."));
-    }
-    return QUuid::fromString(text);
-}
 } // namespace
 
 QString idText(const QUuid& id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    return UuidText::write(id);
 }
 
 QJsonObject DictationHistoryItem::toJson() const
@@ -95,7 +85,7 @@ DictationHistoryItem DictationHistoryItem::fromJson(const QJsonObject& object)
                 statusText);
     }
     return DictationHistoryItem{
-        .id = parseId(Json::string(object, idKey)),
+        .id = UuidText::read(object, idKey),
         .rawTranscript = Json::string(object, rawTranscriptKey),
         .cleanedTranscript = Json::optionalString(object, cleanedTranscriptKey),
         .backend = Json::string(object, backendKey),

@@ -2,7 +2,7 @@
 
 #include "Foundation/Json.h"
 #include "Foundation/OffThread.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QDir>
@@ -238,7 +238,6 @@ QCoro::Task<std::optional<DictationHistoryItem>> DictationHistoryStore::addImpl(
     const AsyncMutex::Lock turn = co_await config.fileLock->lock();
     item.createdAt = config.clock();
     item.id = QUuid::createUuid();
-    // Tasks are bound to names before they are awaited: g++ 12 may destroy temporaries of a co_await twice.
     QCoro::Task<std::optional<DictationHistoryMovedAside>> writing =
         runOffThread([path = config.filePath, cap = config.maxRecentCount, item] {
             Loaded loaded = loadItems(path);

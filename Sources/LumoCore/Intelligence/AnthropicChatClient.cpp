@@ -1,6 +1,7 @@
 #include "Intelligence/AnthropicChatClient.h"
 
 #include "Foundation/Json.h"
+#include "Foundation/UrlPath.h"
 #include "Intelligence/ChatHTTPExchange.h"
 
 namespace {
@@ -70,7 +71,7 @@ QCoro::Task<QString> AnthropicChatClient::complete(QString system, QString user,
         {QStringLiteral("messages"), QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                                                             {QStringLiteral("content"), user}}}},
     };
-    const QUrl url = ChatHTTPExchange::appendingPathComponent(m_baseURL, QStringLiteral("v1/messages"));
+    const QUrl url = appendingPath(m_baseURL, QStringLiteral("v1/messages"));
     return ChatHTTPExchange::complete(m_transport, ChatHTTPExchange::makeRequest(url, headers, body),
                                       &replyText, std::move(token));
 }

@@ -1,7 +1,7 @@
 #include "Intelligence/CLIChatClient.h"
 
-#include "Intelligence/UuidText.h"
-#include "Platform/FileError.h"
+#include "Foundation/UuidText.h"
+#include "Foundation/FileError.h"
 #include "Platform/PrivateTempFolder.h"
 #include "Process/ExecutableLookup.h"
 #include "Process/Subprocess.h"

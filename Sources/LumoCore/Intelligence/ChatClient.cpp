@@ -2,19 +2,19 @@
 
 ChatClientError ChatClientError::httpError(int status, QString body)
 {
-    return ChatClientError(Case::httpError, status, std::move(body));
+    return ChatClientError(Kind::httpError, status, std::move(body));
 }
 
 QString ChatClientError::description() const
 {
-    switch (m_case) {
-    case Case::httpError:
+    switch (m_kind) {
+    case Kind::httpError:
         return QStringLiteral("Chat completion HTTP %1: ").arg(m_status) + m_body;
-    case Case::invalidResponse:
+    case Kind::invalidResponse:
         return QStringLiteral("Chat completion: non-HTTP response");
-    case Case::emptyCompletion:
+    case Kind::emptyCompletion:
         return QStringLiteral("Chat completion returned no text");
-    case Case::truncated:
+    case Kind::truncated:
         return QStringLiteral("Chat completion truncated at max output tokens");
     }
     Q_UNREACHABLE();
@@ -23,7 +23,7 @@ QString ChatClientError::description() const
 
 QString ChatClientError::redactedDescription() const
 {
-    if (m_case != Case::httpError) {
+    if (m_kind != Kind::httpError) {
         return description();
     }
     return QStringLiteral("Chat completion HTTP %1: <%2 bytes redacted>")

@@ -23,14 +23,14 @@ public:
 
 class ChatClientError : public LumoError {
 public:
-    enum class Case { httpError, invalidResponse, emptyCompletion, truncated };
+    enum class Kind { httpError, invalidResponse, emptyCompletion, truncated };
 
     static ChatClientError httpError(int status, QString body);
-    static ChatClientError invalidResponse() { return ChatClientError(Case::invalidResponse); }
-    static ChatClientError emptyCompletion() { return ChatClientError(Case::emptyCompletion); }
-    static ChatClientError truncated() { return ChatClientError(Case::truncated); }
+    static ChatClientError invalidResponse() { return ChatClientError(Kind::invalidResponse); }
+    static ChatClientError emptyCompletion() { return ChatClientError(Kind::emptyCompletion); }
+    static ChatClientError truncated() { return ChatClientError(Kind::truncated); }
 
-    Case kind() const { return m_case; }
+    Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     const QString& body() const { return m_body; }
 
@@ -40,18 +40,18 @@ public:
 
     friend bool operator==(const ChatClientError& a, const ChatClientError& b)
     {
-        return a.m_case == b.m_case && a.m_status == b.m_status && a.m_body == b.m_body;
+        return a.m_kind == b.m_kind && a.m_status == b.m_status && a.m_body == b.m_body;
     }
 
 private:
-    explicit ChatClientError(Case kind, int status = 0, QString body = {})
-        : m_case(kind)
+    explicit ChatClientError(Kind kind, int status = 0, QString body = {})
+        : m_kind(kind)
         , m_status(status)
         , m_body(std::move(body))
     {
     }
 
-    Case m_case;
+    Kind m_kind;
     int m_status;
     QString m_body;
 };

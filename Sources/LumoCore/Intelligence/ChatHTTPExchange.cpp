@@ -6,16 +6,6 @@
 using namespace std::chrono_literals;
 
 namespace ChatHTTPExchange {
-QUrl appendingPathComponent(QUrl base, const QString& component)
-{
-    QString path = base.path();
-    if (path.endsWith(QLatin1Char('/'))) {
-        path.chop(1);
-    }
-    base.setPath(path + QLatin1Char('/') + component);
-    return base;
-}
-
 HttpRequest makeRequest(const QUrl& url, const HttpHeaders& clientHeaders, const QJsonObject& body)
 {
     HttpRequest request;
@@ -31,9 +21,7 @@ HttpRequest makeRequest(const QUrl& url, const HttpHeaders& clientHeaders, const
 QCoro::Task<QString> complete(HTTPTransport transport, HttpRequest request, ReplyReader readReply,
                               CancellationToken token)
 {
-    // Named first: g++ 12 mishandles the by-value argument temporaries inside a co_await expression.
-    QCoro::Task<HttpResponse> exchange = transport(std::move(request), std::move(token));
-    const HttpResponse response = co_await std::move(exchange);
+    const HttpResponse response = co_await transport(std::move(request), std::move(token));
     if (!response.isSuccess()) {
         throw ChatClientError::httpError(response.status, response.bodyTextForError());
     }

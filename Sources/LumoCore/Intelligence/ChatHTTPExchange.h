@@ -8,9 +8,6 @@
 // The exchange both HTTP chat clients share: a JSON POST to one path below the client's base URL, a 2xx
 // status, a JSON object back. Nothing is retried.
 namespace ChatHTTPExchange {
-// The base URL with one path component appended, exactly one "/" between them.
-QUrl appendingPathComponent(QUrl base, const QString& component);
-
 // POST with a 60-second time-out, "Content-Type: application/json", then the client's own headers.
 HttpRequest makeRequest(const QUrl& url, const HttpHeaders& clientHeaders, const QJsonObject& body);
 

@@ -1,7 +1,7 @@
 #include "Intelligence/CustomLLMEndpoint.h"
 
 #include "Foundation/Json.h"
-#include "Intelligence/UuidText.h"
+#include "Foundation/UuidText.h"
 
 std::optional<QUrl> CustomLLMEndpoint::baseURL() const
 {

@@ -1,7 +1,7 @@
 #include "Intelligence/DictationMode.h"
 
 #include "Foundation/Json.h"
-#include "Intelligence/UuidText.h"
+#include "Foundation/UuidText.h"
 
 namespace {
 // Each prompt tells the model that the transcript arrives inside the TRANSCRIPT fence the processor builds.

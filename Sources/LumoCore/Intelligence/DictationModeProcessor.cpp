@@ -38,9 +38,7 @@ QCoro::Task<DictationModeOutcome> run(std::optional<LLMSelection> defaultLLM,
 
     QString reply;
     try {
-        // Named first: g++ 12 mishandles by-value argument temporaries inside a co_await expression.
-        QCoro::Task<QString> completion = client->complete(mode.systemPrompt, fenced(trimmed), token);
-        reply = co_await std::move(completion);
+        reply = co_await client->complete(mode.systemPrompt, fenced(trimmed), token);
     } catch (...) {
         co_return raw(trimmed, describeError(std::current_exception()));
     }

@@ -1,7 +1,7 @@
 #include "Intelligence/LLMProvider.h"
 
 #include "Foundation/Json.h"
-#include "Intelligence/UuidText.h"
+#include "Foundation/UuidText.h"
 
 #include <array>
 #include <utility>

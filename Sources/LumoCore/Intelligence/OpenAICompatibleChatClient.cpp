@@ -1,6 +1,7 @@
 #include "Intelligence/OpenAICompatibleChatClient.h"
 
 #include "Foundation/Json.h"
+#include "Foundation/UrlPath.h"
 #include "Intelligence/ChatHTTPExchange.h"
 
 namespace {
@@ -75,7 +76,7 @@ QCoro::Task<QString> OpenAICompatibleChatClient::complete(QString system, QStrin
         {QStringLiteral("messages"),
          QJsonArray{message(QStringLiteral("system"), system), message(QStringLiteral("user"), user)}},
     };
-    const QUrl url = ChatHTTPExchange::appendingPathComponent(m_baseURL, QStringLiteral("chat/completions"));
+    const QUrl url = appendingPath(m_baseURL, QStringLiteral("chat/completions"));
     return ChatHTTPExchange::complete(m_transport, ChatHTTPExchange::makeRequest(url, headers, body),
                                       &replyText, std::move(token));
 }

@@ -1,8 +1,8 @@
 #include "Network/HttpClient.h"
 
 #include "Foundation/Completion.h"
+#include "Network/SharedNetworkManager.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -267,12 +267,7 @@ HttpClient::HttpClient(std::shared_ptr<QNetworkAccessManager> owned, QPointer<QN
 
 HttpClient HttpClient::shared()
 {
-    // Lives as long as the application object; only ever touched on the main thread.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    }
-    return HttpClient(nullptr, manager);
+    return HttpClient(nullptr, &sharedNetworkManager());
 }
 
 HttpClient HttpClient::ephemeral()

@@ -58,7 +58,7 @@ struct HttpResponse {
 // Copies share the manager; a request in flight keeps it alive.
 class HttpClient {
 public:
-    // The process-wide client (one connection pool), used by the engines and the key probes.
+    // The process-wide client on sharedNetworkManager(), used by the engines and the key probes.
     static HttpClient shared();
     // A client with a manager of its own: its own connections and cookies, nothing written to disk.
     static HttpClient ephemeral();

@@ -33,24 +33,24 @@ std::optional<QString> extractMessage(const QString& body)
 
 std::optional<APIFailureReason> reasonForOpenAI(const OpenAITranscriptionError& error)
 {
-    using Case = OpenAITranscriptionError::Case;
-    switch (error.errorCase()) {
-    case Case::httpError:
+    using Kind = OpenAITranscriptionError::Kind;
+    switch (error.kind()) {
+    case Kind::httpError:
         return APIFailureReason::classify(*error.status(), error.body());
-    case Case::realtimeServerError:
+    case Kind::realtimeServerError:
         if (error.type().toLower().contains(QLatin1String("quota"))) {
             return APIFailureReason::insufficientQuota();
         }
         return APIFailureReason::other(std::nullopt,
                                        error.message().isEmpty() ? error.type() : error.message());
-    case Case::realtimeConnectionRejected:
+    case Kind::realtimeConnectionRejected:
         if (!error.status()) {
             return APIFailureReason::noAccess();
         }
         return APIFailureReason::classify(*error.status(), QString());
-    case Case::unsupportedAudio:
-    case Case::invalidResponse:
-    case Case::encodingFailed:
+    case Kind::unsupportedAudio:
+    case Kind::invalidResponse:
+    case Kind::encodingFailed:
         return std::nullopt;
     }
     return std::nullopt;
@@ -125,7 +125,7 @@ std::optional<APIFailureReason> APIFailureReason::reason(const std::exception_pt
     } catch (const OpenAITranscriptionError& openAI) {
         return reasonForOpenAI(openAI);
     } catch (const GroqWhisperError& groq) {
-        if (groq.errorCase() == GroqWhisperError::Case::httpError) {
+        if (groq.kind() == GroqWhisperError::Kind::httpError) {
             return classify(groq.status(), groq.body());
         }
         return std::nullopt;

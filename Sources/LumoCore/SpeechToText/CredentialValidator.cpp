@@ -1,9 +1,9 @@
 #include "SpeechToText/CredentialValidator.h"
 
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
-#include "Backends/TemporaryAudioFile.h"
+#include "Backends/Upload/TemporaryAudioFile.h"
 #include "Network/HttpClient.h"
-#include "Network/UrlPath.h"
+#include "Foundation/UrlPath.h"
 
 #include <QTimer>
 

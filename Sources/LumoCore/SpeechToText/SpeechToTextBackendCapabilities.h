@@ -5,6 +5,7 @@
 
 // What an engine can do. The application core reads supportsStreamingTranscription and runsLocally to choose
 // its time-outs; the other fields are descriptive.
+// Engines spell it with designated initialisers that name every field, never positional booleans.
 struct SpeechToTextBackendCapabilities {
     bool supportsFileTranscription = false;
     bool supportsStreamingTranscription = false;

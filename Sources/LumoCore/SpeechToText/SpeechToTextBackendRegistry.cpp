@@ -2,28 +2,28 @@
 
 #include <algorithm>
 
-SpeechToTextBackendRegistryError::SpeechToTextBackendRegistryError(Case errorCase, QString id)
-    : m_case(errorCase)
+SpeechToTextBackendRegistryError::SpeechToTextBackendRegistryError(Kind kind, QString id)
+    : m_kind(kind)
     , m_id(std::move(id))
 {
 }
 
 SpeechToTextBackendRegistryError SpeechToTextBackendRegistryError::duplicateBackendID(QString id)
 {
-    return SpeechToTextBackendRegistryError(Case::duplicateBackendID, std::move(id));
+    return SpeechToTextBackendRegistryError(Kind::duplicateBackendID, std::move(id));
 }
 
 SpeechToTextBackendRegistryError SpeechToTextBackendRegistryError::unknownBackendID(QString id)
 {
-    return SpeechToTextBackendRegistryError(Case::unknownBackendID, std::move(id));
+    return SpeechToTextBackendRegistryError(Kind::unknownBackendID, std::move(id));
 }
 
 QString SpeechToTextBackendRegistryError::description() const
 {
-    switch (m_case) {
-    case Case::duplicateBackendID:
+    switch (m_kind) {
+    case Kind::duplicateBackendID:
         return QStringLiteral("Duplicate speech-to-text backend id: ") + m_id;
-    case Case::unknownBackendID:
+    case Kind::unknownBackendID:
         return QStringLiteral("Unknown speech-to-text backend id: ") + m_id;
     }
     return {};

@@ -8,19 +8,19 @@
 
 class SpeechToTextBackendRegistryError : public LumoError {
 public:
-    enum class Case { duplicateBackendID, unknownBackendID };
+    enum class Kind { duplicateBackendID, unknownBackendID };
 
     static SpeechToTextBackendRegistryError duplicateBackendID(QString id);
     static SpeechToTextBackendRegistryError unknownBackendID(QString id);
 
-    Case errorCase() const { return m_case; }
+    Kind kind() const { return m_kind; }
     const QString& id() const { return m_id; }
     QString description() const override;
     bool operator==(const SpeechToTextBackendRegistryError& other) const = default;
 
 private:
-    SpeechToTextBackendRegistryError(Case errorCase, QString id);
-    Case m_case;
+    SpeechToTextBackendRegistryError(Kind kind, QString id);
+    Kind m_kind;
     QString m_id;
 };
 

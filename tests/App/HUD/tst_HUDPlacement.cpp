@@ -1,5 +1,6 @@
 #include "HUD/HUDPlacement.h"
 #include "Platform/AtspiTextCaretLocator.h"
+#include "Platform/NativePixels.h"
 
 #include <QTest>
 
@@ -89,6 +90,47 @@ private Q_SLOTS:
         QFETCH(std::optional<QRectF>, visibleFrame);
         QFETCH(QPointF, origin);
         QCOMPARE(HUDPlacement::topPosition(visibleFrame, panel, 72), origin);
+    }
+
+    void screenOfTheTopPosition_data()
+    {
+        QTest::addColumn<std::optional<QPointF>>("focusPoint");
+        QTest::addColumn<QRectF>("frame");
+        QTest::newRow("nothing known: the main screen") << std::optional<QPointF>() << laptop.frame;
+        QTest::newRow("working on the second screen")
+            << std::optional<QPointF>(QPointF(2000, 300)) << external.frame;
+        QTest::newRow("working on the main screen")
+            << std::optional<QPointF>(QPointF(10, 10)) << laptop.frame;
+        QTest::newRow("a point on no screen") << std::optional<QPointF>(QPointF(-10, 10)) << laptop.frame;
+    }
+
+    void screenOfTheTopPosition()
+    {
+        QFETCH(std::optional<QPointF>, focusPoint);
+        QFETCH(QRectF, frame);
+        QCOMPARE(HUDPlacement::screenAt(focusPoint, {laptop, external}, laptop)->frame, frame);
+    }
+
+    // Device pixels to Qt's: each screen keeps its top-left corner and divides by its own ratio. Here the
+    // laptop is unscaled and the external screen (1920 x 1080 in Qt's pixels) scaled by 2.
+    void devicePixelsToQtPixels_data()
+    {
+        QTest::addColumn<QRectF>("native");
+        QTest::addColumn<QRectF>("logical");
+        QTest::newRow("unscaled screen") << QRectF(100, 200, 8, 16) << QRectF(100, 200, 8, 16);
+        QTest::newRow("scaled screen") << QRectF(1440 + 200, 400, 8, 16) << QRectF(1440 + 100, 200, 4, 8);
+        QTest::newRow("far corner of the scaled screen")
+            << QRectF(1440 + 3800, 2100, 2, 18) << QRectF(1440 + 1900, 1050, 1, 9);
+        QTest::newRow("on no screen stays") << QRectF(-400, -400, 8, 16) << QRectF(-400, -400, 8, 16);
+    }
+
+    void devicePixelsToQtPixels()
+    {
+        QFETCH(QRectF, native);
+        QFETCH(QRectF, logical);
+        const QList<NativePixels::Screen> screens{{QRect(0, 0, 1440, 900), 1},
+                                                  {QRect(1440, 0, 1920, 1080), 2}};
+        QCOMPARE(NativePixels::toLogical(native, screens), logical);
     }
 
     void caretCandidates_data()

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTextStream>
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(caret);
 
         RecordingHUDState state;
-        RecordingHUDWindowController controller(&state, {}, &locator);
+        RecordingHUDWindowController controller(&state, {}, &locator, nullptr);
         state.beginRecording(QDateTime::currentDateTimeUtc());
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
@@ -160,6 +161,85 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((last += helper.readAll(), last.contains("text helloab")), 20'000);
         QVERIFY(panel->isVisible());
         QVERIFY(!panel->isActiveWindow());
+    }
+
+    // A compositor that starts or stops while the application runs is noticed the next time the panel shows:
+    // this test stands in for one by owning the display's compositing-manager selection, which is what
+    // compositors announce themselves by.
+    void panelFollowsTheCompositorAtEachShow()
+    {
+        RecordingHUDState state;
+        RecordingHUDWindowController controller(&state, {}, nullptr, nullptr);
+        controller.show();
+        RecordingHUDPanel* panel = controller.panel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(!panel->isTranslucent());
+        QVERIFY(!panel->mask().isEmpty());
+        // The window has a visual with alpha from the start, so it can turn translucent without being made
+        // anew.
+        QCOMPARE(depthOf(panel->winId()), 32);
+
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(connection));
+        auto closeConnection = qScopeGuard([connection] { xcb_disconnect(connection); });
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t owner = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t selection = internAtom(connection, "_NET_WM_CM_S0");
+        QVERIFY(selection != XCB_ATOM_NONE);
+
+        QVERIFY(hideAndWait(controller));
+        xcb_set_selection_owner(connection, owner, selection, XCB_CURRENT_TIME);
+        QCOMPARE(selectionOwner(connection, selection), owner);
+        controller.show();
+        QVERIFY(panel->isTranslucent());
+        QVERIFY(panel->mask().isEmpty());
+
+        QVERIFY(hideAndWait(controller));
+        xcb_set_selection_owner(connection, XCB_WINDOW_NONE, selection, XCB_CURRENT_TIME);
+        QCOMPARE(selectionOwner(connection, selection), xcb_window_t(XCB_WINDOW_NONE));
+        controller.show();
+        QVERIFY(!panel->isTranslucent());
+        QVERIFY(!panel->mask().isEmpty());
+    }
+
+private:
+    static bool hideAndWait(RecordingHUDWindowController& controller)
+    {
+        QSignalSpy fadedOut(controller.panel(), &RecordingHUDPanel::fadedOut);
+        controller.hide();
+        return fadedOut.wait();
+    }
+
+    static xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, qstrlen(name), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    // Also makes sure the server has carried out every request sent before.
+    static xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
+    {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, selection), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return owner;
+    }
+
+    static int depthOf(WId window)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        auto closeConnection = qScopeGuard([connection] { xcb_disconnect(connection); });
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xcb_drawable_t(window)), nullptr);
+        const int depth = reply ? reply->depth : 0;
+        std::free(reply);
+        return depth;
     }
 };
 

@@ -271,6 +271,56 @@ private Q_SLOTS:
         QCOMPARE(part<HUDChip>(view, "modeChip")->symbol(), QStringLiteral("sparkles"));
     }
 
+    // The chips sit at the left edge, 6 apart, in every phase that shows them; a hint ends at the right edge.
+    void bottomRowKeepsTheChipsAtTheLeft_data()
+    {
+        QTest::addColumn<Prepare>("prepare");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("recording") << Prepare(startRecording) << true;
+        QTest::newRow("forging") << Prepare([](RecordingHUDState& state) {
+            startRecording(state);
+            state.setPhase(Phase::forging());
+        }) << true;
+        QTest::newRow("inserted") << Prepare([](RecordingHUDState& state) {
+            startRecording(state);
+            state.setPhase(Phase::inserted(3));
+        }) << false;
+    }
+
+    void bottomRowKeepsTheChipsAtTheLeft()
+    {
+        QFETCH(Prepare, prepare);
+        QFETCH(bool, hint);
+        RecordingHUDState state;
+        RecordingHUDView view(&state, {});
+        prepare(state);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect mode = part<QWidget>(view, "modeChip")->geometry();
+        const QRect engine = part<QWidget>(view, "engineChip")->geometry();
+        QCOMPARE(mode.left(), 14);
+        QCOMPARE(engine.left(), mode.right() + 1 + 6);
+        if (hint) {
+            auto* keyHint = part<HUDText>(view, "keyHint");
+            QCOMPARE(keyHint->geometry().right() + 1, 312 - 14);
+            QCOMPARE(keyHint->visibleLines(), QStringList(keyHint->text()));
+        }
+    }
+
+    // From ten minutes on the time has a digit more than when the row was laid out; it still shows whole.
+    void elapsedTimeGrowsWithItsText()
+    {
+        RecordingHUDState state;
+        RecordingHUDView view(&state, {});
+        startRecording(state);
+        state.setRecordingStartedAt(QDateTime::currentDateTimeUtc().addMSecs(-599'000));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* elapsed = part<HUDText>(view, "elapsed");
+        QTRY_COMPARE(elapsed->text(), QStringLiteral("10:00"));
+        QTRY_COMPARE(elapsed->visibleLines(), QStringList(QStringLiteral("10:00")));
+    }
+
     void messageKeepsTwoLines()
     {
         RecordingHUDState state;

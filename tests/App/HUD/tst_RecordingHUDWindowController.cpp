@@ -3,11 +3,13 @@
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
 #include "HUD/RecordingHUDWindowController.h"
+#include "Platform/FocusPointLocator.h"
 #include "Platform/TextCaretLocator.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 namespace {
@@ -25,7 +27,21 @@ public:
     }
 };
 
+// Where the user works, as the platform would tell (the offscreen platform has no active windows).
+class StandInFocusPoint : public FocusPointLocator {
+public:
+    std::optional<QPointF> point;
+
+    std::optional<QPointF> focusPoint() override { return point; }
+};
+
 using Controller = RecordingHUDWindowController;
+using OptionalPoint = std::optional<QPointF>;
+
+// Two screens side by side: a 1440 x 900 primary screen and a 1920 x 1080 one to its right.
+constexpr char twoScreens[] = R"({"screens": [
+    {"name": "primary", "x": 0, "y": 0, "width": 1440, "height": 900},
+    {"name": "right", "x": 1440, "y": 0, "width": 1920, "height": 1080}]})";
 
 } // namespace
 
@@ -37,7 +53,7 @@ private Q_SLOTS:
         RecordingHUDState state;
         MovableCaret caret;
         caret.caret = QRectF(100, 200, 2, 18);
-        Controller controller(&state, {}, &caret);
+        Controller controller(&state, {}, &caret, nullptr);
         QVERIFY(!controller.panel());
 
         controller.show();
@@ -61,14 +77,41 @@ private Q_SLOTS:
         QCOMPARE(controller.panel(), panel);
     }
 
+    void initTestCase() { QCOMPARE(QGuiApplication::screens().size(), 2); }
+
+    // Without a caret the panel sits centred, 72 below the top of the screen the user works on.
+    void withoutCaretThePanelSitsTopCentre_data()
+    {
+        QTest::addColumn<OptionalPoint>("focusPoint");
+        QTest::addColumn<bool>("placementNamesTheScreen");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("the platform cannot tell") << OptionalPoint() << false << QPoint(720 - 156, 72);
+        QTest::newRow("active window on the right screen")
+            << OptionalPoint(QPointF(2000, 500)) << false << QPoint(1440 + 960 - 156, 72);
+        QTest::newRow("on the primary screen")
+            << OptionalPoint(QPointF(100, 100)) << false << QPoint(564, 72);
+        QTest::newRow("a point on no screen")
+            << OptionalPoint(QPointF(-50, 5000)) << false << QPoint(564, 72);
+        QTest::newRow("the placement's own screen wins")
+            << OptionalPoint(QPointF(100, 100)) << true << QPoint(1440 + 960 - 156, 72);
+    }
+
     void withoutCaretThePanelSitsTopCentre()
     {
+        QFETCH(OptionalPoint, focusPoint);
+        QFETCH(bool, placementNamesTheScreen);
+        QFETCH(QPoint, origin);
         RecordingHUDState state;
         MovableCaret caret;
-        Controller controller(&state, {}, &caret);
+        StandInFocusPoint workingAt;
+        workingAt.point = focusPoint;
+        Controller::Placement placement;
+        if (placementNamesTheScreen) {
+            placement.screen = QGuiApplication::screens().at(1);
+        }
+        Controller controller(&state, placement, &caret, &workingAt);
         controller.show();
-        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(controller.panel()->pos(), QPoint(visible.center().x() + 1 - 156, visible.top() + 72));
+        QCOMPARE(controller.panel()->pos(), origin);
     }
 
     void menuBarAnchorNeverAsksForTheCaret()
@@ -79,7 +122,7 @@ private Q_SLOTS:
         Controller::Placement placement;
         placement.anchor = Controller::Placement::Anchor::menuBar;
         placement.topInset = 40;
-        Controller controller(&state, placement, &caret);
+        Controller controller(&state, placement, &caret, nullptr);
         controller.show();
         QCOMPARE(caret.lookups, 0);
         QCOMPARE(controller.panel()->y(), QGuiApplication::primaryScreen()->availableGeometry().top() + 40);
@@ -89,7 +132,7 @@ private Q_SLOTS:
     {
         RecordingHUDState state;
         MovableCaret caret;
-        Controller controller(&state, {}, &caret);
+        Controller controller(&state, {}, &caret, nullptr);
         controller.hide();
         QVERIFY(!controller.panel());
 
@@ -115,7 +158,7 @@ private Q_SLOTS:
         RecordingHUDState state;
         MovableCaret caret;
         caret.caret = QRectF(100, 200, 2, 18);
-        Controller controller(&state, {}, &caret);
+        Controller controller(&state, {}, &caret, nullptr);
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
         QSignalSpy fadedOut(panel, &RecordingHUDPanel::fadedOut);
@@ -129,11 +172,35 @@ private Q_SLOTS:
         QCOMPARE(panel->pos(), QPoint(112, 161));
     }
 
+    // Without a compositor the window still has an alpha channel (so that it can turn translucent when one
+    // starts), but nothing blends it: a pixel inside the window's shape that is not fully opaque shows
+    // darkened.
+    void withoutCompositorTheCardIsOpaqueInsideItsShape()
+    {
+        RecordingHUDState state;
+        Controller controller(&state, {}, nullptr, nullptr);
+        state.beginRecording(QDateTime::currentDateTimeUtc());
+        controller.show();
+        RecordingHUDPanel* panel = controller.panel();
+        QVERIFY(!panel->isTranslucent());
+        const QRegion shape = panel->mask();
+        QVERIFY(!shape.isEmpty());
+        const QImage picture = panel->grab().toImage();
+        QCOMPARE(picture.size(), QSize(312, 96));
+        int seeThrough = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                seeThrough += shape.contains(QPoint(x, y)) && qAlpha(picture.pixel(x, y)) != 255;
+            }
+        }
+        QCOMPARE(seeThrough, 0);
+    }
+
     void closeButtonRunsTheCurrentOnCancel()
     {
         RecordingHUDState state;
         MovableCaret caret;
-        Controller controller(&state, {}, &caret);
+        Controller controller(&state, {}, &caret, nullptr);
         int first = 0;
         int second = 0;
         controller.onCancel = [&first] { ++first; };
@@ -151,5 +218,15 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(RecordingHUDWindowControllerTest)
+int main(int argc, char** argv)
+{
+    QTemporaryFile screens;
+    if (!screens.open() || screens.write(twoScreens) < 0 || !screens.flush()) {
+        qFatal("cannot write the screens of the offscreen platform");
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    QApplication app(argc, argv);
+    RecordingHUDWindowControllerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_RecordingHUDWindowController.moc"

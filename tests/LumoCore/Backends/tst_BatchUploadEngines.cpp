@@ -5,7 +5,7 @@
 #include "Backends/ScribeV2Backend.h"
 #include "Foundation/Json.h"
 #include "HttpTestServer.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 #include "Platform/PrivateTempFolder.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 

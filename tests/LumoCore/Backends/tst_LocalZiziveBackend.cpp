@@ -145,12 +145,9 @@ QStringList temporaryAudioFiles()
 
 struct LogLines {
     std::shared_ptr<QStringList> lines = std::make_shared<QStringList>();
-    DiagnosticLog sink() const
+    DiagnosticSink sink() const
     {
-        return [lines = lines](QString line) -> QCoro::Task<void> {
-            lines->append(std::move(line));
-            co_return;
-        };
+        return [lines = lines](const QString& line) { lines->append(line); };
     }
 };
 } // namespace

@@ -1,7 +1,7 @@
 #include "AsyncTest.h"
 #include "FinishedStream.h"
-#include "Backends/OpenAIRealtimeProtocol.h"
-#include "Backends/PCM16WAV.h"
+#include "Backends/Realtime/OpenAIRealtimeProtocol.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "Backends/OpenAIRealtimeWhisperBackend.h"
 #include "Foundation/Json.h"
 #include "HttpTestServer.h"
@@ -49,11 +49,7 @@ struct Fixture {
             QStringLiteral("sk-test"),
             socketRoot.isEmpty() ? QUrl(sockets.url().toString(QUrl::StripTrailingSlash)) : socketRoot,
             QStringLiteral("gpt-realtime-whisper"), 200,
-            DiagnosticLog([this](QString line) -> QCoro::Task<void> {
-                log.append(line);
-                co_return;
-            }),
-            uploads.baseUrl()});
+            DiagnosticSink([this](const QString& line) { log.append(line); }), uploads.baseUrl()});
     }
 
     static SpeechToTextRequest request(std::shared_ptr<PcmChunkChannel> stream, std::optional<QString> language = {},

@@ -1,6 +1,6 @@
 #include "AsyncTest.h"
 #include "FinishedStream.h"
-#include "Backends/PCM16WAV.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/ScribeRealtimeError.h"
 #include "Foundation/Json.h"
@@ -52,10 +52,7 @@ struct Fixture {
     ScribeRealtimeBackend backend{ScribeRealtimeBackend::Configuration{
         QStringLiteral("secret-key"), QUrl(server.url().toString(QUrl::StripTrailingSlash)),
         QStringLiteral("scribe_v2_realtime"), 200,
-        DiagnosticLog([this](QString line) -> QCoro::Task<void> {
-            log.append(line);
-            co_return;
-        })}};
+        DiagnosticSink([this](const QString& line) { log.append(line); })}};
 
     SpeechToTextRequest streamRequest(std::shared_ptr<PcmChunkChannel> stream, qint64 rate = 16000,
                                       QStringList vocabulary = {}, std::optional<QString> language = {})

@@ -1,8 +1,8 @@
 #include "AsyncTest.h"
-#include "Backends/PCM16WAV.h"
-#include "Backends/WhisperContext.h"
+#include "Backends/OnDevice/WhisperContext.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "Backends/WhisperKitBackend.h"
-#include "Backends/WhisperModelStore.h"
 #include "Foundation/Detached.h"
 #include "Foundation/Timeout.h"
 #include "HttpTestServer.h"
@@ -41,12 +41,9 @@ SpeechToTextRequest streamRequest(const QByteArray& bytes, std::optional<QString
 // Collects the engine's diagnostic lines in order.
 struct LogLines {
     std::shared_ptr<QStringList> lines = std::make_shared<QStringList>();
-    DiagnosticLog sink() const
+    DiagnosticSink sink() const
     {
-        return [lines = lines](QString line) -> QCoro::Task<void> {
-            lines->append(std::move(line));
-            co_return;
-        };
+        return [lines = lines](const QString& line) { lines->append(line); };
     }
     qsizetype count(const QString& prefix) const
     {

@@ -1,6 +1,6 @@
 #include "AsyncTest.h"
 #include "DictationHistory/DictationHistoryStore.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 #include "TemporaryHome.h"
 
 #include <QDir>

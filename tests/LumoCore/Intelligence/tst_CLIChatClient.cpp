@@ -2,7 +2,7 @@
 #include "FakeExecutables.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/DictationModeProcessor.h"
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 #include "Platform/PrivateTempFolder.h"
 #include "Process/ProcessLaunchError.h"
 #include "TemporaryHome.h"

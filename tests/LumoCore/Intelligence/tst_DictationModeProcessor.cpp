@@ -29,7 +29,8 @@ public:
         if (m_exchange->failure) {
             std::rethrow_exception(m_exchange->failure);
         }
-        co_return m_exchange->reply;
+        const QString reply = m_exchange->reply;
+        co_return reply;
     }
 
 private:

@@ -1,0 +1,145 @@
+#include "Core/ConfigurationReloader.h"
+
+#include "Core/AppServices.h"
+#include "Core/AppState.h"
+#include "Core/DiagnosticsLog.h"
+#include "Core/EngineConfigurator.h"
+#include "Core/HistoryOperations.h"
+#include "Core/HotkeyInstaller.h"
+#include "Core/ModeReadiness.h"
+#include "Core/OllamaProbe.h"
+#include "Settings/LumoNotificationNames.h"
+
+#include "Foundation/Detached.h"
+#include "Foundation/LinuxWording.h"
+#include "Platform/MicrophoneInventory.h"
+#include "Platform/NotificationCenter.h"
+
+#include <QPointer>
+
+namespace {
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+ConfigurationReloader::ConfigurationReloader(AppState& state, AppServices& services, DiagnosticsLog& log,
+                                             OllamaProbe& ollama, EngineConfigurator& engine,
+                                             HotkeyInstaller& hotkeys, HistoryOperations& history,
+                                             ModeReadiness& readiness, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_services(services)
+    , m_log(log)
+    , m_ollama(ollama)
+    , m_engine(engine)
+    , m_hotkeys(hotkeys)
+    , m_history(history)
+    , m_readiness(readiness)
+{
+    connect(&NotificationCenter::instance(), &NotificationCenter::posted, this,
+            &ConfigurationReloader::onNotification);
+    // A configuration asked for during a dictation (by anyone) is replayed when the dictation ends.
+    connect(&m_engine, &EngineConfigurator::deferred, this, [this] { m_reloadPending = true; });
+}
+
+QCoro::Task<void> ConfigurationReloader::bootstrap()
+{
+    const QPointer<ConfigurationReloader> self(this);
+    m_log.log(QStringLiteral("Bootstrap started"));
+    reloadSettings();
+    m_readiness.refreshKeyPresence();
+    co_await m_history.reloadHistory();
+    if (!self) {
+        co_return;
+    }
+    m_ollama.startMonitoring();
+    if (m_engine.configureBackend() && m_hotkeys.ensureAccessibility(true)) {
+        m_hotkeys.installHotkey();
+    }
+}
+
+void ConfigurationReloader::reloadSettings()
+{
+    const LumoAppSettings settings = m_services.settingsStore.load();
+    m_state.setSettings(settings);
+    readMicrophone();
+    m_log.log(QStringLiteral("Settings loaded: shortcut=%1, language=%2, backend=%3, paste=%4, hud=%5, "
+                             "microphonePermission=%6")
+                  .arg(rawValue(settings.shortcut), rawValue(settings.language),
+                       rawValue(settings.speechBackend), boolText(settings.pasteAutomatically),
+                       boolText(settings.showHUD), m_state.microphonePermissionStatus()));
+    m_services.historyStore = m_history.makeStore(settings.historyLimit);
+    if (!settings.showHUD) {
+        m_services.hudController->hide();
+    }
+    startDetached(
+        [](QPointer<ConfigurationReloader> self) -> QCoro::Task<void> {
+            if (self) {
+                co_await self->m_history.reloadHistory();
+            }
+        }(QPointer(this)),
+        QStringLiteral("history reload"));
+}
+
+void ConfigurationReloader::requestReload()
+{
+    if (m_reloadQueued) {
+        return;
+    }
+    m_reloadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reloadQueued = false;
+            reloadConfiguration();
+        },
+        Qt::QueuedConnection);
+}
+
+void ConfigurationReloader::reloadConfiguration()
+{
+    if (m_state.isDictationActive()) {
+        m_reloadPending = true;
+        m_log.log(QStringLiteral("Configuration reload deferred — dictation in progress"));
+        return;
+    }
+    m_reloadPending = false;
+    m_log.log(QStringLiteral("Reloading configuration"));
+    reloadSettings();
+    m_ollama.refresh();
+    if (!m_engine.configureBackend()) {
+        return;
+    }
+    if (m_hotkeys.ensureAccessibility(false)) {
+        m_hotkeys.installHotkey();
+    }
+}
+
+void ConfigurationReloader::runDeferredReloadIfNeeded()
+{
+    if (!m_reloadPending || m_state.isDictationActive()) {
+        return;
+    }
+    m_log.log(QStringLiteral("Running deferred configuration reload"));
+    reloadConfiguration();
+}
+
+void ConfigurationReloader::onNotification(const QString& name)
+{
+    if (name == lumoCredentialsDidChange()) {
+        m_readiness.refreshKeyPresence();
+        requestReload();
+    } else if (name == lumoSettingsDidChange()) {
+        requestReload();
+    }
+}
+
+void ConfigurationReloader::readMicrophone()
+{
+    const MicrophoneStatus microphone = MicrophoneInventory::defaultInput();
+    m_state.setMicrophoneName(microphone.available ? microphone.name
+                                                   : LinuxWording::systemDefaultMicrophone());
+    m_state.setMicrophonePermissionStatus(microphone.permission());
+}

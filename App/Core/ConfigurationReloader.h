@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+class AppState;
+class DiagnosticsLog;
+class EngineConfigurator;
+class HistoryOperations;
+class HotkeyInstaller;
+class ModeReadiness;
+class OllamaProbe;
+struct AppServices;
+
+// Start-up and every later change of the configuration: the bootstrap that runs once after construction,
+// reloading the settings, and reloading the whole configuration when the settings or the keys change.
+//
+// The windows write the settings once per keystroke, so reload requests are coalesced: any number of
+// requests before the event loop comes round again make one reload. A reload never runs while a dictation is
+// active (starting, recording or forging): it is deferred, and runDeferredReloadIfNeeded() replays it once
+// when the dictation has ended, however many requests came in meanwhile.
+class ConfigurationReloader : public QObject {
+    Q_OBJECT
+public:
+    ConfigurationReloader(AppState& state, AppServices& services, DiagnosticsLog& log, OllamaProbe& ollama,
+                          EngineConfigurator& engine, HotkeyInstaller& hotkeys, HistoryOperations& history,
+                          ModeReadiness& readiness, QObject* parent = nullptr);
+
+    // Settings, history, the Ollama probe, the engine and, when both allow it, the dictation key.
+    [[nodiscard]] QCoro::Task<void> bootstrap();
+
+    // Loads the settings record and the microphone again, logs them, and renews the history store.
+    void reloadSettings();
+    // Queues one reload for this turn of the event loop; further requests until it runs add nothing.
+    void requestReload();
+    // Reloads settings and engine and reinstalls the key now, or defers that while a dictation is active.
+    void reloadConfiguration();
+    // Runs the deferred reload once no dictation is active; called by the dictation flow when one ends.
+    void runDeferredReloadIfNeeded();
+    bool isReloadPending() const { return m_reloadPending; }
+    // Reads the default input device into AppState.microphoneName and microphonePermissionStatus.
+    void readMicrophone();
+
+private:
+    void onNotification(const QString& name);
+
+    AppState& m_state;
+    AppServices& m_services;
+    DiagnosticsLog& m_log;
+    OllamaProbe& m_ollama;
+    EngineConfigurator& m_engine;
+    HotkeyInstaller& m_hotkeys;
+    HistoryOperations& m_history;
+    ModeReadiness& m_readiness;
+    bool m_reloadQueued = false;
+    bool m_reloadPending = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Foundation/DiagnosticSink.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class AppState;
+
+// The one place where the application records what it does. Each line goes into AppState.debugLogEntries
+// (newest first, 120 kept) and is appended to "debug.log" in the program's data folder (a 0600 file in a 0700
+// folder), opened and closed once per line so the file is complete up to the last line whatever happens.
+// File failures are swallowed: logging never fails and never logs about itself.
+//
+// Lines pass through LogRedaction first: no key, URL query or response body reaches memory or disk, and a
+// line feed inside a message cannot start a second line.
+class DiagnosticsLog : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype capacity = 120;
+
+    explicit DiagnosticsLog(AppState& state, QObject* parent = nullptr);
+
+    void log(const QString& message);
+
+    // A value the log must never show (an API key in use). Kept for the life of the process.
+    void addSecret(const QString& secret);
+
+    // The sink for components that report lines themselves; it does nothing once the log is gone and may be
+    // called from any thread (the line then reaches the log through the main event loop).
+    DiagnosticSink sink();
+
+    // The in-memory lines, oldest first, in the file's form, joined with line feeds.
+    QString copiedText() const;
+    // Puts copiedText() on the clipboard, then logs that it did.
+    void copyDebugLog();
+    // Empties the in-memory log, deletes the file, then logs that it did (so that line starts the new file).
+    void clearDebugLog();
+
+    // "debug.log" in $XDG_DATA_HOME/lumo, or in "lumo" under the temporary folder when there is none.
+    static QString debugLogFilePath();
+    // ISO 8601 in UTC with milliseconds: 2026-12-13T18:12:22.123Z.
+    static QString formatTimestamp(const QDateTime& moment);
+    // The text that follows "App started. " in the first line of every run.
+    static QString runtimeIdentityDescription();
+
+private:
+    static void appendLine(const QString& line);
+
+    AppState& m_state;
+    QSet<QString> m_secrets;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+class AppState;
+class DiagnosticsLog;
+
+// Keeps AppState.ollamaReachable current, so that modes using a local Ollama server show as needing setup
+// while it is down: a probe of the server's model list at start, every 30 seconds, and at every reload.
+// Any HTTP answer counts as reachable; only a failed request (refused, no answer in time) does not.
+class OllamaProbe : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds interval{30};
+    // Idle and whole-request limits of one probe.
+    static constexpr std::chrono::seconds requestTimeout{2};
+    static constexpr std::chrono::seconds resourceTimeout{3};
+
+    OllamaProbe(AppState& state, DiagnosticsLog& log, QObject* parent = nullptr);
+
+    // Probes now and then every 30 seconds, for the life of the object.
+    void startMonitoring();
+    // One probe; its result is stored when it arrives (the last probe to finish wins).
+    void refresh();
+
+    // The local server's model list: the provider's default address with "models" appended.
+    static QUrl modelsURL();
+    // Never fails: true for any HTTP response, false for anything else.
+    [[nodiscard]] static QCoro::Task<bool> probe(QUrl modelsURL);
+
+private:
+    static QCoro::Task<void> refreshIn(QPointer<OllamaProbe> self);
+    void store(bool reachable);
+
+    AppState& m_state;
+    DiagnosticsLog& m_log;
+    QTimer m_timer;
+};

@@ -1,0 +1,55 @@
+#include "Core/SettingsOperations.h"
+
+#include "Core/AppServices.h"
+#include "Core/AppState.h"
+#include "Core/CredentialLookup.h"
+#include "Core/DiagnosticsLog.h"
+#include "Settings/LumoNotificationNames.h"
+
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+
+SettingsOperations::SettingsOperations(AppState& state, AppServices& services, DiagnosticsLog& log,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_services(services)
+    , m_log(log)
+{
+}
+
+void SettingsOperations::updateSettings(const std::function<void(LumoAppSettings&)>& change)
+{
+    LumoAppSettings settings = m_state.settings();
+    change(settings);
+    m_state.setSettings(settings);
+    m_services.settingsStore.defaults().setData(m_services.settingsStore.key(), settings.encode());
+    NotificationCenter::instance().post(lumoSettingsDidChange());
+}
+
+bool SettingsOperations::saveCredential(const QString& value, LumoCredentialProvider provider)
+{
+    const QString trimmed = value.trimmed();
+    m_log.addSecret(trimmed);
+    try {
+        m_services.credentialStore.saveCredential(trimmed, provider);
+    } catch (const LumoError& error) {
+        const QString name = CredentialLookup::caseName(provider);
+        m_log.log(QStringLiteral("Credential save failed for %1: %2").arg(name, error.description()));
+        //: Last error when the keyring refuses to store an API key; %1 is the keyring's reason
+        m_state.setLastError(
+            tr("The API key could not be saved in the keyring: %1").arg(error.description()));
+        return false;
+    }
+    NotificationCenter::instance().post(lumoCredentialsDidChange());
+    return true;
+}
+
+QString SettingsOperations::savedCredential(LumoCredentialProvider provider) const
+{
+    try {
+        return m_services.credentialStore.credential(provider).value_or(QString());
+    } catch (const LumoError&) {
+        return {};
+    }
+}

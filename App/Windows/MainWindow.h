@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class AppCore;
+class QStackedWidget;
+class WindowRouter;
+
+// The main window ("Lumo", 860 x 620): the dashboard once the first-run guide is done, the guide before. It
+// follows the stored flag live, so finishing the guide (or asking for it again) switches the same window.
+// Both pages are plain stand-ins until the dashboard and the guide exist: the status, the last error and the
+// ways to the other windows.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(AppCore& core, WindowRouter& router, QWidget* parent = nullptr);
+
+    // Whether the dashboard page (not the guide) is shown.
+    bool showsDashboard() const;
+
+private:
+    QWidget* makePage(bool dashboard);
+    void followOnboardingFlag();
+
+    AppCore& m_core;
+    WindowRouter& m_router;
+    QStackedWidget* m_pages;
+};

@@ -1,0 +1,68 @@
+#include "Windows/WindowRouter.h"
+
+#include "Core/AppCore.h"
+#include "Core/AppState.h"
+#include "Diagnostics/DiagnosticsWindow.h"
+#include "Windows/MainWindow.h"
+#include "Windows/SettingsStandInWindow.h"
+
+WindowRouter::WindowRouter(AppCore& core, QObject* parent)
+    : QObject(parent)
+    , m_core(core)
+{
+}
+
+WindowRouter::~WindowRouter()
+{
+    delete m_diagnostics;
+    delete m_settings;
+}
+
+void WindowRouter::showMainWindow()
+{
+    if (!m_main) {
+        m_main = std::make_unique<MainWindow>(m_core, *this);
+    }
+    bringForward(m_main.get());
+}
+
+void WindowRouter::showDiagnostics()
+{
+    if (!m_diagnostics) {
+        m_diagnostics = new DiagnosticsWindow(m_core);
+        m_diagnostics->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bringForward(m_diagnostics);
+}
+
+void WindowRouter::showSettings()
+{
+    if (!m_settings) {
+        m_settings = new SettingsStandInWindow(m_core.state());
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bringForward(m_settings);
+}
+
+QWidget* WindowRouter::mainWindow() const
+{
+    return m_main.get();
+}
+
+QWidget* WindowRouter::diagnosticsWindow() const
+{
+    return m_diagnostics;
+}
+
+QWidget* WindowRouter::settingsWindow() const
+{
+    return m_settings;
+}
+
+void WindowRouter::bringForward(QWidget* window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class AppCore;
+class DiagnosticsWindow;
+class MainWindow;
+class QWidget;
+class SettingsStandInWindow;
+
+// Opens the application's single windows: each is created the first time it is asked for, and brought
+// forward (shown, unminimised, raised, activated) every time after that. Closing a window only hides or
+// deletes it; it never ends the application.
+class WindowRouter : public QObject {
+    Q_OBJECT
+public:
+    explicit WindowRouter(AppCore& core, QObject* parent = nullptr);
+    ~WindowRouter() override;
+
+    void showMainWindow();
+    void showDiagnostics();
+    void showSettings();
+
+    // The windows that exist now (none until first shown).
+    QWidget* mainWindow() const;
+    QWidget* diagnosticsWindow() const;
+    QWidget* settingsWindow() const;
+
+private:
+    static void bringForward(QWidget* window);
+
+    AppCore& m_core;
+    std::unique_ptr<MainWindow> m_main;
+    QPointer<DiagnosticsWindow> m_diagnostics;
+    QPointer<SettingsStandInWindow> m_settings;
+};

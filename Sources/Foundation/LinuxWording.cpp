@@ -1,0 +1,143 @@
+#include "Foundation/LinuxWording.h"
+
+#include <QCoreApplication>
+
+namespace LinuxWording {
+
+QString ziziveLatencyHint()
+{
+    //: Engine latency hint
+    return QCoreApplication::translate("LumoSpeechBackendChoice", "Runs on this computer — Danish");
+}
+
+QString whisperLatencyHint()
+{
+    //: Engine latency hint
+    return QCoreApplication::translate("LumoSpeechBackendChoice", "Runs on this computer — CPU");
+}
+
+QString localProcessingTitle()
+{
+    //: Privacy panel: where audio is processed
+    return QCoreApplication::translate("LumoSpeechBackendChoice", "Local transcription on this computer");
+}
+
+QString whisperOnboardingSubtitle()
+{
+    //: Onboarding engine subtitle: WhisperKit
+    return QCoreApplication::translate(
+        "LumoSpeechBackendChoice", "Built in · downloads a model once, then runs entirely on your computer");
+}
+
+QString whisperLoadingModel(const QString& model)
+{
+    return QStringLiteral("WhisperKit loading model '%1' — first run downloads the model, then whisper.cpp "
+                          "reads it into memory…")
+        .arg(model);
+}
+
+QString whisperPrewarmStarting()
+{
+    return QStringLiteral("WhisperKit prewarm: running a short silence through whisper.cpp (one-time)…");
+}
+
+QString rightCommand()
+{
+    //: Shortcut key name
+    return QCoreApplication::translate("LumoShortcutChoice", "Right Super");
+}
+
+QString leftCommand()
+{
+    //: Shortcut key name
+    return QCoreApplication::translate("LumoShortcutChoice", "Left Super");
+}
+
+QString rightOption()
+{
+    //: Shortcut key name
+    return QCoreApplication::translate("LumoShortcutChoice", "Right Alt");
+}
+
+QString leftOption()
+{
+    //: Shortcut key name
+    return QCoreApplication::translate("LumoShortcutChoice", "Left Alt");
+}
+
+QString leftCommandLeftOption()
+{
+    //: Shortcut key name
+    return QCoreApplication::translate("LumoShortcutChoice", "Left Super + Left Alt");
+}
+
+QString leftCommandRightOption()
+{
+    //: Shortcut key name
+    return QCoreApplication::translate("LumoShortcutChoice", "Left Super + Right Alt");
+}
+
+QString rightCommandLeftOption()
+{
+    //: Shortcut key name
+    return QCoreApplication::translate("LumoShortcutChoice", "Right Super + Left Alt");
+}
+
+QString rightCommandRightOption()
+{
+    //: Shortcut key name
+    return QCoreApplication::translate("LumoShortcutChoice", "Right Super + Right Alt");
+}
+
+QString audioCaptureStartFailed()
+{
+    return QCoreApplication::translate("AudioRecorderError", "PulseAudio capture start failed: ");
+}
+
+QString keyboardListenerFailed()
+{
+    return QCoreApplication::translate("HotkeyError",
+                                       "Failed to listen to the keyboard through X11 (XInput 2.1 and XTest). "
+                                       "The X display is probably not reachable.");
+}
+
+QString globalKeysNotAvailable()
+{
+    return QCoreApplication::translate(
+        "HotkeyError", "Global hotkeys need an X11 session with XInput 2.1 and XTest, which this "
+                       "desktop does not provide.");
+}
+
+QString enableGlobalKeys()
+{
+    return QCoreApplication::translate(
+        "HotkeyError", "Log in to an X11 session (Lumo needs an X display with XInput 2.1 and "
+                       "XTest; Wayland without X is not supported).");
+}
+
+QString systemDefaultMicrophone()
+{
+    return QStringLiteral("System Default");
+}
+
+QString grantKeyboardAccess()
+{
+    //: Status message
+    return QCoreApplication::translate("AppState",
+                                       "Log in to an X11 session (XInput 2.1 and XTest), then relaunch.");
+}
+
+QString commandGlyph()
+{
+    return QStringLiteral("Super");
+}
+QString optionGlyph()
+{
+    return QStringLiteral("Alt");
+}
+QString commandOptionGlyph()
+{
+    return QStringLiteral("Super+Alt");
+}
+
+} // namespace LinuxWording

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+// The user-visible texts that name this desktop's own places, programs and services: the X display, the
+// sound server, the processor, the Super and Alt keys. Each one says what failed or what to do in the terms
+// of this desktop. They are kept together, declared here and written in LinuxWording.cpp, so that all of
+// them can be reviewed in one place.
+namespace LinuxWording {
+
+// Where the two local engines run: on this computer, on its processor.
+QString ziziveLatencyHint();
+QString whisperLatencyHint();
+QString localProcessingTitle();
+QString whisperOnboardingSubtitle();
+
+// Diagnostics lines of the on-device engine (not localised): whisper.cpp reads the model file into memory.
+QString whisperLoadingModel(const QString& model);
+QString whisperPrewarmStarting();
+
+// Shortcut keys as the keyboard names them: Command is Super, Option is Alt.
+QString rightCommand();
+QString leftCommand();
+QString rightOption();
+QString leftOption();
+QString leftCommandLeftOption();
+QString leftCommandRightOption();
+QString rightCommandLeftOption();
+QString rightCommandRightOption();
+
+// The microphone recording could not start: the sound server is what failed here.
+QString audioCaptureStartFailed();
+
+// The keyboard cannot be watched: the first line of the error the global hotkey raises.
+QString keyboardListenerFailed();
+// The global hotkey cannot be offered at all: the first line of the error raised when this desktop lacks
+// what it takes to watch the keyboard (there is no permission to grant here, only a kind of session to have).
+QString globalKeysNotAvailable();
+// The second line of both global-hotkey errors: what the user can do about it.
+QString enableGlobalKeys();
+
+// The microphone's name when the sound server names no default input device.
+QString systemDefaultMicrophone();
+// The dictation key needs an X display that can be listened to; there is no permission to grant.
+QString grantKeyboardAccess();
+// The keys of the ready text ("Hold Super — Lumo is listening"), as the keyboard names them.
+QString commandGlyph();
+QString optionGlyph();
+QString commandOptionGlyph();
+
+} // namespace LinuxWording

@@ -1,0 +1,60 @@
+#include "Backends/Upload/WhisperStyleUpload.h"
+
+#include "Foundation/Json.h"
+#include "Foundation/UrlPath.h"
+#include "SpeechToText/SpeechToTextBackendError.h"
+
+namespace {
+constexpr qint64 kUploadSampleRate = 16000;
+}
+
+QCoro::Task<MaterializedAudio> materializeSixteenKilohertzStream(SpeechToTextAudio::Pcm16Stream audio,
+                                                                 WhisperStyleStreamRules rules,
+                                                                 CancellationToken token)
+{
+    if (audio.sampleRate != kUploadSampleRate) {
+        throw SpeechToTextBackendError::unsupportedAudio(
+            rules.backendID, QStringLiteral("%1 expects PCM s16le mono at %2 Hz; received %3 Hz.")
+                                 .arg(rules.engineWording)
+                                 .arg(kUploadSampleRate)
+                                 .arg(audio.sampleRate));
+    }
+    std::optional<MaterializedAudio> materialized =
+        co_await materializePCM16WAV(audio.stream, kUploadSampleRate, rules.filePrefix, token);
+    if (!materialized) {
+        std::rethrow_exception(rules.emptyError);
+    }
+    co_return std::move(*materialized);
+}
+
+BatchUpload whisperStyleUpload(const QUrl& baseURL, const QString& apiKey,
+                               QList<std::pair<QString, QString>> leadingFields, const QUrl& audio,
+                               const std::optional<QString>& language, const std::optional<QString>& prompt)
+{
+    BatchUpload upload;
+    upload.url = appendingPath(baseURL, QStringLiteral("v1/audio/transcriptions"));
+    upload.credentials = {{"Authorization", "Bearer " + apiKey.toUtf8()}};
+    upload.fields = std::move(leadingFields);
+    if (language) {
+        upload.fields.append({QStringLiteral("language"), *language});
+    }
+    if (prompt && !prompt->isEmpty()) {
+        upload.fields.append({QStringLiteral("prompt"), *prompt});
+    }
+    upload.fileURL = audio;
+    upload.fileName = audio.fileName().isEmpty() ? QStringLiteral("audio.wav") : audio.fileName();
+    return upload;
+}
+
+TranscriptionResult decodeWhisperStyleReply(const BatchUploadReply& reply, const QString& backend)
+{
+    const QJsonObject object = Json::parseObject(reply.response.body);
+    TranscriptionResult result;
+    result.text = Json::string(object, QStringLiteral("text"));
+    result.detectedLanguage = Json::optionalString(object, QStringLiteral("language"));
+    result.audioDurationSeconds = Json::optionalNumber(object, QStringLiteral("duration"));
+    result.elapsedSeconds = reply.elapsedSeconds;
+    result.backend = backend;
+    result.rawJSON = reply.response.body;
+    return result;
+}

@@ -1,0 +1,137 @@
+#include "Platform/MicrophoneInventory.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
+#include <pulse/rtclock.h>
+#include <pulse/timeval.h>
+
+#include <memory>
+
+namespace {
+// A server that accepts the connection but does not answer must not hold up start-up or a reload for long.
+constexpr pa_usec_t answerDeadline = PA_USEC_PER_SEC;
+
+// One question-and-answer exchange with the server on a private, non-threaded main loop.
+class Query {
+public:
+    Query()
+        : m_loop(pa_mainloop_new(), &pa_mainloop_free)
+    {
+        m_context = pa_context_new(pa_mainloop_get_api(m_loop.get()), "Lumo microphone check");
+        pa_context_rttime_new(m_context, pa_rtclock_now() + answerDeadline, &Query::onDeadline, this);
+    }
+    ~Query()
+    {
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    MicrophoneStatus run()
+    {
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            return unavailable(serverProblem());
+        }
+        if (!waitUntil([this] { return pa_context_get_state(m_context) == PA_CONTEXT_READY; })) {
+            return unavailable(serverProblem());
+        }
+        pa_operation_unref(pa_context_get_server_info(m_context, &Query::onServerInfo, this));
+        if (!waitUntil([this] { return m_haveServerInfo; })) {
+            return unavailable(serverProblem());
+        }
+        if (m_defaultSource.isEmpty()) {
+            return unavailable(QStringLiteral("The sound server offers no input source."));
+        }
+        const QByteArray name = m_defaultSource.toUtf8();
+        pa_operation_unref(
+            pa_context_get_source_info_by_name(m_context, name.constData(), &Query::onSource, this));
+        if (!waitUntil([this] { return m_haveSource; })) {
+            return unavailable(serverProblem());
+        }
+        return m_result;
+    }
+
+private:
+    template <typename Done> bool waitUntil(Done done)
+    {
+        while (!done()) {
+            const pa_context_state_t state = pa_context_get_state(m_context);
+            if (m_timedOut || state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED ||
+                pa_mainloop_iterate(m_loop.get(), 1, nullptr) < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QString serverProblem() const
+    {
+        const QString reason = m_timedOut ? QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT))
+                                          : QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
+        return QStringLiteral("The sound server could not be asked for a microphone: %1.").arg(reason);
+    }
+
+    static MicrophoneStatus unavailable(QString problem)
+    {
+        MicrophoneStatus status;
+        status.problem = std::move(problem);
+        return status;
+    }
+
+    static void onDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata)
+    {
+        static_cast<Query*>(userdata)->m_timedOut = true;
+    }
+
+    static void onServerInfo(pa_context*, const pa_server_info* info, void* userdata)
+    {
+        auto* self = static_cast<Query*>(userdata);
+        if (info && info->default_source_name) {
+            self->m_defaultSource = QString::fromUtf8(info->default_source_name);
+        }
+        self->m_haveServerInfo = true;
+    }
+
+    static void onSource(pa_context*, const pa_source_info* info, int eol, void* userdata)
+    {
+        auto* self = static_cast<Query*>(userdata);
+        if (eol != 0) {
+            if (!self->m_result.available && self->m_result.problem.isEmpty()) {
+                self->m_result =
+                    unavailable(QStringLiteral("The sound server's default input source is gone."));
+            }
+            self->m_haveSource = true;
+            return;
+        }
+        if (info->monitor_of_sink != PA_INVALID_INDEX) {
+            // The monitor of an output is what a server falls back to when no microphone is plugged in.
+            self->m_result = unavailable(QStringLiteral("The sound server offers no microphone, only the "
+                                                        "sound of an output."));
+            return;
+        }
+        self->m_result.available = true;
+        self->m_result.name = QString::fromUtf8(info->description ? info->description : info->name);
+    }
+
+    std::unique_ptr<pa_mainloop, decltype(&pa_mainloop_free)> m_loop;
+    pa_context* m_context = nullptr;
+    bool m_timedOut = false;
+    bool m_haveServerInfo = false;
+    bool m_haveSource = false;
+    QString m_defaultSource;
+    MicrophoneStatus m_result;
+};
+} // namespace
+
+QString MicrophoneStatus::permission() const
+{
+    return available ? QStringLiteral("authorized") : QStringLiteral("denied");
+}
+
+MicrophoneStatus MicrophoneInventory::defaultInput()
+{
+    return Query().run();
+}

@@ -1,0 +1,55 @@
+#include "Platform/TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int pipeEnds[2] = {-1, -1};
+constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void onSignal(int signalNumber)
+{
+    const auto byte = static_cast<char>(signalNumber);
+    // Nothing else is allowed in a signal handler; a full pipe means a quit is already on its way.
+    [[maybe_unused]] const auto written = ::write(pipeEnds[1], &byte, 1);
+}
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeEnds) != 0) {
+        qFatal("TerminationSignals: socketpair failed");
+    }
+    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        while (::read(pipeEnds[0], &byte, 1) == 1) {
+            Q_EMIT terminationRequested(byte);
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : handledSignals) {
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    for (const int signalNumber : handledSignals) {
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    pipeEnds[0] = pipeEnds[1] = -1;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Ends the event loop when the process is asked to stop (SIGTERM from the session, SIGINT from a terminal,
+// SIGHUP when the terminal goes), so the application winds down like after Quit instead of dying mid-write.
+// The signal handler only writes a byte into a pipe; the quit happens on the main thread. One per process.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+Q_SIGNALS:
+    void terminationRequested(int signalNumber);
+
+private:
+    QSocketNotifier* m_notifier = nullptr;
+};

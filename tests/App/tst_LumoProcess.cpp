@@ -1,0 +1,146 @@
+// lumo-test-resource: lumo-instance
+// lumo-test-resource: keyboard
+// lumo-test-resource: former-keyring
+// The real application on the test's X display and session bus. Its single-instance name is the real one
+// ("dk.tesk.lumo"), so every test that starts Lumo holds the lumo-instance lock; its windows take the focus,
+// which the keyboard tests rely on; and its start-up migrates the former product's keyring items.
+#include "LumoProcess.h"
+#include "TemporaryHome.h"
+#include "X11Windows.h"
+
+#include "Settings/LumoDefaultsKeys.h"
+
+#include "Platform/UserDefaults.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+const QString windowClass = QStringLiteral("lumo");
+const QString mainWindowTitle = QStringLiteral("Lumo");
+constexpr int limitMs = 60000;
+} // namespace
+
+class LumoProcessTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryHome> m_home;
+    X11Windows m_windows;
+
+    // Windows that a tray host embedded (the tray icon is one of Lumo's windows too).
+    bool inTray(quint32 window)
+    {
+        const QList<quint32> hosts = m_windows.windowsOfClass(QStringLiteral("trayer"));
+        return std::any_of(hosts.cbegin(), hosts.cend(),
+                           [&](quint32 host) { return m_windows.isDescendant(window, host); });
+    }
+
+    std::optional<quint32> mainWindow()
+    {
+        for (const quint32 window : m_windows.viewableWindows(windowClass, mainWindowTitle)) {
+            if (!inTray(window)) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool mainWindowShown() { return mainWindow().has_value(); }
+
+    void verifyNothingLeft()
+    {
+        QVERIFY2(LumoProcess::processesWithHome(m_home->path()).isEmpty(),
+                 "a process of the test is still running");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_windows.isConnected(), "needs the X display of scripts/test.sh");
+        QVERIFY2(!m_windows.trayOwner(), "another tray host runs on the display");
+    }
+
+    void init() { m_home = std::make_unique<TemporaryHome>(); }
+
+    void cleanup()
+    {
+        verifyNothingLeft();
+        m_home.reset();
+    }
+
+    void startsWithAnEmptyHomeAndEndsOnSigterm()
+    {
+        LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
+        QVERIFY(lumo.start());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Bootstrap started")));
+        QVERIFY(QTest::qWaitFor([this] { return mainWindowShown(); }, limitMs));
+
+        const QStringList messages = LumoProcess::logMessages();
+        QVERIFY(messages.value(0).startsWith(
+            QStringLiteral("App started. Runtime identity: bundleID=dk.tesk.lumo")));
+        QVERIFY(messages.value(1).startsWith(QStringLiteral("Microphone: ")));
+        QVERIFY(messages.contains(QStringLiteral("Tray available: false")));
+
+        QVERIFY(lumo.terminate(limitMs));
+        QCOMPARE(lumo.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(lumo.process().exitCode(), 0);
+        QVERIFY(LumoProcess::logMessages().contains(QStringLiteral("App quitting")));
+    }
+
+    void trayIconAppearsWhenATrayHostRuns()
+    {
+        // With a tray and the guide done, Lumo starts in the tray only.
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+        QProcess tray;
+        tray.setProgram(QStringLiteral("trayer"));
+        tray.setArguments({QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--SetDockType"),
+                           QStringLiteral("true")});
+        tray.start();
+        QVERIFY(tray.waitForStarted(limitMs));
+        const auto stopTray = qScopeGuard([&tray] {
+            tray.terminate();
+            tray.waitForFinished(limitMs);
+        });
+        QVERIFY(QTest::qWaitFor([this] { return m_windows.trayOwner().has_value(); }, limitMs));
+
+        LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
+        QVERIFY(lumo.start());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Tray available: true")));
+        const auto embedded = [this] {
+            const QList<quint32> windows = m_windows.windowsOfClass(windowClass);
+            return std::any_of(windows.cbegin(), windows.cend(),
+                               [this](quint32 window) { return inTray(window); });
+        };
+        QVERIFY(QTest::qWaitFor(embedded, limitMs));
+        QVERIFY(!mainWindowShown());
+        QVERIFY(lumo.terminate(limitMs));
+        QCOMPARE(lumo.process().exitCode(), 0);
+    }
+
+    void secondStartShowsTheFirstAndLeaves()
+    {
+        LumoProcess first(QStringLiteral(LUMO_EXECUTABLE));
+        QVERIFY(first.start());
+        QVERIFY(QTest::qWaitFor([this] { return mainWindowShown(); }, limitMs));
+        // Closing the main window leaves Lumo running.
+        m_windows.requestClose(*mainWindow());
+        QVERIFY(QTest::qWaitFor([this] { return !mainWindowShown(); }, limitMs));
+        QCOMPARE(first.process().state(), QProcess::Running);
+
+        LumoProcess second(QStringLiteral(LUMO_EXECUTABLE));
+        QVERIFY(second.start());
+        QVERIFY(second.process().waitForFinished(limitMs));
+        QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process().exitCode(), 0);
+        QVERIFY(QTest::qWaitFor([this] { return mainWindowShown(); }, limitMs));
+        QCOMPARE(first.process().state(), QProcess::Running);
+        // The second start left no trace in the running one's log.
+        QCOMPARE(LumoProcess::logMessages().filter(QStringLiteral("App started. ")).size(), 1);
+
+        QVERIFY(first.terminate(limitMs));
+        QCOMPARE(first.process().exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(LumoProcessTest)
+#include "tst_LumoProcess.moc"

@@ -1,0 +1,163 @@
+#include "X11Windows.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> Reply<T> reply(T* raw)
+{
+    return Reply<T>(raw, &std::free);
+}
+} // namespace
+
+struct X11Windows::Impl {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+
+    xcb_atom_t atom(const char* name)
+    {
+        auto answer = reply(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr));
+        return answer ? answer->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+
+    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+    {
+        auto answer = reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr));
+        if (!answer) {
+            return {};
+        }
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(answer.get())),
+                          xcb_get_property_value_length(answer.get()));
+    }
+
+    QList<xcb_window_t> children(xcb_window_t window)
+    {
+        auto answer = reply(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!answer) {
+            return {};
+        }
+        const xcb_window_t* list = xcb_query_tree_children(answer.get());
+        return QList<xcb_window_t>(list, list + xcb_query_tree_children_length(answer.get()));
+    }
+
+    void collect(xcb_window_t window, QList<xcb_window_t>& all)
+    {
+        for (const xcb_window_t child : children(window)) {
+            all.append(child);
+            collect(child, all);
+        }
+    }
+
+    QString windowClass(xcb_window_t window)
+    {
+        // WM_CLASS holds the instance name and the class name, each ending in a NUL.
+        const QList<QByteArray> parts = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
+        return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
+    }
+
+    QString title(xcb_window_t window)
+    {
+        const QByteArray name = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
+        return QString::fromUtf8(name.isEmpty() ? property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) : name);
+    }
+
+    bool isViewable(xcb_window_t window)
+    {
+        auto answer = reply(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
+        return answer && answer->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+};
+
+X11Windows::X11Windows()
+    : m_impl(std::make_unique<Impl>())
+{
+    int screenNumber = 0;
+    m_impl->connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(m_impl->connection)) {
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_impl->connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem) {
+        m_impl->root = screens.data->root;
+    }
+}
+
+X11Windows::~X11Windows()
+{
+    xcb_disconnect(m_impl->connection);
+}
+
+bool X11Windows::isConnected() const
+{
+    return !xcb_connection_has_error(m_impl->connection) && m_impl->root != 0;
+}
+
+QList<quint32> X11Windows::windowsOfClass(const QString& windowClass)
+{
+    QList<xcb_window_t> all;
+    m_impl->collect(m_impl->root, all);
+    QList<quint32> matching;
+    for (const xcb_window_t window : all) {
+        if (m_impl->windowClass(window) == windowClass) {
+            matching.append(window);
+        }
+    }
+    return matching;
+}
+
+QList<quint32> X11Windows::viewableWindows(const QString& windowClass, const QString& title)
+{
+    QList<quint32> viewable;
+    for (const quint32 window : windowsOfClass(windowClass)) {
+        if (m_impl->title(window) == title && m_impl->isViewable(window)) {
+            viewable.append(window);
+        }
+    }
+    return viewable;
+}
+
+bool X11Windows::isDescendant(quint32 window, quint32 ancestor)
+{
+    QList<xcb_window_t> below;
+    m_impl->collect(ancestor, below);
+    return below.contains(window);
+}
+
+std::optional<quint32> X11Windows::trayOwner()
+{
+    auto answer = reply(xcb_get_selection_owner_reply(
+        m_impl->connection, xcb_get_selection_owner(m_impl->connection, m_impl->atom("_NET_SYSTEM_TRAY_S0")),
+        nullptr));
+    if (!answer || answer->owner == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    return answer->owner;
+}
+
+void X11Windows::requestClose(quint32 window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = m_impl->atom("WM_PROTOCOLS");
+    event.data.data32[0] = m_impl->atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_impl->connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(m_impl->connection);
+    // A round trip, so the event has reached the server when this returns.
+    std::free(
+        xcb_get_input_focus_reply(m_impl->connection, xcb_get_input_focus(m_impl->connection), nullptr));
+}

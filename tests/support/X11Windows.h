@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Looks at the test's X display the way a window manager or a tray sees it: top-level client windows by
+// WM_CLASS and title, whether they are viewable, what a tray host has embedded, and asks a window to close
+// as its close button would. Every call returns once the server has answered.
+class X11Windows {
+public:
+    // Connects to $DISPLAY; isConnected() says whether that worked.
+    X11Windows();
+    ~X11Windows();
+    X11Windows(const X11Windows&) = delete;
+    X11Windows& operator=(const X11Windows&) = delete;
+
+    bool isConnected() const;
+
+    // Every window in the tree (depth first) whose WM_CLASS class is `windowClass`.
+    QList<quint32> windowsOfClass(const QString& windowClass);
+    // The viewable windows of that class whose title (_NET_WM_NAME, else WM_NAME) is `title`.
+    QList<quint32> viewableWindows(const QString& windowClass, const QString& title);
+    // Whether `window` lies somewhere below `ancestor` in the window tree.
+    bool isDescendant(quint32 window, quint32 ancestor);
+    // The owner of the screen's system tray selection (_NET_SYSTEM_TRAY_S0), if a tray host runs.
+    std::optional<quint32> trayOwner();
+    // Sends WM_DELETE_WINDOW, as a window manager does for the close button.
+    void requestClose(quint32 window);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
