@@ -1,6 +1,6 @@
 #include "Platform/EventSoundFiles.h"
 
-#include "Platform/FileError.h"
+#include "Foundation/FileError.h"
 
 #include <QDir>
 #include <QFileInfo>

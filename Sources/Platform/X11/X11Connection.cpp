@@ -37,6 +37,26 @@ int X11Connection::fileDescriptor() const
     return xcb_get_file_descriptor(m_connection);
 }
 
+quint32 X11Connection::resourceIdMask() const
+{
+    return error() ? 0 : xcb_get_setup(m_connection)->resource_id_mask;
+}
+
+quint32 X11Connection::atom(const QByteArray& name)
+{
+    if (const auto known = m_atoms.constFind(name); known != m_atoms.constEnd()) {
+        return *known;
+    }
+    const auto reply = xcbReply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
+        nullptr));
+    if (!reply) {
+        return 0;
+    }
+    m_atoms.insert(name, reply->atom);
+    return reply->atom;
+}
+
 QString X11Connection::errorText(int error)
 {
     switch (error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -26,6 +28,14 @@ public:
     // The root window of that screen; 0 when the connection failed or the display has no such screen.
     quint32 rootWindow() const;
     int fileDescriptor() const;
+    // Whether the connection works and reaches the screen's root window: a missing display is an ordinary
+    // state on this desktop (a Wayland session, a headless run), not an error.
+    bool isOpen() const { return !error() && rootWindow() != 0; }
+    // The bits of a resource id that the server hands each client to allocate from; the others name the
+    // client.
+    quint32 resourceIdMask() const;
+    // The atom of that name, interned once per connection; 0 when the server did not answer.
+    quint32 atom(const QByteArray& name);
 
     // A connection error (error()'s value) in words.
     static QString errorText(int error);
@@ -33,6 +43,7 @@ public:
 private:
     xcb_connection_t* m_connection = nullptr;
     int m_screenNumber = 0;
+    QHash<QByteArray, quint32> m_atoms;
 };
 
 // A reply or event from xcb, which the caller frees with free().

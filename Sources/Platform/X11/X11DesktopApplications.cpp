@@ -1,24 +1,24 @@
 #include "Platform/X11/X11DesktopApplications.h"
 
 #include "Platform/X11/X11Windows.h"
-#include "Platform/X11/XcbConnection.h"
+#include "Platform/X11/X11Connection.h"
 
 #include <QSet>
 
 X11DesktopApplications::X11DesktopApplications() = default;
 X11DesktopApplications::~X11DesktopApplications() = default;
 
-XcbConnection* X11DesktopApplications::display()
+X11Connection* X11DesktopApplications::display()
 {
     if (!m_display || !m_display->isOpen()) {
-        m_display = std::make_unique<XcbConnection>();
+        m_display = std::make_unique<X11Connection>();
     }
     return m_display->isOpen() ? m_display.get() : nullptr;
 }
 
 std::optional<DesktopApplication> X11DesktopApplications::frontmost()
 {
-    XcbConnection* x = display();
+    X11Connection* x = display();
     if (!x) {
         return std::nullopt;
     }
@@ -27,7 +27,7 @@ std::optional<DesktopApplication> X11DesktopApplications::frontmost()
 
 QList<DesktopApplication> X11DesktopApplications::running()
 {
-    XcbConnection* x = display();
+    X11Connection* x = display();
     if (!x) {
         return {};
     }
@@ -49,7 +49,7 @@ QList<DesktopApplication> X11DesktopApplications::running()
 // The one identity function behind app rules, the history's application name and the application list.
 std::optional<DesktopApplication> X11DesktopApplications::applicationOf(quint32 window)
 {
-    XcbConnection& x = *m_display;
+    X11Connection& x = *m_display;
     const std::optional<X11Windows::WindowClass> windowClass = X11Windows::windowClass(x, window);
     if (!windowClass || windowClass->className.isEmpty()) {
         return std::nullopt;

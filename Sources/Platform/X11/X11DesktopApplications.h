@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class XcbConnection;
+class X11Connection;
 
 // The desktop's applications read from the X display: the window manager's active window and client list
 // (EWMH), each window's WM_CLASS class as the bundle identifier, and the name from its desktop entry.
@@ -19,9 +19,9 @@ public:
     QList<DesktopApplication> running() override;
 
 private:
-    XcbConnection* display();
+    X11Connection* display();
     std::optional<DesktopApplication> applicationOf(quint32 window);
 
-    std::unique_ptr<XcbConnection> m_display;
+    std::unique_ptr<X11Connection> m_display;
     DesktopEntryNames m_names;
 };

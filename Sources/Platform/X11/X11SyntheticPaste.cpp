@@ -2,7 +2,7 @@
 
 #include "Platform/PasteChord.h"
 #include "Platform/X11/X11Windows.h"
-#include "Platform/X11/XcbConnection.h"
+#include "Platform/X11/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -106,10 +106,10 @@ X11SyntheticPaste::~X11SyntheticPaste()
     }
 }
 
-XcbConnection* X11SyntheticPaste::display()
+X11Connection* X11SyntheticPaste::display()
 {
     if (!m_display || !m_display->isOpen()) {
-        m_display = std::make_unique<XcbConnection>();
+        m_display = std::make_unique<X11Connection>();
     }
     return m_display->isOpen() ? m_display.get() : nullptr;
 }
@@ -117,7 +117,7 @@ XcbConnection* X11SyntheticPaste::display()
 bool X11SyntheticPaste::postPasteChord()
 {
     m_awaiting = Awaiting::nothing;
-    XcbConnection* x = display();
+    X11Connection* x = display();
     if (!x) {
         return false;
     }
@@ -131,7 +131,7 @@ bool X11SyntheticPaste::postPasteChord()
         return false;
     }
 
-    const xcb_window_t root = x->root();
+    const xcb_window_t root = x->rootWindow();
     releaseHeldModifiers(connection, root, modifiers);
     QList<xcb_keycode_t> chordKeys{modifiers[controlRow].first()};
     if (withShift) {
@@ -149,7 +149,7 @@ bool X11SyntheticPaste::postPasteChord()
     return sync != nullptr;
 }
 
-PasteChord X11SyntheticPaste::watchTarget(XcbConnection& x, quint8 vKey)
+PasteChord X11SyntheticPaste::watchTarget(X11Connection& x, quint8 vKey)
 {
     // The keys go to the input focus; its client is the one whose clipboard request counts.
     const quint32 focus = X11Windows::inputFocus(x);

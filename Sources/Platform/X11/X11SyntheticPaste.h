@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class XcbConnection;
+class X11Connection;
 
 // The paste chord through XTest on a private connection to the X display, as if typed on a keyboard. The
 // V key is whichever key carries the keysym v in any group of the current keymap, so the chord works under
@@ -30,12 +30,12 @@ private:
     enum class Awaiting { nothing, clipboardRequest, ownKeyRelease };
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-    XcbConnection* display();
+    X11Connection* display();
     // Sets up what the chord about to be sent waits for, and answers the chord its target pastes with.
-    PasteChord watchTarget(XcbConnection& x, quint8 vKey);
+    PasteChord watchTarget(X11Connection& x, quint8 vKey);
     void reportTaken();
 
-    std::unique_ptr<XcbConnection> m_display;
+    std::unique_ptr<X11Connection> m_display;
     Awaiting m_awaiting = Awaiting::nothing;
     quint32 m_targetClient = 0;
     quint32 m_clientMask = 0;

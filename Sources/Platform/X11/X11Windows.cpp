@@ -1,6 +1,6 @@
 #include "Platform/X11/X11Windows.h"
 
-#include "Platform/X11/XcbConnection.h"
+#include "Platform/X11/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -18,7 +18,7 @@ template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 // No property we read is longer than this many 32-bit units (a client list of 16k windows).
 constexpr uint32_t maxPropertyLength = 16384;
 
-std::optional<QByteArray> property(XcbConnection& x, quint32 window, quint32 name, quint32 type)
+std::optional<QByteArray> property(X11Connection& x, quint32 window, quint32 name, quint32 type)
 {
     if (!window || !name) {
         return std::nullopt;
@@ -41,27 +41,27 @@ QList<quint32> windows(const QByteArray& value)
     return list;
 }
 
-quint32 windowProperty(XcbConnection& x, quint32 window, const QByteArray& name)
+quint32 windowProperty(X11Connection& x, quint32 window, const QByteArray& name)
 {
     const std::optional<QByteArray> value = property(x, window, x.atom(name), XCB_ATOM_WINDOW);
     return value ? windows(*value).value(0) : 0;
 }
 } // namespace
 
-quint32 inputFocus(XcbConnection& x)
+quint32 inputFocus(X11Connection& x)
 {
     Reply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr), &std::free);
     if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
-        reply->focus == x.root()) {
+        reply->focus == x.rootWindow()) {
         return 0;
     }
     return reply->focus;
 }
 
-quint32 topLevel(XcbConnection& x, quint32 window)
+quint32 topLevel(X11Connection& x, quint32 window)
 {
-    while (window && window != x.root()) {
+    while (window && window != x.rootWindow()) {
         if (property(x, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
             return window;
         }
@@ -72,22 +72,22 @@ quint32 topLevel(XcbConnection& x, quint32 window)
     return 0;
 }
 
-quint32 frontmostWindow(XcbConnection& x)
+quint32 frontmostWindow(X11Connection& x)
 {
-    if (const quint32 active = windowProperty(x, x.root(), "_NET_ACTIVE_WINDOW")) {
+    if (const quint32 active = windowProperty(x, x.rootWindow(), "_NET_ACTIVE_WINDOW")) {
         return active;
     }
     return topLevel(x, inputFocus(x));
 }
 
-QList<quint32> clientList(XcbConnection& x)
+QList<quint32> clientList(X11Connection& x)
 {
     const std::optional<QByteArray> value =
-        property(x, x.root(), x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+        property(x, x.rootWindow(), x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
     return value ? windows(*value) : QList<quint32>();
 }
 
-std::optional<WindowClass> windowClass(XcbConnection& x, quint32 window)
+std::optional<WindowClass> windowClass(X11Connection& x, quint32 window)
 {
     const std::optional<QByteArray> value = property(x, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     if (!value) {
@@ -98,7 +98,7 @@ std::optional<WindowClass> windowClass(XcbConnection& x, quint32 window)
     return WindowClass{QString::fromLocal8Bit(parts.value(0)), QString::fromLocal8Bit(parts.value(1))};
 }
 
-bool isDesktopShell(XcbConnection& x, quint32 window)
+bool isDesktopShell(X11Connection& x, quint32 window)
 {
     const std::optional<QByteArray> value = property(x, window, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
     if (!value) {
@@ -109,7 +109,7 @@ bool isDesktopShell(XcbConnection& x, quint32 window)
            types.contains(x.atom("_NET_WM_WINDOW_TYPE_DESKTOP"));
 }
 
-bool belongsToThisProcess(XcbConnection& x, quint32 window)
+bool belongsToThisProcess(X11Connection& x, quint32 window)
 {
     const std::optional<QByteArray> pid = property(x, window, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
     if (!pid || pid->size() != sizeof(quint32)) {
