@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Network/WebSocketTimeouts.h"
 #include "SpeechToText/DiagnosticLog.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
@@ -17,6 +18,7 @@ public:
         qint64 chunkMilliseconds = 200;
         std::optional<DiagnosticLog> diagnosticLog;
         QUrl fallbackBaseURL = defaultFallbackBaseURL(); // the upload root ("https")
+        WebSocketTimeouts socketTimeouts{}; // the upgrade's and the open socket's silence, 60 seconds each
     };
 
     // The API root of the upload engine, which the fallback upload uses.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Network/WebSocketTimeouts.h"
 #include "SpeechToText/DiagnosticLog.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
@@ -15,6 +16,7 @@ public:
         QString modelID;
         qint64 chunkMilliseconds = 200;
         std::optional<DiagnosticLog> diagnosticLog;
+        WebSocketTimeouts socketTimeouts{}; // the upgrade's and the open socket's silence, 60 seconds each
     };
 
     explicit ScribeRealtimeBackend(Configuration configuration);
