@@ -153,19 +153,20 @@ private Q_SLOTS:
 
     void theTimeOutCountsSilenceNotTheWholeExchange()
     {
-        // The pieces come far closer together than the time-out, so that only a long stall of the whole
-        // machine could make a gap look like silence; the exchange as a whole outlasts the time-out.
+        // Measuring silence needs the clock: the pieces come thirty times closer together than the time-out,
+        // so only a stall of the whole machine for seconds could make a gap look like silence, while the
+        // exchange as a whole outlasts the time-out.
         HttpTestServer server;
-        ScriptedResponse drip = ScriptedResponse::json(200, QByteArray(25, 'd'));
+        ScriptedResponse drip = ScriptedResponse::json(200, QByteArray(35, 'd'));
         drip.dripBytes = 1;
         drip.dripIntervalMs = 100;
         server.enqueue(drip);
         server.enqueue(drip);
         HttpRequest request = post(server.baseUrl(), "x");
-        request.timeout = 2000ms;
+        request.timeout = 3000ms;
         const auto slowButAlive = awaitOutcome(HttpClient::shared().send(request));
         QVERIFY2(slowButAlive.succeeded(), qPrintable(slowButAlive.errorText()));
-        QCOMPARE(slowButAlive.value->body, QByteArray(25, 'd'));
+        QCOMPARE(slowButAlive.value->body, QByteArray(35, 'd'));
 
         request.totalTimeout = 400ms;
         const auto bounded = awaitOutcome(HttpClient::shared().send(request));

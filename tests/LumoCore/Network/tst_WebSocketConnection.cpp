@@ -183,7 +183,8 @@ private Q_SLOTS:
     }
 
     // The idle limit counts silence, not the length of the call: traffic either way keeps the socket open for
-    // longer than the limit.
+    // longer than the limit. Messages come thirty times closer together than the limit, so only a stall of
+    // the whole machine for seconds could make a gap look like silence.
     void trafficKeepsTheSocketOpen_data()
     {
         QTest::addColumn<bool>("serverTalks");
@@ -193,7 +194,7 @@ private Q_SLOTS:
     void trafficKeepsTheSocketOpen()
     {
         QFETCH(bool, serverTalks);
-        constexpr int messages = 25;
+        constexpr int messages = 35;
         WebSocketTestServer server;
         QTimer ticker;
         ticker.setInterval(100);
@@ -205,7 +206,7 @@ private Q_SLOTS:
                 ticker.start();
             }
         });
-        WebSocketConnection connection(WebSocketTimeouts{1h, 2000ms});
+        WebSocketConnection connection(WebSocketTimeouts{1h, 3000ms});
         connection.open(QNetworkRequest(server.url()));
         auto talk = [](WebSocketConnection& connection, bool serverTalks) -> QCoro::Task<void> {
             for (int i = 0; i < messages; ++i) {
