@@ -75,8 +75,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("operationMs");
         QTest::addColumn<int>("limitMs");
         QTest::addColumn<bool>("timedOut");
-        QTest::newRow("operation first") << 5 << 2000 << false;
-        QTest::newRow("time-out first") << 2000 << 20 << true;
+        // The loser never finishes on its own, so the winner does not depend on how busy the machine is.
+        QTest::newRow("operation first") << 5 << 3600000 << false;
+        QTest::newRow("time-out first") << 3600000 << 20 << true;
     }
 
     void raceReportsTheWinner()
@@ -102,7 +103,7 @@ private Q_SLOTS:
 
     void raceRethrowsTheOperationsFailureAndHonoursOuterCancel()
     {
-        auto failed = awaitOutcome(raceWithTimeout<int>(1s, [](CancellationToken) -> QCoro::Task<int> {
+        auto failed = awaitOutcome(raceWithTimeout<int>(1h, [](CancellationToken) -> QCoro::Task<int> {
             co_await sleepFor(1ms);
             throw std::runtime_error("boom");
         }));
@@ -112,10 +113,10 @@ private Q_SLOTS:
         CancellationToken seen;
         QTimer::singleShot(10, [outer] { outer.cancel(); });
         auto cancelled = awaitOutcome(raceWithTimeout<int>(
-            5s,
+            1h,
             [&](CancellationToken token) {
                 seen = token;
-                return valueAfter(5s, 1, token);
+                return valueAfter(1h, 1, token);
             },
             outer));
         QVERIFY(cancelled.errorAs<CancellationError>());

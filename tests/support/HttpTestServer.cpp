@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 QByteArray RecordedRequest::header(const QByteArray& name) const
 {
     const QByteArray wanted = name.toLower();
@@ -81,6 +83,15 @@ bool parseRequest(QByteArray& buffer, RecordedRequest& request)
     return true;
 }
 
+// A zero linger time makes the close send RST instead of FIN, as a server that crashed or a middlebox that
+// dropped the connection does.
+void resetConnection(QTcpSocket* socket)
+{
+    const linger immediately{1, 0};
+    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+    socket->abort();
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -156,6 +167,10 @@ void HttpTestServer::onReadyRead(QTcpSocket* socket)
         m_requests.append(request);
         Q_EMIT requestReceived(request);
         const ScriptedResponse response = responseFor(request);
+        if (response.resetAfterRequest) {
+            resetConnection(socket);
+            return;
+        }
         if (!response.stall) {
             QPointer<QTcpSocket> guard(socket);
             QTimer::singleShot(response.delayMs, this, [this, guard, response] { respond(guard, response); });

@@ -31,6 +31,7 @@ struct ScriptedResponse {
     QByteArray body;
     int delayMs = 0;            // wait before answering
     bool stall = false;         // never answer; the connection stays open
+    bool resetAfterRequest = false; // read the whole request, then reset the connection without a word
     bool closeMidBody = false;  // send the headers and half the body, then close the connection
     bool chunked = false;       // send the body with chunked transfer encoding
     bool omitContentLength = false; // no length: the body ends when the connection closes

@@ -71,9 +71,8 @@ QCoro::Task<TranscriptionResult> socketRun(Configuration configuration, std::sha
                                            std::optional<QString> language, MicrophoneProfile microphoneProfile,
                                            TranscriptionLatency latency, CancellationToken token)
 {
-    auto socket = std::make_shared<WebSocketConnection>();
+    auto socket = std::make_shared<WebSocketConnection>(configuration.socketTimeouts);
     QNetworkRequest request(OpenAIRealtimeProtocol::requestURL(configuration.baseURL));
-    request.setTransferTimeout(60000);
     request.setRawHeader("Authorization", "Bearer " + configuration.apiKey.toUtf8());
     socket->open(request);
     QElapsedTimer started;

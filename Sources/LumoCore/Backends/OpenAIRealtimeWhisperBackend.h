@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/DiagnosticSink.h"
+#include "Network/WebSocketTimeouts.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>
@@ -17,6 +18,7 @@ public:
         qint64 chunkMilliseconds = 200;
         DiagnosticSink diagnosticLog;
         QUrl fallbackBaseURL = defaultFallbackBaseURL(); // the upload root ("https")
+        WebSocketTimeouts socketTimeouts{}; // the upgrade's and the open socket's silence, 60 seconds each
     };
 
     // The API root of the upload engine, which the fallback upload uses.

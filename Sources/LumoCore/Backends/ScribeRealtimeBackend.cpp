@@ -91,10 +91,9 @@ QCoro::Task<TranscriptionResult> streamToSocket(ScribeRealtimeBackend::Configura
                                                 std::optional<QString> language, QStringList keyterms,
                                                 CancellationToken token)
 {
-    auto socket = std::make_shared<WebSocketConnection>();
+    auto socket = std::make_shared<WebSocketConnection>(configuration.socketTimeouts);
     QNetworkRequest request(
         ScribeRealtimeBackend::socketURL(configuration.baseURL, configuration.modelID, language, keyterms));
-    request.setTransferTimeout(60000);
     request.setRawHeader("xi-api-key", configuration.apiKey.toUtf8());
     socket->open(request);
     QElapsedTimer started;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/DiagnosticSink.h"
+#include "Network/WebSocketTimeouts.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>
@@ -15,6 +16,7 @@ public:
         QString modelID;
         qint64 chunkMilliseconds = 200;
         DiagnosticSink diagnosticLog;
+        WebSocketTimeouts socketTimeouts{}; // the upgrade's and the open socket's silence, 60 seconds each
     };
 
     explicit ScribeRealtimeBackend(Configuration configuration);

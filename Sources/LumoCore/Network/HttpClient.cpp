@@ -1,6 +1,7 @@
 #include "Network/HttpClient.h"
 
 #include "Foundation/Completion.h"
+#include "Network/OneShotBody.h"
 #include "Network/SharedNetworkManager.h"
 
 #include <QDeadlineTimer>
@@ -64,6 +65,8 @@ TransportError transportErrorFor(const QNetworkReply& reply)
         return TransportError(Kind::cannotConnectToHost);
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ProxyConnectionClosedError:
+    // The connection broke after the request went out; Qt would send it again but cannot rewind the body.
+    case QNetworkReply::ContentReSendError:
         return TransportError(Kind::networkConnectionLost);
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::ProxyNotFoundError:
@@ -93,13 +96,19 @@ QNetworkReply* start(QNetworkAccessManager& manager, const HttpRequest& request)
     for (const auto& [name, value] : request.headers) {
         qtRequest.setRawHeader(name, value);
     }
-    if (request.method == "GET" && request.body.isEmpty()) {
-        return manager.get(qtRequest);
+    if ((request.method == "GET" || request.method == "HEAD") && request.body.isEmpty()) {
+        return request.method == "GET" ? manager.get(qtRequest) : manager.head(qtRequest);
     }
-    if (request.method == "POST") {
-        return manager.post(qtRequest, request.body);
-    }
-    return manager.sendCustomRequest(qtRequest, request.method, request.body);
+    // Qt streams a sequential body of known length as it is, without a copy it could rewind, so the request
+    // can never be sent a second time behind our back.
+    auto* body = new OneShotBody(request.body);
+    qtRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+    qtRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    QNetworkReply* reply = request.method == "POST"
+                               ? manager.post(qtRequest, body)
+                               : manager.sendCustomRequest(qtRequest, request.method, body);
+    QObject::connect(reply, &QObject::destroyed, body, &QObject::deleteLater);
+    return reply;
 }
 
 struct DeleteReplyLater {

@@ -55,6 +55,8 @@ struct HttpResponse {
 // - Redirects are followed only within the same origin (scheme, host, port), at most ten, so credentials in
 //   the headers never reach another host; a redirect elsewhere is returned as the 3xx response it is.
 // - Header names and values with CR, LF or NUL are refused before anything is sent.
+// - A request with a body goes out at most once: a connection that breaks before the reply ends the call with
+//   networkConnectionLost, never with a silent second copy (which could bill an upload or a prompt twice).
 // Copies share the manager; a request in flight keeps it alive.
 class HttpClient {
 public:

@@ -2,9 +2,29 @@
 
 #include <QRegularExpression>
 
-WebSocketConnection::WebSocketConnection(QObject* parent)
+namespace {
+bool isTlsFailure(QAbstractSocket::SocketError error)
+{
+    return error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError ||
+           error == QAbstractSocket::SslInvalidUserDataError;
+}
+} // namespace
+
+WebSocketConnection::WebSocketConnection(WebSocketTimeouts timeouts, QObject* parent)
     : QObject(parent)
 {
+    m_handshakeTimer.setSingleShot(true);
+    m_handshakeTimer.setInterval(timeouts.handshake);
+    connect(&m_handshakeTimer, &QTimer::timeout, this,
+            [this] { onTimeout(QStringLiteral("the WebSocket upgrade was not answered")); });
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(timeouts.idle);
+    connect(&m_idleTimer, &QTimer::timeout, this,
+            [this] { onTimeout(QStringLiteral("nothing was sent or received on the WebSocket")); });
+    // Every frame, even a piece of a long message, and every written byte shows the connection is alive.
+    connect(&m_socket, &QWebSocket::textFrameReceived, this, &WebSocketConnection::onTraffic);
+    connect(&m_socket, &QWebSocket::binaryFrameReceived, this, &WebSocketConnection::onTraffic);
+    connect(&m_socket, &QWebSocket::pong, this, &WebSocketConnection::onTraffic);
     connect(&m_socket, &QWebSocket::connected, this, &WebSocketConnection::onConnected);
     connect(&m_socket, &QWebSocket::disconnected, this, &WebSocketConnection::onDisconnected);
     connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -24,6 +44,7 @@ WebSocketConnection::~WebSocketConnection()
 
 void WebSocketConnection::open(const QNetworkRequest& request)
 {
+    m_handshakeTimer.start();
     m_socket.open(request);
 }
 
@@ -78,6 +99,8 @@ QCoro::Task<WebSocketConnection::Message> WebSocketConnection::receive(Cancellat
 void WebSocketConnection::close(QWebSocketProtocol::CloseCode code)
 {
     m_closedByUs = true;
+    m_handshakeTimer.stop();
+    m_idleTimer.stop();
     m_socket.close(code);
 }
 
@@ -85,13 +108,14 @@ void WebSocketConnection::abort()
 {
     m_closedByUs = true;
     m_socket.abort();
-    m_ended = true;
-    wakeAll();
+    end();
 }
 
 void WebSocketConnection::onConnected()
 {
     m_connected = true;
+    m_handshakeTimer.stop();
+    m_idleTimer.start();
     wakeAll();
 }
 
@@ -105,8 +129,7 @@ void WebSocketConnection::onDisconnected()
         }
         m_error = WebSocketError(WebSocketError::Kind::closedByPeer, reason, std::nullopt, int(m_socket.closeCode()));
     }
-    m_ended = true;
-    wakeAll();
+    end();
 }
 
 void WebSocketConnection::onError(QAbstractSocket::SocketError error)
@@ -121,22 +144,42 @@ void WebSocketConnection::onError(QAbstractSocket::SocketError error)
             m_error = WebSocketError(WebSocketError::Kind::upgradeRefused, text, m_refusedStatus);
         } else if (error == QAbstractSocket::RemoteHostClosedError) {
             m_error = WebSocketError(WebSocketError::Kind::closedDuringUpgrade, text);
+        } else if (isTlsFailure(error)) {
+            m_error = WebSocketError(WebSocketError::Kind::secureConnectionFailed, text);
         } else {
             m_error = WebSocketError(WebSocketError::Kind::connectionFailed, text);
         }
         // A failed handshake does not always report a disconnect: nothing more will come either way.
-        m_ended = true;
-    } else {
-        m_error = WebSocketError(WebSocketError::Kind::connectionFailed, text);
+        end();
+        return;
     }
+    m_error = WebSocketError(WebSocketError::Kind::connectionFailed, text);
     wakeAll();
 }
 
 void WebSocketConnection::onBytesWritten(qint64)
 {
+    onTraffic();
     if (m_socket.bytesToWrite() == 0) {
         wakeAll();
     }
+}
+
+void WebSocketConnection::onTraffic()
+{
+    if (m_connected && !m_ended && !m_closedByUs) {
+        m_idleTimer.start();
+    }
+}
+
+void WebSocketConnection::onTimeout(const QString& detail)
+{
+    if (m_ended) {
+        return;
+    }
+    m_error = WebSocketError(WebSocketError::Kind::timedOut, detail);
+    m_socket.abort();
+    end();
 }
 
 void WebSocketConnection::deliver(Message message)
@@ -145,6 +188,14 @@ void WebSocketConnection::deliver(Message message)
     if (auto waiter = std::exchange(m_messageWaiter, std::nullopt)) {
         waiter->resolve(true);
     }
+}
+
+void WebSocketConnection::end()
+{
+    m_ended = true;
+    m_handshakeTimer.stop();
+    m_idleTimer.stop();
+    wakeAll();
 }
 
 void WebSocketConnection::wakeAll()

@@ -3,11 +3,13 @@
 #include "Foundation/CancellationToken.h"
 #include "Foundation/Completion.h"
 #include "Network/WebSocketError.h"
+#include "Network/WebSocketTimeouts.h"
 
+#include <QCoro/QCoroTask>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QTimer>
 #include <QWebSocket>
-#include <QCoro/QCoroTask>
 
 #include <deque>
 #include <optional>
@@ -25,7 +27,7 @@ public:
         QByteArray data;
     };
 
-    explicit WebSocketConnection(QObject* parent = nullptr);
+    explicit WebSocketConnection(WebSocketTimeouts timeouts = {}, QObject* parent = nullptr);
     ~WebSocketConnection() override;
 
     // Starts the handshake and returns at once; a failed upgrade surfaces at the next send or receive.
@@ -53,11 +55,16 @@ private:
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void onBytesWritten(qint64 bytes);
+    void onTraffic();
+    void onTimeout(const QString& detail);
     void deliver(Message message);
+    void end();
     void wakeAll();
     std::optional<WebSocketError> endError() const;
 
     QWebSocket m_socket;
+    QTimer m_handshakeTimer;
+    QTimer m_idleTimer;
     std::deque<Message> m_messages;
     std::optional<Completion<bool>> m_messageWaiter;
     std::optional<Completion<bool>> m_stateWaiter;

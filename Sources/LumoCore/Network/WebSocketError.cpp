@@ -1,5 +1,13 @@
 #include "Network/WebSocketError.h"
 
+namespace {
+// The same wording as a request without a response, with what the socket saw in parentheses.
+QString withDetail(const QString& text, const QString& detail)
+{
+    return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+} // namespace
+
 WebSocketError::WebSocketError(Kind kind, QString detail, std::optional<int> httpStatus,
                                std::optional<int> closeCode)
     : m_kind(kind)
@@ -20,6 +28,10 @@ QString WebSocketError::description() const
             .arg(m_detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + m_detail);
     case Kind::closedDuringUpgrade:
         return QStringLiteral("The server closed the connection during the WebSocket upgrade.");
+    case Kind::timedOut:
+        return withDetail(QStringLiteral("The request timed out."), m_detail);
+    case Kind::secureConnectionFailed:
+        return withDetail(QStringLiteral("A secure connection to the server could not be made."), m_detail);
     case Kind::connectionFailed:
         break;
     }

@@ -4,14 +4,17 @@
 
 #include <optional>
 
-// A WebSocket that failed to open, was closed by its peer before the caller was done, or failed in transit.
+// A WebSocket that failed to open, was closed by its peer before the caller was done, failed in transit,
+// or waited longer than its time-out.
 class WebSocketError : public LumoError {
 public:
     enum class Kind {
-        upgradeRefused, // the server answered the upgrade with an HTTP status other than 101
-        connectionFailed,
+        upgradeRefused,      // the server answered the upgrade with an HTTP status other than 101
+        connectionFailed,    // no connection (refused, unreachable, unknown host) or the connection was lost
         closedDuringUpgrade, // the server dropped the connection before answering the upgrade
-        closedByPeer,
+        closedByPeer,        // the server closed the open socket with a close frame
+        timedOut,            // the upgrade was not answered, or the open socket stayed silent, too long
+        secureConnectionFailed, // TLS handshake or certificate failure
     };
     WebSocketError(Kind kind, QString detail, std::optional<int> httpStatus = std::nullopt,
                    std::optional<int> closeCode = std::nullopt);

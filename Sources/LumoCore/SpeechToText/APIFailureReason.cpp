@@ -3,6 +3,7 @@
 #include "Backends/GroqWhisperError.h"
 #include "Backends/OpenAITranscriptionError.h"
 #include "Network/TransportError.h"
+#include "Network/WebSocketError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,6 +76,23 @@ std::optional<APIFailureReason> reasonForTransport(const TransportError& error)
     }
     return std::nullopt;
 }
+// A realtime socket that could not connect, was lost or timed out failed for the same reasons as a request
+// that got no response. A refused upgrade or a server's close is the provider's answer, not the network's.
+std::optional<APIFailureReason> reasonForWebSocket(const WebSocketError& error)
+{
+    using Kind = WebSocketError::Kind;
+    switch (error.kind()) {
+    case Kind::connectionFailed:
+    case Kind::timedOut:
+        return APIFailureReason::network();
+    case Kind::upgradeRefused:
+    case Kind::closedDuringUpgrade:
+    case Kind::closedByPeer:
+    case Kind::secureConnectionFailed:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 APIFailureReason APIFailureReason::other(std::optional<int> status, std::optional<QString> message)
@@ -131,6 +149,8 @@ std::optional<APIFailureReason> APIFailureReason::reason(const std::exception_pt
         return std::nullopt;
     } catch (const TransportError& transport) {
         return reasonForTransport(transport);
+    } catch (const WebSocketError& socket) {
+        return reasonForWebSocket(socket);
     } catch (...) {
         return std::nullopt;
     }

@@ -12,8 +12,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrlQuery>
+
+using namespace std::chrono_literals;
 
 namespace {
 const QString completed = QStringLiteral("conversation.item.input_audio_transcription.completed");
@@ -43,13 +44,13 @@ struct Fixture {
     HttpTestServer uploads;
     QStringList log;
 
-    OpenAIRealtimeWhisperBackend backend(QUrl socketRoot = {})
+    OpenAIRealtimeWhisperBackend backend(QUrl socketRoot = {}, WebSocketTimeouts socketTimeouts = {})
     {
         return OpenAIRealtimeWhisperBackend(OpenAIRealtimeWhisperBackend::Configuration{
             QStringLiteral("sk-test"),
             socketRoot.isEmpty() ? QUrl(sockets.url().toString(QUrl::StripTrailingSlash)) : socketRoot,
             QStringLiteral("gpt-realtime-whisper"), 200,
-            DiagnosticSink([this](const QString& line) { log.append(line); }), uploads.baseUrl()});
+            DiagnosticSink([this](const QString& line) { log.append(line); }), uploads.baseUrl(), socketTimeouts});
     }
 
     static SpeechToTextRequest request(std::shared_ptr<PcmChunkChannel> stream, std::optional<QString> language = {},
@@ -315,14 +316,58 @@ private Q_SLOTS:
     void cancelledCallsNeverUpload()
     {
         Fixture fixture;
-        auto engine = fixture.backend();
         CancellationToken token;
-        QTimer::singleShot(150, [token] { token.cancel(); });
+        fixture.sockets.setTextHandler([token](WebSocketTestServer::Connection&, const QString& text) {
+            if (text.contains(QLatin1String("input_audio_buffer.commit"))) {
+                token.cancel();
+            }
+        });
+        auto engine = fixture.backend();
         auto outcome = awaitOutcome(engine.transcribe(Fixture::request(finishedStream({})), token));
         QVERIFY(outcome.errorAs<CancellationError>());
         QTest::qWait(100);
         QCOMPARE(fixture.uploads.requests().size(), 0);
+        QCOMPARE(fixture.sockets.connections().size(), 1);
         QTRY_VERIFY(fixture.sockets.connections().first()->closed);
+    }
+
+    // A server that accepts the connection and then says nothing must not hold the dictation for longer than
+    // the socket's time-out before the upload takes over. The limit that is not under test never runs out.
+    void silentServerFallsBackAfterTheSocketTimeOut_data()
+    {
+        QTest::addColumn<bool>("upgraded");
+        QTest::newRow("upgrade never answered") << false;
+        QTest::newRow("silent after the commit") << true;
+    }
+    void silentServerFallsBackAfterTheSocketTimeOut()
+    {
+        QFETCH(bool, upgraded);
+        QTcpServer mute;
+        QObject::connect(&mute, &QTcpServer::newConnection, &mute, [&mute] {
+            QTcpSocket* socket = mute.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+        });
+        QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
+        Fixture fixture;
+        fixture.uploads.enqueue(ScriptedResponse::json(200, R"({"text":"from upload"})"));
+        const QUrl root =
+            upgraded ? QUrl() : QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(mute.serverPort()));
+        auto engine =
+            fixture.backend(root, upgraded ? WebSocketTimeouts{1h, 200ms} : WebSocketTimeouts{200ms, 1h});
+        auto outcome =
+            awaitOutcome(engine.transcribe(Fixture::request(finishedStream({QByteArray(3200, '\2')}))));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->text, QStringLiteral("from upload"));
+        QCOMPARE(fixture.uploads.requests().size(), 1);
+        QVERIFY2(
+            fixture.log.last().startsWith(QStringLiteral("OpenAI realtime failed (The request timed out.")),
+            qPrintable(fixture.log.last()));
+        if (upgraded) {
+            // The commit was written before the silence began; the server may read it a moment later.
+            QTRY_VERIFY(fixture.sentMessages().size() > 0 &&
+                        fixture.sentMessages().last()["type"].toString() == "input_audio_buffer.commit");
+            QTRY_VERIFY(fixture.sockets.connections().first()->closed);
+        }
     }
 
     void wrongRateIsRefusedBeforeConnecting()

@@ -1,17 +1,21 @@
 #include "AsyncTest.h"
-#include "FinishedStream.h"
 #include "Backends/Upload/PCM16WAV.h"
 #include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/ScribeRealtimeError.h"
+#include "FinishedStream.h"
 #include "Foundation/Json.h"
 #include "Network/WebSocketError.h"
+#include "SpeechToText/APIFailureReason.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 #include "WebSocketTestServer.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrlQuery>
+
+using namespace std::chrono_literals;
 
 namespace {
 struct SentChunk {
@@ -49,10 +53,11 @@ const QString committedDanish =
 struct Fixture {
     WebSocketTestServer server;
     QStringList log;
-    ScribeRealtimeBackend backend{ScribeRealtimeBackend::Configuration{
+    ScribeRealtimeBackend::Configuration configuration{
         QStringLiteral("secret-key"), QUrl(server.url().toString(QUrl::StripTrailingSlash)),
         QStringLiteral("scribe_v2_realtime"), 200,
-        DiagnosticSink([this](const QString& line) { log.append(line); })}};
+        DiagnosticSink([this](const QString& line) { log.append(line); })};
+    ScribeRealtimeBackend backend{configuration};
 
     SpeechToTextRequest streamRequest(std::shared_ptr<PcmChunkChannel> stream, qint64 rate = 16000,
                                       QStringList vocabulary = {}, std::optional<QString> language = {})
@@ -269,10 +274,48 @@ private Q_SLOTS:
 
         Fixture silent;
         CancellationToken token;
-        QTimer::singleShot(100, [token] { token.cancel(); });
+        silent.server.setTextHandler(
+            [token](WebSocketTestServer::Connection&, const QString&) { token.cancel(); });
         auto cancelled = awaitOutcome(silent.backend.transcribe(silent.streamRequest(finishedStream({})), token));
         QVERIFY(cancelled.errorAs<CancellationError>());
+        QCOMPARE(silent.server.connections().size(), 1);
         QTRY_VERIFY(silent.server.connections().first()->closed);
+    }
+
+    void silentServerTimesOutAsANetworkFailure_data()
+    {
+        QTest::addColumn<bool>("upgraded");
+        QTest::newRow("upgrade never answered") << false;
+        QTest::newRow("silent after the commit") << true;
+    }
+    void silentServerTimesOutAsANetworkFailure()
+    {
+        QFETCH(bool, upgraded);
+        QTcpServer mute;
+        QObject::connect(&mute, &QTcpServer::newConnection, &mute, [&mute] {
+            QTcpSocket* socket = mute.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+        });
+        QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
+        Fixture fixture;
+        ScribeRealtimeBackend::Configuration configuration = fixture.configuration;
+        // The limit that is not under test never runs out.
+        configuration.socketTimeouts = upgraded ? WebSocketTimeouts{1h, 200ms} : WebSocketTimeouts{200ms, 1h};
+        if (!upgraded) {
+            configuration.baseURL = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(mute.serverPort()));
+        }
+        const ScribeRealtimeBackend backend(configuration);
+        auto outcome =
+            awaitOutcome(backend.transcribe(fixture.streamRequest(finishedStream({QByteArray(3200, '\2')}))));
+        const auto error = outcome.errorAs<WebSocketError>();
+        QVERIFY2(error, qPrintable(outcome.errorText()));
+        QCOMPARE(error->kind(), WebSocketError::Kind::timedOut);
+        QCOMPARE(APIFailureReason::reason(outcome.error), std::optional(APIFailureReason::network()));
+        if (upgraded) {
+            // The commit was written before the silence began; the server may read it a moment later.
+            QTRY_VERIFY(fixture.sent().size() == 1 && fixture.sent().first().commit);
+            QTRY_VERIFY(fixture.server.connections().first()->closed);
+        }
     }
 };
 

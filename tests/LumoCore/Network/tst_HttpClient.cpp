@@ -153,17 +153,20 @@ private Q_SLOTS:
 
     void theTimeOutCountsSilenceNotTheWholeExchange()
     {
+        // Measuring silence needs the clock: the pieces come thirty times closer together than the time-out,
+        // so only a stall of the whole machine for seconds could make a gap look like silence, while the
+        // exchange as a whole outlasts the time-out.
         HttpTestServer server;
-        ScriptedResponse drip = ScriptedResponse::json(200, QByteArray(10, 'd'));
+        ScriptedResponse drip = ScriptedResponse::json(200, QByteArray(35, 'd'));
         drip.dripBytes = 1;
-        drip.dripIntervalMs = 150;
+        drip.dripIntervalMs = 100;
         server.enqueue(drip);
         server.enqueue(drip);
         HttpRequest request = post(server.baseUrl(), "x");
-        request.timeout = 1000ms;
+        request.timeout = 3000ms;
         const auto slowButAlive = awaitOutcome(HttpClient::shared().send(request));
         QVERIFY2(slowButAlive.succeeded(), qPrintable(slowButAlive.errorText()));
-        QCOMPARE(slowButAlive.value->body, QByteArray(10, 'd'));
+        QCOMPARE(slowButAlive.value->body, QByteArray(35, 'd'));
 
         request.totalTimeout = 400ms;
         const auto bounded = awaitOutcome(HttpClient::shared().send(request));
@@ -196,6 +199,36 @@ private Q_SLOTS:
         ftp.url = QUrl(QStringLiteral("ftp://127.0.0.1/file"));
         const auto ftpOutcome = awaitOutcome(HttpClient::shared().send(ftp));
         QCOMPARE(ftpOutcome.errorAs<TransportError>().value().kind(), TransportError::Kind::unsupportedURL);
+    }
+
+    // Qt's HTTP layer sends a request again on its own when the connection breaks before the reply; for an
+    // upload that would bill the audio twice and hide the failure from the caller.
+    void aConnectionResetAfterTheRequestIsNeverResent_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("upload") << QByteArray("POST") << QByteArray(500000, 'a');
+        QTest::newRow("small post") << QByteArray("POST") << QByteArray("{}");
+        QTest::newRow("empty post") << QByteArray("POST") << QByteArray();
+        QTest::newRow("put") << QByteArray("PUT") << QByteArray("x");
+    }
+    void aConnectionResetAfterTheRequestIsNeverResent()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        HttpTestServer server;
+        ScriptedResponse reset;
+        reset.resetAfterRequest = true;
+        server.enqueue(reset);
+        server.setDefaultResponse(ScriptedResponse::json(200, "answer to a second copy"));
+        HttpRequest request = post(server.baseUrl(), body);
+        request.method = method;
+        const auto outcome = awaitOutcome(HttpClient::shared().send(request));
+        QVERIFY2(!outcome.succeeded(), "the request was sent again after the reset");
+        QCOMPARE(outcome.errorAs<TransportError>().value().kind(),
+                 TransportError::Kind::networkConnectionLost);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().body, body);
     }
 
     void redirectsStayWithinTheOrigin()

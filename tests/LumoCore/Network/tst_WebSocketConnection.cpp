@@ -1,4 +1,5 @@
 #include "AsyncTest.h"
+#include "Foundation/Timeout.h"
 #include "Network/WebSocketConnection.h"
 #include "WebSocketTestServer.h"
 
@@ -6,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+
+using namespace std::chrono_literals;
 
 namespace {
 // Answers every upgrade request with a plain HTTP status, as a server that rejects the key does.
@@ -29,6 +32,27 @@ public:
 
 private:
     QByteArray m_statusLine;
+};
+
+// Accepts connections and reads whatever arrives, optionally answering each read with `reply`, but never
+// completes a WebSocket upgrade.
+class MuteServer : public QTcpServer {
+public:
+    explicit MuteServer(QByteArray reply = {})
+    {
+        connect(this, &QTcpServer::newConnection, this, [this, reply] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, reply] {
+                socket->readAll();
+                socket->write(reply);
+            });
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QUrl url(const QString& scheme) const
+    {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(serverPort()));
+    }
 };
 } // namespace
 
@@ -105,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(awaitOutcome(connection.receive()).errorAs<WebSocketError>());
     }
 
-    void unreachableServerAndCancelledWait()
+    void failuresToConnectAndCancelledWait()
     {
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost, 0);
@@ -117,12 +141,89 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->kind(), WebSocketError::Kind::connectionFailed);
 
+        MuteServer plainText("HTTP/1.1 400 Bad Request\r\n\r\n");
+        WebSocketConnection insecure;
+        insecure.open(QNetworkRequest(plainText.url(QStringLiteral("wss"))));
+        const auto tlsError = awaitOutcome(insecure.receive()).errorAs<WebSocketError>();
+        QVERIFY(tlsError);
+        QCOMPARE(tlsError->kind(), WebSocketError::Kind::secureConnectionFailed);
+
         WebSocketTestServer silent;
         WebSocketConnection connection;
         connection.open(QNetworkRequest(silent.url()));
         CancellationToken token;
         QTimer::singleShot(50, [token] { token.cancel(); });
         QVERIFY(awaitOutcome(connection.receive(token)).errorAs<CancellationError>());
+    }
+
+    void silentPeersTimeOut_data()
+    {
+        QTest::addColumn<bool>("upgraded");
+        QTest::newRow("upgrade never answered") << false;
+        QTest::newRow("open socket that stays silent") << true;
+    }
+    void silentPeersTimeOut()
+    {
+        QFETCH(bool, upgraded);
+        MuteServer mute;
+        WebSocketTestServer silent;
+        // The limit that is not under test never runs out.
+        WebSocketConnection connection(upgraded ? WebSocketTimeouts{1h, 200ms}
+                                                : WebSocketTimeouts{200ms, 1h});
+        connection.open(QNetworkRequest(upgraded ? silent.url() : mute.url(QStringLiteral("ws"))));
+        const auto error = awaitOutcome(connection.receive()).errorAs<WebSocketError>();
+        QVERIFY(error);
+        QCOMPARE(error->kind(), WebSocketError::Kind::timedOut);
+        QVERIFY2(error->description().startsWith(QStringLiteral("The request timed out.")),
+                 qPrintable(error->description()));
+        QCOMPARE(silent.connections().size(), upgraded ? 1 : 0);
+        if (upgraded) {
+            QTRY_VERIFY(silent.connections().first()->closed);
+        }
+    }
+
+    // The idle limit counts silence, not the length of the call: traffic either way keeps the socket open for
+    // longer than the limit. Messages come thirty times closer together than the limit, so only a stall of
+    // the whole machine for seconds could make a gap look like silence.
+    void trafficKeepsTheSocketOpen_data()
+    {
+        QTest::addColumn<bool>("serverTalks");
+        QTest::newRow("server sends") << true;
+        QTest::newRow("client sends") << false;
+    }
+    void trafficKeepsTheSocketOpen()
+    {
+        QFETCH(bool, serverTalks);
+        constexpr int messages = 35;
+        WebSocketTestServer server;
+        QTimer ticker;
+        ticker.setInterval(100);
+        server.setConnectedHandler([&](WebSocketTestServer::Connection& connection) {
+            QWebSocket* socket = connection.socket;
+            connect(&ticker, &QTimer::timeout, socket,
+                    [socket] { socket->sendTextMessage(QStringLiteral("tick")); });
+            if (serverTalks) {
+                ticker.start();
+            }
+        });
+        WebSocketConnection connection(WebSocketTimeouts{1h, 3000ms});
+        connection.open(QNetworkRequest(server.url()));
+        auto talk = [](WebSocketConnection& connection, bool serverTalks) -> QCoro::Task<void> {
+            for (int i = 0; i < messages; ++i) {
+                if (serverTalks) {
+                    co_await connection.receive();
+                } else {
+                    co_await connection.sendText(QStringLiteral("tock"));
+                    co_await sleepFor(100ms);
+                }
+            }
+        };
+        const auto outcome = awaitOutcome(talk(connection, serverTalks));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        if (!serverTalks) {
+            QVERIFY(server.waitForTextMessages(messages));
+        }
+        QVERIFY(!server.connections().first()->closed);
     }
 
     void statusParsing_data()

@@ -1,9 +1,12 @@
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
+#include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/ScribeV2Backend.h"
+#include "FinishedStream.h"
 #include "HttpTestServer.h"
 #include "Network/HttpClient.h"
+#include "Network/WebSocketError.h"
 #include "SpeechToText/APIFailureReason.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 
@@ -204,6 +207,43 @@ private Q_SLOTS:
         if (reason) {
             QCOMPARE(*reason, APIFailureReason::network());
         }
+    }
+
+    void webSocketKinds_data()
+    {
+        QTest::addColumn<WebSocketError::Kind>("kind");
+        QTest::addColumn<bool>("network");
+        using W = WebSocketError::Kind;
+        QTest::newRow("cannot connect or lost") << W::connectionFailed << true;
+        QTest::newRow("timed out") << W::timedOut << true;
+        QTest::newRow("upgrade refused") << W::upgradeRefused << false;
+        QTest::newRow("closed during upgrade") << W::closedDuringUpgrade << false;
+        QTest::newRow("closed by the server") << W::closedByPeer << false;
+        QTest::newRow("secure connection") << W::secureConnectionFailed << false;
+    }
+    void webSocketKinds()
+    {
+        QFETCH(WebSocketError::Kind, kind);
+        QFETCH(bool, network);
+        const auto reason = APIFailureReason::reason(std::make_exception_ptr(WebSocketError(kind, {})));
+        QCOMPARE(reason.has_value(), network);
+        if (reason) {
+            QCOMPARE(*reason, APIFailureReason::network());
+        }
+    }
+
+    // The realtime engine without a network: its socket error reaches the user as the network text.
+    void realtimeEngineThatCannotConnect()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QUrl refused(QStringLiteral("ws://127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+        const ScribeRealtimeBackend scribe(
+            ScribeRealtimeBackend::Configuration{"k", refused, "m", 200, {}});
+        const SpeechToTextRequest request{
+            SpeechToTextAudio::pcm16Stream(finishedStream({}), 16000), std::nullopt, {}};
+        QCOMPARE(reasonOf(scribe.transcribe(request)), std::optional(APIFailureReason::network()));
     }
 
     void errorsThatAreNoProviderFailure()

@@ -162,9 +162,9 @@ private Q_SLOTS:
         QTest::addColumn<Provider>("provider");
         QTest::addColumn<int>("requestTimeoutMs");
         QTest::addColumn<int>("deadlineMs");
-        QTest::newRow("request's own time-out") << Provider::elevenLabs << 200 << 600000;
-        QTest::newRow("deadline before the request time-out") << Provider::elevenLabs << 600000 << 200;
-        QTest::newRow("openai upload past the deadline") << Provider::openAI << 600000 << 200;
+        QTest::newRow("request's own time-out") << Provider::elevenLabs << 200 << 3600000;
+        QTest::newRow("deadline before the request time-out") << Provider::elevenLabs << 3600000 << 200;
+        QTest::newRow("openai upload past the deadline") << Provider::openAI << 3600000 << 200;
     }
     void slowProvidersEndAsNetwork()
     {
@@ -181,23 +181,36 @@ private Q_SLOTS:
         const QStringList before = silenceFiles();
         QCOMPARE(validate(provider, QStringLiteral("k"), endpoints),
                  std::optional(APIFailureReason::network()));
-        QCOMPARE(server.requests().size(), 1);
+        // A short limit may run out before the probe has reached the server on a busy machine, so only the
+        // cancelled probe below can count on its arrival; either way it is never sent twice.
+        QVERIFY(server.requests().size() <= 1);
         QCOMPARE(silenceFiles(), before);
         QTRY_COMPARE(server.openConnections(), 0);
     }
 
+    // A probe cancelled while the provider holds its request: the upload is dropped, its file removed.
+    void cancellingReportsNetwork_data()
+    {
+        QTest::addColumn<Provider>("provider");
+        QTest::newRow("openai upload") << Provider::openAI;
+        QTest::newRow("read-only request") << Provider::gemini;
+    }
     void cancellingReportsNetwork()
     {
+        QFETCH(Provider, provider);
         HttpTestServer server;
         ScriptedResponse stall;
         stall.stall = true;
         server.setDefaultResponse(stall);
         CancellationToken token;
         connect(&server, &HttpTestServer::requestReceived, this, [token] { token.cancel(); });
-        const auto outcome =
-            awaitOutcome(CredentialValidator::validate(Provider::openAI, "k", at(server), token));
+        const QStringList before = silenceFiles();
+        const auto outcome = awaitOutcome(CredentialValidator::validate(provider, "k", at(server), token));
         QVERIFY(outcome.succeeded());
         QCOMPARE(*outcome.value, std::optional(APIFailureReason::network()));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(silenceFiles(), before);
+        QTRY_COMPARE(server.openConnections(), 0);
     }
 
     void openAIProbeTranscribesASecondOfSilence_data()
