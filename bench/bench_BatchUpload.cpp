@@ -5,14 +5,14 @@
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
-#include "Backends/Upload/PCM16WAV.h"
 #include "Backends/ScribeV2Backend.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "HttpTestServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>

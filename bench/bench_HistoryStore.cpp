@@ -37,10 +37,10 @@ struct Fixture {
 
     void addOne()
     {
-        const Outcome added = awaitOutcome(store.add(
-            transcript, transcript.toUpper(), QStringLiteral("openai-realtime"), QStringLiteral("Clean text"),
-            QStringLiteral("Text Editor"), QStringLiteral("en"), QStringLiteral("en"), 12.5, 1.25,
-            DictationInsertionStatus::inserted));
+        const Outcome added = awaitOutcome(
+            store.add(transcript, transcript.toUpper(), QStringLiteral("openai-realtime"),
+                      QStringLiteral("Clean text"), QStringLiteral("Text Editor"), QStringLiteral("en"),
+                      QStringLiteral("en"), 12.5, 1.25, DictationInsertionStatus::inserted));
         if (!added.succeeded()) {
             qFatal("add failed: %s", qPrintable(added.errorText()));
         }

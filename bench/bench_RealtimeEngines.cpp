@@ -30,7 +30,8 @@ std::shared_ptr<PcmChunkChannel> finishedRecording()
 
 double timeOneCall(const SpeechToTextBackend& engine)
 {
-    const SpeechToTextRequest request{SpeechToTextAudio::pcm16Stream(finishedRecording(), 16000), std::nullopt, {}};
+    const SpeechToTextRequest request{
+        SpeechToTextAudio::pcm16Stream(finishedRecording(), 16000), std::nullopt, {}};
     QElapsedTimer timer;
     timer.start();
     const auto outcome = awaitOutcome(engine.transcribe(request));
@@ -65,7 +66,8 @@ void BM_BatchUpload(benchmark::State& state)
     HttpTestServer server;
     server.setDefaultResponse(ScriptedResponse::json(200, R"({"text":"done"})"));
     const OpenAIAudioTranscriptionBackend engine(QStringLiteral("key"), server.baseUrl(),
-                                                 QStringLiteral("gpt-4o-transcribe"), QStringLiteral("batch"));
+                                                 QStringLiteral("gpt-4o-transcribe"),
+                                                 QStringLiteral("batch"));
     batchSeconds = measure(state, engine);
 }
 
@@ -79,8 +81,9 @@ void BM_OpenAIRealtime(benchmark::State& state)
         }
     });
     const OpenAIRealtimeWhisperBackend engine(OpenAIRealtimeWhisperBackend::Configuration{
-        QStringLiteral("key"), server.url().adjusted(QUrl::StripTrailingSlash), QStringLiteral("gpt-realtime-whisper"),
-        200, DiagnosticSink(), QUrl(QStringLiteral("http://127.0.0.1:9"))});
+        QStringLiteral("key"), server.url().adjusted(QUrl::StripTrailingSlash),
+        QStringLiteral("gpt-realtime-whisper"), 200, DiagnosticSink(),
+        QUrl(QStringLiteral("http://127.0.0.1:9"))});
     measure(state, engine);
 }
 
@@ -94,8 +97,8 @@ void BM_ScribeRealtime(benchmark::State& state)
         }
     });
     const ScribeRealtimeBackend engine(ScribeRealtimeBackend::Configuration{
-        QStringLiteral("key"), server.url().adjusted(QUrl::StripTrailingSlash), QStringLiteral("scribe_v2_realtime"),
-        200, DiagnosticSink()});
+        QStringLiteral("key"), server.url().adjusted(QUrl::StripTrailingSlash),
+        QStringLiteral("scribe_v2_realtime"), 200, DiagnosticSink()});
     measure(state, engine);
 }
 } // namespace

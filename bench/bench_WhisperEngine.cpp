@@ -34,7 +34,8 @@ std::vector<float> generatedAudio()
     std::vector<float> samples(size_t(audioSeconds * 16000));
     for (size_t i = 0; i < samples.size(); ++i) {
         const double t = double(i) / 16000.0;
-        samples[i] = float(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 330 * t * (1 + t / 20)));
+        samples[i] =
+            float(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 330 * t * (1 + t / 20)));
     }
     return samples;
 }
@@ -59,9 +60,8 @@ void transcribeTenSeconds(benchmark::State& state)
         benchmark::DoNotOptimize(context->transcribe(samples, options, abort));
     }
     state.SetLabel(std::to_string(options.threads) + " threads");
-    state.counters["real_time_factor"] =
-        benchmark::Counter(audioSeconds * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                          benchmark::Counter::kInvert);
+    state.counters["real_time_factor"] = benchmark::Counter(
+        audioSeconds * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

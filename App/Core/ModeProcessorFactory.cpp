@@ -6,10 +6,10 @@
 
 #include "EnvLoader.h"
 #include "Foundation/LumoError.h"
+#include "Foundation/UrlPath.h"
 #include "Intelligence/AnthropicChatClient.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/OpenAICompatibleChatClient.h"
-#include "Foundation/UrlPath.h"
 
 namespace {
 HTTPTransport transport()

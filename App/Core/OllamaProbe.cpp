@@ -4,9 +4,9 @@
 #include "Core/DiagnosticsLog.h"
 
 #include "Foundation/Detached.h"
+#include "Foundation/UrlPath.h"
 #include "Intelligence/LLMProvider.h"
 #include "Network/HttpClient.h"
-#include "Foundation/UrlPath.h"
 
 #include <QPointer>
 

@@ -10,8 +10,9 @@ namespace {
 
 QString normalizedWhisperKitModel(const QString& modelID)
 {
-    return WhisperModelCatalog::availableModelIDs().contains(modelID) ? modelID
-                                                       : LumoSettingsValues::defaultWhisperKitModel();
+    return WhisperModelCatalog::availableModelIDs().contains(modelID)
+               ? modelID
+               : LumoSettingsValues::defaultWhisperKitModel();
 }
 
 // Missing built-in modes come back at the front, in their own order; everything present keeps its place and

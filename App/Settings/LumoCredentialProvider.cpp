@@ -13,11 +13,16 @@ const QList<LumoCredentialProvider>& all()
 QString account(LumoCredentialProvider provider)
 {
     switch (provider) {
-    case LumoCredentialProvider::elevenLabs: return QStringLiteral("elevenlabs.api-key");
-    case LumoCredentialProvider::groq: return QStringLiteral("groq.api-key");
-    case LumoCredentialProvider::openAI: return QStringLiteral("openai.api-key");
-    case LumoCredentialProvider::anthropic: return QStringLiteral("anthropic.api-key");
-    case LumoCredentialProvider::gemini: return QStringLiteral("gemini.api-key");
+    case LumoCredentialProvider::elevenLabs:
+        return QStringLiteral("elevenlabs.api-key");
+    case LumoCredentialProvider::groq:
+        return QStringLiteral("groq.api-key");
+    case LumoCredentialProvider::openAI:
+        return QStringLiteral("openai.api-key");
+    case LumoCredentialProvider::anthropic:
+        return QStringLiteral("anthropic.api-key");
+    case LumoCredentialProvider::gemini:
+        return QStringLiteral("gemini.api-key");
     }
     Q_UNREACHABLE();
 }

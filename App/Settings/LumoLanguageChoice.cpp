@@ -14,9 +14,12 @@ const QList<LumoLanguageChoice>& allLanguageChoices()
 QString rawValue(LumoLanguageChoice choice)
 {
     switch (choice) {
-    case LumoLanguageChoice::automatic: return QStringLiteral("automatic");
-    case LumoLanguageChoice::danish: return QStringLiteral("danish");
-    case LumoLanguageChoice::english: return QStringLiteral("english");
+    case LumoLanguageChoice::automatic:
+        return QStringLiteral("automatic");
+    case LumoLanguageChoice::danish:
+        return QStringLiteral("danish");
+    case LumoLanguageChoice::english:
+        return QStringLiteral("english");
     }
     Q_UNREACHABLE();
 }
@@ -30,11 +33,14 @@ QString title(LumoLanguageChoice choice)
 {
     switch (choice) {
     //: Language choice
-    case LumoLanguageChoice::automatic: return QCoreApplication::translate("LumoLanguageChoice", "Automatic");
+    case LumoLanguageChoice::automatic:
+        return QCoreApplication::translate("LumoLanguageChoice", "Automatic");
     //: Language choice
-    case LumoLanguageChoice::danish: return QCoreApplication::translate("LumoLanguageChoice", "Danish");
+    case LumoLanguageChoice::danish:
+        return QCoreApplication::translate("LumoLanguageChoice", "Danish");
     //: Language choice
-    case LumoLanguageChoice::english: return QCoreApplication::translate("LumoLanguageChoice", "English");
+    case LumoLanguageChoice::english:
+        return QCoreApplication::translate("LumoLanguageChoice", "English");
     }
     Q_UNREACHABLE();
 }

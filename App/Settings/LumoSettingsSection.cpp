@@ -15,12 +15,18 @@ const QList<LumoSettingsSection>& allSettingsSections()
 QString rawValue(LumoSettingsSection section)
 {
     switch (section) {
-    case LumoSettingsSection::dictation: return QStringLiteral("dictation");
-    case LumoSettingsSection::engine: return QStringLiteral("engine");
-    case LumoSettingsSection::intelligence: return QStringLiteral("intelligence");
-    case LumoSettingsSection::advanced: return QStringLiteral("advanced");
-    case LumoSettingsSection::privacy: return QStringLiteral("privacy");
-    case LumoSettingsSection::about: return QStringLiteral("about");
+    case LumoSettingsSection::dictation:
+        return QStringLiteral("dictation");
+    case LumoSettingsSection::engine:
+        return QStringLiteral("engine");
+    case LumoSettingsSection::intelligence:
+        return QStringLiteral("intelligence");
+    case LumoSettingsSection::advanced:
+        return QStringLiteral("advanced");
+    case LumoSettingsSection::privacy:
+        return QStringLiteral("privacy");
+    case LumoSettingsSection::about:
+        return QStringLiteral("about");
     }
     Q_UNREACHABLE();
 }
@@ -37,16 +43,20 @@ QString title(LumoSettingsSection section)
     case LumoSettingsSection::dictation:
         return QCoreApplication::translate("LumoSettingsSection", "Dictation");
     //: Settings sidebar item
-    case LumoSettingsSection::engine: return QCoreApplication::translate("LumoSettingsSection", "Engine");
+    case LumoSettingsSection::engine:
+        return QCoreApplication::translate("LumoSettingsSection", "Engine");
     //: Settings sidebar item
     case LumoSettingsSection::intelligence:
         return QCoreApplication::translate("LumoSettingsSection", "Intelligence");
     //: Settings sidebar item
-    case LumoSettingsSection::advanced: return QCoreApplication::translate("LumoSettingsSection", "Advanced");
+    case LumoSettingsSection::advanced:
+        return QCoreApplication::translate("LumoSettingsSection", "Advanced");
     //: Settings sidebar item
-    case LumoSettingsSection::privacy: return QCoreApplication::translate("LumoSettingsSection", "Privacy");
+    case LumoSettingsSection::privacy:
+        return QCoreApplication::translate("LumoSettingsSection", "Privacy");
     //: Settings sidebar item
-    case LumoSettingsSection::about: return QCoreApplication::translate("LumoSettingsSection", "About");
+    case LumoSettingsSection::about:
+        return QCoreApplication::translate("LumoSettingsSection", "About");
     }
     Q_UNREACHABLE();
 }

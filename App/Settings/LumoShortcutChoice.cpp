@@ -24,15 +24,24 @@ const QList<LumoShortcutChoice>& allShortcutChoices()
 QString rawValue(LumoShortcutChoice choice)
 {
     switch (choice) {
-    case LumoShortcutChoice::rightCommand: return QStringLiteral("rightCommand");
-    case LumoShortcutChoice::leftCommand: return QStringLiteral("leftCommand");
-    case LumoShortcutChoice::rightOption: return QStringLiteral("rightOption");
-    case LumoShortcutChoice::leftOption: return QStringLiteral("leftOption");
-    case LumoShortcutChoice::functionKey: return QStringLiteral("functionKey");
-    case LumoShortcutChoice::leftCommandLeftOption: return QStringLiteral("leftCommandLeftOption");
-    case LumoShortcutChoice::leftCommandRightOption: return QStringLiteral("leftCommandRightOption");
-    case LumoShortcutChoice::rightCommandLeftOption: return QStringLiteral("rightCommandLeftOption");
-    case LumoShortcutChoice::rightCommandRightOption: return QStringLiteral("rightCommandRightOption");
+    case LumoShortcutChoice::rightCommand:
+        return QStringLiteral("rightCommand");
+    case LumoShortcutChoice::leftCommand:
+        return QStringLiteral("leftCommand");
+    case LumoShortcutChoice::rightOption:
+        return QStringLiteral("rightOption");
+    case LumoShortcutChoice::leftOption:
+        return QStringLiteral("leftOption");
+    case LumoShortcutChoice::functionKey:
+        return QStringLiteral("functionKey");
+    case LumoShortcutChoice::leftCommandLeftOption:
+        return QStringLiteral("leftCommandLeftOption");
+    case LumoShortcutChoice::leftCommandRightOption:
+        return QStringLiteral("leftCommandRightOption");
+    case LumoShortcutChoice::rightCommandLeftOption:
+        return QStringLiteral("rightCommandLeftOption");
+    case LumoShortcutChoice::rightCommandRightOption:
+        return QStringLiteral("rightCommandRightOption");
     }
     Q_UNREACHABLE();
 }
@@ -45,17 +54,25 @@ std::optional<LumoShortcutChoice> shortcutChoiceFromRaw(const QString& raw)
 QString title(LumoShortcutChoice choice)
 {
     switch (choice) {
-    case LumoShortcutChoice::rightCommand: return LinuxWording::rightCommand();
-    case LumoShortcutChoice::leftCommand: return LinuxWording::leftCommand();
-    case LumoShortcutChoice::rightOption: return LinuxWording::rightOption();
-    case LumoShortcutChoice::leftOption: return LinuxWording::leftOption();
+    case LumoShortcutChoice::rightCommand:
+        return LinuxWording::rightCommand();
+    case LumoShortcutChoice::leftCommand:
+        return LinuxWording::leftCommand();
+    case LumoShortcutChoice::rightOption:
+        return LinuxWording::rightOption();
+    case LumoShortcutChoice::leftOption:
+        return LinuxWording::leftOption();
     case LumoShortcutChoice::functionKey:
         //: Shortcut key name
         return QCoreApplication::translate("LumoShortcutChoice", "Function key (best effort)");
-    case LumoShortcutChoice::leftCommandLeftOption: return LinuxWording::leftCommandLeftOption();
-    case LumoShortcutChoice::leftCommandRightOption: return LinuxWording::leftCommandRightOption();
-    case LumoShortcutChoice::rightCommandLeftOption: return LinuxWording::rightCommandLeftOption();
-    case LumoShortcutChoice::rightCommandRightOption: return LinuxWording::rightCommandRightOption();
+    case LumoShortcutChoice::leftCommandLeftOption:
+        return LinuxWording::leftCommandLeftOption();
+    case LumoShortcutChoice::leftCommandRightOption:
+        return LinuxWording::leftCommandRightOption();
+    case LumoShortcutChoice::rightCommandLeftOption:
+        return LinuxWording::rightCommandLeftOption();
+    case LumoShortcutChoice::rightCommandRightOption:
+        return LinuxWording::rightCommandRightOption();
     }
     Q_UNREACHABLE();
 }
@@ -64,15 +81,24 @@ std::set<GlobalHotkey::Key> shortcutKeys(LumoShortcutChoice choice)
 {
     using Key = GlobalHotkey::Key;
     switch (choice) {
-    case LumoShortcutChoice::rightCommand: return {Key::rightCommand};
-    case LumoShortcutChoice::leftCommand: return {Key::leftCommand};
-    case LumoShortcutChoice::rightOption: return {Key::rightOption};
-    case LumoShortcutChoice::leftOption: return {Key::leftOption};
-    case LumoShortcutChoice::functionKey: return {Key::function};
-    case LumoShortcutChoice::leftCommandLeftOption: return {Key::leftCommand, Key::leftOption};
-    case LumoShortcutChoice::leftCommandRightOption: return {Key::leftCommand, Key::rightOption};
-    case LumoShortcutChoice::rightCommandLeftOption: return {Key::rightCommand, Key::leftOption};
-    case LumoShortcutChoice::rightCommandRightOption: return {Key::rightCommand, Key::rightOption};
+    case LumoShortcutChoice::rightCommand:
+        return {Key::rightCommand};
+    case LumoShortcutChoice::leftCommand:
+        return {Key::leftCommand};
+    case LumoShortcutChoice::rightOption:
+        return {Key::rightOption};
+    case LumoShortcutChoice::leftOption:
+        return {Key::leftOption};
+    case LumoShortcutChoice::functionKey:
+        return {Key::function};
+    case LumoShortcutChoice::leftCommandLeftOption:
+        return {Key::leftCommand, Key::leftOption};
+    case LumoShortcutChoice::leftCommandRightOption:
+        return {Key::leftCommand, Key::rightOption};
+    case LumoShortcutChoice::rightCommandLeftOption:
+        return {Key::rightCommand, Key::leftOption};
+    case LumoShortcutChoice::rightCommandRightOption:
+        return {Key::rightCommand, Key::rightOption};
     }
     Q_UNREACHABLE();
 }

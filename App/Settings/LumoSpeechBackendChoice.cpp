@@ -35,14 +35,20 @@ const QList<LumoSpeechBackendChoice>& allSpeechBackendChoices()
 QString rawValue(LumoSpeechBackendChoice choice)
 {
     switch (choice) {
-    case LumoSpeechBackendChoice::elevenLabsScribe: return QStringLiteral("elevenLabsScribe");
-    case LumoSpeechBackendChoice::groqWhisper: return QStringLiteral("groqWhisper");
-    case LumoSpeechBackendChoice::openAIRealtimeWhisper: return QStringLiteral("openAIRealtimeWhisper");
-    case LumoSpeechBackendChoice::openAIGPT4OTranscribe: return QStringLiteral("openAIGPT4OTranscribe");
+    case LumoSpeechBackendChoice::elevenLabsScribe:
+        return QStringLiteral("elevenLabsScribe");
+    case LumoSpeechBackendChoice::groqWhisper:
+        return QStringLiteral("groqWhisper");
+    case LumoSpeechBackendChoice::openAIRealtimeWhisper:
+        return QStringLiteral("openAIRealtimeWhisper");
+    case LumoSpeechBackendChoice::openAIGPT4OTranscribe:
+        return QStringLiteral("openAIGPT4OTranscribe");
     case LumoSpeechBackendChoice::openAIGPT4OMiniTranscribe20251215:
         return QStringLiteral("openAIGPT4OMiniTranscribe20251215");
-    case LumoSpeechBackendChoice::localZizive: return QStringLiteral("localZizive");
-    case LumoSpeechBackendChoice::localWhisperKit: return QStringLiteral("localWhisperKit");
+    case LumoSpeechBackendChoice::localZizive:
+        return QStringLiteral("localZizive");
+    case LumoSpeechBackendChoice::localWhisperKit:
+        return QStringLiteral("localWhisperKit");
     }
     Q_UNREACHABLE();
 }
@@ -61,10 +67,14 @@ bool isLocal(LumoSpeechBackendChoice choice)
 QString shortTitle(LumoSpeechBackendChoice choice)
 {
     switch (choice) {
-    case LumoSpeechBackendChoice::elevenLabsScribe: return QStringLiteral("ElevenLabs Scribe");
-    case LumoSpeechBackendChoice::groqWhisper: return QStringLiteral("Groq Whisper");
-    case LumoSpeechBackendChoice::openAIRealtimeWhisper: return QStringLiteral("OpenAI Realtime");
-    case LumoSpeechBackendChoice::openAIGPT4OTranscribe: return QStringLiteral("GPT-4o Transcribe");
+    case LumoSpeechBackendChoice::elevenLabsScribe:
+        return QStringLiteral("ElevenLabs Scribe");
+    case LumoSpeechBackendChoice::groqWhisper:
+        return QStringLiteral("Groq Whisper");
+    case LumoSpeechBackendChoice::openAIRealtimeWhisper:
+        return QStringLiteral("OpenAI Realtime");
+    case LumoSpeechBackendChoice::openAIGPT4OTranscribe:
+        return QStringLiteral("GPT-4o Transcribe");
     case LumoSpeechBackendChoice::openAIGPT4OMiniTranscribe20251215:
         return QStringLiteral("GPT-4o Mini Transcribe");
     case LumoSpeechBackendChoice::localZizive:
@@ -83,13 +93,16 @@ QString latencyHint(LumoSpeechBackendChoice choice)
         //: Engine latency hint
         return tr("Streaming — fastest");
     //: Engine latency hint
-    case LumoSpeechBackendChoice::groqWhisper: return tr("Batch — very fast");
+    case LumoSpeechBackendChoice::groqWhisper:
+        return tr("Batch — very fast");
     case LumoSpeechBackendChoice::openAIGPT4OTranscribe:
     case LumoSpeechBackendChoice::openAIGPT4OMiniTranscribe20251215:
         //: Engine latency hint
         return tr("Batch");
-    case LumoSpeechBackendChoice::localZizive: return LinuxWording::ziziveLatencyHint();
-    case LumoSpeechBackendChoice::localWhisperKit: return LinuxWording::whisperLatencyHint();
+    case LumoSpeechBackendChoice::localZizive:
+        return LinuxWording::ziziveLatencyHint();
+    case LumoSpeechBackendChoice::localWhisperKit:
+        return LinuxWording::whisperLatencyHint();
     }
     Q_UNREACHABLE();
 }
@@ -111,7 +124,8 @@ QString processingTitle(LumoSpeechBackendChoice choice)
         //: Privacy panel: where audio is processed
         return tr("Network file transcription via OpenAI");
     case LumoSpeechBackendChoice::localZizive:
-    case LumoSpeechBackendChoice::localWhisperKit: return LinuxWording::localProcessingTitle();
+    case LumoSpeechBackendChoice::localWhisperKit:
+        return LinuxWording::localProcessingTitle();
     }
     Q_UNREACHABLE();
 }
@@ -133,7 +147,8 @@ QString onboardingSubtitle(LumoSpeechBackendChoice choice)
     case LumoSpeechBackendChoice::localZizive:
         //: Onboarding engine subtitle: Zizive
         return tr("Offline · needs one setup command in Terminal");
-    case LumoSpeechBackendChoice::localWhisperKit: return LinuxWording::whisperOnboardingSubtitle();
+    case LumoSpeechBackendChoice::localWhisperKit:
+        return LinuxWording::whisperOnboardingSubtitle();
     }
     Q_UNREACHABLE();
 }

@@ -3,8 +3,8 @@
 #include "Foundation/CancellationToken.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 
 #include <coroutine>
 #include <exception>
@@ -15,8 +15,7 @@
 // A once-only result that one main-thread coroutine awaits. resolve() and reject() may be called from any
 // thread; the first call wins and later ones are ignored, which makes it the latch of every race here.
 // The waiter is always resumed through the main event loop, never inside the caller of resolve().
-template<typename T>
-class Completion {
+template <typename T> class Completion {
 public:
     Completion()
         : m_state(std::make_shared<State>())

@@ -11,12 +11,24 @@ QString FileError::description() const
 {
     QString verb;
     switch (m_operation) {
-    case Operation::read: verb = QStringLiteral("read"); break;
-    case Operation::write: verb = QStringLiteral("write"); break;
-    case Operation::create: verb = QStringLiteral("create"); break;
-    case Operation::remove: verb = QStringLiteral("remove"); break;
-    case Operation::move: verb = QStringLiteral("move"); break;
-    case Operation::list: verb = QStringLiteral("list"); break;
+    case Operation::read:
+        verb = QStringLiteral("read");
+        break;
+    case Operation::write:
+        verb = QStringLiteral("write");
+        break;
+    case Operation::create:
+        verb = QStringLiteral("create");
+        break;
+    case Operation::remove:
+        verb = QStringLiteral("remove");
+        break;
+    case Operation::move:
+        verb = QStringLiteral("move");
+        break;
+    case Operation::list:
+        verb = QStringLiteral("list");
+        break;
     }
     return QStringLiteral("Could not %1 \"%2\": %3").arg(verb, m_path, m_reason);
 }

@@ -121,7 +121,7 @@ QJsonArray asArray(const QJsonValue& value, const QString& key)
     return value.toArray();
 }
 
-template<typename F>
+template <typename F>
 auto optionalAs(const QJsonObject& object, const QString& key, F convert)
     -> std::optional<decltype(convert(QJsonValue(), key))>
 {
@@ -160,19 +160,61 @@ QByteArray serialize(const QJsonArray& array)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-QString string(const QJsonObject& o, const QString& key) { return asString(required(o, key), key); }
-std::optional<QString> optionalString(const QJsonObject& o, const QString& key) { return optionalAs(o, key, asString); }
-bool boolean(const QJsonObject& o, const QString& key) { return asBool(required(o, key), key); }
-std::optional<bool> optionalBoolean(const QJsonObject& o, const QString& key) { return optionalAs(o, key, asBool); }
-double number(const QJsonObject& o, const QString& key) { return asDouble(required(o, key), key); }
-std::optional<double> optionalNumber(const QJsonObject& o, const QString& key) { return optionalAs(o, key, asDouble); }
-qint64 integer(const QJsonObject& o, const QString& key) { return asInteger(required(o, key), key); }
-std::optional<qint64> optionalInteger(const QJsonObject& o, const QString& key) { return optionalAs(o, key, asInteger); }
-QJsonObject object(const QJsonObject& o, const QString& key) { return asObject(required(o, key), key); }
-std::optional<QJsonObject> optionalObject(const QJsonObject& o, const QString& key) { return optionalAs(o, key, asObject); }
-QJsonArray array(const QJsonObject& o, const QString& key) { return asArray(required(o, key), key); }
-std::optional<QJsonArray> optionalArray(const QJsonObject& o, const QString& key) { return optionalAs(o, key, asArray); }
+QString string(const QJsonObject& o, const QString& key)
+{
+    return asString(required(o, key), key);
+}
+std::optional<QString> optionalString(const QJsonObject& o, const QString& key)
+{
+    return optionalAs(o, key, asString);
+}
+bool boolean(const QJsonObject& o, const QString& key)
+{
+    return asBool(required(o, key), key);
+}
+std::optional<bool> optionalBoolean(const QJsonObject& o, const QString& key)
+{
+    return optionalAs(o, key, asBool);
+}
+double number(const QJsonObject& o, const QString& key)
+{
+    return asDouble(required(o, key), key);
+}
+std::optional<double> optionalNumber(const QJsonObject& o, const QString& key)
+{
+    return optionalAs(o, key, asDouble);
+}
+qint64 integer(const QJsonObject& o, const QString& key)
+{
+    return asInteger(required(o, key), key);
+}
+std::optional<qint64> optionalInteger(const QJsonObject& o, const QString& key)
+{
+    return optionalAs(o, key, asInteger);
+}
+QJsonObject object(const QJsonObject& o, const QString& key)
+{
+    return asObject(required(o, key), key);
+}
+std::optional<QJsonObject> optionalObject(const QJsonObject& o, const QString& key)
+{
+    return optionalAs(o, key, asObject);
+}
+QJsonArray array(const QJsonObject& o, const QString& key)
+{
+    return asArray(required(o, key), key);
+}
+std::optional<QJsonArray> optionalArray(const QJsonObject& o, const QString& key)
+{
+    return optionalAs(o, key, asArray);
+}
 
-QString string(const QJsonValue& value, const QString& path) { return asString(value, path); }
-QJsonObject object(const QJsonValue& value, const QString& path) { return asObject(value, path); }
+QString string(const QJsonValue& value, const QString& path)
+{
+    return asString(value, path);
+}
+QJsonObject object(const QJsonValue& value, const QString& path)
+{
+    return asObject(value, path);
+}
 } // namespace Json

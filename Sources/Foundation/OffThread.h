@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <optional>
@@ -12,8 +12,7 @@
 // The one off-thread runner: runs blocking work (file I/O, decoding, inference, connecting to the sound
 // server) on Qt's thread pool and lets a main-thread coroutine await it. The work's exception reaches the
 // awaiting coroutine as it was thrown, whatever its type.
-template<typename F>
-[[nodiscard]] auto runOffThread(F work) -> QCoro::Task<std::invoke_result_t<F&>>
+template <typename F> [[nodiscard]] auto runOffThread(F work) -> QCoro::Task<std::invoke_result_t<F&>>
 {
     using T = std::invoke_result_t<F&>;
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;

@@ -4,8 +4,8 @@
 #include "Foundation/Completion.h"
 #include "Foundation/Detached.h"
 
-#include <QTimer>
 #include <QCoro/QCoroTask>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -17,11 +17,12 @@
 // Races `operation` against a timer. Returns the operation's value when it finishes first, or none when the
 // time-out won; the loser is cancelled through the token the operation receives. The operation's own failure
 // is rethrown. A cancelled `outer` token cancels the operation and throws CancellationError at once.
-// A timed-out operation is not awaited: it keeps running until it notices its token, and its result is dropped.
-template<typename T>
-[[nodiscard]] QCoro::Task<std::optional<T>> raceWithTimeout(
-    std::chrono::milliseconds limit, std::function<QCoro::Task<T>(CancellationToken)> operation,
-    CancellationToken outer = {})
+// A timed-out operation is not awaited: it keeps running until it notices its token, and its result is
+// dropped.
+template <typename T>
+[[nodiscard]] QCoro::Task<std::optional<T>>
+raceWithTimeout(std::chrono::milliseconds limit, std::function<QCoro::Task<T>(CancellationToken)> operation,
+                CancellationToken outer = {})
 {
     static_assert(!std::is_void_v<T>, "wrap void operations so they return a value");
     const CancellationToken operationToken = outer.child();

@@ -1,7 +1,7 @@
 #include "AudioReader.h"
 
-#include "Foundation/OffThread.h"
 #include "Foundation/FileError.h"
+#include "Foundation/OffThread.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -104,10 +104,9 @@ std::vector<qint16> resample(soxr* resampler, const std::vector<float>& source, 
     for (bool draining = false;;) {
         std::size_t used = 0;
         std::size_t written = 0;
-        const soxr_error_t error =
-            soxr_process(resampler, draining ? nullptr : source.data() + consumed,
-                         draining ? 0 : source.size() - consumed, &used, target.data() + produced,
-                         target.size() - produced, &written);
+        const soxr_error_t error = soxr_process(resampler, draining ? nullptr : source.data() + consumed,
+                                                draining ? 0 : source.size() - consumed, &used,
+                                                target.data() + produced, target.size() - produced, &written);
         if (error) {
             conversionFailed(QString::fromUtf8(error));
         }
@@ -133,7 +132,8 @@ QByteArray readBlocking(const QUrl& url, double targetSampleRate)
     const SoundFile file = open(path, info);
 
     if (!std::isfinite(targetSampleRate) || targetSampleRate <= 0) {
-        throw AudioReaderError(AudioReaderError::Kind::unsupportedFormat, QStringLiteral("Cannot build target PCM16 format"));
+        throw AudioReaderError(AudioReaderError::Kind::unsupportedFormat,
+                               QStringLiteral("Cannot build target PCM16 format"));
     }
     const QString sourceText = formatText(info.samplerate, info.channels, "Float32");
     const QString targetText = formatText(targetSampleRate, 1, "Int16");
@@ -141,9 +141,10 @@ QByteArray readBlocking(const QUrl& url, double targetSampleRate)
     soxr_error_t error = nullptr;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    const Resampler resampler(info.samplerate > 0 && info.channels > 0
-                                  ? soxr_create(info.samplerate, targetSampleRate, 1, &error, &io, &quality, nullptr)
-                                  : nullptr);
+    const Resampler resampler(
+        info.samplerate > 0 && info.channels > 0
+            ? soxr_create(info.samplerate, targetSampleRate, 1, &error, &io, &quality, nullptr)
+            : nullptr);
     if (!resampler || error) {
         conversionFailed(QStringLiteral("Cannot create converter from %1 to %2").arg(sourceText, targetText));
     }

@@ -1,7 +1,7 @@
 #include "GlobalHotkey.h"
 
-#include "Platform/KeyCodes.h"
 #include "Foundation/LinuxWording.h"
+#include "Platform/KeyCodes.h"
 
 #include <QHashFunctions>
 #include <QStringList>

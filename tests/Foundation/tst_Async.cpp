@@ -86,9 +86,8 @@ private Q_SLOTS:
         QFETCH(int, limitMs);
         QFETCH(bool, timedOut);
         CancellationToken seen;
-        auto outcome = awaitOutcome(raceWithTimeout<int>(
-            std::chrono::milliseconds(limitMs),
-            [&](CancellationToken token) {
+        auto outcome = awaitOutcome(
+            raceWithTimeout<int>(std::chrono::milliseconds(limitMs), [&](CancellationToken token) {
                 seen = token;
                 return valueAfter(std::chrono::milliseconds(operationMs), 7, token);
             }));

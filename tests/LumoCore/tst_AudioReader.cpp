@@ -76,11 +76,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("channels");
         QTest::addColumn<double>("seconds");
         QTest::addColumn<double>("targetRate");
-        QTest::newRow("WAV 44.1 kHz stereo") << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 44100 << 2 << 1.0 << 16000.0;
-        QTest::newRow("float WAV 48 kHz mono") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 48000 << 1 << 1.0 << 16000.0;
-        QTest::newRow("FLAC 22.05 kHz mono") << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << 22050 << 1 << 0.5 << 16000.0;
-        QTest::newRow("WAV already 16 kHz mono") << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 16000 << 1 << 1.0 << 16000.0;
-        QTest::newRow("WAV 48 kHz to 8 kHz") << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << 48000 << 2 << 1.0 << 8000.0;
+        QTest::newRow("WAV 44.1 kHz stereo")
+            << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 44100 << 2 << 1.0 << 16000.0;
+        QTest::newRow("float WAV 48 kHz mono")
+            << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 48000 << 1 << 1.0 << 16000.0;
+        QTest::newRow("FLAC 22.05 kHz mono")
+            << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << 22050 << 1 << 0.5 << 16000.0;
+        QTest::newRow("WAV already 16 kHz mono")
+            << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 16000 << 1 << 1.0 << 16000.0;
+        QTest::newRow("WAV 48 kHz to 8 kHz")
+            << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << 48000 << 2 << 1.0 << 8000.0;
     }
     void convertsToMono16Bit()
     {
@@ -90,7 +95,8 @@ private Q_SLOTS:
         QFETCH(double, seconds);
         QFETCH(double, targetRate);
         const QString extension = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? ".flac" : ".wav";
-        const QString path = writeTone(m_dir.filePath("tone" + extension), format, sampleRate, channels, seconds);
+        const QString path =
+            writeTone(m_dir.filePath("tone" + extension), format, sampleRate, channels, seconds);
 
         const Outcome read = awaitOutcome(AudioReader::readPCM16(QUrl::fromLocalFile(path), targetRate));
         QVERIFY2(read.succeeded(), qPrintable(read.errorText()));
@@ -100,7 +106,8 @@ private Q_SLOTS:
         QVERIFY2(std::abs(double(pcm.size() / 2) - expectedFrames) <= expectedFrames * 0.01,
                  qPrintable(QString::number(pcm.size() / 2)));
         // The tone keeps its level: channels are averaged, not summed, and the resampler passes 440 Hz.
-        QVERIFY2(std::abs(middleRms(pcm) - amplitude / std::sqrt(2.0)) < 0.01, qPrintable(QString::number(middleRms(pcm))));
+        QVERIFY2(std::abs(middleRms(pcm) - amplitude / std::sqrt(2.0)) < 0.01,
+                 qPrintable(QString::number(middleRms(pcm))));
     }
 
     void fileWithoutFramesGivesNoBytes()
@@ -117,7 +124,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("text file") << "notes.wav" << QByteArray("these are not audio samples\n").repeated(20) << true;
+        QTest::newRow("text file") << "notes.wav" << QByteArray("these are not audio samples\n").repeated(20)
+                                   << true;
         QTest::newRow("zero bytes") << "zero.wav" << QByteArray() << true;
         QTest::newRow("missing") << "missing.wav" << QByteArray() << false;
     }
@@ -149,12 +157,14 @@ private Q_SLOTS:
     void unusableTargetRateFailsBeforeReading()
     {
         QFETCH(double, targetRate);
-        const QString path = writeTone(m_dir.filePath("rate.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 0.1);
+        const QString path =
+            writeTone(m_dir.filePath("rate.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 0.1);
         const Outcome read = awaitOutcome(AudioReader::readPCM16(QUrl::fromLocalFile(path), targetRate));
         const std::optional<AudioReaderError> error = read.errorAs<AudioReaderError>();
         QVERIFY2(error, qPrintable(read.errorText()));
         QCOMPARE(error->kind(), AudioReaderError::Kind::unsupportedFormat);
-        QCOMPARE(error->description(), QStringLiteral("Unsupported audio format: Cannot build target PCM16 format"));
+        QCOMPARE(error->description(),
+                 QStringLiteral("Unsupported audio format: Cannot build target PCM16 format"));
     }
 
 private:

@@ -11,8 +11,7 @@
 
 // The outcome of a task that a test awaited: its value, or the exception it threw. QCoro::waitFor alone hangs
 // when the task throws, so tests await through awaitOutcome().
-template<typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     std::optional<Value> value;
     std::exception_ptr error;
@@ -21,8 +20,7 @@ struct Outcome {
     QString errorText() const { return describeError(error); }
 
     // The thrown error as E, or null when it is not an E.
-    template<typename E>
-    std::optional<E> errorAs() const
+    template <typename E> std::optional<E> errorAs() const
     {
         if (!error) {
             return std::nullopt;
@@ -38,8 +36,7 @@ struct Outcome {
 };
 
 namespace detail {
-template<typename T>
-QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
+template <typename T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
 {
     Outcome<T> outcome;
     try {
@@ -56,8 +53,7 @@ QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
 }
 } // namespace detail
 
-template<typename T>
-Outcome<T> awaitOutcome(QCoro::Task<T> task)
+template <typename T> Outcome<T> awaitOutcome(QCoro::Task<T> task)
 {
     return QCoro::waitFor(detail::capture(std::move(task)));
 }

@@ -9,7 +9,8 @@ public:
     FakeExecutables();
 
     const QString& path() const { return m_path; }
-    // Writes `name` as a /bin/sh script with `body` after the #! line and makes it executable; returns its path.
+    // Writes `name` as a /bin/sh script with `body` after the #! line and makes it executable; returns its
+    // path.
     QString write(const QString& name, const QByteArray& body, bool executable = true) const;
 
 private:

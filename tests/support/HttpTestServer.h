@@ -29,14 +29,14 @@ struct ScriptedResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int delayMs = 0;            // wait before answering
-    bool stall = false;         // never answer; the connection stays open
+    int delayMs = 0;                // wait before answering
+    bool stall = false;             // never answer; the connection stays open
     bool resetAfterRequest = false; // read the whole request, then reset the connection without a word
-    bool closeMidBody = false;  // send the headers and half the body, then close the connection
-    bool chunked = false;       // send the body with chunked transfer encoding
+    bool closeMidBody = false;      // send the headers and half the body, then close the connection
+    bool chunked = false;           // send the body with chunked transfer encoding
     bool omitContentLength = false; // no length: the body ends when the connection closes
-    int dripBytes = 0;          // send the body in pieces of this many bytes...
-    int dripIntervalMs = 0;     // ...this far apart
+    int dripBytes = 0;              // send the body in pieces of this many bytes...
+    int dripIntervalMs = 0;         // ...this far apart
 
     static ScriptedResponse json(int status, const QByteArray& body);
 };

@@ -5,8 +5,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 #include <QFloat16>
+#include <QtEndian>
 
 #include <random>
 
@@ -118,8 +118,8 @@ QByteArray bytes(quint32 seed)
 {
     Writer w(seed);
     w.raw(QByteArrayLiteral("lmgg"));
-    for (const qint32 value : {vocabulary, audioContext, state, heads, layers, textContext, state, heads, layers,
-                               mels, ftypeF16}) {
+    for (const qint32 value : {vocabulary, audioContext, state, heads, layers, textContext, state, heads,
+                               layers, mels, ftypeF16}) {
         w.int32(value);
     }
     w.int32(mels);

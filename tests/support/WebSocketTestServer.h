@@ -31,7 +31,10 @@ public:
     QUrl url(const QString& path = QStringLiteral("/")) const;
 
     // Called for each text message with the connection it arrived on.
-    void setTextHandler(std::function<void(Connection&, const QString&)> handler) { m_onText = std::move(handler); }
+    void setTextHandler(std::function<void(Connection&, const QString&)> handler)
+    {
+        m_onText = std::move(handler);
+    }
     void setConnectedHandler(std::function<void(Connection&)> handler) { m_onConnected = std::move(handler); }
 
     const QList<std::shared_ptr<Connection>>& connections() const { return m_connections; }

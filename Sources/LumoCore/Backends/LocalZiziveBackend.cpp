@@ -64,8 +64,8 @@ RunnerResponse decodeReply(const QString& standardOutput)
     return reply;
 }
 
-QCoro::Task<RunnerResponse> runPythonJSON(QUrl pythonURL, QUrl hfHomeURL, QStringList arguments, QString stdinText,
-                                          CancellationToken token)
+QCoro::Task<RunnerResponse> runPythonJSON(QUrl pythonURL, QUrl hfHomeURL, QStringList arguments,
+                                          QString stdinText, CancellationToken token)
 {
     // UTF-8 on the pipe whatever the user's locale, or a Danish transcript dies in the runner's print().
     const QMap<QString, QString> environment{
@@ -76,7 +76,8 @@ QCoro::Task<RunnerResponse> runPythonJSON(QUrl pythonURL, QUrl hfHomeURL, QStrin
     const RunResult run = co_await runSubprocess(pythonURL.toLocalFile(), std::move(arguments), environment,
                                                  std::nullopt, std::move(stdinText), std::move(token));
     if (run.exitCode != 0) {
-        throw LocalZiziveBackendError::processFailed(run.exitCode, run.stderr.isEmpty() ? run.stdout : run.stderr);
+        throw LocalZiziveBackendError::processFailed(run.exitCode,
+                                                     run.stderr.isEmpty() ? run.stdout : run.stderr);
     }
     co_return decodeReply(run.stdout);
 }
@@ -98,18 +99,19 @@ QCoro::Task<TranscriptionResult> transcribeWith(std::optional<QUrl> preferredPyt
     const QUrl hfHome = LocalZiziveRuntime::resolveHFHomeURL(preferredHome, python);
     const QString language =
         request.languageCode == QStringLiteral("en") ? QStringLiteral("en") : QStringLiteral("da");
-    const QString starting = QStringLiteral("Local Zizive starting. python=%1, hfHome=%2, language=%3, "
-                                            "audioDuration=%4s")
-                                 .arg(python.toLocalFile(), hfHome.toLocalFile(), language,
-                                      twoDecimals(audio.durationSeconds));
+    const QString starting =
+        QStringLiteral("Local Zizive starting. python=%1, hfHome=%2, language=%3, "
+                       "audioDuration=%4s")
+            .arg(python.toLocalFile(), hfHome.toLocalFile(), language, twoDecimals(audio.durationSeconds));
     log(starting);
 
     const QStringList arguments{QStringLiteral("-"), audio.path, language};
-    const RunnerResponse reply = co_await runPythonJSON(python, hfHome, arguments, ziziveRunnerScript(), token);
+    const RunnerResponse reply =
+        co_await runPythonJSON(python, hfHome, arguments, ziziveRunnerScript(), token);
     const QString completed = QStringLiteral("Local Zizive completed. textLength=%1, device=%2, dtype=%3, "
                                              "elapsed=%4s")
-                                  .arg(QString::number(Graphemes::count(reply.text)), reply.device, reply.dtype,
-                                       twoDecimals(reply.elapsedSeconds));
+                                  .arg(QString::number(Graphemes::count(reply.text)), reply.device,
+                                       reply.dtype, twoDecimals(reply.elapsedSeconds));
     log(completed);
 
     TranscriptionResult result;

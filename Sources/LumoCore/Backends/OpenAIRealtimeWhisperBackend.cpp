@@ -2,8 +2,8 @@
 
 #include "AudioReader.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
-#include "Backends/Realtime/OpenAIRealtimeProtocol.h"
 #include "Backends/OpenAITranscriptionError.h"
+#include "Backends/Realtime/OpenAIRealtimeProtocol.h"
 #include "Backends/Realtime/PcmChunking.h"
 #include "Foundation/Graphemes.h"
 #include "Network/WebSocketConnection.h"
@@ -43,12 +43,14 @@ QCoro::Task<QString> readUntilCompleted(std::shared_ptr<WebSocketConnection> soc
 
 // What the connection saw decides the failure: a refused upgrade or a server's close reason means the
 // realtime model was rejected, whatever error the sender or reader ran into.
-std::exception_ptr classify(const WebSocketConnection& socket, const QString& modelID, std::exception_ptr error)
+std::exception_ptr classify(const WebSocketConnection& socket, const QString& modelID,
+                            std::exception_ptr error)
 {
     const auto status = socket.refusedUpgradeStatus();
     const auto reason = socket.peerCloseReason();
     if (status || reason) {
-        return std::make_exception_ptr(OpenAITranscriptionError::realtimeConnectionRejected(modelID, status, reason));
+        return std::make_exception_ptr(
+            OpenAITranscriptionError::realtimeConnectionRejected(modelID, status, reason));
     }
     try {
         std::rethrow_exception(error);
@@ -62,14 +64,17 @@ std::exception_ptr classify(const WebSocketConnection& socket, const QString& mo
     return error;
 }
 
-QCoro::Task<void> sendJSON(std::shared_ptr<WebSocketConnection> socket, QByteArray json, CancellationToken token)
+QCoro::Task<void> sendJSON(std::shared_ptr<WebSocketConnection> socket, QByteArray json,
+                           CancellationToken token)
 {
     co_await socket->sendText(QString::fromUtf8(json), token);
 }
 
-QCoro::Task<TranscriptionResult> socketRun(Configuration configuration, std::shared_ptr<PcmChunkChannel> chunks,
-                                           std::optional<QString> language, MicrophoneProfile microphoneProfile,
-                                           TranscriptionLatency latency, CancellationToken token)
+QCoro::Task<TranscriptionResult> socketRun(Configuration configuration,
+                                           std::shared_ptr<PcmChunkChannel> chunks,
+                                           std::optional<QString> language,
+                                           MicrophoneProfile microphoneProfile, TranscriptionLatency latency,
+                                           CancellationToken token)
 {
     auto socket = std::make_shared<WebSocketConnection>(configuration.socketTimeouts);
     QNetworkRequest request(OpenAIRealtimeProtocol::requestURL(configuration.baseURL));
@@ -98,10 +103,10 @@ QCoro::Task<TranscriptionResult> socketRun(Configuration configuration, std::sha
         }
         if (total < PcmChunking::minimumCommitBytes) {
             const QByteArray padding(PcmChunking::minimumCommitBytes - total, '\0');
-            co_await sendJSON(socket,
-                              OpenAIRealtimeProtocol::audioAppendData(
-                                  PcmChunking::resamplePCM16(padding, 16000, 24000)),
-                              token);
+            co_await sendJSON(
+                socket,
+                OpenAIRealtimeProtocol::audioAppendData(PcmChunking::resamplePCM16(padding, 16000, 24000)),
+                token);
         }
         log(QStringLiteral("OpenAI Realtime Whisper committing. inputBytes=%1").arg(total));
         co_await sendJSON(socket, OpenAIRealtimeProtocol::commitData(), token);
@@ -119,7 +124,8 @@ QCoro::Task<TranscriptionResult> socketRun(Configuration configuration, std::sha
     } catch (...) {
         // Dropped without a close frame: 1006 is a code a client may not send.
         socket->abort();
-        const std::exception_ptr classified = classify(*socket, configuration.modelID, std::current_exception());
+        const std::exception_ptr classified =
+            classify(*socket, configuration.modelID, std::current_exception());
         std::rethrow_exception(classified);
     }
 }
@@ -141,23 +147,24 @@ std::shared_ptr<OpenAIAudioTranscriptionBackend> fallbackBackend(const Configura
 }
 
 QCoro::Task<TranscriptionResult> transcribeStream(Configuration configuration, SpeechToTextRequest request,
-                                                  std::shared_ptr<PcmChunkChannel> stream, CancellationToken token)
+                                                  std::shared_ptr<PcmChunkChannel> stream,
+                                                  CancellationToken token)
 {
     // Collected first so the fallback can upload the same audio without recording again.
     const QByteArray recording = co_await stream->readAll(token);
     std::exception_ptr failure;
     try {
-        co_return co_await socketRun(configuration, PcmChunking::chunkedStream(recording, configuration.chunkMilliseconds),
-                                     request.languageCode, request.microphoneProfile, request.transcriptionLatency,
-                                     token);
+        co_return co_await socketRun(
+            configuration, PcmChunking::chunkedStream(recording, configuration.chunkMilliseconds),
+            request.languageCode, request.microphoneProfile, request.transcriptionLatency, token);
     } catch (...) {
         failure = std::current_exception();
     }
     announceFallback(configuration.diagnosticLog, failure, token);
-    SpeechToTextRequest upload{SpeechToTextAudio::pcm16Stream(
-                                   PcmChunking::chunkedStream(recording, configuration.chunkMilliseconds), 16000),
-                               request.languageCode, request.vocabulary, MicrophoneProfile::nearField,
-                               TranscriptionLatency::auto_};
+    SpeechToTextRequest upload{
+        SpeechToTextAudio::pcm16Stream(PcmChunking::chunkedStream(recording, configuration.chunkMilliseconds),
+                                       16000),
+        request.languageCode, request.vocabulary, MicrophoneProfile::nearField, TranscriptionLatency::auto_};
     co_return co_await fallbackBackend(configuration)->transcribe(std::move(upload), token);
 }
 
@@ -167,17 +174,17 @@ QCoro::Task<TranscriptionResult> transcribeFile(Configuration configuration, QUr
     const QByteArray pcm = co_await AudioReader::readPCM16(audio, 16000);
     std::exception_ptr failure;
     try {
-        TranscriptionResult result =
-            co_await socketRun(configuration, PcmChunking::chunkedStream(pcm, configuration.chunkMilliseconds),
-                               language, MicrophoneProfile::nearField, TranscriptionLatency::auto_, token);
+        TranscriptionResult result = co_await socketRun(
+            configuration, PcmChunking::chunkedStream(pcm, configuration.chunkMilliseconds), language,
+            MicrophoneProfile::nearField, TranscriptionLatency::auto_, token);
         result.audioDurationSeconds = double(pcm.size() / 2) / 16000.0;
         co_return result;
     } catch (...) {
         failure = std::current_exception();
     }
     announceFallback(configuration.diagnosticLog, failure, token);
-    co_return co_await fallbackBackend(configuration)->transcribe(std::move(audio), std::move(language), std::nullopt,
-                                                                  std::move(token));
+    co_return co_await fallbackBackend(configuration)
+        ->transcribe(std::move(audio), std::move(language), std::nullopt, std::move(token));
 }
 } // namespace
 
@@ -224,9 +231,10 @@ QCoro::Task<TranscriptionResult> OpenAIRealtimeWhisperBackend::transcribe(Speech
     const auto* stream = request.audio.asPcm16Stream();
     if (stream && stream->sampleRate != 16000) {
         throw SpeechToTextBackendError::unsupportedAudio(
-            backendID, QStringLiteral("OpenAI realtime transcription expects PCM s16le mono at 16000 Hz; received "
-                                      "%1 Hz.")
-                           .arg(stream->sampleRate));
+            backendID,
+            QStringLiteral("OpenAI realtime transcription expects PCM s16le mono at 16000 Hz; received "
+                           "%1 Hz.")
+                .arg(stream->sampleRate));
     }
     if (stream) {
         co_return co_await transcribeStream(m_configuration, request, stream->stream, std::move(token));
@@ -235,8 +243,10 @@ QCoro::Task<TranscriptionResult> OpenAIRealtimeWhisperBackend::transcribe(Speech
                                       std::move(token));
 }
 
-QCoro::Task<TranscriptionResult> OpenAIRealtimeWhisperBackend::transcribe(QUrl audio, std::optional<QString> language,
+QCoro::Task<TranscriptionResult> OpenAIRealtimeWhisperBackend::transcribe(QUrl audio,
+                                                                          std::optional<QString> language,
                                                                           CancellationToken token) const
 {
-    co_return co_await transcribeFile(m_configuration, std::move(audio), std::move(language), std::move(token));
+    co_return co_await transcribeFile(m_configuration, std::move(audio), std::move(language),
+                                      std::move(token));
 }

@@ -8,7 +8,8 @@
 
 // Transcribes over one realtime WebSocket per call: the whole recording is collected first, then sent in
 // resampled 24 kHz chunks, padded, committed, and the completed transcript awaited. When the socket run fails
-// the same audio is uploaded once to the batch engine instead, unless the caller gave up (cancel or time-out).
+// the same audio is uploaded once to the batch engine instead, unless the caller gave up (cancel or
+// time-out).
 class OpenAIRealtimeWhisperBackend final : public SpeechToTextBackend {
 public:
     struct Configuration {

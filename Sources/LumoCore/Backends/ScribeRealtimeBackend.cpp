@@ -65,9 +65,10 @@ QCoro::Task<Committed> readUntilCommitted(std::shared_ptr<WebSocketConnection> s
         }
         const IncomingMessage incoming = IncomingMessage::decode(message.text.toUtf8());
         const QString& type = incoming.type;
-        const bool committed = type == QLatin1String("committed_transcript")
-                               || type == QLatin1String("committed_transcript_with_timestamps");
-        if (committed || type == QLatin1String("session_started") || type == QLatin1String("partial_transcript")) {
+        const bool committed = type == QLatin1String("committed_transcript") ||
+                               type == QLatin1String("committed_transcript_with_timestamps");
+        if (committed || type == QLatin1String("session_started") ||
+            type == QLatin1String("partial_transcript")) {
             log(QStringLiteral("Scribe Realtime event: ") + type + QStringLiteral(", textLength=") +
                 textLength(incoming.text));
             if (committed) {
@@ -207,14 +208,14 @@ QCoro::Task<TranscriptionResult> ScribeRealtimeBackend::transcribe(SpeechToTextR
                                       request.elevenLabsKeyterms(), std::move(token));
 }
 
-QCoro::Task<TranscriptionResult> ScribeRealtimeBackend::transcribe(QUrl audio, std::optional<QString> language,
-                                                                   CancellationToken token) const
+QCoro::Task<TranscriptionResult>
+ScribeRealtimeBackend::transcribe(QUrl audio, std::optional<QString> language, CancellationToken token) const
 {
     const Configuration configuration = m_configuration;
     const QByteArray pcm = co_await AudioReader::readPCM16(std::move(audio), 16000);
-    TranscriptionResult result =
-        co_await streamToSocket(configuration, PcmChunking::chunkedStream(pcm, configuration.chunkMilliseconds),
-                                std::move(language), {}, std::move(token));
+    TranscriptionResult result = co_await streamToSocket(
+        configuration, PcmChunking::chunkedStream(pcm, configuration.chunkMilliseconds), std::move(language),
+        {}, std::move(token));
     result.audioDurationSeconds = double(pcm.size() / 2) / 16000.0;
     co_return result;
 }

@@ -43,7 +43,8 @@ QCoro::Task<PreparedAudio> prepareAudio(SpeechToTextAudio audio, CancellationTok
     }
     const QByteArray pcm = co_await stream->stream->readAll(token);
     if (pcm.isEmpty()) {
-        throw SpeechToTextBackendError::unsupportedAudio(backendID, QStringLiteral("recorded audio is empty"));
+        throw SpeechToTextBackendError::unsupportedAudio(backendID,
+                                                         QStringLiteral("recorded audio is empty"));
     }
     PreparedAudio prepared;
     prepared.samples = samplesFromPcm16(pcm);
@@ -133,7 +134,8 @@ SpeechToTextBackendCapabilities WhisperKitBackend::capabilities() const
 QCoro::Task<TranscriptionResult> WhisperKitBackend::transcribe(SpeechToTextRequest request,
                                                                CancellationToken token) const
 {
-    return transcribeWith(m_engine, m_model, displayName(), m_diagnosticLog, std::move(request), std::move(token));
+    return transcribeWith(m_engine, m_model, displayName(), m_diagnosticLog, std::move(request),
+                          std::move(token));
 }
 
 QCoro::Task<void> WhisperKitBackend::prewarm(CancellationToken token) const

@@ -2,7 +2,8 @@
 
 QString rawValue(DictationInteractionMode mode)
 {
-    return mode == DictationInteractionMode::pushToTalk ? QStringLiteral("pushToTalk") : QStringLiteral("toggle");
+    return mode == DictationInteractionMode::pushToTalk ? QStringLiteral("pushToTalk")
+                                                        : QStringLiteral("toggle");
 }
 
 std::optional<DictationInteractionMode> dictationInteractionModeFromRaw(const QString& raw)

@@ -44,11 +44,19 @@ QDateTime DictationSession::systemClock()
     return QDateTime::currentDateTimeUtc();
 }
 
-DictationSession::DictationSession(DictationInteractionMode mode, std::unique_ptr<DictationAudioRecorder> recorder,
+DictationSession::DictationSession(DictationInteractionMode mode,
+                                   std::unique_ptr<DictationAudioRecorder> recorder,
                                    std::optional<QString> languageCode, DictationSessionState initialState,
                                    TranscribeStep transcribe, TextSink textSink, Clock now)
-    : m_core(std::make_shared<Core>(Core{std::move(initialState), mode, std::move(recorder), std::move(languageCode),
-                                         std::move(transcribe), std::move(textSink), std::move(now), {}, nullptr}))
+    : m_core(std::make_shared<Core>(Core{std::move(initialState),
+                                         mode,
+                                         std::move(recorder),
+                                         std::move(languageCode),
+                                         std::move(transcribe),
+                                         std::move(textSink),
+                                         std::move(now),
+                                         {},
+                                         nullptr}))
 {
 }
 
@@ -157,7 +165,10 @@ QCoro::Task<DictationSessionCommandResult> DictationSession::stopAndTranscribe(s
             audio = co_await core->recorder->stopRecording();
         }
         // Neutral hints: the application's transcribe step fills vocabulary, profile and latency itself.
-        SpeechToTextRequest request{std::move(*audio), core->languageCode, {}, MicrophoneProfile::nearField,
+        SpeechToTextRequest request{std::move(*audio),
+                                    core->languageCode,
+                                    {},
+                                    MicrophoneProfile::nearField,
                                     TranscriptionLatency::auto_};
         const TranscriptionResult result = co_await core->transcribe(std::move(request));
         const QString text = result.text.trimmed();

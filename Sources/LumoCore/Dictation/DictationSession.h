@@ -32,7 +32,8 @@ public:
 
     DictationSession(DictationInteractionMode mode, std::unique_ptr<DictationAudioRecorder> recorder,
                      std::optional<QString> languageCode, DictationSessionState initialState,
-                     TranscribeStep transcribe, TextSink textSink, Clock now = &DictationSession::systemClock);
+                     TranscribeStep transcribe, TextSink textSink,
+                     Clock now = &DictationSession::systemClock);
 
     const DictationSessionState& state() const;
     DictationInteractionMode mode() const;

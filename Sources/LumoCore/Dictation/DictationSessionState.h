@@ -40,9 +40,15 @@ class DictationSessionCommandResult {
 public:
     enum class Kind { startedRecording, ignored, cancelled, completed, failed };
 
-    static DictationSessionCommandResult startedRecording() { return DictationSessionCommandResult(Kind::startedRecording); }
+    static DictationSessionCommandResult startedRecording()
+    {
+        return DictationSessionCommandResult(Kind::startedRecording);
+    }
     static DictationSessionCommandResult ignored() { return DictationSessionCommandResult(Kind::ignored); }
-    static DictationSessionCommandResult cancelled() { return DictationSessionCommandResult(Kind::cancelled); }
+    static DictationSessionCommandResult cancelled()
+    {
+        return DictationSessionCommandResult(Kind::cancelled);
+    }
     // The trimmed text handed to the text sink, or none when the transcript was blank.
     static DictationSessionCommandResult completed(std::optional<QString> insertedText);
     static DictationSessionCommandResult failed(QString message);

@@ -20,7 +20,8 @@ const QString insertionStatusKey = QStringLiteral("insertionStatus");
 const QString createdAtKey = QStringLiteral("createdAt");
 
 // Internet date-time without fractional seconds; an offset other than Z is still a valid instant.
-const QRegularExpression datePattern(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
+const QRegularExpression
+    datePattern(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
 
 void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value)
 {

@@ -1,8 +1,8 @@
 #include "DictationHistory/DictationHistoryStore.h"
 
+#include "Foundation/FileError.h"
 #include "Foundation/Json.h"
 #include "Foundation/OffThread.h"
-#include "Foundation/FileError.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QDir>

@@ -3,9 +3,12 @@
 QString rawValue(DictationInsertionStatus status)
 {
     switch (status) {
-    case DictationInsertionStatus::inserted: return QStringLiteral("inserted");
-    case DictationInsertionStatus::notInserted: return QStringLiteral("notInserted");
-    case DictationInsertionStatus::failed: return QStringLiteral("failed");
+    case DictationInsertionStatus::inserted:
+        return QStringLiteral("inserted");
+    case DictationInsertionStatus::notInserted:
+        return QStringLiteral("notInserted");
+    case DictationInsertionStatus::failed:
+        return QStringLiteral("failed");
     }
     Q_UNREACHABLE();
 }
@@ -13,7 +16,7 @@ QString rawValue(DictationInsertionStatus status)
 std::optional<DictationInsertionStatus> dictationInsertionStatusFromRaw(const QString& raw)
 {
     for (const auto status : {DictationInsertionStatus::inserted, DictationInsertionStatus::notInserted,
-                               DictationInsertionStatus::failed}) {
+                              DictationInsertionStatus::failed}) {
         if (raw == rawValue(status)) {
             return status;
         }

@@ -37,7 +37,8 @@ DictationStats DictationStats::compute(const QList<DictationHistoryItem>& items,
             stats.wordsThisWeek += words;
         }
         const double typingSeconds = double(words) / typingWordsPerMinute * 60.0;
-        const double spokenSeconds = item.audioDurationSeconds.value_or(double(words) / speakingWordsPerMinute * 60.0);
+        const double spokenSeconds =
+            item.audioDurationSeconds.value_or(double(words) / speakingWordsPerMinute * 60.0);
         stats.spokenSecondsTotal += spokenSeconds;
         // Limited per record: one slow dictation does not eat the savings of the others.
         if (typingSeconds - spokenSeconds >= 0) {

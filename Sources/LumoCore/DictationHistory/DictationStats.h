@@ -22,7 +22,8 @@ struct DictationStats {
 
     bool operator==(const DictationStats&) const = default;
 
-    // Days and weeks are those of `calendar` around `now`. Every record counts, whatever its insertion status.
+    // Days and weeks are those of `calendar` around `now`. Every record counts, whatever its insertion
+    // status.
     static DictationStats compute(const QList<DictationHistoryItem>& items, const QDateTime& now,
                                   const DictationCalendar& calendar);
     // Runs of characters that are not Unicode white space (no-break spaces and line breaks included).

@@ -1,7 +1,7 @@
 #include "Intelligence/CLIChatClient.h"
 
-#include "Foundation/UuidText.h"
 #include "Foundation/FileError.h"
+#include "Foundation/UuidText.h"
 #include "Platform/PrivateTempFolder.h"
 #include "Process/ExecutableLookup.h"
 #include "Process/Subprocess.h"

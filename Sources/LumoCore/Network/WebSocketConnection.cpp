@@ -30,10 +30,12 @@ WebSocketConnection::WebSocketConnection(WebSocketTimeouts timeouts, QObject* pa
     connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             &WebSocketConnection::onError);
     connect(&m_socket, &QWebSocket::bytesWritten, this, &WebSocketConnection::onBytesWritten);
-    connect(&m_socket, &QWebSocket::textMessageReceived, this,
-            [this](const QString& text) { deliver(Message{false, text, {}}); });
-    connect(&m_socket, &QWebSocket::binaryMessageReceived, this,
-            [this](const QByteArray& data) { deliver(Message{true, {}, data}); });
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+        deliver(Message{false, text, {}});
+    });
+    connect(&m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& data) {
+        deliver(Message{true, {}, data});
+    });
 }
 
 WebSocketConnection::~WebSocketConnection()
@@ -127,7 +129,8 @@ void WebSocketConnection::onDisconnected()
         if (!reason.isEmpty()) {
             m_peerCloseReason = reason;
         }
-        m_error = WebSocketError(WebSocketError::Kind::closedByPeer, reason, std::nullopt, int(m_socket.closeCode()));
+        m_error = WebSocketError(WebSocketError::Kind::closedByPeer, reason, std::nullopt,
+                                 int(m_socket.closeCode()));
     }
     end();
 }
@@ -213,5 +216,6 @@ std::optional<WebSocketError> WebSocketConnection::endError() const
     if (m_error) {
         return m_error;
     }
-    return WebSocketError(WebSocketError::Kind::connectionFailed, QStringLiteral("the connection was closed"));
+    return WebSocketError(WebSocketError::Kind::connectionFailed,
+                          QStringLiteral("the connection was closed"));
 }

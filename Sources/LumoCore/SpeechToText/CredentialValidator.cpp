@@ -2,8 +2,8 @@
 
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
 #include "Backends/Upload/TemporaryAudioFile.h"
-#include "Network/HttpClient.h"
 #include "Foundation/UrlPath.h"
+#include "Network/HttpClient.h"
 
 #include <QTimer>
 

@@ -18,5 +18,6 @@ std::optional<MicrophoneProfile> microphoneProfileFromRaw(const QString& raw)
 
 QString openAINoiseReductionType(MicrophoneProfile profile)
 {
-    return profile == MicrophoneProfile::nearField ? QStringLiteral("near_field") : QStringLiteral("far_field");
+    return profile == MicrophoneProfile::nearField ? QStringLiteral("near_field")
+                                                   : QStringLiteral("far_field");
 }

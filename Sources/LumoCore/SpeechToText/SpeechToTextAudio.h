@@ -7,8 +7,9 @@
 #include <memory>
 #include <variant>
 
-// The audio of one request: an existing file, or a finite read-once stream of 16-bit signed little-endian mono
-// PCM chunks at `sampleRate` Hz. A component that needs the audio twice splits the stream before handing it on.
+// The audio of one request: an existing file, or a finite read-once stream of 16-bit signed little-endian
+// mono PCM chunks at `sampleRate` Hz. A component that needs the audio twice splits the stream before handing
+// it on.
 class SpeechToTextAudio {
 public:
     struct File {

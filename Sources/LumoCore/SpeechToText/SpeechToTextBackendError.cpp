@@ -13,6 +13,6 @@ SpeechToTextBackendError SpeechToTextBackendError::unsupportedAudio(QString back
 
 QString SpeechToTextBackendError::description() const
 {
-    return QStringLiteral("Speech-to-text backend '") + m_backendID
-           + QStringLiteral("' does not support this audio request: ") + m_reason;
+    return QStringLiteral("Speech-to-text backend '") + m_backendID +
+           QStringLiteral("' does not support this audio request: ") + m_reason;
 }

@@ -1,7 +1,7 @@
 #include "Platform/X11/X11DesktopApplications.h"
 
-#include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Windows.h"
 
 #include <QSet>
 

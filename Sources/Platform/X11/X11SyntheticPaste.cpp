@@ -1,8 +1,8 @@
 #include "Platform/X11/X11SyntheticPaste.h"
 
 #include "Platform/PasteChord.h"
-#include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Windows.h"
 
 #include <QCoreApplication>
 #include <QList>

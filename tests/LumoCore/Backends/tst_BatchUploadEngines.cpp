@@ -1,11 +1,11 @@
 #include "AsyncTest.h"
-#include "FinishedStream.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
 #include "Backends/ScribeV2Backend.h"
+#include "FinishedStream.h"
+#include "Foundation/FileError.h"
 #include "Foundation/Json.h"
 #include "HttpTestServer.h"
-#include "Foundation/FileError.h"
 #include "Platform/PrivateTempFolder.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 

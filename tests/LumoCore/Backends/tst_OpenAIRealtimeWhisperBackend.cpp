@@ -1,8 +1,8 @@
 #include "AsyncTest.h"
-#include "FinishedStream.h"
+#include "Backends/OpenAIRealtimeWhisperBackend.h"
 #include "Backends/Realtime/OpenAIRealtimeProtocol.h"
 #include "Backends/Upload/PCM16WAV.h"
-#include "Backends/OpenAIRealtimeWhisperBackend.h"
+#include "FinishedStream.h"
 #include "Foundation/Json.h"
 #include "HttpTestServer.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
@@ -50,14 +50,17 @@ struct Fixture {
             QStringLiteral("sk-test"),
             socketRoot.isEmpty() ? QUrl(sockets.url().toString(QUrl::StripTrailingSlash)) : socketRoot,
             QStringLiteral("gpt-realtime-whisper"), 200,
-            DiagnosticSink([this](const QString& line) { log.append(line); }), uploads.baseUrl(), socketTimeouts});
+            DiagnosticSink([this](const QString& line) { log.append(line); }), uploads.baseUrl(),
+            socketTimeouts});
     }
 
-    static SpeechToTextRequest request(std::shared_ptr<PcmChunkChannel> stream, std::optional<QString> language = {},
-                                       QStringList vocabulary = {}, qint64 rate = 16000)
+    static SpeechToTextRequest request(std::shared_ptr<PcmChunkChannel> stream,
+                                       std::optional<QString> language = {}, QStringList vocabulary = {},
+                                       qint64 rate = 16000)
     {
-        return SpeechToTextRequest{SpeechToTextAudio::pcm16Stream(std::move(stream), rate), std::move(language),
-                                   std::move(vocabulary), MicrophoneProfile::farField, TranscriptionLatency::high};
+        return SpeechToTextRequest{SpeechToTextAudio::pcm16Stream(std::move(stream), rate),
+                                   std::move(language), std::move(vocabulary), MicrophoneProfile::farField,
+                                   TranscriptionLatency::high};
     }
 
     QList<QJsonObject> sentMessages() const
@@ -77,8 +80,10 @@ struct Fixture {
         QList<int> counts;
         for (const QJsonObject& message : sentMessages()) {
             if (message.value(QStringLiteral("type")) == QLatin1String("input_audio_buffer.append")) {
-                counts.append(int(QByteArray::fromBase64(message.value(QStringLiteral("audio")).toString().toLatin1())
-                                      .size() / 2));
+                counts.append(
+                    int(QByteArray::fromBase64(message.value(QStringLiteral("audio")).toString().toLatin1())
+                            .size() /
+                        2));
             }
         }
         return counts;
@@ -100,10 +105,12 @@ private Q_SLOTS:
         QCOMPARE(plain, expected);
 
         const QJsonObject hinted = Json::parseObject(OpenAIRealtimeProtocol::sessionUpdateData(
-            QStringLiteral("m"), QStringLiteral("da"), MicrophoneProfile::farField, TranscriptionLatency::high));
+            QStringLiteral("m"), QStringLiteral("da"), MicrophoneProfile::farField,
+            TranscriptionLatency::high));
         const QJsonObject input = hinted["session"]["audio"]["input"].toObject();
         QCOMPARE(input["transcription"].toObject(),
-                 (QJsonObject{{QStringLiteral("model"), QStringLiteral("m")}, {QStringLiteral("language"), QStringLiteral("da")},
+                 (QJsonObject{{QStringLiteral("model"), QStringLiteral("m")},
+                              {QStringLiteral("language"), QStringLiteral("da")},
                               {QStringLiteral("delay"), QStringLiteral("high")}}));
         QCOMPARE(input["noise_reduction"]["type"].toString(), QStringLiteral("far_field"));
         QVERIFY(input.contains(QStringLiteral("turn_detection")) && input["turn_detection"].isNull());
@@ -113,7 +120,8 @@ private Q_SLOTS:
     {
         const QUrl url = OpenAIRealtimeProtocol::requestURL(QUrl(QStringLiteral("https://h.test/p?x=1")));
         QCOMPARE(url.toString(), QStringLiteral("wss://h.test/p/v1/realtime?intent=transcription"));
-        QCOMPARE(OpenAIRealtimeProtocol::requestURL(QUrl(QStringLiteral("wss://h.test"))).scheme(), QStringLiteral("wss"));
+        QCOMPARE(OpenAIRealtimeProtocol::requestURL(QUrl(QStringLiteral("wss://h.test"))).scheme(),
+                 QStringLiteral("wss"));
     }
 
     void sendsResampledChunksPaddingAndCommit_data()
@@ -131,10 +139,11 @@ private Q_SLOTS:
         QFETCH(int, inputBytes);
         QFETCH(QList<int>, samples);
         Fixture fixture;
-        answerCommitWith(fixture.sockets, {serverEvent(completed, {{QStringLiteral("transcript"), QStringLiteral(" hej ")}})});
+        answerCommitWith(fixture.sockets,
+                         {serverEvent(completed, {{QStringLiteral("transcript"), QStringLiteral(" hej ")}})});
         auto engine = fixture.backend();
-        auto outcome = awaitOutcome(engine.transcribe(Fixture::request(finishedStream({QByteArray(inputBytes, '\1')}),
-                                                                       QStringLiteral("da"))));
+        auto outcome = awaitOutcome(engine.transcribe(
+            Fixture::request(finishedStream({QByteArray(inputBytes, '\1')}), QStringLiteral("da"))));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->text, QStringLiteral(" hej "));
         QCOMPARE(outcome.value->detectedLanguage, QStringLiteral("da"));
@@ -145,8 +154,10 @@ private Q_SLOTS:
         const QList<QJsonObject> messages = fixture.sentMessages();
         QCOMPARE(messages.first()["type"].toString(), QStringLiteral("session.update"));
         QCOMPARE(messages.last()["type"].toString(), QStringLiteral("input_audio_buffer.commit"));
-        QVERIFY(fixture.log.contains(QStringLiteral("OpenAI Realtime Whisper committing. inputBytes=%1").arg(inputBytes)));
-        QCOMPARE(fixture.log.first(), QStringLiteral("OpenAI Realtime Whisper websocket opened. language=da"));
+        QVERIFY(fixture.log.contains(
+            QStringLiteral("OpenAI Realtime Whisper committing. inputBytes=%1").arg(inputBytes)));
+        QCOMPARE(fixture.log.first(),
+                 QStringLiteral("OpenAI Realtime Whisper websocket opened. language=da"));
         QCOMPARE(fixture.log.last(), QStringLiteral("OpenAI Realtime Whisper completed. textLength=5"));
         const QNetworkRequest request = fixture.sockets.connections().first()->request;
         QCOMPARE(request.rawHeader("Authorization"), QByteArray("Bearer sk-test"));
@@ -160,12 +171,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         const QString d1 = serverEvent(delta, {{QStringLiteral("delta"), QStringLiteral("Hej ")}});
         const QString d2 = serverEvent(delta, {{QStringLiteral("delta"), QStringLiteral("verden")}});
-        QTest::newRow("accumulated deltas") << QStringList{d1, d2, serverEvent(completed)} << QStringLiteral("Hej verden");
+        QTest::newRow("accumulated deltas")
+            << QStringList{d1, d2, serverEvent(completed)} << QStringLiteral("Hej verden");
         QTest::newRow("final transcript wins")
-            << QStringList{d1, d2, serverEvent(completed, {{QStringLiteral("transcript"), QStringLiteral("T")}})}
+            << QStringList{d1, d2,
+                           serverEvent(completed, {{QStringLiteral("transcript"), QStringLiteral("T")}})}
             << QStringLiteral("T");
         QTest::newRow("other events ignored")
-            << QStringList{serverEvent(QStringLiteral("session.created")), d1, serverEvent(completed)} << QStringLiteral("Hej ");
+            << QStringList{serverEvent(QStringLiteral("session.created")), d1, serverEvent(completed)}
+            << QStringLiteral("Hej ");
     }
 
     void deltasAndTheCompletedEvent()
@@ -189,15 +203,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("replies");
         QTest::addColumn<QString>("reason");
         QTest::newRow("server error event")
-            << QStringList{serverEvent(QStringLiteral("error"), {{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), QStringLiteral("M")}}}})}
+            << QStringList{serverEvent(QStringLiteral("error"),
+                                       {{QStringLiteral("error"),
+                                         QJsonObject{{QStringLiteral("message"), QStringLiteral("M")}}}})}
             << QStringLiteral("OpenAI realtime transcription [error]: M");
         QTest::newRow("error object with a type only")
-            << QStringList{serverEvent(QStringLiteral("x"), {{QStringLiteral("error"), QJsonObject{{QStringLiteral("type"), QStringLiteral("T")}}}})}
+            << QStringList{serverEvent(
+                   QStringLiteral("x"),
+                   {{QStringLiteral("error"), QJsonObject{{QStringLiteral("type"), QStringLiteral("T")}}}})}
             << QStringLiteral("OpenAI realtime transcription [x]: T");
-        QTest::newRow("error type without object") << QStringList{serverEvent(QStringLiteral("error"))}
-                                                   << QStringLiteral("OpenAI realtime transcription [error]: ");
-        QTest::newRow("frame that is not JSON") << QStringList{QStringLiteral("nope")}
-                                                << QStringLiteral("The data couldn’t be read");
+        QTest::newRow("error type without object")
+            << QStringList{serverEvent(QStringLiteral("error"))}
+            << QStringLiteral("OpenAI realtime transcription [error]: ");
+        QTest::newRow("frame that is not JSON")
+            << QStringList{QStringLiteral("nope")} << QStringLiteral("The data couldn’t be read");
     }
 
     void failedRunsFallBackToOneUpload()
@@ -208,8 +227,8 @@ private Q_SLOTS:
         answerCommitWith(fixture.sockets, replies);
         fixture.uploads.enqueue(ScriptedResponse::json(200, R"({"text":"from upload"})"));
         auto engine = fixture.backend();
-        auto outcome = awaitOutcome(engine.transcribe(
-            Fixture::request(finishedStream({QByteArray(3200, '\2')}), QStringLiteral("da"), {QStringLiteral("Lumo")})));
+        auto outcome = awaitOutcome(engine.transcribe(Fixture::request(
+            finishedStream({QByteArray(3200, '\2')}), QStringLiteral("da"), {QStringLiteral("Lumo")})));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->text, QStringLiteral("from upload"));
         QCOMPARE(outcome.value->backend, QStringLiteral("openai-gpt-4o-transcribe"));
@@ -219,7 +238,8 @@ private Q_SLOTS:
         QVERIFY(upload.body.contains("name=\"prompt\""));
         QCOMPARE(upload.header("authorization"), QByteArray("Bearer sk-test"));
         const QString fallbackLine = fixture.log.last();
-        QVERIFY2(fallbackLine.startsWith(QStringLiteral("OpenAI realtime failed (") + reason), qPrintable(fallbackLine));
+        QVERIFY2(fallbackLine.startsWith(QStringLiteral("OpenAI realtime failed (") + reason),
+                 qPrintable(fallbackLine));
         QVERIFY(fallbackLine.endsWith(QStringLiteral("); falling back to gpt-4o-transcribe.")));
         QTRY_VERIFY(fixture.sockets.connections().first()->closed);
     }
@@ -230,7 +250,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("statusText");
         QTest::newRow("401") << QByteArray("401 Unauthorized") << QStringLiteral("(HTTP 401)");
         QTest::newRow("403") << QByteArray("403 Forbidden") << QStringLiteral("(HTTP 403)");
-        QTest::newRow("dropped") << QByteArray() << QStringLiteral("(socket closed during upgrade (no HTTP status surfaced))");
+        QTest::newRow("dropped") << QByteArray()
+                                 << QStringLiteral(
+                                        "(socket closed during upgrade (no HTTP status surfaced))");
     }
 
     void refusedUpgradeIsReportedAsRejected()
@@ -254,10 +276,13 @@ private Q_SLOTS:
         Fixture fixture;
         fixture.uploads.enqueue(ScriptedResponse::json(200, R"({"text":"ok"})"));
         auto engine = fixture.backend(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(refusing.serverPort())));
-        auto outcome = awaitOutcome(engine.transcribe(Fixture::request(finishedStream({QByteArray(3200, '\2')}))));
+        auto outcome =
+            awaitOutcome(engine.transcribe(Fixture::request(finishedStream({QByteArray(3200, '\2')}))));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
         const QString line = fixture.log.last();
-        QVERIFY2(line.contains(QStringLiteral("rejected the realtime WebSocket for model 'gpt-realtime-whisper' ") + statusText),
+        QVERIFY2(line.contains(
+                     QStringLiteral("rejected the realtime WebSocket for model 'gpt-realtime-whisper' ") +
+                     statusText),
                  qPrintable(line));
     }
 
@@ -271,17 +296,21 @@ private Q_SLOTS:
         });
         fixture.uploads.enqueue(ScriptedResponse::json(200, R"({"text":"ok"})"));
         auto engine = fixture.backend();
-        auto outcome = awaitOutcome(engine.transcribe(Fixture::request(finishedStream({QByteArray(3200, '\2')}))));
+        auto outcome =
+            awaitOutcome(engine.transcribe(Fixture::request(finishedStream({QByteArray(3200, '\2')}))));
         QVERIFY(outcome.succeeded());
         QVERIFY(!fixture.log.last().contains(QLatin1String("rejected")));
 
         Fixture closingWithReason;
-        closingWithReason.sockets.setTextHandler([](WebSocketTestServer::Connection& connection, const QString&) {
-            connection.socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("model not enabled"));
-        });
+        closingWithReason.sockets.setTextHandler(
+            [](WebSocketTestServer::Connection& connection, const QString&) {
+                connection.socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                                         QStringLiteral("model not enabled"));
+            });
         closingWithReason.uploads.enqueue(ScriptedResponse::json(200, R"({"text":"ok"})"));
         auto second = closingWithReason.backend();
-        QVERIFY(awaitOutcome(second.transcribe(Fixture::request(finishedStream({QByteArray(3200, '\2')})))).succeeded());
+        QVERIFY(awaitOutcome(second.transcribe(Fixture::request(finishedStream({QByteArray(3200, '\2')}))))
+                    .succeeded());
         QVERIFY(closingWithReason.log.last().contains(QStringLiteral(" — model not enabled")));
     }
 
@@ -290,11 +319,13 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("half-second.wav"));
         PCM16WAV::write(QByteArray(16000, '\4'), 16000, path);
-        const SpeechToTextRequest request{SpeechToTextAudio::file(QUrl::fromLocalFile(path)), QStringLiteral("en"),
+        const SpeechToTextRequest request{SpeechToTextAudio::file(QUrl::fromLocalFile(path)),
+                                          QStringLiteral("en"),
                                           {QStringLiteral("never sent for files")}};
 
         Fixture working;
-        answerCommitWith(working.sockets, {serverEvent(completed, {{QStringLiteral("transcript"), QStringLiteral("ok")}})});
+        answerCommitWith(working.sockets,
+                         {serverEvent(completed, {{QStringLiteral("transcript"), QStringLiteral("ok")}})});
         auto engine = working.backend();
         auto outcome = awaitOutcome(engine.transcribe(request));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
@@ -378,7 +409,8 @@ private Q_SLOTS:
         const auto error = outcome.errorAs<SpeechToTextBackendError>();
         QVERIFY(error);
         QCOMPARE(error->reason(),
-                 QStringLiteral("OpenAI realtime transcription expects PCM s16le mono at 16000 Hz; received 24000 Hz."));
+                 QStringLiteral(
+                     "OpenAI realtime transcription expects PCM s16le mono at 16000 Hz; received 24000 Hz."));
         QTest::qWait(50);
         QVERIFY(fixture.sockets.connections().isEmpty());
         QCOMPARE(fixture.uploads.requests().size(), 0);

@@ -1,7 +1,7 @@
 #include "AsyncTest.h"
-#include "Backends/Upload/PCM16WAV.h"
 #include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/ScribeRealtimeError.h"
+#include "Backends/Upload/PCM16WAV.h"
 #include "FinishedStream.h"
 #include "Foundation/Json.h"
 #include "Network/WebSocketError.h"
@@ -62,8 +62,8 @@ struct Fixture {
     SpeechToTextRequest streamRequest(std::shared_ptr<PcmChunkChannel> stream, qint64 rate = 16000,
                                       QStringList vocabulary = {}, std::optional<QString> language = {})
     {
-        return SpeechToTextRequest{SpeechToTextAudio::pcm16Stream(std::move(stream), rate), std::move(language),
-                                   std::move(vocabulary)};
+        return SpeechToTextRequest{SpeechToTextAudio::pcm16Stream(std::move(stream), rate),
+                                   std::move(language), std::move(vocabulary)};
     }
 
     QList<SentChunk> sent() const
@@ -89,13 +89,16 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("sentSizes");
         QTest::addColumn<double>("duration");
         QTest::addColumn<QString>("committingLine");
-        QTest::newRow("empty stream") << QList<QByteArray>{} << QList<int>{12800} << 0.0
-                                      << QStringLiteral("Scribe Realtime committing. totalBytes=0, finalChunkBytes=12800");
-        QTest::newRow("1000 bytes") << QList<QByteArray>{QByteArray(1000, 'a')} << QList<int>{12800} << 0.03125
-                                    << QStringLiteral("Scribe Realtime committing. totalBytes=1000, finalChunkBytes=12800");
-        QTest::newRow("long enough") << QList<QByteArray>{QByteArray(6400, 'a'), QByteArray(6400, 'b'), QByteArray(100, 'c')}
-                                     << QList<int>{6400, 6400, 100} << 12900.0 / 2 / 16000
-                                     << QStringLiteral("Scribe Realtime committing. totalBytes=12900, finalChunkBytes=100");
+        QTest::newRow("empty stream")
+            << QList<QByteArray>{} << QList<int>{12800} << 0.0
+            << QStringLiteral("Scribe Realtime committing. totalBytes=0, finalChunkBytes=12800");
+        QTest::newRow("1000 bytes")
+            << QList<QByteArray>{QByteArray(1000, 'a')} << QList<int>{12800} << 0.03125
+            << QStringLiteral("Scribe Realtime committing. totalBytes=1000, finalChunkBytes=12800");
+        QTest::newRow("long enough")
+            << QList<QByteArray>{QByteArray(6400, 'a'), QByteArray(6400, 'b'), QByteArray(100, 'c')}
+            << QList<int>{6400, 6400, 100} << 12900.0 / 2 / 16000
+            << QStringLiteral("Scribe Realtime committing. totalBytes=12900, finalChunkBytes=100");
     }
 
     void padsShortRecordingsAndCommitsTheLastChunk()
@@ -106,7 +109,8 @@ private Q_SLOTS:
         QFETCH(QString, committingLine);
         Fixture fixture;
         answerCommitWith(fixture.server, {committedDanish});
-        auto outcome = awaitOutcome(fixture.backend.transcribe(fixture.streamRequest(finishedStream(chunks))));
+        auto outcome =
+            awaitOutcome(fixture.backend.transcribe(fixture.streamRequest(finishedStream(chunks))));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->text, QStringLiteral("hej verden"));
         QCOMPARE(outcome.value->detectedLanguage, QStringLiteral("da"));
@@ -154,8 +158,9 @@ private Q_SLOTS:
     {
         Fixture fixture;
         answerCommitWith(fixture.server, {QStringLiteral(R"({"message_type":"committed_transcript"})")});
-        auto outcome = awaitOutcome(fixture.backend.transcribe(fixture.streamRequest(
-            finishedStream({}), 16000, {QStringLiteral("C++"), QStringLiteral(" Lumo "), QStringLiteral("a&b")})));
+        auto outcome = awaitOutcome(fixture.backend.transcribe(
+            fixture.streamRequest(finishedStream({}), 16000,
+                                  {QStringLiteral("C++"), QStringLiteral(" Lumo "), QStringLiteral("a&b")})));
         QVERIFY(outcome.succeeded());
         QCOMPARE(outcome.value->text, QString());
         QCOMPARE(outcome.value->detectedLanguage, std::nullopt);
@@ -175,13 +180,15 @@ private Q_SLOTS:
         QCOMPARE(query.queryItems(QUrl::FullyDecoded), expected);
         QVERIFY(!request.url().toString().contains(QLatin1String("secret-key")));
         QCOMPARE(fixture.log.first(), QStringLiteral("Scribe Realtime websocket opened. language=automatic"));
-        QCOMPARE(fixture.log.last(), QStringLiteral("Scribe Realtime committed. textLength=0, language=unknown"));
+        QCOMPARE(fixture.log.last(),
+                 QStringLiteral("Scribe Realtime committed. textLength=0, language=unknown"));
     }
 
     void socketAddress()
     {
-        const QUrl url = ScribeRealtimeBackend::socketURL(QUrl(QStringLiteral("https://api.example.test/root")),
-                                                          QStringLiteral("m"), QStringLiteral("da"), {});
+        const QUrl url =
+            ScribeRealtimeBackend::socketURL(QUrl(QStringLiteral("https://api.example.test/root")),
+                                             QStringLiteral("m"), QStringLiteral("da"), {});
         QCOMPARE(url.scheme(), QStringLiteral("wss"));
         QCOMPARE(url.path(), QStringLiteral("/root/v1/speech-to-text/realtime"));
         QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("language_code")), QStringLiteral("da"));
@@ -197,7 +204,8 @@ private Q_SLOTS:
         QTest::newRow("partial then committed")
             << QStringList{QStringLiteral(R"({"message_type":"session_started"})"),
                            QStringLiteral(R"({"message_type":"partial_transcript","text":"hej"})"),
-                           QStringLiteral(R"({"message_type":"something_else","text":null})"), committedDanish}
+                           QStringLiteral(R"({"message_type":"something_else","text":null})"),
+                           committedDanish}
             << QStringLiteral("hej verden") << QString();
         QTest::newRow("error type without detail")
             << QStringList{QStringLiteral(R"({"message_type":"auth_error"})")} << QString()
@@ -206,7 +214,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral(R"({"message_type":"quota","error":"out of credit"})")} << QString()
             << QStringLiteral("Scribe Realtime [quota]: out of credit");
         QTest::newRow("not json") << QStringList{QStringLiteral("nope")} << QString()
-                                  << QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
+                                  << QStringLiteral(
+                                         "The data couldn’t be read because it isn’t in the correct format.");
         QTest::newRow("text of the wrong type")
             << QStringList{QStringLiteral(R"({"message_type":"committed_transcript","text":5})")} << QString()
             << QStringLiteral("The data couldn’t be read because it isn’t in the correct format. (text)");
@@ -223,7 +232,8 @@ private Q_SLOTS:
         if (error.isEmpty()) {
             QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
             QCOMPARE(outcome.value->text, text);
-            QVERIFY(fixture.log.contains(QStringLiteral("Scribe Realtime event: partial_transcript, textLength=3")));
+            QVERIFY(fixture.log.contains(
+                QStringLiteral("Scribe Realtime event: partial_transcript, textLength=3")));
         } else {
             QVERIFY(outcome.errorText().startsWith(error));
             // The failed call drops the connection.
@@ -238,7 +248,8 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("one-second.wav"));
         PCM16WAV::write(QByteArray(32000, '\3'), 16000, path);
-        const SpeechToTextRequest request{SpeechToTextAudio::file(QUrl::fromLocalFile(path)), std::nullopt,
+        const SpeechToTextRequest request{SpeechToTextAudio::file(QUrl::fromLocalFile(path)),
+                                          std::nullopt,
                                           {QStringLiteral("ignored for files")}};
         auto outcome = awaitOutcome(fixture.backend.transcribe(request));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
@@ -249,16 +260,19 @@ private Q_SLOTS:
             QCOMPARE(sent[i].audio.size(), 6400);
             QCOMPARE(sent[i].commit, i == 4);
         }
-        QVERIFY(!QUrlQuery(fixture.server.connections().first()->request.url()).hasQueryItem(QStringLiteral("keyterms")));
+        QVERIFY(!QUrlQuery(fixture.server.connections().first()->request.url())
+                     .hasQueryItem(QStringLiteral("keyterms")));
     }
 
     void wrongRateIsRefusedBeforeConnecting()
     {
         Fixture fixture;
-        auto outcome = awaitOutcome(fixture.backend.transcribe(fixture.streamRequest(finishedStream({}), 24000)));
+        auto outcome =
+            awaitOutcome(fixture.backend.transcribe(fixture.streamRequest(finishedStream({}), 24000)));
         const auto error = outcome.errorAs<SpeechToTextBackendError>();
         QVERIFY(error);
-        QCOMPARE(error->reason(), QStringLiteral("Scribe realtime expects PCM s16le mono at 16000 Hz; received 24000 Hz."));
+        QCOMPARE(error->reason(),
+                 QStringLiteral("Scribe realtime expects PCM s16le mono at 16000 Hz; received 24000 Hz."));
         QTest::qWait(50);
         QVERIFY(fixture.server.connections().isEmpty());
     }
@@ -276,7 +290,8 @@ private Q_SLOTS:
         CancellationToken token;
         silent.server.setTextHandler(
             [token](WebSocketTestServer::Connection&, const QString&) { token.cancel(); });
-        auto cancelled = awaitOutcome(silent.backend.transcribe(silent.streamRequest(finishedStream({})), token));
+        auto cancelled =
+            awaitOutcome(silent.backend.transcribe(silent.streamRequest(finishedStream({})), token));
         QVERIFY(cancelled.errorAs<CancellationError>());
         QCOMPARE(silent.server.connections().size(), 1);
         QTRY_VERIFY(silent.server.connections().first()->closed);

@@ -86,7 +86,8 @@ QCoro::Task<void> recorderStart(std::shared_ptr<Probe> probe)
 
 QCoro::Task<SpeechToTextAudio> recorderStop(std::shared_ptr<Probe> probe)
 {
-    probe->events.append(probe->capturing ? QStringLiteral("stop") : QStringLiteral("stop while not capturing"));
+    probe->events.append(probe->capturing ? QStringLiteral("stop")
+                                          : QStringLiteral("stop while not capturing"));
     // A stop ends capture even when it then fails to hand over the audio.
     probe->capturing = false;
     co_await pass(probe->stop);
@@ -98,7 +99,8 @@ QCoro::Task<TranscriptionResult> transcribeStep(std::shared_ptr<Probe> probe, Sp
 {
     probe->requests.append(std::move(request));
     co_await pass(probe->transcribe);
-    co_return TranscriptionResult{probe->transcript, QStringLiteral("en"), 0.9, 1.0, 0.2, QStringLiteral("test"), {}};
+    co_return TranscriptionResult{
+        probe->transcript, QStringLiteral("en"), 0.9, 1.0, 0.2, QStringLiteral("test"), {}};
 }
 
 QCoro::Task<void> sinkStep(std::shared_ptr<Probe> probe, QString text)
@@ -107,7 +109,8 @@ QCoro::Task<void> sinkStep(std::shared_ptr<Probe> probe, QString text)
     probe->insertedTexts.append(text);
 }
 
-std::unique_ptr<DictationSession> makeSession(const std::shared_ptr<Probe>& probe, DictationInteractionMode mode,
+std::unique_ptr<DictationSession> makeSession(const std::shared_ptr<Probe>& probe,
+                                              DictationInteractionMode mode,
                                               State initialState = State::idle())
 {
     auto recorder = std::make_unique<ClosureDictationAudioRecorder>([probe] { return recorderStart(probe); },
@@ -130,11 +133,16 @@ Result run(QCoro::Task<Result> task)
 QString kindName(const Result& result)
 {
     switch (result.kind()) {
-    case Result::Kind::startedRecording: return QStringLiteral("started");
-    case Result::Kind::ignored: return QStringLiteral("ignored");
-    case Result::Kind::cancelled: return QStringLiteral("cancelled");
-    case Result::Kind::completed: return QStringLiteral("completed");
-    case Result::Kind::failed: return QStringLiteral("failed");
+    case Result::Kind::startedRecording:
+        return QStringLiteral("started");
+    case Result::Kind::ignored:
+        return QStringLiteral("ignored");
+    case Result::Kind::cancelled:
+        return QStringLiteral("cancelled");
+    case Result::Kind::completed:
+        return QStringLiteral("completed");
+    case Result::Kind::failed:
+        return QStringLiteral("failed");
     }
     return {};
 }
@@ -142,11 +150,16 @@ QString kindName(const Result& result)
 QString kindName(const State& state)
 {
     switch (state.kind()) {
-    case State::Kind::idle: return QStringLiteral("idle");
-    case State::Kind::recording: return QStringLiteral("recording");
-    case State::Kind::transcribing: return QStringLiteral("transcribing");
-    case State::Kind::inserting: return QStringLiteral("inserting");
-    case State::Kind::failed: return QStringLiteral("failed");
+    case State::Kind::idle:
+        return QStringLiteral("idle");
+    case State::Kind::recording:
+        return QStringLiteral("recording");
+    case State::Kind::transcribing:
+        return QStringLiteral("transcribing");
+    case State::Kind::inserting:
+        return QStringLiteral("inserting");
+    case State::Kind::failed:
+        return QStringLiteral("failed");
     }
     return {};
 }
@@ -207,7 +220,8 @@ private Q_SLOTS:
         };
         for (const Row& row : rows) {
             for (const bool toggle : {false, true}) {
-                const QStringList expected = QString::fromLatin1(toggle ? row.toggle : row.pushToTalk).split(' ');
+                const QStringList expected =
+                    QString::fromLatin1(toggle ? row.toggle : row.pushToTalk).split(' ');
                 QTest::addRow("%s, %s, %s", row.before, row.command, toggle ? "toggle" : "push-to-talk")
                     << toggle << row.before << row.command << expected[0] << expected[1];
             }
@@ -231,8 +245,8 @@ private Q_SLOTS:
         QFETCH(QString, after);
         const auto probe = std::make_shared<Probe>();
         const auto mode = toggle ? DictationInteractionMode::toggle : DictationInteractionMode::pushToTalk;
-        const auto session = makeSession(probe, mode,
-                                         before == "failed" ? State::failed(QStringLiteral("earlier")) : State::idle());
+        const auto session = makeSession(
+            probe, mode, before == "failed" ? State::failed(QStringLiteral("earlier")) : State::idle());
         std::optional<QCoro::Task<Result>> running;
         if (before != "idle" && before != "failed") {
             QCOMPARE(run(session->startRecording()), Result::startedRecording());
@@ -321,8 +335,8 @@ private Q_SLOTS:
         QFETCH(bool, plainException);
         QFETCH(QString, afterBegin);
         const auto probe = std::make_shared<Probe>();
-        Step& failing = step == "start" ? probe->start
-                        : step == "stop" ? probe->stop
+        Step& failing = step == "start"        ? probe->start
+                        : step == "stop"       ? probe->stop
                         : step == "transcribe" ? probe->transcribe
                                                : probe->sink;
         failing.failWith(QStringLiteral("The %1 step broke").arg(step));
@@ -372,12 +386,16 @@ private Q_SLOTS:
         const QStringList stopped{"start", "started", "stop", "stopped"};
         const QStringList neverStarted{"start", "start failed"};
         const Result startFailure = Result::failed(QStringLiteral("The microphone is busy"));
-        QTest::newRow("key up") << "end" << false << "transcribing" << Result::completed(QStringLiteral("hello world")) << stopped;
-        QTest::newRow("key up, start fails") << "end" << true << "transcribing" << startFailure << neverStarted;
+        QTest::newRow("key up") << "end" << false << "transcribing"
+                                << Result::completed(QStringLiteral("hello world")) << stopped;
+        QTest::newRow("key up, start fails")
+            << "end" << true << "transcribing" << startFailure << neverStarted;
         QTest::newRow("Esc") << "cancel" << false << "idle" << Result::cancelled() << stopped;
-        QTest::newRow("Esc, start fails") << "cancel" << true << "idle" << Result::cancelled() << neverStarted;
-        QTest::newRow("second press in toggle mode") << "toggle" << false << "transcribing"
-                                                     << Result::completed(QStringLiteral("hello world")) << stopped;
+        QTest::newRow("Esc, start fails")
+            << "cancel" << true << "idle" << Result::cancelled() << neverStarted;
+        QTest::newRow("second press in toggle mode")
+            << "toggle" << false << "transcribing" << Result::completed(QStringLiteral("hello world"))
+            << stopped;
     }
     void stopDuringAPendingStartWaitsForIt()
     {
@@ -397,7 +415,7 @@ private Q_SLOTS:
         QCoro::Task<Result> beginning = session->beginInteraction();
         QCOMPARE(session->state(), State::recording(startTime));
 
-        QCoro::Task<Result> stopping = toggle ? session->beginInteraction()
+        QCoro::Task<Result> stopping = toggle             ? session->beginInteraction()
                                        : command == "end" ? session->endInteraction()
                                                           : session->cancelRecording();
         QCOMPARE(kindName(session->state()), stateWhileStarting);

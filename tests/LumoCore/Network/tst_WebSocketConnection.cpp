@@ -21,7 +21,8 @@ public:
             QTcpSocket* socket = nextPendingConnection();
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 if (socket->readAll().contains("\r\n\r\n")) {
-                    socket->write("HTTP/1.1 " + m_statusLine + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->write("HTTP/1.1 " + m_statusLine +
+                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                     socket->disconnectFromHost();
                 }
             });
@@ -73,17 +74,19 @@ private Q_SLOTS:
         QVERIFY(awaitOutcome(connection.sendText(QStringLiteral("one"))).succeeded());
         QVERIFY(awaitOutcome(connection.sendText(QStringLiteral("two"))).succeeded());
         QVERIFY(server.waitForTextMessages(2));
-        QCOMPARE(server.connections().first()->request.rawHeader("Authorization"), QByteArray("Bearer test-key"));
+        QCOMPARE(server.connections().first()->request.rawHeader("Authorization"),
+                 QByteArray("Bearer test-key"));
         // Every reply was queued while nobody was receiving.
         QTest::qWait(50);
         QStringList seen;
         for (int i = 0; i < 4; ++i) {
             auto message = awaitOutcome(connection.receive());
             QVERIFY(message.succeeded());
-            seen.append(message.value->binary ? QString::fromLatin1(message.value->data) : message.value->text);
+            seen.append(message.value->binary ? QString::fromLatin1(message.value->data)
+                                              : message.value->text);
         }
-        QCOMPARE(seen, (QStringList{QStringLiteral("echo:one"), QStringLiteral("bin"), QStringLiteral("echo:two"),
-                                    QStringLiteral("bin")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("echo:one"), QStringLiteral("bin"),
+                                    QStringLiteral("echo:two"), QStringLiteral("bin")}));
     }
 
     void peerCloseEndsReceivingWithItsReason()
@@ -91,7 +94,8 @@ private Q_SLOTS:
         WebSocketTestServer server;
         server.setConnectedHandler([](WebSocketTestServer::Connection& connection) {
             connection.socket->sendTextMessage(QStringLiteral("last"));
-            connection.socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("quota exceeded"));
+            connection.socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                                     QStringLiteral("quota exceeded"));
         });
         WebSocketConnection connection;
         connection.open(QNetworkRequest(server.url()));
@@ -230,8 +234,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("status");
-        QTest::newRow("qt text") << QStringLiteral(
-            "QWebSocketPrivate::processHandshake: Unhandled http status code: 403 (Forbidden).") << 403;
+        QTest::newRow("qt text")
+            << QStringLiteral(
+                   "QWebSocketPrivate::processHandshake: Unhandled http status code: 403 (Forbidden).")
+            << 403;
         QTest::newRow("other error") << QStringLiteral("Connection refused") << 0;
     }
 

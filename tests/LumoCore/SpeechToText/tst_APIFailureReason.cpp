@@ -239,8 +239,7 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const QUrl refused(QStringLiteral("ws://127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
-        const ScribeRealtimeBackend scribe(
-            ScribeRealtimeBackend::Configuration{"k", refused, "m", 200, {}});
+        const ScribeRealtimeBackend scribe(ScribeRealtimeBackend::Configuration{"k", refused, "m", 200, {}});
         const SpeechToTextRequest request{
             SpeechToTextAudio::pcm16Stream(finishedStream({}), 16000), std::nullopt, {}};
         QCOMPARE(reasonOf(scribe.transcribe(request)), std::optional(APIFailureReason::network()));

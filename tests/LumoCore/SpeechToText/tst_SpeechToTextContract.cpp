@@ -4,7 +4,8 @@
 #include <QTest>
 
 namespace {
-SpeechToTextRequest requestWith(const QStringList& vocabulary) {
+SpeechToTextRequest requestWith(const QStringList& vocabulary)
+{
     return SpeechToTextRequest{SpeechToTextAudio::file(QUrl::fromLocalFile(QStringLiteral("/tmp/a.wav"))),
                                std::nullopt, vocabulary};
 }
@@ -16,7 +17,8 @@ const QString combinedE = QStringLiteral("e\u0301");              // é from two
 class SpeechToTextContractTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void whisperPrompt_data() {
+    void whisperPrompt_data()
+    {
         QTest::addColumn<QStringList>("vocabulary");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("expected");
@@ -40,7 +42,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("abc")} << 3 << QStringLiteral("abc") << false;
     }
 
-    void whisperPrompt() {
+    void whisperPrompt()
+    {
         QFETCH(QStringList, vocabulary);
         QFETCH(int, limit);
         QFETCH(QString, expected);
@@ -52,7 +55,8 @@ private Q_SLOTS:
         }
     }
 
-    void keyterms() {
+    void keyterms()
+    {
         const QString twenty = QString(19, QLatin1Char('a')) + familyEmoji;
         const QString twentyOne = QString(21, QLatin1Char('b'));
         QCOMPARE(requestWith({QStringLiteral(" x "), QString(), twenty, twentyOne, QStringLiteral("x")})
@@ -69,7 +73,8 @@ private Q_SLOTS:
         QCOMPARE(kept.last(), QStringLiteral("term49"));
     }
 
-    void rawValuesAndProviderParameters() {
+    void rawValuesAndProviderParameters()
+    {
         QCOMPARE(microphoneProfileFromRaw(QStringLiteral("nearField")), MicrophoneProfile::nearField);
         QCOMPARE(microphoneProfileFromRaw(QStringLiteral("farField")), MicrophoneProfile::farField);
         QVERIFY(!microphoneProfileFromRaw(QStringLiteral("near_field")));
@@ -85,7 +90,8 @@ private Q_SLOTS:
         QVERIFY(!transcriptionLatencyFromRaw(QStringLiteral("Auto")));
     }
 
-    void unsupportedAudioDescription() {
+    void unsupportedAudioDescription()
+    {
         const auto error = SpeechToTextBackendError::unsupportedAudio(QStringLiteral("groq-whisper"),
                                                                       QStringLiteral("empty recording"));
         QCOMPARE(error.description(),

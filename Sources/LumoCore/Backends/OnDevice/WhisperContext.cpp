@@ -37,7 +37,8 @@ void redirectLibraryLog()
 
 int threadCount(int requested)
 {
-    // whisper.cpp spins its threads at every graph step: more than four rarely helps and hurts a busy machine.
+    // whisper.cpp spins its threads at every graph step: more than four rarely helps and hurts a busy
+    // machine.
     return requested > 0 ? requested : std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 

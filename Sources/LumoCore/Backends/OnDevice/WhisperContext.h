@@ -41,8 +41,8 @@ struct WhisperTranscript {
 
 // The one owner of a whisper.cpp context. Every call into the library goes through here: strings handed to it
 // are owned for the length of the call, its log goes into our logging category, and a running transcription
-// stops at the next graph evaluation once the abort flag is set. Calls block: run them on a worker thread, and
-// never two transcriptions on one context at once.
+// stops at the next graph evaluation once the abort flag is set. Calls block: run them on a worker thread,
+// and never two transcriptions on one context at once.
 class WhisperContext {
 public:
     // Blocks while the model is read; throws WhisperEngineError.

@@ -78,7 +78,8 @@ QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadFromDis
     }
     const WhisperModelFile file = *m_file;
     if (!WhisperModelStore::isInstalled(m_downloadBase, file)) {
-        const auto progress = WhisperModelDownloads::start(file, m_downloadBase, WhisperModelCatalog::hubBaseUrl());
+        const auto progress =
+            WhisperModelDownloads::start(file, m_downloadBase, WhisperModelCatalog::hubBaseUrl());
         while (co_await progress->next()) {
         }
     }

@@ -19,9 +19,9 @@ struct WhisperKitTranscription {
     std::optional<QString> detectedLanguage;
 };
 
-// The holder that every copy of one WhisperKitBackend shares: the loaded model, the one load in flight that all
-// callers wait for, whether a transcription has succeeded yet, and the gate. Main thread only; the library's
-// blocking calls run on worker threads.
+// The holder that every copy of one WhisperKitBackend shares: the loaded model, the one load in flight that
+// all callers wait for, whether a transcription has succeeded yet, and the gate. Main thread only; the
+// library's blocking calls run on worker threads.
 class WhisperKitEngine : public std::enable_shared_from_this<WhisperKitEngine> {
 public:
     WhisperKitEngine(QString model, std::optional<WhisperModelFile> file, QString downloadBase, int threads);

@@ -12,13 +12,15 @@ const QString revision = QStringLiteral("5359861c739e955e79d9a303bcbc70fb988958b
 // The ids were named after the first release's compiled model variants and are stored in settings and
 // history, so they stay; each maps to the ggml file of the same network.
 const std::array<WhisperModelFile, 3> files{{
-    {QStringLiteral("large-v3-v20240930_turbo"), repository, QStringLiteral("ggml-large-v3-turbo.bin"), revision,
-     1624555275, QByteArrayLiteral("1fc70f774d38eb169993ac391eea357ef47c88757ef72ee5943879b7e8e2bc69")},
+    {QStringLiteral("large-v3-v20240930_turbo"), repository, QStringLiteral("ggml-large-v3-turbo.bin"),
+     revision, 1624555275,
+     QByteArrayLiteral("1fc70f774d38eb169993ac391eea357ef47c88757ef72ee5943879b7e8e2bc69")},
     {QStringLiteral("small"), repository, QStringLiteral("ggml-small.bin"), revision, 487601967,
      QByteArrayLiteral("1be3a9b2063867b937e64e2ec7483364a79917e157fa98c5d94b5c1fffea987b")},
     // Known to settings records as the compressed large model; not offered, but still resolvable.
     {QStringLiteral("large-v3-v20240930_626MB"), repository, QStringLiteral("ggml-large-v3-turbo-q5_0.bin"),
-     revision, 574041195, QByteArrayLiteral("394221709cd5ad1f40c46e6031ca61bce88931e6e088c188294c6d5a55ffa7e2")},
+     revision, 574041195,
+     QByteArrayLiteral("394221709cd5ad1f40c46e6031ca61bce88931e6e088c188294c6d5a55ffa7e2")},
 }};
 } // namespace
 

@@ -28,7 +28,7 @@ QStringList availableModelIDs();
 QString defaultModel();
 // The pinned file behind an id; none for an id this build does not know.
 std::optional<WhisperModelFile> file(const QString& modelID);
-// The hub's address: HF_ENDPOINT when it is set (a mirror or a private hub, as the hub's own tools honour it),
-// otherwise the public hub.
+// The hub's address: HF_ENDPOINT when it is set (a mirror or a private hub, as the hub's own tools honour
+// it), otherwise the public hub.
 QUrl hubBaseUrl();
 } // namespace WhisperModelCatalog

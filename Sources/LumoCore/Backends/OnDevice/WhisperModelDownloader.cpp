@@ -157,15 +157,16 @@ public:
     {
         // A failure to create the folder shows up as the partial file failing to open.
         QDir().mkpath(m_key);
-        m_partial.setFileName(m_key + QLatin1Char('/') + m_file.fileName + QStringLiteral(".partial-")
-                              + UuidText::write(QUuid::createUuid()));
+        m_partial.setFileName(m_key + QLatin1Char('/') + m_file.fileName + QStringLiteral(".partial-") +
+                              UuidText::write(QUuid::createUuid()));
         if (!m_partial.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             fail(std::make_exception_ptr(
                 FileError(FileError::Operation::create, m_partial.fileName(), m_partial.errorString())));
             return;
         }
         QNetworkRequest request(m_url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
         m_reply = sharedNetworkManager().get(request);
         const std::weak_ptr<DownloadJob> weak = weak_from_this();
         // A connection that stays open without delivering anything never ends by itself: the transfer fails

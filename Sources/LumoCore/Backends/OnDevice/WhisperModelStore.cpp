@@ -1,7 +1,7 @@
 #include "Backends/OnDevice/WhisperModelStore.h"
 
-#include "Foundation/Json.h"
 #include "Foundation/FileError.h"
+#include "Foundation/Json.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,8 +82,8 @@ void writeManifest(const QString& downloadBase, const WhisperModelFile& file)
 {
     const QString path = manifestPath(downloadBase, file.modelID);
     QSaveFile manifest(path);
-    if (!manifest.open(QIODevice::WriteOnly) || manifest.write(Json::serialize(manifestFor(file))) < 0
-        || !manifest.commit()) {
+    if (!manifest.open(QIODevice::WriteOnly) || manifest.write(Json::serialize(manifestFor(file))) < 0 ||
+        !manifest.commit()) {
         throw FileError(FileError::Operation::write, path, manifest.errorString());
     }
 }

@@ -33,8 +33,8 @@ QByteArray sessionUpdateData(const QString& modelID, const std::optional<QString
         {QStringLiteral("type"), QStringLiteral("transcription")},
         {QStringLiteral("audio"), QJsonObject{{QStringLiteral("input"), input}}},
     };
-    return Json::serialize(
-        QJsonObject{{QStringLiteral("type"), QStringLiteral("session.update")}, {QStringLiteral("session"), session}});
+    return Json::serialize(QJsonObject{{QStringLiteral("type"), QStringLiteral("session.update")},
+                                       {QStringLiteral("session"), session}});
 }
 
 QByteArray audioAppendData(const QByteArray& pcm24k)
@@ -47,7 +47,8 @@ QByteArray audioAppendData(const QByteArray& pcm24k)
 
 QByteArray commitData()
 {
-    return Json::serialize(QJsonObject{{QStringLiteral("type"), QStringLiteral("input_audio_buffer.commit")}});
+    return Json::serialize(
+        QJsonObject{{QStringLiteral("type"), QStringLiteral("input_audio_buffer.commit")}});
 }
 
 IncomingEvent IncomingEvent::decode(const QByteArray& frame)

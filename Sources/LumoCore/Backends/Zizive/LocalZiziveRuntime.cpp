@@ -127,14 +127,16 @@ QString snapshotPath(const QString& hfHome)
 {
     QString repository = modelID;
     repository.replace(QLatin1Char('/'), QStringLiteral("--"));
-    return hfHome + QStringLiteral("/hub/models--") + repository + QStringLiteral("/snapshots/") + modelRevision;
+    return hfHome + QStringLiteral("/hub/models--") + repository + QStringLiteral("/snapshots/") +
+           modelRevision;
 }
 
 LocalZiziveRuntimeStatus runtimeStatus()
 {
     const std::optional<QString> python = detectedInterpreter();
-    const QString modelFolder = python == cacheInterpreter() && exists(cacheModelFolder()) ? cacheModelFolder()
-                                                                                           : applicationModelFolder();
+    const QString modelFolder = python == cacheInterpreter() && exists(cacheModelFolder())
+                                    ? cacheModelFolder()
+                                    : applicationModelFolder();
     LocalZiziveRuntimeStatus status;
     if (python) {
         status.pythonURL = QUrl::fromLocalFile(*python);

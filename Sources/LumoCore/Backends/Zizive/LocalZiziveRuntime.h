@@ -48,8 +48,8 @@ inline const QString modelRevision = QStringLiteral("574bc158f3e8ce91af7995be292
 
 // $XDG_DATA_HOME/lumo, or the temporary folder + "/lumo" when there is no data folder.
 QString applicationSupportPath();
-// The model hub's cache path of the pinned snapshot under a model folder ("HF_HOME"), derived from the same id
-// and revision that the runner loads.
+// The model hub's cache path of the pinned snapshot under a model folder ("HF_HOME"), derived from the same
+// id and revision that the runner loads.
 QString snapshotPath(const QString& hfHome);
 
 LocalZiziveRuntimeStatus runtimeStatus();

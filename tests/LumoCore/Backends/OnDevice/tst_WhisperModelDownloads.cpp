@@ -1,8 +1,8 @@
 #include "AsyncTest.h"
-#include "Backends/WhisperKitBackend.h"
 #include "Backends/OnDevice/WhisperModelStore.h"
-#include "HttpTestServer.h"
+#include "Backends/WhisperKitBackend.h"
 #include "Foundation/FileError.h"
+#include "HttpTestServer.h"
 #include "TemporaryHome.h"
 
 #include <QCryptographicHash>

@@ -47,7 +47,8 @@ private Q_SLOTS:
     void oddTrailingByteAndEqualRates()
     {
         QCOMPARE(PcmChunking::resamplePCM16(QByteArray(1, '\0'), 16000, 24000), QByteArray());
-        QCOMPARE(values(PcmChunking::resamplePCM16(samples({5, 6}) + 'x', 16000, 24000)), (QList<int>{5, 6, 6}));
+        QCOMPARE(values(PcmChunking::resamplePCM16(samples({5, 6}) + 'x', 16000, 24000)),
+                 (QList<int>{5, 6, 6}));
         QCOMPARE(PcmChunking::resamplePCM16("abc", 16000, 16000), QByteArray("abc"));
         QCOMPARE(PcmChunking::resamplePCM16(QByteArray(12800, '\0'), 16000, 24000).size(), 19200);
     }

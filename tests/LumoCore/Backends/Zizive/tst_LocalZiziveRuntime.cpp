@@ -37,16 +37,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("models");
         QTest::addColumn<bool>("snapshotPresent");
         QTest::newRow("nothing") << QStringList() << QStringList() << QString() << applicationModels << false;
-        QTest::newRow("both interpreters, cache models") << QStringList{applicationPython, cachePython}
-                                                         << QStringList{cacheModels + snapshot} << applicationPython
-                                                         << applicationModels << false;
-        QTest::newRow("cache interpreter and models") << QStringList{cachePython}
-                                                      << QStringList{cacheModels + snapshot} << cachePython
-                                                      << cacheModels << true;
-        QTest::newRow("cache interpreter, no cache models") << QStringList{cachePython} << QStringList()
-                                                            << cachePython << applicationModels << false;
-        QTest::newRow("snapshot without interpreter") << QStringList() << QStringList{applicationModels + snapshot}
-                                                      << QString() << applicationModels << true;
+        QTest::newRow("both interpreters, cache models")
+            << QStringList{applicationPython, cachePython} << QStringList{cacheModels + snapshot}
+            << applicationPython << applicationModels << false;
+        QTest::newRow("cache interpreter and models")
+            << QStringList{cachePython} << QStringList{cacheModels + snapshot} << cachePython << cacheModels
+            << true;
+        QTest::newRow("cache interpreter, no cache models")
+            << QStringList{cachePython} << QStringList() << cachePython << applicationModels << false;
+        QTest::newRow("snapshot without interpreter")
+            << QStringList() << QStringList{applicationModels + snapshot} << QString() << applicationModels
+            << true;
         QTest::newRow("ready") << QStringList{applicationPython} << QStringList{applicationModels + snapshot}
                                << applicationPython << applicationModels << true;
     }
@@ -85,7 +86,8 @@ private Q_SLOTS:
 
         makeExecutable(home, QStringLiteral("elsewhere/python"));
         qputenv("LUMO_ZIZIVE_PYTHON", "~/elsewhere/python");
-        QCOMPARE(LocalZiziveRuntime::resolvePythonURL(std::nullopt), under(home, QStringLiteral("elsewhere/python")));
+        QCOMPARE(LocalZiziveRuntime::resolvePythonURL(std::nullopt),
+                 under(home, QStringLiteral("elsewhere/python")));
 
         // A virtual environment's python is a symlink; it is used as written, never resolved.
         QDir().mkpath(home.path() + QStringLiteral("/venv/bin"));
@@ -96,7 +98,8 @@ private Q_SLOTS:
         qunsetenv("LUMO_ZIZIVE_PYTHON");
 
         makeExecutable(home, cachePython);
-        QCOMPARE(LocalZiziveRuntime::resolvePythonURL(under(home, QStringLiteral("missing"))), under(home, cachePython));
+        QCOMPARE(LocalZiziveRuntime::resolvePythonURL(under(home, QStringLiteral("missing"))),
+                 under(home, cachePython));
     }
 
     void modelFolderForATranscription()
@@ -104,13 +107,16 @@ private Q_SLOTS:
         TemporaryHome home;
         const QUrl cacheInterpreter = under(home, cachePython);
         const QUrl other = under(home, QStringLiteral("bin/python"));
-        QCOMPARE(LocalZiziveRuntime::resolveHFHomeURL(std::nullopt, cacheInterpreter), under(home, applicationModels));
+        QCOMPARE(LocalZiziveRuntime::resolveHFHomeURL(std::nullopt, cacheInterpreter),
+                 under(home, applicationModels));
         QDir().mkpath(home.path() + QLatin1Char('/') + cacheModels);
-        QCOMPARE(LocalZiziveRuntime::resolveHFHomeURL(std::nullopt, cacheInterpreter), under(home, cacheModels));
+        QCOMPARE(LocalZiziveRuntime::resolveHFHomeURL(std::nullopt, cacheInterpreter),
+                 under(home, cacheModels));
         QCOMPARE(LocalZiziveRuntime::resolveHFHomeURL(std::nullopt, other), under(home, applicationModels));
 
         qputenv("LUMO_ZIZIVE_HF_HOME", "~/not-there");
-        QCOMPARE(LocalZiziveRuntime::resolveHFHomeURL(std::nullopt, other), under(home, QStringLiteral("not-there")));
+        QCOMPARE(LocalZiziveRuntime::resolveHFHomeURL(std::nullopt, other),
+                 under(home, QStringLiteral("not-there")));
         const QUrl preferred = QUrl::fromLocalFile(QStringLiteral("/preferred"));
         QCOMPARE(LocalZiziveRuntime::resolveHFHomeURL(preferred, other), preferred);
         qunsetenv("LUMO_ZIZIVE_HF_HOME");
