@@ -109,7 +109,7 @@ status=0
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@" || status=$?
 
 # Every C++ file follows .clang-format; a file that differs fails the run after the tests have run.
-if ! git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 clang-format --dry-run -Werror); then
+if ! git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 -r clang-format --dry-run -Werror); then
   echo "test.sh: the files above differ from .clang-format (clang-format -i fixes them)" >&2
   status=1
 fi
