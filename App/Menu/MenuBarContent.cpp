@@ -361,7 +361,7 @@ void MenuBarContent::showRecent()
         for (const DictationHistoryItem& item : items) {
             const QString text = MenuHistoryRow::textOf(item);
             m_recentRows->addWidget(new MenuHistoryRow(
-                item, [text] { copyToClipboard(text); }, [this, text] { Q_EMIT reinsertRequested(text); },
+                item, [text] { copyToClipboard(text); }, [this, item] { Q_EMIT reinsertRequested(item); },
                 m_recent));
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DictationHistory/DictationHistoryItem.h"
+
 #include <QWidget>
 
 class AppCore;
@@ -50,8 +52,9 @@ public:
 Q_SIGNALS:
     // An action opened one of the application's windows.
     void windowOpened();
-    // A history row's Reinsert: paste this text at the cursor of the application the user works in.
-    void reinsertRequested(const QString& text);
+    // A history row's Reinsert: paste the item's text (cleaned, else raw) at the cursor of the application
+    // the user works in.
+    void reinsertRequested(const DictationHistoryItem& item);
 
 protected:
     void changeEvent(QEvent* event) override;

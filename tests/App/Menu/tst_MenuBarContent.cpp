@@ -77,7 +77,8 @@ class MenuBarContentTest : public QObject {
 
     AppState& state() { return m_core->state(); }
 
-    // The settings with the default language model of the rewrite modes set to `provider`.
+    // The settings, in force and stored, with the default language model of the rewrite modes set to
+    // `provider`: stored too, because a change of the credentials reloads them.
     void useDefaultModel(std::optional<LLMProvider> provider,
                          const QUuid& selected = DictationMode::rawModeID())
     {
@@ -86,6 +87,7 @@ class MenuBarContentTest : public QObject {
             provider ? std::optional(LLMSelection{*provider, QStringLiteral("m")}) : std::nullopt;
         settings.selectedModeID = selected;
         state().setSettings(settings);
+        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
     }
 
     ModeButton* cleanButton() { return m_content->modeButtons().value(cleanIndex); }
@@ -240,18 +242,6 @@ private Q_SLOTS:
         QVERIFY(!cleanButton()->choice().isReady);
         QVERIFY(m_core->settingsOperations().saveCredential(QStringLiteral("sk-saved-key"),
                                                             LumoCredentialProvider::openAI));
-        qDebug() << "DEBUG has key" << m_core->readiness().hasLLMKey(LumoCredentialProvider::openAI)
-                 << state().settings().defaultLLM.has_value();
-        QTest::qWait(500);
-        qDebug() << "DEBUG stored"
-                 << UserDefaults::standard().data(LumoDefaultsKeys::settings()).value_or("none")
-                 << UserDefaults::standard().filePath();
-        for (auto& e : state().debugLogEntries())
-            qDebug() << "DEBUG log" << e.message;
-        qDebug() << "DEBUG has key" << m_core->readiness().hasLLMKey(LumoCredentialProvider::openAI)
-                 << state().settings().defaultLLM.has_value()
-                 << (state().settings().defaultLLM ? int(state().settings().defaultLLM->provider.kind()) : -1)
-                 << m_core->readiness().isModeReady(DictationMode::builtInModes().at(1));
         QVERIFY(QTest::qWaitFor([this] { return cleanButton()->choice().isReady; }));
     }
 
@@ -343,7 +333,7 @@ private Q_SLOTS:
         }
     }
 
-    void copyAndReinsertUseTheCleanedTextElseTheRaw_data()
+    void historyRowsCopyTheCleanedTextElseTheRawAndReinsertTheItem_data()
     {
         QTest::addColumn<DictationHistoryItem>("item");
         QTest::addColumn<QString>("text");
@@ -353,7 +343,7 @@ private Q_SLOTS:
                                   << QStringLiteral("plain words");
     }
 
-    void copyAndReinsertUseTheCleanedTextElseTheRaw()
+    void historyRowsCopyTheCleanedTextElseTheRawAndReinsertTheItem()
     {
         QFETCH(DictationHistoryItem, item);
         QFETCH(QString, text);
@@ -373,7 +363,7 @@ private Q_SLOTS:
         QSignalSpy reinsert(m_content.get(), &MenuBarContent::reinsertRequested);
         QTest::mouseClick(row->reinsertButton(), Qt::LeftButton);
         QCOMPARE(reinsert.size(), 1);
-        QCOMPARE(reinsert.first().first().toString(), text);
+        QCOMPARE(reinsert.first().first().value<DictationHistoryItem>(), item);
 
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(row, &leave);
