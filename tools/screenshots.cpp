@@ -1,6 +1,8 @@
 // Renders every phase of the recording HUD, the theme's shared components, the tray popup and the
 // diagnostics window (dark and light) to PNG files, so a reviewer can see them without running a dictation.
-// Usage: lumo-screenshots OUTPUT-FOLDER
+// Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over the application's core, which
+// reads and writes the data folder, the settings and the keyring: run it through scripts/screenshots.sh,
+// which gives it a home folder and a D-Bus session of its own.
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
@@ -25,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -232,6 +233,8 @@ bool saveTheme(KMAppearance appearance, const QDir& folder)
     return save(window, folder, name);
 }
 
+QtMessageHandler defaultHandler = nullptr;
+
 void waitForTheGlow()
 {
     // Let the glow breathe in to its brightest before the picture is taken.
@@ -340,23 +343,20 @@ bool saveDiagnostics(KMAppearance appearance, const QDir& folder)
     return write(window.grab(), folder, QStringLiteral("diagnostics") + appearanceSuffix(appearance));
 }
 
-// The windows of the application read and write the data folder, the settings and the keyring: point them
-// at a folder of their own and at no keyring, so rendering never touches the user's own.
-void isolate(const QTemporaryDir& home)
+// The offscreen platform cannot stack windows and says so each time the popup is raised; a picture does not
+// depend on it. Every other message still reaches the script, which fails on it.
+void reportAllButRaising(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    qputenv("HOME", home.path().toUtf8());
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        qputenv(variable, home.path().toUtf8());
+    if (message != QLatin1String("This plugin does not support raise()")) {
+        defaultHandler(type, context, message);
     }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + home.path().toUtf8() + "/no-bus");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const QTemporaryDir home;
-    isolate(home);
+    defaultHandler = qInstallMessageHandler(reportAllButRaising);
     QApplication app(argc, argv);
     if (argc != 2) {
         QTextStream(stderr) << "usage: lumo-screenshots OUTPUT-FOLDER" << Qt::endl;

@@ -250,7 +250,29 @@ QWidget* MenuBarContent::makeFooter()
     add(new CheckForUpdatesButton(m_updater, 11, footer), {});
     //: Menu bar footer button
     add(footerButton(tr("Quit")), [] { QApplication::quit(); });
+    condenseFooterToFit(layout->spacing());
     return footer;
+}
+
+void MenuBarContent::condenseFooterToFit(int spacing)
+{
+    // The footer's texts were chosen for a narrow system font; a wider one (or a longer translation) gets
+    // narrower letters rather than a button cut in the middle of a word.
+    const auto naturalWidth = [&] {
+        int width = spacing * int(m_footer.size() - 1);
+        for (const BorderlessButton* button : std::as_const(m_footer)) {
+            width += button->sizeHint().width();
+        }
+        return width;
+    };
+    for (const int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+        if (naturalWidth() <= contentWidth - 2 * padding) {
+            return;
+        }
+        for (BorderlessButton* button : std::as_const(m_footer)) {
+            button->setFontStretch(stretch);
+        }
+    }
 }
 
 void MenuBarContent::changeEvent(QEvent* event)

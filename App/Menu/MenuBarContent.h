@@ -65,6 +65,7 @@ private:
     QWidget* makeLatest();
     QWidget* makeRecent();
     QWidget* makeFooter();
+    void condenseFooterToFit(int spacing);
     void showDictationState();
     void showModes();
     void showActiveMode();

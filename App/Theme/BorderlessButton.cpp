@@ -29,7 +29,16 @@ BorderlessButton::BorderlessButton(const QString& text, std::optional<QString> s
 
 QFont BorderlessButton::labelFont() const
 {
-    return KMTheme::systemFont(m_fontSize, QFont::Normal);
+    QFont font = KMTheme::systemFont(m_fontSize, QFont::Normal);
+    font.setStretch(m_stretch);
+    return font;
+}
+
+void BorderlessButton::setFontStretch(int stretch)
+{
+    m_stretch = stretch;
+    updateGeometry();
+    update();
 }
 
 QSize BorderlessButton::sizeHint() const

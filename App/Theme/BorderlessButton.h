@@ -14,6 +14,9 @@ public:
                      QWidget* parent = nullptr);
 
     std::optional<QString> symbol() const { return m_symbol; }
+    // Narrows the text's letters (a QFont stretch, 100 = normal), for a row of buttons that would not fit.
+    void setFontStretch(int stretch);
+    QFont labelFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -22,8 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont labelFont() const;
-
     std::optional<QString> m_symbol;
     qreal m_fontSize;
+    int m_stretch = QFont::Unstretched;
 };

@@ -401,6 +401,10 @@ private Q_SLOTS:
                                       QStringLiteral("Quit")}));
         // Without a feed there is nothing to check.
         QVERIFY(!footer.at(3)->isEnabled());
+        // Each text is shown whole: a wide system font gets narrower letters, never a cut button.
+        for (const BorderlessButton* button : footer) {
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
 
         QSignalSpy opened(m_content.get(), &MenuBarContent::windowOpened);
         QTest::mouseClick(footer.at(2), Qt::LeftButton);

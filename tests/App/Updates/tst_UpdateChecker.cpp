@@ -3,10 +3,14 @@
 #include "Updates/CheckForUpdatesButton.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdateChecker.h"
+#include "Updates/UpdatePrompt.h"
 
 #include "HttpTestServer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -41,6 +45,15 @@ bool waitForIdle(UpdateChecker& checker)
 {
     return QTest::qWaitFor([&] { return checker.canCheckForUpdates(); }, limitMs);
 }
+// Stands in for the browser: records the addresses the desktop was asked to open.
+class OpenedPages : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> pages;
+
+public Q_SLOTS:
+    void open(const QUrl& page) { pages.append(page); }
+};
 } // namespace
 
 class UpdateCheckerTest : public QObject {
@@ -204,6 +217,66 @@ private Q_SLOTS:
         checker.checkForUpdates();
         QVERIFY(QTest::qWaitFor([&] { return finished; }, limitMs));
         QVERIFY(button.isEnabled());
+        QCOMPARE(server().requests().size(), 1);
+    }
+
+    void theUserIsToldWhatTheirCheckFound_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("buttons");
+        const QString page = QStringLiteral("https://example.org/lumo/2.0");
+        QTest::newRow("newer") << 200
+                               << feed(QStringLiteral("2.0.0"), QStringLiteral("2.0 <b>beta</b>"), page)
+                               << QStringLiteral("Lumo 2.0 <b>beta</b> is available")
+                               << QStringList{QStringLiteral("Close"), QStringLiteral("Open Download Page")};
+        QTest::newRow("newer without a display version")
+            << 200 << feed(QStringLiteral("2.0.0"), QString(), page)
+            << QStringLiteral("Lumo 2.0.0 is available")
+            << QStringList{QStringLiteral("Close"), QStringLiteral("Open Download Page")};
+        QTest::newRow("up to date") << 200 << feed(QStringLiteral("1.4.0"), QStringLiteral("1.4"))
+                                    << QStringLiteral("Lumo is up to date.")
+                                    << QStringList{QStringLiteral("OK")};
+        QTest::newRow("failed") << 500 << QByteArray("{}")
+                                << QStringLiteral("Lumo could not check for updates. Please try again later.")
+                                << QStringList{QStringLiteral("OK")};
+    }
+
+    void theUserIsToldWhatTheirCheckFound()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QFETCH(QStringList, buttons);
+        OpenedPages browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+        UpdateChecker checker(feedAddress(), running);
+        UpdatePrompt prompt(checker);
+        server().enqueue(ScriptedResponse::json(status, body));
+        if (status != 200) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Update check failed: ")));
+        }
+        checkOnce(checker);
+
+        QMessageBox* message = prompt.message();
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QCOMPARE(message->text(), text);
+        QStringList shown;
+        for (const QAbstractButton* button : message->buttons()) {
+            shown.append(button->text().remove(QLatin1Char('&')));
+        }
+        shown.sort();
+        QCOMPARE(shown, buttons);
+        // Only the page is opened, and only when asked; nothing is fetched beyond the feed.
+        for (QAbstractButton* button : message->buttons()) {
+            if (button->text() == QStringLiteral("Open Download Page")) {
+                button->click();
+                QCOMPARE(browser.pages, QList<QUrl>{QUrl(QStringLiteral("https://example.org/lumo/2.0"))});
+            }
+        }
         QCOMPARE(server().requests().size(), 1);
     }
 
