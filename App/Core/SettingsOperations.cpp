@@ -30,10 +30,10 @@ void SettingsOperations::updateSettings(const std::function<void(LumoAppSettings
 
 void SettingsOperations::selectMode(const DictationMode& mode)
 {
-    LumoAppSettings settings = m_state.settings();
-    if (settings.selectedModeID == mode.id) {
+    if (m_state.settings().selectedModeID == mode.id) {
         return;
     }
+    LumoAppSettings settings = m_state.settings();
     settings.selectedModeID = mode.id;
     m_state.setSettings(settings);
     m_services.settingsStore.defaults().setData(m_services.settingsStore.key(), settings.encode());
