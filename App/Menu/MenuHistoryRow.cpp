@@ -54,7 +54,7 @@ MenuHistoryRow::MenuHistoryRow(const DictationHistoryItem& item, std::function<v
     row->setSpacing(8);
     row->addLayout(texts, 1);
     row->addLayout(actions);
-    row->setAlignment(actions, Qt::AlignVCenter);
+    row->setAlignment(actions, Qt::AlignTop);
     setHovering(false);
 }
 
