@@ -3,6 +3,7 @@
 #include "DisplayTexts.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
+#include "Theme/PlainToolTip.h"
 
 #include "Foundation/Graphemes.h"
 
@@ -21,7 +22,8 @@ ModeButton::ModeButton(const ModeChoice& choice, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(tileWidth, tileHeight);
-    setToolTip(m_choice.isReady ? DisplayTexts::displayTitle(m_choice.mode) : notReadyToolTip());
+    setToolTip(m_choice.isReady ? plainToolTip(DisplayTexts::displayTitle(m_choice.mode))
+                                : notReadyToolTip());
     setAccessibleName(DisplayTexts::displayTitle(m_choice.mode));
 }
 

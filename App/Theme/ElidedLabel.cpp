@@ -1,5 +1,7 @@
 #include "Theme/ElidedLabel.h"
 
+#include "Theme/PlainToolTip.h"
+
 #include <QFontMetrics>
 
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
@@ -15,7 +17,7 @@ ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* p
 void ElidedLabel::setFullText(const QString& text)
 {
     m_fullText = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     elide();
 }
 

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 namespace {
@@ -160,7 +161,8 @@ private Q_SLOTS:
     void theFilePathIsElidedInTheMiddle()
     {
         ElidedLabel* path = m_window->pathLabel();
-        QCOMPARE(path->toolTip(), DiagnosticsLog::debugLogFilePath());
+        QCOMPARE(QTextDocumentFragment::fromHtml(path->toolTip()).toPlainText(),
+                 DiagnosticsLog::debugLogFilePath());
         m_window->resize(m_window->minimumSize());
         path->setFullText(QStringLiteral("/home/someone/") + QString(300, QLatin1Char('x')) +
                           QStringLiteral("/lumo/debug.log"));

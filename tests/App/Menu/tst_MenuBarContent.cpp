@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 namespace {
 const QStringList keyVariables{QStringLiteral("GROQ_API_KEY"), QStringLiteral("OPENAI_API_KEY"),
@@ -53,6 +54,13 @@ QStringList postedNames(const QSignalSpy& spy)
         names.append(arguments.at(0).toString());
     }
     return names;
+}
+
+// The text a tooltip shows: rich text is shown as its plain text.
+QString shownToolTip(const QWidget* widget)
+{
+    const QString toolTip = widget->toolTip();
+    return Qt::mightBeRichText(toolTip) ? QTextDocumentFragment::fromHtml(toolTip).toPlainText() : toolTip;
 }
 
 QStringList logMessages(const AppState& state)
@@ -222,8 +230,24 @@ private Q_SLOTS:
         QTEST(button->tileColor(), "tile");
         QTEST(button->symbolColor(), "ink");
         QTEST(button->opacity(), "opacity");
-        QTEST(button->toolTip(), "toolTip");
+        QTEST(shownToolTip(button), "toolTip");
         QCOMPARE(button->size(), QSize(30, 24));
+    }
+
+    void aModeNameIsShownAsWritten()
+    {
+        DictationMode mail = DictationMode::builtInModes().first();
+        mail.id = QUuid::createUuid();
+        mail.name = QStringLiteral("<b>Mail</b> & co");
+        LumoAppSettings settings = state().settings();
+        settings.modes.append(mail);
+        settings.selectedModeID = mail.id;
+        state().setSettings(settings);
+
+        const ModeButton* button = m_content->modeButtons().last();
+        QCOMPARE(button->choice().mode.id, mail.id);
+        QCOMPARE(shownToolTip(button), QStringLiteral("<b>Mail</b> & co"));
+        QCOMPARE(m_content->activeModeLabel()->text(), QStringLiteral("<b>Mail</b> & co"));
     }
 
     void readinessFollowsSettingsOllamaAndCredentials()
