@@ -36,7 +36,9 @@ LumoTrayIcon::LumoTrayIcon(AppCore& core, WindowRouter& router, MenuPopup& popup
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, &popup,
             [this, &popup](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger) {
+                // A second click soon after the first arrives as a double click: it closes the popup all
+                // the same.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
                     // A StatusNotifier tray does not say where its icon is: then the popup goes under the
                     // click.
                     popup.toggle(m_icon->geometry(), QCursor::pos());
