@@ -1,7 +1,11 @@
-// Renders every phase of the recording HUD and the theme's shared components (dark and light) to PNG files,
-// so a reviewer can see them without running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER
+// Renders every phase of the recording HUD, the theme's shared components and the settings window's pages
+// (dark and light) to PNG files, so a reviewer can see them without running a dictation. The settings window
+// is shown with a temporary configuration folder, so nothing of the user's is read or changed.
+// Usage: lumo-screenshots OUTPUT-FOLDER
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
+#include "Settings/ApiKeyFields.h"
+#include "Settings/SettingsWindow.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMTheme.h"
@@ -14,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -220,6 +225,26 @@ bool saveTheme(KMAppearance appearance, const QDir& folder)
     return save(window, folder, name);
 }
 
+// One page of the settings window as it opens, without a store or keyring behind it.
+bool saveSettingsPage(KMAppearance appearance, LumoSettingsSection section, const QDir& folder)
+{
+    SettingsWindow::Options options = SettingsWindow::Options::standard();
+    options.accessibilityCheck = [] { return true; };
+    SettingsWindow window(std::move(options));
+    window.setPalette(KMTheme::palette(appearance));
+    window.setAutoFillBackground(true);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    window.setSelectedSection(section);
+    window.keys().setKeyText(LumoCredentialProvider::groq, QStringLiteral("gsk_example"));
+    QApplication::processEvents();
+    const QString name =
+        QStringLiteral("settings-%1-%2")
+            .arg(rawValue(section),
+                 appearance == KMAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    return write(window.grab(), folder, name);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,5 +270,13 @@ int main(int argc, char** argv)
     }
     ok = saveTheme(KMAppearance::dark, folder) && ok;
     ok = saveTheme(KMAppearance::light, folder) && ok;
+    const QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
+    for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
+        for (const LumoSettingsSection section :
+             {LumoSettingsSection::dictation, LumoSettingsSection::engine, LumoSettingsSection::about}) {
+            ok = saveSettingsPage(appearance, section, folder) && ok;
+        }
+    }
     return ok ? 0 : 1;
 }
