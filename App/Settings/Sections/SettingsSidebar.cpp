@@ -12,6 +12,8 @@ namespace {
 constexpr int rowHeight = 32;
 constexpr qreal symbolSize = 15;
 constexpr int idealWidth = 180;
+// Room above the first page and below the last, so the list does not start at the window's edge.
+constexpr int listMargin = 10;
 
 // One page of the list: the symbol and the title, on a rounded teal tint when it is the page shown.
 class SectionDelegate : public QStyledItemDelegate {
@@ -61,6 +63,10 @@ SettingsSidebar::SettingsSidebar(QWidget* parent)
 {
     setItemDelegate(new SectionDelegate(this));
     setFrameShape(QFrame::NoFrame);
+    setViewportMargins(0, listMargin, 0, listMargin);
+    // The margins show the list's own colour, not the window's behind it.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
