@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -225,24 +226,50 @@ bool saveTheme(KMAppearance appearance, const QDir& folder)
     return save(window, folder, name);
 }
 
-// One page of the settings window as it opens, without a store or keyring behind it.
-bool saveSettingsPage(KMAppearance appearance, LumoSettingsSection section, const QDir& folder)
+struct SettingsShot {
+    LumoSettingsSection section;
+    QString variant; // added to the file name; empty for the page as it opens
+    bool keyAccess = true;
+    // Called once the window shows the page.
+    std::function<void(SettingsWindow&)> prepare;
+};
+
+// One page of the settings window, without a store or keyring behind it.
+bool saveSettingsPage(KMAppearance appearance, const SettingsShot& shot, const QDir& folder)
 {
     SettingsWindow::Options options = SettingsWindow::Options::standard();
-    options.accessibilityCheck = [] { return true; };
+    options.accessibilityCheck = [access = shot.keyAccess] { return access; };
     SettingsWindow window(std::move(options));
     window.setPalette(KMTheme::palette(appearance));
     window.setAutoFillBackground(true);
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
-    window.setSelectedSection(section);
+    window.setSelectedSection(shot.section);
     window.keys().setKeyText(LumoCredentialProvider::groq, QStringLiteral("gsk_example"));
+    if (shot.prepare) {
+        shot.prepare(window);
+    }
     QApplication::processEvents();
-    const QString name =
-        QStringLiteral("settings-%1-%2")
-            .arg(rawValue(section),
-                 appearance == KMAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    return write(window.grab(), folder, name);
+    QStringList parts{QStringLiteral("settings"), rawValue(shot.section)};
+    if (!shot.variant.isEmpty()) {
+        parts.append(shot.variant);
+    }
+    parts.append(appearance == KMAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    return write(window.grab(), folder, parts.join(u'-'));
+}
+
+// The pages as they open, and the whole dictation page (tall enough for the vocabulary) while a shortcut is
+// being recorded and the dictation key cannot work.
+QList<SettingsShot> settingsShots()
+{
+    const auto recordingWholePage = [](SettingsWindow& window) {
+        window.resize(window.width(), 820);
+        window.findChild<QPushButton*>(QStringLiteral("recordShortcutButton"))->click();
+    };
+    return {{LumoSettingsSection::dictation, QString(), true, {}},
+            {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
+            {LumoSettingsSection::engine, QString(), true, {}},
+            {LumoSettingsSection::about, QString(), true, {}}};
 }
 
 } // namespace
@@ -273,9 +300,8 @@ int main(int argc, char** argv)
     const QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
-        for (const LumoSettingsSection section :
-             {LumoSettingsSection::dictation, LumoSettingsSection::engine, LumoSettingsSection::about}) {
-            ok = saveSettingsPage(appearance, section, folder) && ok;
+        for (const SettingsShot& shot : settingsShots()) {
+            ok = saveSettingsPage(appearance, shot, folder) && ok;
         }
     }
     return ok ? 0 : 1;
