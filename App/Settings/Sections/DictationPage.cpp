@@ -118,11 +118,10 @@ SettingsFormSection* DictationPage::makeVocabularySection()
         //: Settings section header
         tr("Words Lumo should get right"),
         //: Settings section footer
-        tr("Names, jargon, product terms, preferred spellings — one per line. Lumo nudges the speech engine "
-           "to "
-           "spell these correctly (Groq, OpenAI GPT-4o Transcribe, ElevenLabs). ElevenLabs caps each entry "
-           "at "
-           "20 characters and 50 entries; on-device WhisperKit and OpenAI Realtime ignore them for now."));
+        tr("Names, jargon, product terms, preferred spellings — one per line. Lumo nudges the speech "
+           "engine to spell these correctly (Groq, OpenAI GPT-4o Transcribe, ElevenLabs). ElevenLabs caps "
+           "each entry at 20 characters and 50 entries; on-device WhisperKit and OpenAI Realtime ignore "
+           "them for now."));
     auto* editor = new VocabularyEditor(m_context.draft, vocabularyHeight);
     editor->setObjectName(QStringLiteral("vocabularyEditor"));
     section->addRow(editor);
