@@ -1,8 +1,9 @@
-// Renders every phase of the recording HUD, the theme's shared components, the tray popup and the
-// diagnostics window (dark and light) to PNG files, so a reviewer can see them without running a dictation.
-// Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over the application's core, which
-// reads and writes the data folder, the settings and the keyring: run it through scripts/screenshots.sh,
-// which gives it a home folder and a D-Bus session of its own.
+// Renders every phase of the recording HUD, the theme's shared components, the tray popup, the diagnostics
+// window and the settings window's pages (dark and light) to PNG files, so a reviewer can see them without
+// running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over the
+// application's core, which reads and writes the data folder, the settings and the keyring: run it through
+// scripts/screenshots.sh, which gives it a home folder and a D-Bus session of its own. The settings window is
+// shown with a temporary configuration folder on top of that.
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
@@ -12,6 +13,8 @@
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuHistoryRow.h"
 #include "Menu/MenuPopup.h"
+#include "Settings/ApiKeyFields.h"
+#include "Settings/SettingsWindow.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMTheme.h"
@@ -27,6 +30,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -352,6 +357,52 @@ void reportAllButRaising(QtMsgType type, const QMessageLogContext& context, cons
     }
 }
 
+struct SettingsShot {
+    LumoSettingsSection section;
+    QString variant; // added to the file name; empty for the page as it opens
+    bool keyAccess = true;
+    // Called once the window shows the page.
+    std::function<void(SettingsWindow&)> prepare;
+};
+
+// One page of the settings window, without a store or keyring behind it.
+bool saveSettingsPage(KMAppearance appearance, const SettingsShot& shot, const QDir& folder)
+{
+    SettingsWindow::Options options = SettingsWindow::Options::standard();
+    options.accessibilityCheck = [access = shot.keyAccess] { return access; };
+    SettingsWindow window(std::move(options));
+    window.setPalette(KMTheme::palette(appearance));
+    window.setAutoFillBackground(true);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    window.setSelectedSection(shot.section);
+    window.keys().setKeyText(LumoCredentialProvider::groq, QStringLiteral("gsk_example"));
+    if (shot.prepare) {
+        shot.prepare(window);
+    }
+    QApplication::processEvents();
+    QStringList parts{QStringLiteral("settings"), rawValue(shot.section)};
+    if (!shot.variant.isEmpty()) {
+        parts.append(shot.variant);
+    }
+    parts.append(appearance == KMAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    return write(window.grab(), folder, parts.join(u'-'));
+}
+
+// The pages as they open, and the whole dictation page (tall enough for the vocabulary) while a shortcut is
+// being recorded and the dictation key cannot work.
+QList<SettingsShot> settingsShots()
+{
+    const auto recordingWholePage = [](SettingsWindow& window) {
+        window.resize(window.width(), 820);
+        window.findChild<QPushButton*>(QStringLiteral("recordShortcutButton"))->click();
+    };
+    return {{LumoSettingsSection::dictation, QString(), true, {}},
+            {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
+            {LumoSettingsSection::engine, QString(), true, {}},
+            {LumoSettingsSection::about, QString(), true, {}}};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -384,6 +435,13 @@ int main(int argc, char** argv)
             ok = saveMenu(core, appearance, recording, folder) && ok;
         }
         ok = saveDiagnostics(appearance, folder) && ok;
+    }
+    const QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
+    for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
+        for (const SettingsShot& shot : settingsShots()) {
+            ok = saveSettingsPage(appearance, shot, folder) && ok;
+        }
     }
     return ok ? 0 : 1;
 }

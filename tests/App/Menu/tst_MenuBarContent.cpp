@@ -11,6 +11,7 @@
 #include "Menu/ModeButton.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
+#include "Settings/SettingsWindow.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
@@ -279,10 +280,14 @@ private Q_SLOTS:
         QSignalSpy opened(m_content.get(), &MenuBarContent::windowOpened);
 
         QTest::mouseClick(cleanButton(), Qt::LeftButton);
+        QCOMPARE(postedNames(posted).count(lumoShowSettingsSection()), 1);
+        QCOMPARE(postedNames(posted).first(), lumoShowSettingsSection());
+        // The settings window took the request and shows the section of language models and modes.
+        const auto* settings = qobject_cast<SettingsWindow*>(m_router->settingsWindow());
+        QVERIFY(settings && settings->isVisible());
+        QCOMPARE(settings->selectedSection(), LumoSettingsSection::intelligence);
         QCOMPARE(UserDefaults::standard().string(LumoDefaultsKeys::pendingSettingsSection()),
-                 std::optional<QString>(QStringLiteral("intelligence")));
-        QCOMPARE(postedNames(posted), QStringList{lumoShowSettingsSection()});
-        QVERIFY(m_router->settingsWindow() && m_router->settingsWindow()->isVisible());
+                 std::optional<QString>());
         QCOMPARE(opened.size(), 1);
         QCOMPARE(state().settings().selectedModeID, selectedBefore);
         QCOMPARE(UserDefaults::standard().data(LumoDefaultsKeys::settings()), storedBefore);
