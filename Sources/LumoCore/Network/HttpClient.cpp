@@ -107,7 +107,9 @@ QNetworkReply* start(QNetworkAccessManager& manager, const HttpRequest& request)
     QNetworkReply* reply = request.method == "POST"
                                ? manager.post(qtRequest, body)
                                : manager.sendCustomRequest(qtRequest, request.method, body);
-    QObject::connect(reply, &QObject::destroyed, body, &QObject::deleteLater);
+    // The body goes with the reply. A connection to the reply's destroyed() would not do: the reply is
+    // disconnected from everything before it is deleted.
+    body->setParent(reply);
     return reply;
 }
 
