@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # Bootstrap and build see the real home, whose cache holds the whisper.cpp build.
 bash scripts/bootstrap.sh
 source scripts/lib/build.sh
-LUMO_BUILD_TYPE=Release lumo_build "$PWD" "$PWD/build-bench"
+LUMO_BUILD_TYPE=Release lumo_build "$PWD" "$PWD/build-bench" benchmarks
 
 services=$(mktemp -d /tmp/lumo-bench.XXXXXX)
 source scripts/lib/services.sh
