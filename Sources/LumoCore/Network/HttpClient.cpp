@@ -107,8 +107,7 @@ QNetworkReply* start(QNetworkAccessManager& manager, const HttpRequest& request)
     QNetworkReply* reply = request.method == "POST"
                                ? manager.post(qtRequest, body)
                                : manager.sendCustomRequest(qtRequest, request.method, body);
-    // The body goes with the reply. A connection to the reply's destroyed() would not do: the reply is
-    // disconnected from everything before it is deleted.
+    // The body lives exactly as long as the reply that reads it.
     body->setParent(reply);
     return reply;
 }
