@@ -10,6 +10,7 @@
 //   {"command":"clipboard"} -> {"formats":{...}}  (what the clipboard holds now, every MIME format as text)
 //   {"command":"activate"}  -> {"active":true}    (once the window is active again with the field focused)
 // The first line it prints is {"ready":true,"window":ID} once the field has the keyboard focus.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QCommandLineParser>
@@ -28,6 +29,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <unistd.h>
@@ -66,6 +68,52 @@ void setWindowClass(QWidget& window, const QString& windowClass)
                         XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, value.size(), value.constData());
     xcb_flush(x11->connection());
 }
+
+// A copy made on a command rather than on an input event would carry the time of the last event this program
+// saw, and the X server ignores a claim on the clipboard older than the current owner's. Touching a property
+// of our own window brings a fresh server time back first, as the key press of a real copy would.
+class ServerTimeRefresh : public QAbstractNativeEventFilter {
+public:
+    explicit ServerTimeRefresh(QWidget& window)
+        : m_connection(qApp->nativeInterface<QNativeInterface::QX11Application>()->connection())
+        , m_window(xcb_window_t(window.winId()))
+    {
+        const QByteArray name = QByteArrayLiteral("_LUMO_TEST_TARGET_TIME");
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, false, name.size(), name.constData()), nullptr);
+        m_atom = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+    }
+
+    void run()
+    {
+        m_arrived = false;
+        qApp->installNativeEventFilter(this);
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_atom, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(m_connection);
+        while (!m_arrived) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        qApp->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+            m_arrived = m_arrived || (notify->window == m_window && notify->atom == m_atom);
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+    bool m_arrived = false;
+};
 
 // Decides what each paste key does, as the pretended application would.
 class PasteKeys : public QObject {
@@ -185,6 +233,7 @@ int main(int argc, char** argv)
             for (auto format = formats.begin(); format != formats.end(); ++format) {
                 data->setData(format.key(), format.value().toString().toUtf8());
             }
+            ServerTimeRefresh(window).run();
             QGuiApplication::clipboard()->setMimeData(data);
             reply({{QStringLiteral("copied"), true}});
         } else if (name == QLatin1String("clipboard")) {
