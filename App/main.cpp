@@ -17,6 +17,11 @@
 
 int main(int argc, char** argv)
 {
+    // The dictation key, the paste keys and the active window are X11's: on a desktop with an X display
+    // (Xwayland included) Lumo runs on it whatever platform the environment prefers.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("dk.tesk"));
     QApplication::setApplicationName(QStringLiteral("lumo"));
