@@ -2,6 +2,7 @@
 // running one to show its main window and leaves.
 #include "Core/AppCore.h"
 #include "Core/DiagnosticsLog.h"
+#include "Flow/DictationFlow.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Windows/LumoTrayIcon.h"
 #include "Windows/WindowRouter.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
 
     TerminationSignals termination;
     AppCore core;
+    DictationFlow flow(core);
+    core.connectDictation(&flow, &flow.pipeline());
     WindowRouter router(core);
     LumoTrayIcon tray(core, router);
     QObject::connect(&instance, &SingleInstance::activationRequested, &router, &WindowRouter::showMainWindow);
