@@ -61,13 +61,15 @@ QCoro::Task<void> HistoryOperations::savePendingHistory(DictationInsertionStatus
         co_return;
     }
     const TranscriptionResult& raw = entry->rawResult;
-    const bool cleaned = entry->outcome.usedLLM && entry->outcome.text != raw.text;
+    // Named outside the co_await statement: g++ 12 destroys a temporary of a conditional there twice.
+    const std::optional<QString> cleaned = entry->outcome.usedLLM && entry->outcome.text != raw.text
+                                               ? std::optional(entry->outcome.text)
+                                               : std::nullopt;
     const DictationHistoryStore store = m_services.historyStore;
     try {
-        co_await store.add(raw.text, cleaned ? std::optional(entry->outcome.text) : std::nullopt, raw.backend,
-                           entry->modeName, entry->targetAppName, raw.detectedLanguage,
-                           entry->requestedLanguage, raw.audioDurationSeconds, raw.elapsedSeconds,
-                           insertionStatus);
+        co_await store.add(raw.text, cleaned, raw.backend, entry->modeName, entry->targetAppName,
+                           raw.detectedLanguage, entry->requestedLanguage, raw.audioDurationSeconds,
+                           raw.elapsedSeconds, insertionStatus);
     } catch (const std::exception& error) {
         if (self) {
             const QString description = describeError(error);

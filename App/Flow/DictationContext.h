@@ -4,7 +4,6 @@
 
 #include "DictationHistory/DictationInsertionStatus.h"
 #include "Foundation/CancellationToken.h"
-#include "Foundation/Completion.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/DesktopApplications.h"
 
@@ -31,8 +30,6 @@ struct DictationContext {
     bool recordingRequested = false;
     // What the paste step did with the text; none while it has not run.
     std::optional<DictationInsertionStatus> insertion;
-    // Settled when the session has answered this dictation's stop (or there was none to answer).
-    Completion<bool> forged;
 
     std::optional<QString> targetName() const
     {

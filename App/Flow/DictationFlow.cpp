@@ -32,7 +32,7 @@ QString boolText(bool value)
 }
 } // namespace
 
-DictationFlow::DictationFlow(AppCore& core, QObject* parent)
+DictationFlow::DictationFlow(AppCore& core, DictationPipeline::RecorderFactory makeRecorder, QObject* parent)
     : QObject(parent)
     , m_state(core.state())
     , m_services(core.services())
@@ -41,7 +41,7 @@ DictationFlow::DictationFlow(AppCore& core, QObject* parent)
     , m_hotkeys(core.hotkeys())
     , m_history(core.history())
     , m_readiness(core.readiness())
-    , m_pipeline(core.state(), core.services(), core.log())
+    , m_pipeline(core.state(), core.services(), core.log(), std::move(makeRecorder))
     , m_keys(core.state(), core.log(), core.readiness(), core.hotkeys())
 {
 }
@@ -75,7 +75,11 @@ void DictationFlow::beginDictationInteraction()
     //: Status message
     m_state.setStatusMessage(tr("Starting the microphone …"));
     m_log.log(QStringLiteral("Begin dictation interaction"));
-    startDetached(start(this, session, context), QStringLiteral("dictation start"));
+    // A dictation cancelled while forged may still be leaving the session; this one records once it has
+    // (see forge), if its key is still held then.
+    if (!m_windingDown) {
+        startDetached(start(this, session, context), QStringLiteral("dictation start"));
+    }
 }
 
 // Linux asks no permission for the microphone: what counts is that the sound server offers one. That was
@@ -131,17 +135,6 @@ QCoro::Task<void> DictationFlow::start(QPointer<DictationFlow> self,
                                        std::shared_ptr<DictationSession> session,
                                        std::shared_ptr<DictationContext> context)
 {
-    // A dictation cancelled while forged may still be leaving this session; this one records once it has.
-    const std::shared_ptr<DictationContext> windingDown = self->m_windingDown;
-    if (windingDown && !windingDown->forged.isSettled()) {
-        try {
-            co_await windingDown->forged.wait(context->token);
-        } catch (const CancellationError&) {
-        }
-    }
-    if (!self || self->m_current != context) {
-        co_return; // let go or cancelled meanwhile: nothing was recorded
-    }
     context->recordingRequested = true;
     const Result result = co_await session->beginInteraction();
     if (self) {
@@ -196,9 +189,17 @@ QCoro::Task<void> DictationFlow::forge(QPointer<DictationFlow> self,
                                        std::shared_ptr<DictationContext> context)
 {
     const Result result = co_await session->endInteraction();
-    context->forged.resolve(true);
-    if (self) {
-        self->applyForge(result, context);
+    if (!self) {
+        co_return;
+    }
+    self->applyForge(result, context);
+    if (self->m_windingDown != context) {
+        co_return;
+    }
+    self->m_windingDown.reset();
+    const std::shared_ptr<DictationContext> waiting = self->m_current;
+    if (waiting && !waiting->recordingRequested) {
+        startDetached(start(self, session, waiting), QStringLiteral("dictation start"));
     }
 }
 

@@ -41,7 +41,9 @@ struct AppServices;
 class DictationFlow : public QObject, public DictationControls {
     Q_OBJECT
 public:
-    explicit DictationFlow(AppCore& core, QObject* parent = nullptr);
+    explicit DictationFlow(AppCore& core,
+                           DictationPipeline::RecorderFactory makeRecorder = &DictationPipeline::microphone,
+                           QObject* parent = nullptr);
     ~DictationFlow() override;
 
     DictationPipeline& pipeline() { return m_pipeline; }

@@ -42,12 +42,19 @@ struct DictationPipeline::Config {
 };
 
 DictationPipeline::DictationPipeline(AppState& state, AppServices& services, DiagnosticsLog& log,
-                                     QObject* parent)
+                                     RecorderFactory makeRecorder, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_services(services)
     , m_log(log)
+    , m_makeRecorder(std::move(makeRecorder))
 {
+}
+
+std::unique_ptr<DictationAudioRecorder> DictationPipeline::microphone(std::function<void(double)> onLevel,
+                                                                      DiagnosticSink onDiagnostic)
+{
+    return std::make_unique<MicrophoneDictationAudioRecorder>(std::move(onLevel), std::move(onDiagnostic));
 }
 
 double DictationPipeline::transcriptionTimeout(const SpeechToTextBackendCapabilities& capabilities)
@@ -106,7 +113,7 @@ std::shared_ptr<DictationSession> DictationPipeline::makeDictationSession(Shared
         QMetaObject::invokeMethod(
             hud, [hud, level] { hud->pushLevel(level); }, Qt::QueuedConnection);
     };
-    auto recorder = std::make_unique<MicrophoneDictationAudioRecorder>(std::move(onLevel), m_log.sink());
+    std::unique_ptr<DictationAudioRecorder> recorder = m_makeRecorder(std::move(onLevel), m_log.sink());
 
     auto slot = std::make_shared<Slot>();
     const QPointer<DictationPipeline> self(this);

@@ -4,12 +4,15 @@
 #include "Flow/DictationContext.h"
 #include "Settings/LumoAppSettings.h"
 
+#include "Dictation/DictationAudioRecorder.h"
+#include "Foundation/DiagnosticSink.h"
 #include "Intelligence/DictationModeProcessor.h"
 #include "SpeechToText/SpeechToTextBackendCapabilities.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,7 +34,16 @@ struct AppServices;
 class DictationPipeline : public QObject, public DictationSessionFactory {
     Q_OBJECT
 public:
-    DictationPipeline(AppState& state, AppServices& services, DiagnosticsLog& log, QObject* parent = nullptr);
+    // Where a session's audio comes from: the microphone, unless a test hands in its own source. Levels
+    // are reported from any thread.
+    using RecorderFactory = std::function<std::unique_ptr<DictationAudioRecorder>(
+        std::function<void(double level)> onLevel, DiagnosticSink onDiagnostic)>;
+    static std::unique_ptr<DictationAudioRecorder> microphone(std::function<void(double level)> onLevel,
+                                                              DiagnosticSink onDiagnostic);
+
+    DictationPipeline(AppState& state, AppServices& services, DiagnosticsLog& log,
+                      RecorderFactory makeRecorder = &DictationPipeline::microphone,
+                      QObject* parent = nullptr);
 
     std::shared_ptr<DictationSession> makeDictationSession(SharedSpeechToTextBackend backend) override;
 
@@ -66,6 +78,7 @@ private:
     AppState& m_state;
     AppServices& m_services;
     DiagnosticsLog& m_log;
+    RecorderFactory m_makeRecorder;
     std::weak_ptr<DictationSession> m_session;
     std::shared_ptr<Slot> m_slot;
 };
