@@ -186,7 +186,11 @@ class DictationFlowTest : public QObject {
     bool press()
     {
         m_flow->beginDictationInteraction();
-        return QTest::qWaitFor([this] { return m_core->state().isRecording(); }, limitMs);
+        const bool recording = QTest::qWaitFor([this] { return m_core->state().isRecording(); }, limitMs);
+        if (!recording) {
+            qWarning().noquote() << "The recording did not start. Log:\n" + messages().join(u'\n');
+        }
+        return recording;
     }
     bool release()
     {
