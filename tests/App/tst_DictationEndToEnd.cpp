@@ -13,7 +13,15 @@
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
 
+#include "DictationHistory/DictationHistoryStore.h"
+#include "Intelligence/DictationMode.h"
+#include "Settings/LumoAppSettings.h"
+#include "Settings/LumoDefaultsKeys.h"
+
+#include "Platform/UserDefaults.h"
+
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -124,6 +132,15 @@ QByteArray transcriptBody(const QString& text)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact);
 }
+
+QByteArray chatBody(const QString& text)
+{
+    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
+                              {QStringLiteral("content"), text}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("choices"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}})
+        .toJson(QJsonDocument::Compact);
+}
 } // namespace
 
 class DictationEndToEndTest : public QObject {
@@ -131,6 +148,8 @@ class DictationEndToEndTest : public QObject {
 
     HttpTestServer m_server;
     ScriptedResponse m_transcription;
+    // Transcription requests still to be left unanswered, as a provider that hangs.
+    int m_stalls = 0;
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<PacedMicrophone> m_microphone;
     std::unique_ptr<LumoProcess> m_lumo;
@@ -163,9 +182,16 @@ private Q_SLOTS:
         QVERIFY2(!TestMicrophone::fifo().isEmpty(), "needs the sound server of scripts/test.sh");
         qputenv("LUMO_GROQ_API_ROOT", m_server.baseUrl().toString().toUtf8());
         m_server.setHandler([this](const RecordedRequest& request) {
-            return request.path.endsWith(QLatin1String("/audio/transcriptions"))
-                       ? m_transcription
-                       : ScriptedResponse::json(404, "{}");
+            if (request.path.endsWith(QLatin1String("/chat/completions"))) {
+                return ScriptedResponse::json(200, chatBody(QStringLiteral("Cleaned text.")));
+            }
+            if (!request.path.endsWith(QLatin1String("/audio/transcriptions"))) {
+                return ScriptedResponse::json(404, "{}");
+            }
+            ScriptedResponse response = m_transcription;
+            response.stall = m_stalls > 0;
+            m_stalls = std::max(0, m_stalls - 1);
+            return response;
         });
         m_microphone = std::make_unique<PacedMicrophone>();
     }
@@ -175,6 +201,7 @@ private Q_SLOTS:
         m_home = std::make_unique<TemporaryHome>();
         qputenv("GROQ_API_KEY", apiKey);
         m_transcription = ScriptedResponse::json(200, transcriptBody(transcript));
+        m_stalls = 0;
     }
 
     void cleanup()
@@ -221,6 +248,47 @@ private Q_SLOTS:
         QVERIFY(!fileLog().contains(transcript));
         QVERIFY(!fileLog().contains(QString::fromUtf8(apiKey)));
         QCOMPARE(m_server.requests().constLast().header("authorization"), "Bearer " + apiKey);
+    }
+
+    // A rewrite mode pastes the model's text; the history keeps both.
+    void rewriteModePastesTheCleanedText()
+    {
+        LumoAppSettings settings = LumoAppSettings::defaults();
+        settings.selectedModeID = DictationMode::cleanModeID();
+        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Cleaned text."), limitMs);
+        QFile history(DictationHistoryStore::defaultFilePath());
+        QVERIFY(history.open(QIODevice::ReadOnly));
+        const QByteArray stored = history.readAll();
+        QVERIFY(stored.contains("Cleaned text."));
+        QVERIFY(stored.contains(transcript.toUtf8()));
+    }
+
+    // Esc while the provider works: nothing of that dictation is ever pasted or kept, and the next one
+    // records and pastes as usual.
+    void escWhileForgingDropsTheDictation()
+    {
+        m_stalls = 1;
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+        const qsizetype before = m_server.requests().size();
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(int(before) + 1, limitMs));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled during forging")));
+
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved.")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Second take."), limitMs);
+        QCOMPARE(LumoProcess::logMessages().filter(QStringLiteral("History saved.")).size(), 1);
     }
 
     // A failed upload keeps exactly what was captured, says so in words a user understands, and keeps the
