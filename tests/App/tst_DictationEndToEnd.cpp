@@ -148,6 +148,7 @@ class DictationEndToEndTest : public QObject {
 
     HttpTestServer m_server;
     ScriptedResponse m_transcription;
+    ScriptedResponse m_chat;
     // Transcription requests still to be left unanswered, as a provider that hangs.
     int m_stalls = 0;
     std::unique_ptr<TemporaryHome> m_home;
@@ -174,6 +175,13 @@ class DictationEndToEndTest : public QObject {
         return xdotool({QStringLiteral("keyup"), QStringLiteral("Super_R")}) && recording;
     }
 
+    static void selectCleanMode()
+    {
+        LumoAppSettings settings = LumoAppSettings::defaults();
+        settings.selectedModeID = DictationMode::cleanModeID();
+        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+    }
+
     QString fileLog() const { return LumoProcess::logMessages().join(u'\n'); }
 
 private Q_SLOTS:
@@ -183,7 +191,7 @@ private Q_SLOTS:
         qputenv("LUMO_GROQ_API_ROOT", m_server.baseUrl().toString().toUtf8());
         m_server.setHandler([this](const RecordedRequest& request) {
             if (request.path.endsWith(QLatin1String("/chat/completions"))) {
-                return ScriptedResponse::json(200, chatBody(QStringLiteral("Cleaned text.")));
+                return m_chat;
             }
             if (!request.path.endsWith(QLatin1String("/audio/transcriptions"))) {
                 return ScriptedResponse::json(404, "{}");
@@ -202,6 +210,7 @@ private Q_SLOTS:
         qputenv("GROQ_API_KEY", apiKey);
         m_transcription = ScriptedResponse::json(200, transcriptBody(transcript));
         m_stalls = 0;
+        m_chat = ScriptedResponse::json(200, chatBody(QStringLiteral("Cleaned text.")));
     }
 
     void cleanup()
@@ -253,9 +262,7 @@ private Q_SLOTS:
     // A rewrite mode pastes the model's text; the history keeps both.
     void rewriteModePastesTheCleanedText()
     {
-        LumoAppSettings settings = LumoAppSettings::defaults();
-        settings.selectedModeID = DictationMode::cleanModeID();
-        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+        selectCleanMode();
         QVERIFY(startLumo());
         TargetApplication target;
         QVERIFY(target.start());
@@ -268,6 +275,22 @@ private Q_SLOTS:
         const QByteArray stored = history.readAll();
         QVERIFY(stored.contains("Cleaned text."));
         QVERIFY(stored.contains(transcript.toUtf8()));
+    }
+
+    // A model that refuses the key never loses the dictation: the raw transcript is pasted.
+    void refusedModelPastesTheRawTranscript()
+    {
+        m_chat = ScriptedResponse::json(401, R"({"error":{"message":"bad key sk-secret-0815"}})");
+        selectCleanMode();
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("LLM step fell back to raw transcript: ")));
+        QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-0815")));
     }
 
     // Esc while the provider works: nothing of that dictation is ever pasted or kept, and the next one
