@@ -26,6 +26,9 @@ PACKAGES=(
   at-spi2-core
   # a small XEmbed tray host, so the tests can see Lumo's tray icon appear
   trayer
+  # keys typed from outside the application (the shortcut recorder's check) and the desktop's own launcher
+  # of desktop entries (the autostart entry's check)
+  xdotool libglib2.0-bin
   fonts-dejavu-core
   # the interpreter that runs the Zizive runner script in its tests
   python3

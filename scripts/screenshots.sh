@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Developer tool: builds Lumo and renders every phase of the recording HUD and the theme's components (dark
-# and light) to PNG files in build/screenshots, for reviewing the look. Fails on any Qt warning.
+# Developer tool: builds Lumo and renders every phase of the recording HUD, the theme's components and the
+# settings window's pages (dark and light) to PNG files in build/screenshots, for reviewing the look. Fails on
+# any Qt warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

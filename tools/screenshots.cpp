@@ -1,7 +1,11 @@
-// Renders every phase of the recording HUD and the theme's shared components (dark and light) to PNG files,
-// so a reviewer can see them without running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER
+// Renders every phase of the recording HUD, the theme's shared components and the settings window's pages
+// (dark and light) to PNG files, so a reviewer can see them without running a dictation. The settings window
+// is shown with a temporary configuration folder, so nothing of the user's is read or changed.
+// Usage: lumo-screenshots OUTPUT-FOLDER
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
+#include "Settings/ApiKeyFields.h"
+#include "Settings/SettingsWindow.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMTheme.h"
@@ -14,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -220,6 +226,52 @@ bool saveTheme(KMAppearance appearance, const QDir& folder)
     return save(window, folder, name);
 }
 
+struct SettingsShot {
+    LumoSettingsSection section;
+    QString variant; // added to the file name; empty for the page as it opens
+    bool keyAccess = true;
+    // Called once the window shows the page.
+    std::function<void(SettingsWindow&)> prepare;
+};
+
+// One page of the settings window, without a store or keyring behind it.
+bool saveSettingsPage(KMAppearance appearance, const SettingsShot& shot, const QDir& folder)
+{
+    SettingsWindow::Options options = SettingsWindow::Options::standard();
+    options.accessibilityCheck = [access = shot.keyAccess] { return access; };
+    SettingsWindow window(std::move(options));
+    window.setPalette(KMTheme::palette(appearance));
+    window.setAutoFillBackground(true);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    window.setSelectedSection(shot.section);
+    window.keys().setKeyText(LumoCredentialProvider::groq, QStringLiteral("gsk_example"));
+    if (shot.prepare) {
+        shot.prepare(window);
+    }
+    QApplication::processEvents();
+    QStringList parts{QStringLiteral("settings"), rawValue(shot.section)};
+    if (!shot.variant.isEmpty()) {
+        parts.append(shot.variant);
+    }
+    parts.append(appearance == KMAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    return write(window.grab(), folder, parts.join(u'-'));
+}
+
+// The pages as they open, and the whole dictation page (tall enough for the vocabulary) while a shortcut is
+// being recorded and the dictation key cannot work.
+QList<SettingsShot> settingsShots()
+{
+    const auto recordingWholePage = [](SettingsWindow& window) {
+        window.resize(window.width(), 820);
+        window.findChild<QPushButton*>(QStringLiteral("recordShortcutButton"))->click();
+    };
+    return {{LumoSettingsSection::dictation, QString(), true, {}},
+            {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
+            {LumoSettingsSection::engine, QString(), true, {}},
+            {LumoSettingsSection::about, QString(), true, {}}};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,5 +297,12 @@ int main(int argc, char** argv)
     }
     ok = saveTheme(KMAppearance::dark, folder) && ok;
     ok = saveTheme(KMAppearance::light, folder) && ok;
+    const QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
+    for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
+        for (const SettingsShot& shot : settingsShots()) {
+            ok = saveSettingsPage(appearance, shot, folder) && ok;
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -66,6 +66,17 @@ QUrl ApiRoots::gemini()
     return root("LUMO_GEMINI_API_ROOT", "https://generativelanguage.googleapis.com");
 }
 
+CredentialValidator::Endpoints ApiRoots::keyCheckEndpoints()
+{
+    CredentialValidator::Endpoints endpoints = CredentialValidator::Endpoints::live();
+    endpoints.openAIRoot = openAI();
+    endpoints.groqRoot = groq();
+    endpoints.elevenLabsRoot = elevenLabs();
+    endpoints.anthropicRoot = anthropic();
+    endpoints.geminiRoot = gemini();
+    return endpoints;
+}
+
 QUrl ApiRoots::socketOrigin(const QUrl& origin)
 {
     QUrl socket = origin;

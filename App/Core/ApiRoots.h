@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpeechToText/CredentialValidator.h"
+
 #include <QUrl>
 
 // The origins (scheme, host, port) of the providers' public APIs; each caller appends its own path. A build
@@ -11,6 +13,9 @@ QUrl openAI();
 QUrl elevenLabs();
 QUrl anthropic();
 QUrl gemini();
+
+// Where API keys are checked: the roots above, with the checker's own time limits.
+CredentialValidator::Endpoints keyCheckEndpoints();
 
 // The same origin for a realtime socket: "https" becomes "wss" and "http" becomes "ws".
 QUrl socketOrigin(const QUrl& origin);

@@ -64,6 +64,24 @@ bool isLocal(LumoSpeechBackendChoice choice)
            choice == LumoSpeechBackendChoice::localWhisperKit;
 }
 
+std::optional<LumoCredentialProvider> credentialProvider(LumoSpeechBackendChoice choice)
+{
+    switch (choice) {
+    case LumoSpeechBackendChoice::elevenLabsScribe:
+        return LumoCredentialProvider::elevenLabs;
+    case LumoSpeechBackendChoice::groqWhisper:
+        return LumoCredentialProvider::groq;
+    case LumoSpeechBackendChoice::openAIRealtimeWhisper:
+    case LumoSpeechBackendChoice::openAIGPT4OTranscribe:
+    case LumoSpeechBackendChoice::openAIGPT4OMiniTranscribe20251215:
+        return LumoCredentialProvider::openAI;
+    case LumoSpeechBackendChoice::localZizive:
+    case LumoSpeechBackendChoice::localWhisperKit:
+        return std::nullopt;
+    }
+    Q_UNREACHABLE();
+}
+
 QString shortTitle(LumoSpeechBackendChoice choice)
 {
     switch (choice) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/LumoCredentialProvider.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,6 +25,8 @@ std::optional<LumoSpeechBackendChoice> speechBackendChoiceFromRaw(const QString&
 
 // True for the two engines that run on this computer.
 bool isLocal(LumoSpeechBackendChoice choice);
+// The holder of the API key the engine needs; none for the two local engines.
+std::optional<LumoCredentialProvider> credentialProvider(LumoSpeechBackendChoice choice);
 // Engine cards and the onboarding recap. The cloud names are fixed; only the local suffix is translated.
 QString shortTitle(LumoSpeechBackendChoice choice);
 QString latencyHint(LumoSpeechBackendChoice choice);

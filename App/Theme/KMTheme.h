@@ -53,6 +53,9 @@ public:
     static constexpr KMAdaptiveColor stateRecording = emberGlow;
     static constexpr KMAdaptiveColor stateForging = ember;
     static constexpr KMAdaptiveColor stateError{0xE8A33D, 0xE8A33D};
+    // The desktop's usual green and orange for "ready" and "needs attention" in the settings.
+    static constexpr KMAdaptiveColor systemGreen{0x30D158, 0x248A3D};
+    static constexpr KMAdaptiveColor systemOrange{0xFF9F0A, 0xC93400};
 
     // Sizes are logical pixels: Qt's point sizes would draw every text a third larger.
     static QFont font(qreal size, QFont::Weight weight);

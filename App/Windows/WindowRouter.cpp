@@ -3,8 +3,9 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Diagnostics/DiagnosticsWindow.h"
+#include "Settings/LumoKeychainCredentialStore.h"
+#include "Settings/SettingsWindow.h"
 #include "Windows/MainWindow.h"
-#include "Windows/SettingsStandInWindow.h"
 
 WindowRouter::WindowRouter(AppCore& core, QObject* parent)
     : QObject(parent)
@@ -38,7 +39,12 @@ void WindowRouter::showDiagnostics()
 void WindowRouter::showSettings()
 {
     if (!m_settings) {
-        m_settings = new SettingsStandInWindow(m_core.state());
+        SettingsWindow::Options options = SettingsWindow::Options::standard();
+        options.store = LumoSettingsStore();
+        // The keyring service the application reads its keys from.
+        options.credentialStore =
+            std::make_shared<LumoKeychainCredentialStore>(m_core.services().credentialStore.service());
+        m_settings = new SettingsWindow(std::move(options));
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }
     bringForward(m_settings);

@@ -9,7 +9,7 @@ class AppCore;
 class DiagnosticsWindow;
 class MainWindow;
 class QWidget;
-class SettingsStandInWindow;
+class SettingsWindow;
 
 // Opens the application's single windows: each is created the first time it is asked for, and brought
 // forward (shown, unminimised, raised, activated) every time after that. Closing a window only hides or
@@ -35,5 +35,5 @@ private:
     AppCore& m_core;
     std::unique_ptr<MainWindow> m_main;
     QPointer<DiagnosticsWindow> m_diagnostics;
-    QPointer<SettingsStandInWindow> m_settings;
+    QPointer<SettingsWindow> m_settings;
 };

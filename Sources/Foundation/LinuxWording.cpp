@@ -162,4 +162,52 @@ QString commandOptionGlyph()
     return QStringLiteral("Super+Alt");
 }
 
+QString dictationSectionFooter()
+{
+    //: Settings section footer
+    return QCoreApplication::translate(
+        "LumoSettingsView",
+        "Lumo records from the sound server's default input device — change the microphone in your "
+        "desktop's sound settings. What happens to the text is decided by the selected mode.");
+}
+
+QString keyboardAccessMissing()
+{
+    //: Global hotkey access: the X display the dictation key needs is missing
+    return QCoreApplication::translate("LumoSettingsView", "Needs an X11 session");
+}
+
+QString checkKeyboardAccess()
+{
+    //: Button that checks the global hotkey access again
+    return QCoreApplication::translate("LumoSettingsView", "Check again");
+}
+
+QString shortcutRecorderPrompt()
+{
+    //: Shortcut recorder status while recording
+    return QCoreApplication::translate("ShortcutRecorderButton",
+                                       "Press a modifier key, or Super + Alt together.");
+}
+
+QString savedInKeyring()
+{
+    //: API key status
+    return QCoreApplication::translate("LumoSettingsView", "Saved in the keyring");
+}
+
+QString keyringReadFailed()
+{
+    //: API key status
+    return QCoreApplication::translate("LumoSettingsView", "Keyring read failed");
+}
+
+QString keyStorageFooter(const QString& environmentVariable)
+{
+    //: API key section footer; %1 is an environment variable such as GROQ_API_KEY
+    return QCoreApplication::translate("LumoSettingsView", "Stored in the desktop keyring. Without a saved "
+                                                           "key, Lumo falls back to %1 from the environment.")
+        .arg(environmentVariable);
+}
+
 } // namespace LinuxWording

@@ -53,4 +53,17 @@ QString commandGlyph();
 QString optionGlyph();
 QString commandOptionGlyph();
 
+// The settings window's dictation page: where the microphone is chosen, and the state of the global key,
+// which needs an X display rather than a permission (so its button checks again instead of opening a pane).
+QString dictationSectionFooter();
+QString keyboardAccessMissing();
+QString checkKeyboardAccess();
+// The shortcut recorder's prompt, naming the keys as the keyboard does.
+QString shortcutRecorderPrompt();
+
+// API keys live in the desktop keyring (the Secret Service).
+QString savedInKeyring();
+QString keyringReadFailed();
+QString keyStorageFooter(const QString& environmentVariable);
+
 } // namespace LinuxWording

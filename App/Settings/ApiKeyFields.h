@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Settings/LumoCredentialProvider.h"
+#include "Settings/LumoCredentialStoring.h"
+
+#include "Foundation/CancellationToken.h"
+#include "SpeechToText/APIFailureReason.h"
+#include "SpeechToText/CredentialValidator.h"
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The settings window's five API-key fields with their status lines, and what the key rows do with them:
+// load the stored keys, save and remove a key in the keyring, and check a saved key with its provider.
+//
+// It belongs to the window, not to a page, so a check keeps running while the user looks at another page
+// and its result is there when the row is shown again; every row of a provider shows the same field.
+// A check finishing after the window has gone changes nothing. Keys are never logged, and never leave the
+// keyring, the fields and the provider's own request.
+class ApiKeyFields : public QObject {
+    Q_OBJECT
+public:
+    // Without a credential store nothing is read or stored, and saving and removing act as if the keyring
+    // had agreed.
+    ApiKeyFields(std::shared_ptr<LumoCredentialStoring> credentialStore,
+                 CredentialValidator::Endpoints keyCheckEndpoints, QObject* parent = nullptr);
+    // Running checks are cancelled: nobody is left to show their results.
+    ~ApiKeyFields() override;
+
+    // The field's text, exactly as typed (never trimmed while the user types).
+    QString keyText(LumoCredentialProvider provider) const;
+    void setKeyText(LumoCredentialProvider provider, const QString& text);
+    // None until the keys are loaded; otherwise a text already in the user's language.
+    std::optional<QString> status(LumoCredentialProvider provider) const;
+
+    // Fills every field and status line from the keyring; a provider whose read fails keeps its field and
+    // says so.
+    void loadCredentials();
+    // A key is typed into the field (even unsaved, even blank) or the environment (or a .env file) holds a
+    // non-empty one.
+    bool hasKey(LumoCredentialProvider provider) const;
+    // The "Save key" button: stores the trimmed field (a blank one removes the key), then checks a
+    // non-empty key with its provider and announces the change.
+    void saveKey(LumoCredentialProvider provider);
+    // The "Remove key" button.
+    void deleteKey(LumoCredentialProvider provider);
+
+    // The status shown for a check's result (none: the key works).
+    static QString validationStatusText(const std::optional<APIFailureReason>& result);
+
+Q_SIGNALS:
+    void keyTextChanged(LumoCredentialProvider provider);
+    void statusChanged(LumoCredentialProvider provider);
+    // A check has ended, whether its result was shown or dropped as stale.
+    void checkFinished(LumoCredentialProvider provider);
+
+private:
+    struct Field {
+        QString keyText;
+        std::optional<QString> status;
+    };
+
+    void setStatus(LumoCredentialProvider provider, const QString& status);
+    void validateKey(const QString& key, LumoCredentialProvider provider);
+    // The result is shown only if the field still holds the key under test, so a slow answer for an
+    // earlier key never replaces what the user has typed or saved since.
+    static QCoro::Task<void> check(QPointer<ApiKeyFields> self, LumoCredentialProvider provider, QString key,
+                                   CredentialValidator::Endpoints endpoints, CancellationToken token);
+
+    std::shared_ptr<LumoCredentialStoring> m_credentialStore;
+    CredentialValidator::Endpoints m_keyCheckEndpoints;
+    CancellationToken m_checks;
+    QMap<LumoCredentialProvider, Field> m_fields;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Settings/LumoAppSettings.h"
+#include "Settings/LumoCredentialStoring.h"
+#include "Settings/LumoSettingsSection.h"
+#include "Settings/LumoSettingsStore.h"
+#include "Settings/SettingsViewState.h"
+
+#include "Platform/Autostart.h"
+#include "SpeechToText/CredentialValidator.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class ApiKeyFields;
+class AutoSavingSettingsDraft;
+class LumoSettingsDraftHolder;
+class QStackedWidget;
+class SettingsSidebar;
+
+// The settings window: a sidebar of the six pages and the page chosen in it. All pages edit one draft, and
+// every change of the draft is stored at once and announced (there is no Save and no Cancel); API keys are
+// stored only by a key row's "Save key".
+//
+// Each time the window is shown (by the application, not by the desktop restoring it from a minimised
+// state) the key fields are read again from the keyring, the installed chat tools and the dictation key's
+// access are checked again, and a page asked for by the menu or the dashboard is taken. A request that
+// arrives while the window is open (lumoShowSettingsSection) switches the page at once; the sender opens the
+// window itself.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        // The draft to start from; none: the stored record (or the defaults without a store).
+        std::optional<LumoSettingsDraft> draft;
+        // Where edits are stored; none: nothing is stored or announced.
+        std::optional<LumoSettingsStore> store;
+        // Where API keys are read and stored; none: the fields start empty and nothing is stored.
+        std::shared_ptr<LumoCredentialStoring> credentialStore;
+        CredentialValidator::Endpoints keyCheckEndpoints;
+        SettingsViewState::AccessibilityCheck accessibilityCheck;
+        // The program the autostart entry starts.
+        QString autostartExecutable;
+
+        // The application's own: no store or keyring (the caller gives those), the providers' real API
+        // roots, the X11 check and this executable.
+        static Options standard();
+    };
+
+    explicit SettingsWindow(Options options, QWidget* parent = nullptr);
+    ~SettingsWindow() override;
+
+    LumoSettingsDraftHolder& draft() const;
+    ApiKeyFields& keys() const { return *m_keys; }
+    SettingsViewState& viewState() const { return *m_view; }
+
+    LumoSettingsSection selectedSection() const { return m_selectedSection; }
+    void setSelectedSection(LumoSettingsSection section);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makePage(LumoSettingsSection section);
+    void takePendingSection();
+
+    AutoSavingSettingsDraft* m_draft;
+    ApiKeyFields* m_keys;
+    SettingsViewState* m_view;
+    Autostart m_autostart;
+    SettingsSidebar* m_sidebar;
+    QStackedWidget* m_pages;
+    LumoSettingsSection m_selectedSection = LumoSettingsSection::dictation;
+};
