@@ -80,6 +80,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_core->shutdown();
         m_core.reset();
         m_home.reset();
     }

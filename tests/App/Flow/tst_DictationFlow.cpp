@@ -235,8 +235,12 @@ private Q_SLOTS:
         m_logind->setLocked(false);
     }
 
+    // Ends the core as the application does, so that nothing it or the flow started outlives the test.
     void cleanup()
     {
+        if (m_core) {
+            m_core->shutdown();
+        }
         m_flow.reset();
         m_core.reset();
         m_home.reset();
