@@ -2,6 +2,7 @@
 // running one to show its main window and leaves.
 #include "Core/AppCore.h"
 #include "Core/DiagnosticsLog.h"
+#include "Flow/DictationFlow.h"
 #include "Menu/MenuPopup.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Updates/LumoUpdateModel.h"
@@ -21,6 +22,11 @@
 
 int main(int argc, char** argv)
 {
+    // The dictation key, the paste keys and the active window are X11's: on a desktop with an X display
+    // (Xwayland included) Lumo runs on it whatever platform the environment prefers.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("dk.tesk"));
     QApplication::setApplicationName(QStringLiteral("lumo"));
@@ -50,6 +56,8 @@ int main(int argc, char** argv)
 
     TerminationSignals termination;
     AppCore core;
+    DictationFlow flow(core);
+    core.connectDictation(&flow, &flow.pipeline());
     WindowRouter router(core);
     LumoUpdateModel updates;
     UpdatePrompt updatePrompt(updates.updater());

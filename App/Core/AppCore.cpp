@@ -18,6 +18,7 @@
 #include "Platform/X11/X11FocusPointLocator.h"
 #include "Platform/X11/X11KeyboardMonitor.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -33,7 +34,11 @@ AppServices makeServices(const AppCoreOptions& options)
                                              LumoAppSettings::defaults().historyLimit),
                        std::make_unique<AtspiTextCaretLocator>(),
                        std::make_unique<X11FocusPointLocator>(),
-                       nullptr};
+                       nullptr,
+                       options.makeDesktop(),
+                       nullptr,
+                       {},
+                       std::make_unique<LoginSessionWatcher>()};
 }
 } // namespace
 
@@ -44,6 +49,8 @@ AppCore::AppCore(AppCoreOptions options, QObject* parent)
 {
     // Before the first read of the settings, so that what the former product stored is seen at once.
     LumoMigration::runIfNeeded();
+    m_services.paster =
+        std::make_unique<ClipboardPaster>(QGuiApplication::clipboard(), m_services.desktop.pasteKeys.get());
     m_services.hudController = std::make_unique<RecordingHUDWindowController>(
         m_state->hudState(),
         RecordingHUDWindowController::Placement{
@@ -98,6 +105,7 @@ void AppCore::shutdown()
 
 void AppCore::start()
 {
+    m_services.loginSession->start();
     QTimer::singleShot(0, this, [this] {
         startDetached(
             [](QPointer<AppCore> self) -> QCoro::Task<void> {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Core/AppServices.h"
+#include "Core/DesktopServices.h"
 
 #include "Settings/LumoKeychainCredentialStore.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class AppState;
@@ -26,6 +28,8 @@ class WhisperKitWarmUp;
 struct AppCoreOptions {
     // The keyring service of the API keys (tests use one of their own).
     QString credentialService = LumoKeychainCredentialStore::defaultService();
+    // The paste keys, the applications and the event sounds (tests hand in their own).
+    std::function<DesktopServices()> makeDesktop = &DesktopServices::linuxDesktop;
 };
 
 // The running application's core: the one AppState, the stores behind it, and the small classes that do the

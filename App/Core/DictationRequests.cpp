@@ -37,7 +37,7 @@ void DictationRequests::toggleFromMenu()
 
 void DictationRequests::keyWhileDictating(quint16 keyCode)
 {
-    post(QStringLiteral("Key %1 while dictating").arg(keyCode),
+    post(QStringLiteral("Key while dictating"),
          [keyCode](DictationControls& c) { c.handleKeyWhileDictating(keyCode); });
 }
 

@@ -5,6 +5,7 @@
 #include "Core/DiagnosticsLog.h"
 
 #include "DictationHistory/DictationHistoryMovedAside.h"
+#include "Foundation/Detached.h"
 
 #include <QPointer>
 
@@ -49,4 +50,83 @@ QCoro::Task<void> HistoryOperations::reloadHistory()
     }
     m_state.setHistoryItems(std::move(items));
     m_log.log(QStringLiteral("History loaded. itemCount=%1").arg(m_state.historyItems().size()));
+}
+
+QCoro::Task<void> HistoryOperations::savePendingHistory(DictationInsertionStatus insertionStatus,
+                                                        qint64 generation)
+{
+    const QPointer<HistoryOperations> self(this);
+    const std::optional<PendingDictationHistoryEntry> entry = m_services.pendingHistory.take(generation);
+    if (!entry) {
+        co_return;
+    }
+    const TranscriptionResult& raw = entry->rawResult;
+    // Named outside the co_await statement: g++ 12 destroys a temporary of a conditional there twice.
+    const std::optional<QString> cleaned = entry->outcome.usedLLM && entry->outcome.text != raw.text
+                                               ? std::optional(entry->outcome.text)
+                                               : std::nullopt;
+    const DictationHistoryStore store = m_services.historyStore;
+    try {
+        co_await store.add(raw.text, cleaned, raw.backend, entry->modeName, entry->targetAppName,
+                           raw.detectedLanguage, entry->requestedLanguage, raw.audioDurationSeconds,
+                           raw.elapsedSeconds, insertionStatus);
+    } catch (const std::exception& error) {
+        if (self) {
+            const QString description = describeError(error);
+            m_state.setLastError(description);
+            m_log.log(QStringLiteral("History save failed: ") + description);
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    co_await reloadHistory();
+    if (self) {
+        m_log.log(QStringLiteral("History saved. insertionStatus=") + rawValue(insertionStatus));
+    }
+}
+
+void HistoryOperations::reinsertTranscript(const DictationHistoryItem& item)
+{
+    const QString text = item.cleanedTranscript.value_or(item.rawTranscript);
+    m_services.paster->pasteAtCursor(text);
+    m_state.setLastTranscript(text);
+    //: Status message
+    m_state.setStatusMessage(tr("Reinserted from history"));
+}
+
+void HistoryOperations::deleteHistoryItem(const DictationHistoryItem& item)
+{
+    // Whether an item was removed does not matter: the reload shows what is left.
+    const auto deleteItem = [](QUuid id, DictationHistoryStore store) -> QCoro::Task<void> {
+        co_await store.delete_(id);
+    };
+    startDetached(remove(this, std::bind_front(deleteItem, item.id)), QStringLiteral("history delete"));
+}
+
+void HistoryOperations::clearHistory()
+{
+    startDetached(remove(this, [](DictationHistoryStore store) { return store.clear(); }),
+                  QStringLiteral("history clear"));
+}
+
+QCoro::Task<void> HistoryOperations::remove(QPointer<HistoryOperations> self,
+                                            std::function<QCoro::Task<void>(DictationHistoryStore)> removal)
+{
+    if (!self) {
+        co_return;
+    }
+    const DictationHistoryStore store = self->m_services.historyStore;
+    try {
+        co_await removal(store);
+    } catch (const std::exception& error) {
+        if (self) {
+            self->m_state.setLastError(describeError(error));
+        }
+        co_return;
+    }
+    if (self) {
+        co_await self->reloadHistory();
+    }
 }

@@ -1,15 +1,20 @@
 #pragma once
 
 #include "DictationHistory/DictationHistoryStore.h"
+#include "DictationHistory/DictationInsertionStatus.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
+
+#include <functional>
 
 class AppState;
 class DiagnosticsLog;
 struct AppServices;
 
-// The dictation history as the windows see it: AppState.historyItems, loaded from the history store.
+// The dictation history as the windows see it: AppState.historyItems, loaded from the history store; the
+// saving of each finished dictation; and what the windows do with an item.
 class HistoryOperations : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +28,24 @@ public:
     // and sets the last error.
     [[nodiscard]] QCoro::Task<void> reloadHistory();
 
+    // Takes the pending entry of `generation` (Flow/PendingDictationHistoryStore.h) and adds it to the
+    // history with the insertion status the dictation's paste step reported, then reloads the history.
+    // Without an entry nothing happens. A failed write is logged and shown as the last error.
+    [[nodiscard]] QCoro::Task<void> savePendingHistory(DictationInsertionStatus insertionStatus,
+                                                       qint64 generation);
+
+    // Pastes the item's cleaned text (else its raw text) at the cursor, whatever the automatic-paste setting
+    // says, and makes it the last transcript.
+    void reinsertTranscript(const DictationHistoryItem& item);
+    // Start the removal and return at once; the history is reloaded when the store has finished, or the
+    // last error says why it could not.
+    void deleteHistoryItem(const DictationHistoryItem& item);
+    void clearHistory();
+
 private:
+    static QCoro::Task<void> remove(QPointer<HistoryOperations> self,
+                                    std::function<QCoro::Task<void>(DictationHistoryStore)> removal);
+
     AppState& m_state;
     AppServices& m_services;
     DiagnosticsLog& m_log;

@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/DictationRequests.h"
+#include "Flow/DictationKeys.h"
 
 #include "Foundation/LinuxWording.h"
 #include "GlobalHotkey.h"
@@ -76,9 +77,14 @@ void HotkeyInstaller::installHotkey()
     auto hotkey = std::make_unique<GlobalHotkey>(
         m_makeMonitor(), GlobalHotkey::Shortcut{shortcutKeys(shortcut)}, m_log.sink(),
         [this] { m_requests.begin(); }, [this] { m_requests.end(); });
-    hotkey->onKeyDownWhileActive = [this](quint16 keyCode) { m_requests.keyWhileDictating(keyCode); };
-    // Asked synchronously for every key press: only while a dictation records or is forged does a key matter.
-    hotkey->shouldForwardKeyDown = [this] { return m_state.isRecording() || m_state.isTranscribing(); };
+    // Only Esc and the digits go further; every other key is dropped here unseen (and never logged).
+    hotkey->onKeyDownWhileActive = [this](quint16 keyCode) {
+        if (DictationKeys::isDictationKey(keyCode)) {
+            m_requests.keyWhileDictating(keyCode);
+        }
+    };
+    // Asked synchronously for every key press: only while a dictation runs does a key matter.
+    hotkey->shouldForwardKeyDown = [this] { return m_state.isDictationActive(); };
     hotkey->onTapBlocked = [this](std::optional<qint32> holderPID) { m_requests.tapBlocked(holderPID); };
     try {
         hotkey->install();

@@ -31,6 +31,14 @@ QString LogRedaction::redactResponseBody(const QString& text)
         return text;
     }
     const qsizetype bodyStart = separator + 2;
+    // Already shortened by the caller, who may have said more after it (where a recovery copy was kept).
+    static const QRegularExpression redacted(QStringLiteral("<\\d+ bytes redacted>"));
+    if (redacted
+            .match(text, bodyStart, QRegularExpression::NormalMatch,
+                   QRegularExpression::AnchorAtOffsetMatchOption)
+            .hasMatch()) {
+        return text;
+    }
     const qsizetype bytes = text.mid(bodyStart).toUtf8().size();
     return text.left(bodyStart) + QStringLiteral("<%1 bytes redacted>").arg(bytes);
 }

@@ -8,7 +8,8 @@
 // sure one message is always one line of the file.
 namespace LogRedaction {
 // Everything after the ": " that follows "HTTP " becomes "<N bytes redacted>", N counting UTF-8 bytes: the
-// form in which a provider's failure may reach the log without its body.
+// form in which a provider's failure may reach the log without its body. A body that is already shortened
+// stays as it is, with whatever follows it.
 QString redactResponseBody(const QString& text);
 
 // The message as the log keeps it: known secrets and key-shaped tokens, bearer credentials and URL queries

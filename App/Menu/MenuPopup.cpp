@@ -1,5 +1,7 @@
 #include "Menu/MenuPopup.h"
 
+#include "Core/AppCore.h"
+#include "Core/HistoryOperations.h"
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuPopupPlacement.h"
 #include "Theme/KMTheme.h"
@@ -33,6 +35,9 @@ MenuPopup::MenuPopup(AppCore& core, WindowRouter& router, UpdateChecker& updater
     layout->addWidget(m_content);
 
     connect(m_content, &MenuBarContent::windowOpened, this, &QWidget::hide);
+    // The popup never takes the focus, so the text lands where the user's cursor already is.
+    connect(m_content, &MenuBarContent::reinsertRequested, this,
+            [&core](const DictationHistoryItem& item) { core.history().reinsertTranscript(item); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window && window != windowHandle()) {
             hide();

@@ -127,6 +127,28 @@ QString grantKeyboardAccess()
                                        "Log in to an X11 session (XInput 2.1 and XTest), then relaunch.");
 }
 
+QString keyboardHeldBy(const QString& holder)
+{
+    //: Explanation when secure input blocks the hotkey
+    return QCoreApplication::translate(
+               "AppState", "“%1” is holding the keyboard (e.g. a password prompt), so the desktop hides "
+                           "the dictation key from Lumo. Close the prompt or quit that program to "
+                           "release it.")
+        .arg(holder);
+}
+
+QString noMicrophoneStatus()
+{
+    //: Status message
+    return QCoreApplication::translate("AppState", "Connect a microphone");
+}
+
+QString noMicrophoneError()
+{
+    return QStringLiteral("The sound server offers no microphone. Connect one, or pick an input in the sound "
+                          "settings.");
+}
+
 QString commandGlyph()
 {
     return QStringLiteral("Super");

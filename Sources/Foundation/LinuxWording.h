@@ -43,6 +43,11 @@ QString enableGlobalKeys();
 QString systemDefaultMicrophone();
 // The dictation key needs an X display that can be listened to; there is no permission to grant.
 QString grantKeyboardAccess();
+// Another program holds the keyboard so that the dictation key is not seen (`holder` names it).
+QString keyboardHeldBy(const QString& holder);
+// No input source to record from: the status line, and the last error that says what to do.
+QString noMicrophoneStatus();
+QString noMicrophoneError();
 // The keys of the ready text ("Hold Super — Lumo is listening"), as the keyboard names them.
 QString commandGlyph();
 QString optionGlyph();

@@ -1,43 +1,14 @@
 // lumo-test-resource: keyboard
+// lumo-test-resource: logind
+#include "FakeLogind.h"
 #include "GlobalHotkey.h"
 #include "Platform/X11/X11KeyboardMonitor.h"
 #include "XTestKeyboard.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QTest>
 
-// logind cannot run here, so the test plays it: a small service with logind's name, objects and signals on
-// the test's own bus, which the hotkey is pointed at as its system bus.
 namespace {
 constexpr quint16 rightControl = 97;
-const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");
-
-class FakeSession : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
-    Q_PROPERTY(QString Id READ id)
-    Q_PROPERTY(bool LockedHint READ lockedHint)
-public:
-    QString id() const { return QStringLiteral("31"); }
-    bool lockedHint() const { return locked; }
-    bool locked = false;
-Q_SIGNALS:
-    void Unlock();
-};
-
-class FakeManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public Q_SLOTS:
-    QDBusObjectPath GetSession(const QString& id)
-    {
-        return QDBusObjectPath(QStringLiteral("/org/freedesktop/login1/session/_") + id);
-    }
-Q_SIGNALS:
-    void PrepareForSleep(bool start);
-};
 
 struct Owner {
     QStringList edges;
@@ -64,20 +35,11 @@ private Q_SLOTS:
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"), "run through scripts/test.sh");
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "run through scripts/test.sh");
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
-        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
-            qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("logind")));
-        QVERIFY(m_bus->isConnected());
-        const auto exportAll = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
-                               QDBusConnection::ExportAllProperties;
-        QVERIFY(m_bus->registerObject(QStringLiteral("/org/freedesktop/login1"), &m_manager, exportAll));
-        QVERIFY(m_bus->registerObject(QStringLiteral("/org/freedesktop/login1/session/auto"), &m_autoSession,
-                                      exportAll));
-        QVERIFY(m_bus->registerObject(sessionPath, &m_session, exportAll));
-        QVERIFY(m_bus->registerService(QStringLiteral("org.freedesktop.login1")));
+        m_logind = std::make_unique<FakeLogind>();
+        QVERIFY(m_logind->isRegistered());
     }
 
-    void cleanup() { setLocked(false); }
+    void cleanup() { m_logind->setLocked(false); }
 
     void lockedSessionHidesTheKeyboard()
     {
@@ -89,14 +51,14 @@ private Q_SLOTS:
         QTRY_COMPARE(owner.edges, QStringList{QStringLiteral("DOWN")});
 
         // Locking ends a running dictation: its key release would no longer be seen.
-        setLocked(true);
+        m_logind->setLocked(true);
         QTRY_COMPARE(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}));
         keyboard.release(rightControl);
         keyboard.tap(rightControl);
         waitUntilKeyboardEventsArrived();
         QCOMPARE(owner.edges.size(), 2);
 
-        setLocked(false);
+        m_logind->setLocked(false);
         QTRY_VERIFY(owner.hasLine(QStringLiteral("Global hotkey listens again: the session was unlocked.")));
         keyboard.tap(rightControl);
         QTRY_COMPARE(owner.edges.size(), 4);
@@ -104,7 +66,7 @@ private Q_SLOTS:
 
     void lockedBeforeInstall()
     {
-        setLocked(true);
+        m_logind->setLocked(true);
         XTestKeyboard keyboard;
         Owner owner;
         auto hotkey = owner.make();
@@ -166,27 +128,12 @@ private:
             QStringLiteral("Global hotkey follows sleep and screen locking of login session 31.")));
     }
 
-    void setLocked(bool locked)
-    {
-        if (m_session.locked == locked) {
-            return;
-        }
-        m_session.locked = locked;
-        QDBusMessage changed =
-            QDBusMessage::createSignal(sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("PropertiesChanged"));
-        changed << QStringLiteral("org.freedesktop.login1.Session")
-                << QVariantMap{{QStringLiteral("LockedHint"), locked}} << QStringList();
-        QVERIFY(m_bus->send(changed));
-    }
-
     void emitSignal(const QString& signal)
     {
         if (signal == QLatin1String("wake")) {
-            Q_EMIT m_manager.PrepareForSleep(true);
-            Q_EMIT m_manager.PrepareForSleep(false);
+            m_logind->emitPrepareForSleep();
         } else {
-            Q_EMIT m_session.Unlock();
+            m_logind->emitUnlock();
         }
     }
 
@@ -205,10 +152,7 @@ private:
         QCoreApplication::processEvents();
     }
 
-    std::unique_ptr<QDBusConnection> m_bus;
-    FakeManager m_manager;
-    FakeSession m_autoSession;
-    FakeSession m_session;
+    std::unique_ptr<FakeLogind> m_logind;
 };
 
 QTEST_GUILESS_MAIN(GlobalHotkeySessionTest)

@@ -70,6 +70,9 @@ private Q_SLOTS:
                                    << "GET https://api.example.com/v1/x?<query redacted> failed";
         QTest::newRow("response body") << "Groq Whisper HTTP 401: {\"error\":\"bad\"}"
                                        << "Groq Whisper HTTP 401: <15 bytes redacted>";
+        QTest::newRow("shortened body with a note after it")
+            << "Groq Whisper HTTP 500: <42 bytes redacted>. Captured audio kept at /tmp/a.wav"
+            << "Groq Whisper HTTP 500: <42 bytes redacted>. Captured audio kept at /tmp/a.wav";
     }
 
     void messagesCannotForgeLinesOrLeakSecrets()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Foundation/LumoError.h"
+#include "SpeechToText/APIFailureReason.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// A dictation whose transcription failed (the engine's error or the time-out). The description is what the
+// user reads: the cause when the provider's failure is one the user can act on, otherwise a general text that
+// says whether the audio was kept. Where it was kept only the diagnostics log says.
+class DictationTranscriptionFailure : public LumoError {
+    Q_DECLARE_TR_FUNCTIONS(DictationTranscriptionFailure)
+public:
+    DictationTranscriptionFailure(std::exception_ptr underlying, std::optional<QString> recoveredAudioPath);
+
+    const std::exception_ptr& underlying() const { return m_underlying; }
+    const std::optional<QString>& recoveredAudioPath() const { return m_recoveredAudioPath; }
+    QString description() const override;
+
+    // The text for a classified failure; none for `other`.
+    static std::optional<QString> specificMessage(const APIFailureReason& reason);
+    static QString genericMessage(bool recoverable);
+
+private:
+    std::exception_ptr m_underlying;
+    std::optional<QString> m_recoveredAudioPath;
+};

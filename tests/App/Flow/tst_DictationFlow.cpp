@@ -1,0 +1,577 @@
+// lumo-test-resource: former-keyring
+// lumo-test-resource: keyboard
+// lumo-test-resource: logind
+// The dictation flow inside the real application core: a temporary home, the real keyring, a loopback
+// provider speaking the Groq upload and chat protocols, a scripted audio source in place of the microphone
+// and a recording desktop (paste chord, frontmost application, sounds). The core installs its dictation key
+// on the test's X display (hence the keyboard lock: no other test may press keys meanwhile) and follows the
+// screen lock through a fake logind (which owns logind's name on the test bus). Start-up migrates the former
+// product's keyring items, hence the lock shared with the migration test.
+#include "Core/AppCore.h"
+#include "Core/AppState.h"
+#include "Core/DiagnosticsLog.h"
+#include "Core/SettingsOperations.h"
+#include "Flow/DictationFlow.h"
+#include "Settings/LumoDefaultsKeys.h"
+
+#include "AsyncTest.h"
+#include "FakeLogind.h"
+#include "FinishedStream.h"
+#include "HttpTestServer.h"
+#include "TemporaryHome.h"
+#include "TestDesktop.h"
+#include "TestMicrophone.h"
+
+#include "Platform/UserDefaults.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+constexpr int limitMs = 60000;
+constexpr quint16 escape = 53;
+constexpr quint16 digitTwo = 19;
+constexpr quint16 digitNine = 25;
+const DesktopApplication editor{QStringLiteral("test-editor"), QStringLiteral("Test Editor"), false};
+const DesktopApplication otherApp{QStringLiteral("other-app"), QStringLiteral("Other App"), false};
+
+QByteArray transcriptBody(const QString& text)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray chatBody(const QString& text)
+{
+    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
+                              {QStringLiteral("content"), text}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("choices"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The system prompt a chat request carried.
+QString systemPrompt(const RecordedRequest& request)
+{
+    const QJsonArray messages =
+        QJsonDocument::fromJson(request.body).object().value(QStringLiteral("messages")).toArray();
+    return messages.first().toObject().value(QStringLiteral("content")).toString();
+}
+
+DictationMode builtIn(const QUuid& id)
+{
+    const QList<DictationMode> modes = DictationMode::builtInModes();
+    return *std::find_if(modes.cbegin(), modes.cend(),
+                         [&](const DictationMode& mode) { return mode.id == id; });
+}
+
+void writeSettings(const std::function<void(LumoAppSettings&)>& change)
+{
+    LumoAppSettings settings = LumoAppSettings::defaults();
+    change(settings);
+    UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+}
+
+// The audio source of the sessions: every recording captures `audio`. A gate that is set holds the start or
+// the stop until the test opens it, as a slow sound server would.
+struct ScriptedMicrophone {
+    QByteArray audio = TestMicrophone::sine(8000);
+    std::optional<Completion<bool>> startGate;
+    std::optional<Completion<bool>> stopGate;
+    int starts = 0;
+
+    static QCoro::Task<void> start(ScriptedMicrophone* self, std::function<void(double)> onLevel)
+    {
+        ++self->starts;
+        onLevel(0.5);
+        if (self->startGate) {
+            const Completion<bool> gate = *self->startGate;
+            co_await gate.wait();
+        }
+    }
+    static QCoro::Task<SpeechToTextAudio> stop(ScriptedMicrophone* self)
+    {
+        if (self->stopGate) {
+            const Completion<bool> gate = *self->stopGate;
+            co_await gate.wait();
+        }
+        co_return SpeechToTextAudio::pcm16Stream(finishedStream({self->audio}), 16000);
+    }
+
+    DictationPipeline::RecorderFactory factory()
+    {
+        return [this](std::function<void(double)> onLevel, DiagnosticSink) {
+            return std::make_unique<ClosureDictationAudioRecorder>(
+                [this, onLevel] { return start(this, onLevel); }, [this] { return stop(this); });
+        };
+    }
+};
+} // namespace
+
+Q_DECLARE_METATYPE(ScriptedResponse)
+Q_DECLARE_METATYPE(DictationInsertionStatus)
+
+class DictationFlowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeLogind> m_logind;
+    HttpTestServer m_server;
+    ScriptedResponse m_transcription;
+    ScriptedResponse m_chat;
+    std::unique_ptr<TemporaryHome> m_home;
+    ScriptedMicrophone m_microphone;
+    RecordingPasteKeys* m_keys = nullptr;
+    FixedDesktopApplications* m_applications = nullptr;
+    RecordingEventSounds* m_sounds = nullptr;
+    std::unique_ptr<AppCore> m_core;
+    std::unique_ptr<DictationFlow> m_flow;
+
+    AppState& state() { return m_core->state(); }
+    RecordingHUDState& hud() { return *m_core->state().hudState(); }
+
+    void startCore()
+    {
+        AppCoreOptions options;
+        options.credentialService = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
+                                        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        options.makeDesktop = [this] {
+            auto keys = std::make_unique<RecordingPasteKeys>();
+            auto applications = std::make_unique<FixedDesktopApplications>();
+            auto sounds = std::make_unique<RecordingEventSounds>();
+            m_keys = keys.get();
+            m_applications = applications.get();
+            m_sounds = sounds.get();
+            applications->front = editor;
+            return DesktopServices{std::move(keys), std::move(applications), std::move(sounds)};
+        };
+        m_core = std::make_unique<AppCore>(options);
+        m_flow = std::make_unique<DictationFlow>(*m_core, m_microphone.factory());
+        m_core->connectDictation(m_flow.get(), &m_flow->pipeline());
+        QSignalSpy finished(m_core.get(), &AppCore::bootstrapFinished);
+        m_core->start();
+        QVERIFY(finished.wait(limitMs));
+    }
+
+    QStringList messages() const
+    {
+        QStringList lines;
+        const QList<AppDebugLogEntry>& entries = m_core->state().debugLogEntries();
+        for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+            lines.append(it->message);
+        }
+        return lines;
+    }
+    bool logged(const QString& prefix) const
+    {
+        const QStringList lines = messages();
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [&](const QString& line) { return line.startsWith(prefix); });
+    }
+    bool waitForLog(const QString& prefix) const
+    {
+        return QTest::qWaitFor([&] { return logged(prefix); }, limitMs);
+    }
+    QString fileLog() const
+    {
+        QFile file(DiagnosticsLog::debugLogFilePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    bool press()
+    {
+        m_flow->beginDictationInteraction();
+        const bool recording = QTest::qWaitFor([this] { return m_core->state().isRecording(); }, limitMs);
+        if (!recording) {
+            qWarning().noquote() << "The recording did not start. Log:\n" + messages().join(u'\n');
+        }
+        return recording;
+    }
+    bool release()
+    {
+        m_flow->endDictationInteraction();
+        return QTest::qWaitFor([this] { return !m_core->state().isTranscribing(); }, limitMs);
+    }
+    // One dictation whose history item has been saved.
+    bool dictate()
+    {
+        const qsizetype saved = messages().filter(QStringLiteral("History saved.")).size();
+        return press() && release() &&
+               QTest::qWaitFor(
+                   [&] { return messages().filter(QStringLiteral("History saved.")).size() > saved; },
+                   limitMs);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_logind = std::make_unique<FakeLogind>();
+        QVERIFY2(m_logind->isRegistered(), "needs the session bus of scripts/test.sh");
+        qputenv("LUMO_GROQ_API_ROOT", m_server.baseUrl().toString().toUtf8());
+        m_server.setHandler([this](const RecordedRequest& request) {
+            if (request.path.endsWith(QLatin1String("/audio/transcriptions"))) {
+                return m_transcription;
+            }
+            if (request.path.endsWith(QLatin1String("/chat/completions"))) {
+                return m_chat;
+            }
+            return ScriptedResponse::json(404, "{}");
+        });
+    }
+
+    void init()
+    {
+        qputenv("GROQ_API_KEY", "gsk_test-key-0123456789abcdef");
+        m_home = std::make_unique<TemporaryHome>();
+        m_transcription =
+            ScriptedResponse::json(200, transcriptBody(QStringLiteral(" Hello from the test. ")));
+        m_chat = ScriptedResponse::json(200, chatBody(QStringLiteral("Cleaned text.")));
+        m_microphone = ScriptedMicrophone();
+        m_logind->setLocked(false);
+    }
+
+    // Ends the core as the application does, so that nothing it or the flow started outlives the test.
+    void cleanup()
+    {
+        if (m_core) {
+            m_core->shutdown();
+        }
+        m_flow.reset();
+        m_core.reset();
+        m_home.reset();
+    }
+
+    void completedDictationIsPastedRecordedAndTheClipboardComesBack()
+    {
+        startCore();
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own copy"));
+        QSignalSpy restored(m_core->services().paster.get(), &ClipboardPaster::restoreSettled);
+        QVERIFY(dictate());
+
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+        QVERIFY(restored.wait(limitMs));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own copy"));
+        QCOMPARE(state().historyItems().size(), 1);
+        const DictationHistoryItem& item = state().historyItems().constFirst();
+        QCOMPARE(item.rawTranscript.trimmed(), QStringLiteral("Hello from the test."));
+        QCOMPARE(item.cleanedTranscript, std::nullopt);
+        QCOMPARE(item.insertionStatus, DictationInsertionStatus::inserted);
+        QCOMPARE(item.targetAppName, editor.name);
+        QCOMPARE(item.modeName, QStringLiteral("Raw"));
+        QCOMPARE(item.backend, QStringLiteral("groq-whisper-large-v3"));
+        QCOMPARE(state().lastTranscript(), QStringLiteral("Hello from the test."));
+        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Super — Lumo is listening"));
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::inserted(4));
+        QCOMPARE(m_sounds->played, (QList<std::pair<EventSound, double>>{{EventSound::recordingStarted, 0.25},
+                                                                         {EventSound::completed, 0.3}}));
+        const QStringList lines = messages();
+        for (const QString& line :
+             {QStringLiteral("Begin dictation interaction"), QStringLiteral("Recording started"),
+              QStringLiteral("End dictation interaction"),
+              QStringLiteral("Inserted transcript using cursor paste"),
+              QStringLiteral("Dictation completed. Inserted text length=20, insertionStatus=inserted"),
+              QStringLiteral("History saved. insertionStatus=inserted")}) {
+            QVERIFY2(lines.contains(line), qPrintable(line));
+        }
+        QVERIFY(!fileLog().contains(QStringLiteral("Hello from the test")));
+    }
+
+    // The history says what the paste step did, not what the setting says when the result is applied.
+    void insertionStatusIsWhatThePasteDid_data()
+    {
+        QTest::addColumn<bool>("pasteAutomatically");
+        QTest::addColumn<bool>("chordAvailable");
+        QTest::addColumn<DictationInsertionStatus>("status");
+        QTest::addColumn<int>("pastes");
+        QTest::newRow("pasted") << true << true << DictationInsertionStatus::inserted << 1;
+        QTest::newRow("automatic paste off") << false << true << DictationInsertionStatus::notInserted << 0;
+        QTest::newRow("no paste key could be sent") << true << false << DictationInsertionStatus::failed << 0;
+    }
+
+    void insertionStatusIsWhatThePasteDid()
+    {
+        QFETCH(bool, pasteAutomatically);
+        QFETCH(bool, chordAvailable);
+        QFETCH(DictationInsertionStatus, status);
+        QFETCH(int, pastes);
+        writeSettings([&](LumoAppSettings& settings) { settings.pasteAutomatically = pasteAutomatically; });
+        startCore();
+        m_keys->chordAvailable = chordAvailable;
+        // A settings change after the session was built does not decide what this dictation did.
+        QVERIFY(press());
+        m_core->settingsOperations().updateSettings(
+            [&](LumoAppSettings& settings) { settings.pasteAutomatically = !pasteAutomatically; });
+        QVERIFY(release());
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+        QCOMPARE(m_keys->pasted.size(), pastes);
+        QCOMPARE(state().historyItems().constFirst().insertionStatus, status);
+        QCOMPARE(state().lastTranscript(), QStringLiteral("Hello from the test."));
+    }
+
+    void emptyTranscriptHeardNothing()
+    {
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("  \n ")));
+        startCore();
+        QVERIFY(dictate());
+        QCOMPARE(state().statusMessage(), QStringLiteral("Lumo heard nothing"));
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::heardNothing());
+        QVERIFY(m_keys->pasted.isEmpty());
+        QVERIFY(state().historyItems().isEmpty());
+        QCOMPARE(m_sounds->played.size(), 1);
+        QVERIFY(logged(QStringLiteral("Dictation completed with empty transcript")));
+    }
+
+    void failedTranscriptionKeepsTheAudio()
+    {
+        m_transcription =
+            ScriptedResponse::json(500, R"({"error":{"message":"internal failure, token sk-secret-4711"}})");
+        startCore();
+        QVERIFY(press());
+        QVERIFY(release());
+        const QString server =
+            QStringLiteral("The transcription service had a problem. Try again in a moment.");
+        QCOMPARE(state().lastError(), server);
+        QCOMPARE(state().statusMessage(), QStringLiteral("Something went wrong"));
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::error(server));
+        QCOMPARE(m_sounds->played.constLast(), (std::pair<EventSound, double>{EventSound::failed, 0.25}));
+        QVERIFY(m_keys->pasted.isEmpty());
+
+        const QStringList failures = messages().filter(QStringLiteral("Transcription failed: "));
+        QCOMPARE(failures.size(), 1);
+        const QString prefix = QStringLiteral("Transcription failed: Groq Whisper HTTP 500: <");
+        QVERIFY2(failures.constFirst().startsWith(prefix), qPrintable(failures.constFirst()));
+        const QString kept = QStringLiteral(". Captured audio kept at ");
+        const QString path = failures.constFirst().mid(failures.constFirst().indexOf(kept) + kept.size());
+        QCOMPARE(
+            QFileInfo(path).dir().path(),
+            QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("lumo/recovered-audio")));
+        QFile wav(path);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        QCOMPARE(wav.readAll().mid(44), m_microphone.audio);
+        QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-4711")));
+        QVERIFY(logged(QStringLiteral("Dictation failed: ") + server));
+    }
+
+    // Esc while the text is forged stops the request, and nothing of that dictation is ever pasted; the next
+    // press records at once.
+    void escWhileForgingIsNeverPasted()
+    {
+        m_transcription.stall = true;
+        startCore();
+        QVERIFY(press());
+        m_flow->endDictationInteraction();
+        QVERIFY(m_server.waitForRequests(1, limitMs));
+        m_flow->handleKeyWhileDictating(escape);
+        QVERIFY(!state().isTranscribing());
+        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Super — Lumo is listening"));
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::cancelled());
+        QVERIFY(logged(QStringLiteral("Dictation cancelled during forging")));
+        QVERIFY(QTest::qWaitFor([this] { return m_server.openConnections() == 0; }, limitMs));
+
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
+        QVERIFY(dictate());
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Second take.")});
+        QCOMPARE(state().historyItems().size(), 1);
+        QCOMPARE(state().historyItems().constFirst().rawTranscript, QStringLiteral("Second take."));
+        QVERIFY(logged(QStringLiteral("Forge result dropped — generation 1 superseded by 2")));
+        QCOMPARE(m_microphone.starts, 2);
+    }
+
+    // A press and release while the text is forged neither recaptures the target nor leaves the dictation
+    // stuck: the running dictation ends as it would have.
+    void pressAndReleaseWhileForgingChangeNothing()
+    {
+        m_transcription.delayMs = 1000;
+        startCore();
+        QVERIFY(press());
+        m_flow->endDictationInteraction();
+        QVERIFY(m_server.waitForRequests(1, limitMs));
+        m_applications->front = otherApp;
+        m_flow->beginDictationInteraction();
+        m_flow->endDictationInteraction();
+        QCOMPARE(messages().count(QStringLiteral("Dictation command ignored")), 2);
+        QCOMPARE(state().dictationGeneration(), 1);
+        QCOMPARE(state().dictationTargetAppName(), editor.name);
+        QVERIFY(state().isTranscribing());
+
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+        QVERIFY(!state().isTranscribing());
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+        QCOMPARE(state().historyItems().constFirst().targetAppName, editor.name);
+        QCOMPARE(m_microphone.starts, 1);
+    }
+
+    // A dictation cancelled while its session still stops the microphone holds the next press back; a
+    // release meanwhile records nothing, and a press that is still held records once the session is free.
+    void theNextPressWaitsForACancelledDictationToLeave()
+    {
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Third take.")));
+        startCore();
+        m_microphone.stopGate = Completion<bool>();
+        QVERIFY(press());
+        m_flow->endDictationInteraction();
+        m_flow->handleKeyWhileDictating(escape);
+
+        m_flow->beginDictationInteraction();
+        QVERIFY(state().isStarting());
+        m_flow->endDictationInteraction();
+        QVERIFY(logged(QStringLiteral("Dictation key released before the microphone started")));
+        QVERIFY(!state().isStarting());
+
+        m_flow->beginDictationInteraction();
+        QTest::qWait(50);
+        QCOMPARE(m_microphone.starts, 1);
+        m_microphone.stopGate->resolve(true);
+        m_microphone.stopGate.reset();
+        QVERIFY(QTest::qWaitFor([this] { return state().isRecording(); }, limitMs));
+        QCOMPARE(m_microphone.starts, 2);
+        QVERIFY(release());
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Third take.")});
+        QCOMPARE(state().historyItems().size(), 1);
+    }
+
+    // Let go while the microphone starts: what was said until then is transcribed.
+    void releaseWhileTheMicrophoneStartsTranscribes()
+    {
+        startCore();
+        m_microphone.startGate = Completion<bool>();
+        m_flow->beginDictationInteraction();
+        QVERIFY(QTest::qWaitFor([this] { return m_microphone.starts == 1; }, limitMs));
+        m_flow->endDictationInteraction();
+        QVERIFY(state().isTranscribing());
+        m_microphone.startGate->resolve(true);
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+        QVERIFY(!state().isTranscribing());
+        QVERIFY(!state().isStarting());
+    }
+
+    void appRuleAndDigitOverride()
+    {
+        const DictationMode professional = builtIn(DictationMode::professionalModeID());
+        const DictationMode clean = builtIn(DictationMode::cleanModeID());
+        writeSettings([&](LumoAppSettings& settings) {
+            settings.appModeRules = {
+                AppModeRule{QUuid::createUuid(), editor.bundleID, editor.name, professional.id}};
+        });
+        startCore();
+        QVERIFY(press());
+        QVERIFY(logged(QStringLiteral("App rule applied: Test Editor → Professional")));
+        QCOMPARE(hud().modeTitle(), QStringLiteral("Professional"));
+        m_flow->handleKeyWhileDictating(digitNine);
+        m_flow->handleKeyWhileDictating(digitTwo);
+        QCOMPARE(hud().modeTitle(), QStringLiteral("Clean text"));
+        QVERIFY(logged(QStringLiteral("Mode override via digit 2: Clean text")));
+        QVERIFY(!logged(QStringLiteral("Mode override via digit 9")));
+        QVERIFY(release());
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+
+        const RecordedRequest chat = m_server.requests().constLast();
+        QVERIFY(chat.path.endsWith(QLatin1String("/chat/completions")));
+        QCOMPARE(systemPrompt(chat), clean.systemPrompt);
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Cleaned text.")});
+        const DictationHistoryItem& item = state().historyItems().constFirst();
+        QCOMPARE(item.modeName, QStringLiteral("Clean text"));
+        QCOMPARE(item.cleanedTranscript, QStringLiteral("Cleaned text."));
+        QCOMPARE(item.rawTranscript.trimmed(), QStringLiteral("Hello from the test."));
+        QCOMPARE(state().activeModeOverride(), std::nullopt);
+        QCOMPARE(state().activeAppRuleMode(), std::nullopt);
+    }
+
+    void ruleWithAModelThatIsNotReadyIsSkipped()
+    {
+        writeSettings([&](LumoAppSettings& settings) {
+            settings.defaultLLM = LLMSelection{LLMProvider::openAI(), QStringLiteral("gpt-4o-mini")};
+            settings.appModeRules = {AppModeRule{QUuid::createUuid(), editor.bundleID, editor.name,
+                                                 DictationMode::professionalModeID()}};
+        });
+        qunsetenv("OPENAI_API_KEY");
+        startCore();
+        QVERIFY(press());
+        QVERIFY(logged(
+            QStringLiteral("App rule for Test Editor skipped — mode 'Professional' is not configured")));
+        QCOMPARE(hud().modeTitle(), QStringLiteral("Raw"));
+        QVERIFY(release());
+    }
+
+    // A slow or failing model never loses the dictation: the raw transcript is pasted.
+    void languageModelFallsBackToTheRawTranscript_data()
+    {
+        QTest::addColumn<ScriptedResponse>("chat");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("401") << ScriptedResponse::json(401, R"({"error":{"message":"bad key sk-secret"}})")
+                             << QStringList{QStringLiteral("LLM step fell back to raw transcript: ")};
+        ScriptedResponse stall;
+        stall.stall = true;
+        QTest::newRow("past its limit")
+            << stall
+            << QStringList{QStringLiteral("LLM step timed out; inserting raw transcript"),
+                           QStringLiteral("LLM step fell back to raw transcript: LLM timed out")};
+    }
+
+    void languageModelFallsBackToTheRawTranscript()
+    {
+        QFETCH(ScriptedResponse, chat);
+        QFETCH(QStringList, lines);
+        m_chat = chat;
+        writeSettings(
+            [](LumoAppSettings& settings) { settings.selectedModeID = DictationMode::cleanModeID(); });
+        startCore();
+        QVERIFY(dictate());
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+        const QStringList logLines = messages().filter(QStringLiteral("LLM step "));
+        QCOMPARE(logLines.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QVERIFY2(logLines.at(i).startsWith(lines.at(i)), qPrintable(logLines.at(i)));
+        }
+        QVERIFY(!fileLog().contains(QStringLiteral("sk-secret")));
+        QCOMPARE(state().historyItems().constFirst().cleanedTranscript, std::nullopt);
+    }
+
+    void nothingAtTheLockScreen()
+    {
+        m_transcription.delayMs = 1000;
+        startCore();
+        m_logind->setLocked(true);
+        QVERIFY(QTest::qWaitFor([this] { return m_core->services().loginSession->isLocked(); }, limitMs));
+        m_flow->beginDictationInteraction();
+        QVERIFY(logged(QStringLiteral("Dictation key ignored — the screen is locked")));
+        QVERIFY(!state().isStarting());
+
+        // Locked while the text is forged: it waits in the history instead of going to the lock screen.
+        m_logind->setLocked(false);
+        QVERIFY(QTest::qWaitFor([this] { return !m_core->services().loginSession->isLocked(); }, limitMs));
+        QVERIFY(press());
+        m_flow->endDictationInteraction();
+        m_logind->setLocked(true);
+        QVERIFY(QTest::qWaitFor([this] { return m_core->services().loginSession->isLocked(); }, limitMs));
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+        QVERIFY(m_keys->pasted.isEmpty());
+        QVERIFY(logged(QStringLiteral("Paste held back — the screen is locked")));
+        QCOMPARE(state().historyItems().constFirst().insertionStatus, DictationInsertionStatus::notInserted);
+    }
+
+    void withoutASessionTheKeyReloads()
+    {
+        qunsetenv("GROQ_API_KEY");
+        startCore();
+        QVERIFY(!state().dictationSession());
+        m_flow->beginDictationInteraction();
+        m_flow->endDictationInteraction();
+        m_flow->cancelDictation();
+        QVERIFY(logged(
+            QStringLiteral("Begin dictation requested, but session is missing. Reloading configuration.")));
+        QVERIFY(logged(
+            QStringLiteral("End dictation requested, but session is missing. Reloading configuration.")));
+        QVERIFY(!logged(QStringLiteral("Cancelling dictation")));
+    }
+};
+
+QTEST_MAIN(DictationFlowTest)
+#include "tst_DictationFlow.moc"

@@ -1,0 +1,71 @@
+#include "Core/AppStateTimeout.h"
+#include "Flow/DictationTranscriptionFailure.h"
+
+#include "Backends/GroqWhisperError.h"
+#include "Network/TransportError.h"
+
+#include <QTest>
+
+namespace {
+const QString kept = QStringLiteral("/home/user/.local/share/lumo/recovered-audio/dictation-x.wav");
+const QString genericKept =
+    QStringLiteral("Transcription failed, but your audio was kept and can be recovered. Please try again.");
+const QString genericLost = QStringLiteral("Transcription failed. Please try again.");
+
+template <typename E> std::exception_ptr error(E value)
+{
+    return std::make_exception_ptr(std::move(value));
+}
+} // namespace
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+class DictationTranscriptionFailureTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void userTextPerFailure_data()
+    {
+        QTest::addColumn<std::exception_ptr>("underlying");
+        QTest::addColumn<bool>("recovered");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("401") << error(GroqWhisperError::httpError(401, "bad key")) << true
+                             << "Your API key was rejected. Check it under Settings › Engine.";
+        QTest::newRow("429 quota")
+            << error(GroqWhisperError::httpError(429, R"({"error":"insufficient_quota"})")) << true
+            << "Your account is out of credit. Add billing with your provider, then try "
+               "again.";
+        QTest::newRow("429") << error(GroqWhisperError::httpError(429, "slow down")) << true
+                             << "Too many requests right now. Wait a moment and try again.";
+        QTest::newRow("403")
+            << error(GroqWhisperError::httpError(403, "forbidden")) << true
+            << "Your account can't use this engine's model. Pick another engine under Settings "
+               "› Engine.";
+        QTest::newRow("no connection")
+            << error(TransportError(TransportError::Kind::cannotConnectToHost)) << true
+            << "No connection to the transcription service. Check your internet and "
+               "try again.";
+        QTest::newRow("500, audio kept") << error(GroqWhisperError::httpError(500, "secret body")) << true
+                                         << "The transcription service had a problem. Try again in a moment.";
+        QTest::newRow("418, audio kept")
+            << error(GroqWhisperError::httpError(418, "teapot")) << true << genericKept;
+        QTest::newRow("418, nothing kept")
+            << error(GroqWhisperError::httpError(418, "teapot")) << false << genericLost;
+        QTest::newRow("time-out, audio kept") << error(AppStateTimeoutError(30)) << true << genericKept;
+        QTest::newRow("time-out, nothing kept") << error(AppStateTimeoutError(30)) << false << genericLost;
+    }
+
+    void userTextPerFailure()
+    {
+        QFETCH(std::exception_ptr, underlying);
+        QFETCH(bool, recovered);
+        QFETCH(QString, text);
+        const DictationTranscriptionFailure failure(underlying,
+                                                    recovered ? std::optional(kept) : std::nullopt);
+        QCOMPARE(failure.description(), text);
+        // Where the audio went is the log's business, never the user text's.
+        QVERIFY(!failure.description().contains(kept));
+    }
+};
+
+QTEST_GUILESS_MAIN(DictationTranscriptionFailureTest)
+#include "tst_DictationTranscriptionFailure.moc"

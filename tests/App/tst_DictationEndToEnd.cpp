@@ -1,0 +1,350 @@
+// lumo-test-resource: lumo-instance
+// lumo-test-resource: keyboard
+// lumo-test-resource: clipboard
+// lumo-test-resource: microphone
+// lumo-test-resource: former-keyring
+// The real application dictating into another application on the test's X display: the dictation key is
+// held with xdotool while the sound server's pipe source plays a tone, a loopback provider answers the
+// upload, and the test target application shows what was pasted. Lumo is started first (its main window
+// takes the focus on a first start), then the target, which keeps the focus while Lumo dictates into it.
+#include "HttpTestServer.h"
+#include "LumoProcess.h"
+#include "TargetApplication.h"
+#include "TemporaryHome.h"
+#include "TestMicrophone.h"
+
+#include "DictationHistory/DictationHistoryStore.h"
+#include "Intelligence/DictationMode.h"
+#include "Settings/LumoAppSettings.h"
+#include "Settings/LumoDefaultsKeys.h"
+
+#include "Platform/UserDefaults.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+#include <atomic>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using Formats = QMap<QString, QByteArray>;
+
+namespace {
+constexpr int limitMs = 60000;
+const QByteArray apiKey = "gsk_end-to-end-key-0123456789abcdef";
+const QString transcript = QStringLiteral("Hello from the end to end test.");
+const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
+                       {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
+
+// The microphone as a sound card fills it: 20 ms of samples every 20 ms, silence unless the test queued
+// audio. The pipe is kept small and whatever does not fit is dropped, so nothing old waits in it for the
+// next recording.
+class PacedMicrophone {
+public:
+    PacedMicrophone()
+    {
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->start();
+    }
+    ~PacedMicrophone()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    PacedMicrophone(const PacedMicrophone&) = delete;
+    PacedMicrophone& operator=(const PacedMicrophone&) = delete;
+
+    void play(const QByteArray& samples)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queued += samples;
+    }
+
+private:
+    static constexpr qsizetype chunkBytes = 640;
+
+    void run()
+    {
+        const int fd = ::open(TestMicrophone::fifo().toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) {
+            return;
+        }
+        ::fcntl(fd, F_SETPIPE_SZ, 4096);
+        while (!m_stop) {
+            QByteArray chunk(chunkBytes, '\0');
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!m_queued.isEmpty()) {
+                    chunk = m_queued.left(chunkBytes).leftJustified(chunkBytes, '\0');
+                    m_queued.remove(0, chunkBytes);
+                }
+            }
+            [[maybe_unused]] const ssize_t written = ::write(fd, chunk.constData(), chunk.size());
+            QThread::msleep(20);
+        }
+        ::close(fd);
+    }
+
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    QByteArray m_queued;
+};
+
+bool xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// The samples of the WAV file inside a multipart upload (or of a WAV file itself).
+QByteArray wavSamples(const QByteArray& bytes)
+{
+    const qsizetype data = bytes.indexOf("data", bytes.indexOf("RIFF"));
+    if (data < 0) {
+        return {};
+    }
+    const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + data + 4);
+    return bytes.mid(data + 8, size);
+}
+
+// The formats the user copied, as the target reads them from the clipboard now (the owner may offer more).
+Formats userFormats(TargetApplication& target)
+{
+    Formats found;
+    const Formats clipboard = target.clipboard().value_or(Formats());
+    for (auto format = userCopy.begin(); format != userCopy.end(); ++format) {
+        if (clipboard.contains(format.key())) {
+            found.insert(format.key(), clipboard.value(format.key()));
+        }
+    }
+    return found;
+}
+
+QByteArray transcriptBody(const QString& text)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray chatBody(const QString& text)
+{
+    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
+                              {QStringLiteral("content"), text}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("choices"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+class DictationEndToEndTest : public QObject {
+    Q_OBJECT
+
+    HttpTestServer m_server;
+    ScriptedResponse m_transcription;
+    ScriptedResponse m_chat;
+    // Transcription requests still to be left unanswered, as a provider that hangs.
+    int m_stalls = 0;
+    std::unique_ptr<TemporaryHome> m_home;
+    std::unique_ptr<PacedMicrophone> m_microphone;
+    std::unique_ptr<LumoProcess> m_lumo;
+
+    bool startLumo()
+    {
+        m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
+        return m_lumo->start() && LumoProcess::waitForLogMessage(QStringLiteral("Hotkey installed"));
+    }
+
+    // Holds the right Super key (the default dictation key) while a tone plays, then lets go.
+    bool dictate()
+    {
+        if (!xdotool({QStringLiteral("keydown"), QStringLiteral("Super_R")})) {
+            return false;
+        }
+        const bool recording = LumoProcess::waitForLogMessage(QStringLiteral("Recording started"));
+        // Speech before the recording has really begun would be lost, as it would with a person.
+        QTest::qWait(400);
+        m_microphone->play(TestMicrophone::sine(16000));
+        QTest::qWait(1200);
+        return xdotool({QStringLiteral("keyup"), QStringLiteral("Super_R")}) && recording;
+    }
+
+    static void selectCleanMode()
+    {
+        LumoAppSettings settings = LumoAppSettings::defaults();
+        settings.selectedModeID = DictationMode::cleanModeID();
+        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+    }
+
+    QString fileLog() const { return LumoProcess::logMessages().join(u'\n'); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!TestMicrophone::fifo().isEmpty(), "needs the sound server of scripts/test.sh");
+        qputenv("LUMO_GROQ_API_ROOT", m_server.baseUrl().toString().toUtf8());
+        m_server.setHandler([this](const RecordedRequest& request) {
+            if (request.path.endsWith(QLatin1String("/chat/completions"))) {
+                return m_chat;
+            }
+            if (!request.path.endsWith(QLatin1String("/audio/transcriptions"))) {
+                return ScriptedResponse::json(404, "{}");
+            }
+            ScriptedResponse response = m_transcription;
+            response.stall = m_stalls > 0;
+            m_stalls = std::max(0, m_stalls - 1);
+            return response;
+        });
+        m_microphone = std::make_unique<PacedMicrophone>();
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<TemporaryHome>();
+        qputenv("GROQ_API_KEY", apiKey);
+        m_transcription = ScriptedResponse::json(200, transcriptBody(transcript));
+        m_stalls = 0;
+        m_chat = ScriptedResponse::json(200, chatBody(QStringLiteral("Cleaned text.")));
+    }
+
+    void cleanup()
+    {
+        if (m_lumo) {
+            QVERIFY(m_lumo->terminate());
+            m_lumo.reset();
+        }
+        m_home.reset();
+    }
+
+    // The text lands through the chord the target pastes with; the user's clipboard comes back with every
+    // format; the history has the item; the log has neither the key nor the text.
+    void dictationLandsInTheTarget_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<bool>("terminal");
+        QTest::newRow("text field") << QStringLiteral("LumoTestTarget") << false;
+        QTest::newRow("terminal") << QStringLiteral("xterm") << true;
+    }
+
+    void dictationLandsInTheTarget()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(bool, terminal);
+        QVERIFY(startLumo());
+        TargetApplication target({windowClass, terminal, 0});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(userFormats(target), userCopy, limitMs);
+
+        const QStringList log = LumoProcess::logMessages();
+        for (const QString& line :
+             {QStringLiteral("Begin dictation interaction"), QStringLiteral("Recording started"),
+              QStringLiteral("End dictation interaction"),
+              QStringLiteral("Inserted transcript using cursor paste"),
+              QStringLiteral("History saved. insertionStatus=inserted")}) {
+            QVERIFY2(log.contains(line), qPrintable(line));
+        }
+        QVERIFY(!fileLog().contains(transcript));
+        QVERIFY(!fileLog().contains(QString::fromUtf8(apiKey)));
+        QCOMPARE(m_server.requests().constLast().header("authorization"), "Bearer " + apiKey);
+    }
+
+    // A rewrite mode pastes the model's text; the history keeps both.
+    void rewriteModePastesTheCleanedText()
+    {
+        selectCleanMode();
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Cleaned text."), limitMs);
+        QFile history(DictationHistoryStore::defaultFilePath());
+        QVERIFY(history.open(QIODevice::ReadOnly));
+        const QByteArray stored = history.readAll();
+        QVERIFY(stored.contains("Cleaned text."));
+        QVERIFY(stored.contains(transcript.toUtf8()));
+    }
+
+    // A model that refuses the key never loses the dictation: the raw transcript is pasted.
+    void refusedModelPastesTheRawTranscript()
+    {
+        m_chat = ScriptedResponse::json(401, R"({"error":{"message":"bad key sk-secret-0815"}})");
+        selectCleanMode();
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("LLM step fell back to raw transcript: ")));
+        QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-0815")));
+    }
+
+    // Esc while the provider works: nothing of that dictation is ever pasted or kept, and the next one
+    // records and pastes as usual.
+    void escWhileForgingDropsTheDictation()
+    {
+        m_stalls = 1;
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+        const qsizetype before = m_server.requests().size();
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(int(before) + 1, limitMs));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled during forging")));
+
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved.")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Second take."), limitMs);
+        QCOMPARE(LumoProcess::logMessages().filter(QStringLiteral("History saved.")).size(), 1);
+    }
+
+    // A failed upload keeps exactly what was captured, says so in words a user understands, and keeps the
+    // provider's answer (with the secret in it) out of the log.
+    void failedTranscriptionKeepsTheRecording()
+    {
+        m_transcription =
+            ScriptedResponse::json(500, R"({"error":{"message":"internal failure, token sk-secret-4711"}})");
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+        const qsizetype before = m_server.requests().size();
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral(
+            "Dictation failed: The transcription service had a problem. Try again in a moment.")));
+        QVERIFY(m_server.requests().size() > before);
+        const QStringList failures =
+            LumoProcess::logMessages().filter(QStringLiteral("Transcription failed: "));
+        QCOMPARE(failures.size(), 1);
+        const QString kept = QStringLiteral(". Captured audio kept at ");
+        const qsizetype at = failures.constFirst().indexOf(kept);
+        QVERIFY2(at > 0, qPrintable(failures.constFirst()));
+        QFile wav(failures.constFirst().mid(at + kept.size()));
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        const QByteArray recovered = wavSamples(wav.readAll());
+        QVERIFY(!recovered.isEmpty());
+        QCOMPARE(recovered, wavSamples(m_server.requests().constLast().body));
+        QCOMPARE(wav.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-4711")));
+        QCOMPARE(target.text(), QString());
+    }
+};
+
+QTEST_MAIN(DictationEndToEndTest)
+#include "tst_DictationEndToEnd.moc"
