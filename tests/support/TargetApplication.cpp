@@ -69,13 +69,15 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
     for (auto format = formats.begin(); format != formats.end(); ++format) {
         data.insert(format.key(), QString::fromUtf8(format.value()));
     }
-    // This process sees the new owner before the copy counts as made, as an application sees a user's copy
-    // before the user goes on: its next claim on the clipboard then carries a later server time.
+    // A test process on the same X server sees the new owner before the copy counts as made, as an
+    // application sees a user's copy before the user goes on: its next claim on the clipboard then carries
+    // a later server time.
+    const bool sameDisplay = QGuiApplication::platformName() == QLatin1String("xcb");
     QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::changed);
     return request({{QStringLiteral("command"), QStringLiteral("copy")}, {QStringLiteral("formats"), data}},
                    QStringLiteral("copied"))
                .has_value() &&
-           QTest::qWaitFor([&changed] { return !changed.isEmpty(); }, answerTimeoutMs);
+           (!sameDisplay || QTest::qWaitFor([&changed] { return !changed.isEmpty(); }, answerTimeoutMs));
 }
 
 std::optional<QMap<QString, QByteArray>> TargetApplication::clipboard()
