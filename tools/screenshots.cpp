@@ -5,6 +5,7 @@
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
 #include "Settings/ApiKeyFields.h"
+#include "Settings/LumoSettingsDraftHolder.h"
 #include "Settings/SettingsWindow.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
@@ -13,12 +14,15 @@
 #include "Theme/StatusPill.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -266,9 +270,43 @@ QList<SettingsShot> settingsShots()
         window.resize(window.width(), 820);
         window.findChild<QPushButton*>(QStringLiteral("recordShortcutButton"))->click();
     };
+    // The engine page from top to bottom with everything OpenAI Realtime adds, the key typed but not saved.
+    const auto realtimeWholePage = [](SettingsWindow& window) {
+        window.resize(window.width(), 1240);
+        window.keys().setKeyText(LumoCredentialProvider::openAI, QStringLiteral("sk-example"));
+        window.draft().edit([](LumoSettingsDraft& draft) {
+            draft.speechBackend = LumoSpeechBackendChoice::openAIRealtimeWhisper;
+            draft.vocabulary = {QStringLiteral("Lumo"), QStringLiteral("Zizive"), QStringLiteral("New York")};
+        });
+        window.findChild<QScrollArea*>(QStringLiteral("settingsPage.engine"))
+            ->verticalScrollBar()
+            ->setValue(0);
+    };
+    // The on-device engine's model section, scrolled into view.
+    const auto onDevice = [](SettingsWindow& window) {
+        window.draft().edit(
+            [](LumoSettingsDraft& draft) { draft.speechBackend = LumoSpeechBackendChoice::localWhisperKit; });
+        if (auto* question = window.findChild<QDialog*>(QStringLiteral("whisperKitDownloadQuestion"))) {
+            question->reject();
+        }
+        auto* page = window.findChild<QScrollArea*>(QStringLiteral("settingsPage.engine"));
+        page->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("whisperKitModelSection")));
+    };
+    // A chain that keeps everything on this computer: the badge shows.
+    const auto fullyLocal = [](SettingsWindow& window) {
+        window.draft().edit([](LumoSettingsDraft& draft) {
+            draft.speechBackend = LumoSpeechBackendChoice::localZizive;
+            draft.defaultLLM = LLMSelection{LLMProvider::ollama(), QStringLiteral("gemma3")};
+        });
+    };
     return {{LumoSettingsSection::dictation, QString(), true, {}},
             {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
             {LumoSettingsSection::engine, QString(), true, {}},
+            {LumoSettingsSection::engine, QStringLiteral("realtime"), true, realtimeWholePage},
+            {LumoSettingsSection::engine, QStringLiteral("ondevice"), true, onDevice},
+            {LumoSettingsSection::advanced, QString(), true, {}},
+            {LumoSettingsSection::privacy, QString(), true, {}},
+            {LumoSettingsSection::privacy, QStringLiteral("local"), true, fullyLocal},
             {LumoSettingsSection::about, QString(), true, {}}};
 }
 
