@@ -18,8 +18,15 @@ WhisperKitModelDownloads::WhisperKitModelDownloads(Source source, QObject* paren
 {
 }
 
-// Dropping the progress handles stops listening, which aborts the transfers and removes their partial files.
-WhisperKitModelDownloads::~WhisperKitModelDownloads() = default;
+// Stopping the streams aborts the transfers and removes their partial files; the waiting followers wake up,
+// find their download gone and end.
+WhisperKitModelDownloads::~WhisperKitModelDownloads()
+{
+    const QHash<QString, Running> running = std::exchange(m_running, {});
+    for (const Running& download : running) {
+        download.progress->stop();
+    }
+}
 
 WhisperKitModelDownloads& WhisperKitModelDownloads::shared()
 {

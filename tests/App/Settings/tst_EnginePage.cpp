@@ -5,6 +5,7 @@
 #include "Settings/Sections/ApiKeySection.h"
 #include "Settings/Sections/EngineCard.h"
 #include "Settings/Sections/EnginePage.h"
+#include "Settings/Sections/VocabularyEditor.h"
 #include "Settings/SettingsWindow.h"
 #include "Settings/WhisperKitModelDownloads.h"
 
@@ -235,13 +236,15 @@ private Q_SLOTS:
         QCOMPARE(dictationEditor->toPlainText(), entries.join(u'\n'));
     }
 
-    void vocabularyCarriageReturns()
+    void vocabularyLineBreaks()
     {
+        // Each line-break character ends an entry, so a CR LF pair leaves an empty one between.
+        QCOMPARE(VocabularyEditor::entries(QStringLiteral("Lumo\r\nZizive")),
+                 (QStringList{"Lumo", "", "Zizive"}));
+        QCOMPARE(VocabularyEditor::entries(QStringLiteral("Lumo\rZizive\u2028Aarhus")),
+                 (QStringList{"Lumo", "Zizive", "Aarhus"}));
         auto window = makeWindow();
         auto* editor = child<QPlainTextEdit>(*window, QStringLiteral("engineVocabularyEditor"));
-        editor->setPlainText(QStringLiteral("Lumo\r\nZizive"));
-        // Each line-break character ends an entry, so a CR LF pair leaves an empty one between.
-        QCOMPARE(window->draft().draft().vocabulary, (QStringList{"Lumo", "", "Zizive"}));
         editor->setPlainText(QStringLiteral("  \n\tAarhus  \n"));
         QCOMPARE(window->draft().draft().vocabulary, (QStringList{"", "Aarhus", ""}));
         QCOMPARE(child<QPlainTextEdit>(*window, QStringLiteral("vocabularyEditor"))->toPlainText(),

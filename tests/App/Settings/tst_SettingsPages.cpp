@@ -18,6 +18,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -340,7 +341,8 @@ private Q_SLOTS:
         QVERIFY(modelPath->text().startsWith(m_home->path().left(4)));
         QVERIFY(modelPath->text().endsWith(QStringLiteral("huggingface")));
         // Selecting it gives the whole path.
-        modelPath->setFocus();
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(modelPath, &focusIn);
         QCOMPARE(modelPath->text(), m_home->path() + deep + QStringLiteral("/lumo/models/huggingface"));
     }
 };

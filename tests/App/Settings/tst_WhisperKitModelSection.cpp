@@ -272,7 +272,8 @@ private Q_SLOTS:
                              << "The model download failed with HTTP status 404.";
         ScriptedResponse cut = throttled();
         cut.closeMidBody = true;
-        QTest::newRow("cut body") << cut << "The model download failed: ";
+        QTest::newRow("cut body")
+            << cut << "The downloaded model has 1572864 bytes instead of 3145728; it was discarded.";
     }
 
     void failureOffersTryAgain()
@@ -286,7 +287,8 @@ private Q_SLOTS:
         child<QPushButton>(*window, QStringLiteral("cancelDownloadQuestionButton"))->click();
         child<QPushButton>(*window, QStringLiteral("downloadModelButton"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(statusPage(*window), QStringLiteral("modelStatus.error"), waitMs);
-        QVERIFY(child<QLabel>(*window, QStringLiteral("downloadErrorText"))->text().startsWith(error));
+        const QString shown = child<QLabel>(*window, QStringLiteral("downloadErrorText"))->text();
+        QVERIFY2(shown.startsWith(error), qPrintable(shown));
         QCOMPARE(filesOf(testModel), QStringList());
         QCOMPARE(window->draft().draft().whisperKitModel, testModel);
 
