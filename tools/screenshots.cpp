@@ -7,16 +7,19 @@
 #include "Settings/ApiKeyFields.h"
 #include "Settings/LumoSettingsDraftHolder.h"
 #include "Settings/SettingsWindow.h"
+#include "Settings/WhisperKitModelDownloads.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/StatusPill.h"
 
+#include "Backends/OnDevice/WhisperModelStore.h"
+
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -230,6 +233,27 @@ bool saveTheme(KMAppearance appearance, const QDir& folder)
     return save(window, folder, name);
 }
 
+// The default on-device model, present in a temporary folder (a sparse file of its pinned size), so the
+// model section shows its ready state rather than the download question.
+WhisperKitModelDownloads& installedModels()
+{
+    static const QTemporaryDir folder;
+    static WhisperKitModelDownloads downloads = [] {
+        WhisperKitModelDownloads::Source source = WhisperKitModelDownloads::Source::standard();
+        source.downloadBase = folder.path();
+        const WhisperModelFile model = *source.file(WhisperModelCatalog::defaultModel());
+        QDir().mkpath(WhisperModelStore::modelFolder(folder.path(), model.modelID));
+        QFile file(WhisperModelStore::modelFilePath(folder.path(), model));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("lmgg");
+            file.resize(model.byteSize);
+        }
+        WhisperModelStore::writeManifest(folder.path(), model);
+        return WhisperKitModelDownloads(std::move(source));
+    }();
+    return downloads;
+}
+
 struct SettingsShot {
     LumoSettingsSection section;
     QString variant; // added to the file name; empty for the page as it opens
@@ -243,6 +267,7 @@ bool saveSettingsPage(KMAppearance appearance, const SettingsShot& shot, const Q
 {
     SettingsWindow::Options options = SettingsWindow::Options::standard();
     options.accessibilityCheck = [access = shot.keyAccess] { return access; };
+    options.modelDownloads = &installedModels();
     SettingsWindow window(std::move(options));
     window.setPalette(KMTheme::palette(appearance));
     window.setAutoFillBackground(true);
@@ -286,11 +311,10 @@ QList<SettingsShot> settingsShots()
     const auto onDevice = [](SettingsWindow& window) {
         window.draft().edit(
             [](LumoSettingsDraft& draft) { draft.speechBackend = LumoSpeechBackendChoice::localWhisperKit; });
-        if (auto* question = window.findChild<QDialog*>(QStringLiteral("whisperKitDownloadQuestion"))) {
-            question->reject();
-        }
+        QApplication::processEvents(); // lay the section out before scrolling to it
         auto* page = window.findChild<QScrollArea*>(QStringLiteral("settingsPage.engine"));
-        page->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("whisperKitModelSection")));
+        page->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("whisperKitModelSection")), 0,
+                                  40);
     };
     // A chain that keeps everything on this computer: the badge shows.
     const auto fullyLocal = [](SettingsWindow& window) {

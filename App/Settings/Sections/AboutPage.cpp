@@ -8,6 +8,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 AboutPage::AboutPage(QWidget* parent)
@@ -23,7 +24,12 @@ AboutPage::AboutPage(QWidget* parent)
     auto* again = new QPushButton(tr("Show welcome guide again"));
     again->setObjectName(QStringLiteral("showWelcomeGuideButton"));
     connect(again, &QPushButton::clicked, this, &AboutPage::showWelcomeGuideAgain);
-    section->addRow(again);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(again);
+    layout->addStretch(1);
+    section->addRow(row);
 }
 
 QString AboutPage::versionText()

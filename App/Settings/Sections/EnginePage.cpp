@@ -140,6 +140,8 @@ SettingsFormSection* EnginePage::makeAllEnginesSection()
                                       KMTheme::systemFont(11, QFont::Medium)));
     auto* editor = new VocabularyEditor(m_context.draft, vocabularyHeight);
     editor->setObjectName(QStringLiteral("engineVocabularyEditor"));
+    // A compact editor that scrolls, however tall the window is.
+    editor->setFixedHeight(vocabularyHeight);
     column->addWidget(editor);
     section->addRow(vocabulary);
     return section;

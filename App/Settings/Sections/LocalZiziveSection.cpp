@@ -26,9 +26,7 @@ public:
         setAlignment(Qt::AlignRight);
         setMinimumWidth(200);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        QPalette muted = palette();
-        muted.setColor(QPalette::Base, Qt::transparent);
-        setPalette(muted);
+        applyColours();
     }
 
     void setPath(const QString& path)
@@ -39,6 +37,13 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            applyColours();
+        }
+    }
     void resizeEvent(QResizeEvent* event) override
     {
         QLineEdit::resizeEvent(event);
@@ -57,6 +62,19 @@ protected:
     }
 
 private:
+    // Secondary text on the row's own background, following the appearance.
+    void applyColours()
+    {
+        const QColor muted = KMTheme::textMuted.resolved(this);
+        if (palette().color(QPalette::Text) == muted && palette().color(QPalette::Base) == Qt::transparent) {
+            return;
+        }
+        QPalette colours = palette();
+        colours.setColor(QPalette::Base, Qt::transparent);
+        colours.setColor(QPalette::Text, muted);
+        setPalette(colours);
+    }
+
     void showElided()
     {
         if (hasFocus()) {
