@@ -177,8 +177,9 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(window->draft().draft().whisperKitModel, testModel, waitMs);
         QCOMPARE(draftChanges.size(), 1);
+        // However the pieces arrive, the bar only rises, from empty to full.
         QVERIFY(std::ranges::is_sorted(percentages));
-        QVERIFY(percentages.size() > 3);
+        QCOMPARE(percentages.constFirst(), 0);
         QCOMPARE(percentages.constLast(), 1000);
         QCOMPARE(child<QLabel>(*window, QStringLiteral("downloadPercentage"))->text(),
                  QStringLiteral("100%"));
