@@ -1,13 +1,20 @@
-// Uploads a 30-second recording through each batch engine to a loopback server and compares the engine's
-// time with a bare QNetworkAccessManager POST of the same bytes in the same run (goal: the engine adds under
-// 20%), and reports the peak extra heap memory of one engine call against the audio's size (goal: under 3x).
-// The server runs in a child process so its copies of each request do not count as the engine's memory.
+// Uploads a 30-second recording through each batch engine to a lean loopback server and compares each engine
+// call with a bare QNetworkAccessManager POST of the same multipart bytes (goal: at most 1.2x). Every round
+// runs each contestant once, in a random order, so a machine that slows down or speeds up meanwhile weighs on
+// all of them alike; the bare POST runs twice per round, and the ratio of those two is the noise floor that
+// any other ratio must be read against. It also reports the peak extra heap memory of one engine call against
+// the audio's size (goal: under 3x) and the page faults per call.
+//
+// Arguments: --rounds=N (default 100).
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
 #include "Backends/ScribeV2Backend.h"
+#include "Backends/Upload/MultipartFormBody.h"
 #include "Backends/Upload/PCM16WAV.h"
-#include "HttpTestServer.h"
+#include "HeapCounter.h"
+#include "LeanHttpServer.h"
+#include "Network/HttpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,93 +24,27 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
-#include <malloc.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-// Live heap bytes and their high-water mark, counted by wrapping the C allocator (Qt's byte arrays allocate
-// through it). Skipped under AddressSanitizer, which brings an allocator of its own.
-#if !defined(__SANITIZE_ADDRESS__)
-#define LUMO_COUNT_HEAP 1
-namespace {
-std::atomic<qint64> liveBytes{0};
-std::atomic<qint64> peakBytes{0};
-
-void counted(void* pointer, int sign)
-{
-    if (!pointer) {
-        return;
-    }
-    const qint64 now = liveBytes.fetch_add(sign * qint64(malloc_usable_size(pointer))) +
-                       sign * qint64(malloc_usable_size(pointer));
-    qint64 peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-}
-} // namespace
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-
-void* malloc(size_t size)
-{
-    void* pointer = __libc_malloc(size);
-    counted(pointer, 1);
-    return pointer;
-}
-void* calloc(size_t count, size_t size)
-{
-    void* pointer = __libc_calloc(count, size);
-    counted(pointer, 1);
-    return pointer;
-}
-void* realloc(void* old, size_t size)
-{
-    counted(old, -1);
-    void* pointer = __libc_realloc(old, size);
-    counted(pointer ? pointer : (size ? old : nullptr), 1);
-    return pointer;
-}
-void* memalign(size_t alignment, size_t size)
-{
-    void* pointer = __libc_memalign(alignment, size);
-    counted(pointer, 1);
-    return pointer;
-}
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    return memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    *out = memalign(alignment, size);
-    return *out ? 0 : ENOMEM;
-}
-void free(void* pointer)
-{
-    counted(pointer, -1);
-    __libc_free(pointer);
-}
-}
-#endif
+#include <functional>
+#include <random>
+#include <sys/resource.h>
 
 namespace {
 constexpr qint64 kAudioBytes = 30 * 32000;
-QUrl serverUrl;
-QString wavPath;
-QByteArray wavBytes;
-double bareSeconds = 0;
-QMap<QString, double> engineSeconds;
-QMap<QString, double> peakExtraRatio;
+constexpr int kWarmUpRounds = 5;
+
+struct Sample {
+    double milliseconds = 0;
+    long minorFaults = 0;
+};
+
+struct Contestant {
+    QString name;
+    std::function<void()> call;
+    QList<Sample> samples;
+    qint64 worstExtraHeap = 0;
+};
 
 QByteArray recording()
 {
@@ -114,6 +55,7 @@ QByteArray recording()
     return pcm;
 }
 
+// The recording as the microphone hands it over: 100 ms chunks in a finished stream.
 std::shared_ptr<PcmChunkChannel> streamOf(const QByteArray& pcm)
 {
     auto stream = PcmChunkChannel::create();
@@ -124,148 +66,207 @@ std::shared_ptr<PcmChunkChannel> streamOf(const QByteArray& pcm)
     return stream;
 }
 
-void BM_BareQNetworkAccessManagerPost(benchmark::State& state)
+long minorFaults()
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(serverUrl);
-    request.setRawHeader("Content-Type", "audio/wav");
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QNetworkReply* reply = manager.post(request, wavBytes);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Times one call and records its heap high-water mark above what was live before it.
+void measure(Contestant& contestant, bool keep)
+{
+    HeapCounter::resetPeak();
+    const qint64 before = HeapCounter::liveBytes();
+    const long faultsBefore = minorFaults();
+    QElapsedTimer clock;
+    clock.start();
+    contestant.call();
+    const double milliseconds = double(clock.nsecsElapsed()) / 1e6;
+    const long faults = minorFaults() - faultsBefore;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (keep) {
+        contestant.samples.append({milliseconds, faults});
+        contestant.worstExtraHeap = std::max(contestant.worstExtraHeap, HeapCounter::peakBytes() - before);
+    }
+}
+
+template <typename T> T quantile(QList<T> values, double q)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(qsizetype(q * double(values.size() - 1) + 0.5));
+}
+
+QList<double> ratiosTo(const Contestant& contestant, const Contestant& baseline)
+{
+    QList<double> ratios;
+    for (qsizetype round = 0; round < contestant.samples.size(); ++round) {
+        ratios.append(contestant.samples[round].milliseconds / baseline.samples[round].milliseconds);
+    }
+    return ratios;
+}
+
+class Bench {
+public:
+    Bench(const QUrl& server, const QString& folder)
+        : m_server(server)
+        , m_pcm(recording())
+        , m_wavPath(folder + QStringLiteral("/recording.wav"))
+    {
+        PCM16WAV::write(m_pcm, 16000, m_wavPath);
+        QFile wav(m_wavPath);
+        wav.open(QIODevice::ReadOnly);
+        MultipartFormBody body;
+        body.addField(QStringLiteral("model"), QStringLiteral("whisper-large-v3"));
+        body.addField(QStringLiteral("temperature"), QStringLiteral("0"));
+        body.addField(QStringLiteral("response_format"), QStringLiteral("verbose_json"));
+        m_bareRequest.setUrl(server);
+        m_bareRequest.setRawHeader("Content-Type", body.contentType());
+        m_bareRequest.setRawHeader("Authorization", "Bearer k");
+        m_multipart = body.finish(QStringLiteral("recording.wav"), QStringLiteral("audio/wav"), wav.size(),
+                                  [&wav](char* destination, qsizetype size) { wav.read(destination, size); });
+
+        QUrl groqBase = server;
+        groqBase.setPath(QStringLiteral("/openai"));
+        const auto groq = std::make_shared<GroqWhisperBackend>("k", groqBase, "whisper-large-v3", 0);
+        const auto openAI =
+            std::make_shared<OpenAIAudioTranscriptionBackend>("k", server, "gpt-4o-transcribe", "");
+        const auto scribe = std::make_shared<ScribeV2Backend>("k", server, "scribe_v2", false, false, false);
+        m_contestants = {
+            {QStringLiteral("bare POST"), [this] { barePost(); }, {}, 0},
+            {QStringLiteral("bare POST again"), [this] { barePost(); }, {}, 0},
+            {QStringLiteral("HttpClient POST"), [this] { clientPost(); }, {}, 0},
+            {QStringLiteral("Groq Whisper (stream)"), engineCall(groq, true), {}, 0},
+            {QStringLiteral("OpenAI upload (stream)"), engineCall(openAI, true), {}, 0},
+            {QStringLiteral("Groq Whisper (file)"), engineCall(groq, false), {}, 0},
+            {QStringLiteral("OpenAI upload (file)"), engineCall(openAI, false), {}, 0},
+            {QStringLiteral("Scribe v2 (file)"), engineCall(scribe, false), {}, 0},
+        };
+    }
+
+    void run(int rounds)
+    {
+        std::mt19937 random(std::random_device{}());
+        QList<Contestant*> order;
+        for (Contestant& contestant : m_contestants) {
+            order.append(&contestant);
+        }
+        for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
+            std::shuffle(order.begin(), order.end(), random);
+            for (Contestant* contestant : std::as_const(order)) {
+                measure(*contestant, round >= kWarmUpRounds);
+            }
+        }
+    }
+
+    void report(int rounds) const
+    {
+        const Contestant& bare = m_contestants.at(0);
+        const double noise = quantile(ratiosTo(m_contestants.at(1), bare), 0.5);
+        std::printf(
+            "30 s of 16 kHz audio: a %lld-byte multipart body; %d rounds, each contestant once per round "
+            "in random order\n",
+            static_cast<long long>(m_multipart.size()), rounds);
+        std::printf("ratios are per round against the bare POST of that round: median (middle half)\n\n");
+        std::printf("%-24s %9s %9s %17s %7s %9s\n", "", "median", "min", "ratio to bare", "faults",
+                    "peak heap");
+        for (const Contestant& contestant : m_contestants) {
+            QList<double> milliseconds;
+            QList<long> faults;
+            for (const Sample& sample : contestant.samples) {
+                milliseconds.append(sample.milliseconds);
+                faults.append(sample.minorFaults);
+            }
+            const QList<double> ratios = ratiosTo(contestant, bare);
+            std::printf("%-24s %6.2f ms %6.2f ms  %5.2fx (%.2f-%.2f) %7ld", qPrintable(contestant.name),
+                        quantile(milliseconds, 0.5), quantile(milliseconds, 0.0), quantile(ratios, 0.5),
+                        quantile(ratios, 0.25), quantile(ratios, 0.75), quantile(faults, 0.5));
+            if (HeapCounter::isCounting()) {
+                std::printf(" %8.2fx", double(contestant.worstExtraHeap) / double(kAudioBytes));
+            }
+            std::printf("\n");
+        }
+        std::printf("\ngoal: each engine at most 1.20x the bare POST (noise floor: bare POST against itself "
+                    "%.2fx);\npeak heap: the most extra heap one call held, against the audio's size (goal "
+                    "under 3x)\n",
+                    noise);
+    }
+
+private:
+    void barePost()
+    {
+        QNetworkReply* reply = m_manager.post(m_bareRequest, m_multipart);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
-        benchmark::DoNotOptimize(reply->readAll());
+        if (reply->error() != QNetworkReply::NoError) {
+            qFatal("the bare POST failed: %s", qPrintable(reply->errorString()));
+        }
+        reply->readAll();
         reply->deleteLater();
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        total += seconds;
-        state.SetIterationTime(seconds);
     }
-    bareSeconds = total / double(state.iterations());
-}
 
-void runEngine(benchmark::State& state, const QString& name, const SharedSpeechToTextBackend& engine,
-               bool stream)
-{
-    const QByteArray pcm = recording();
-    double total = 0;
-    qint64 worstExtra = 0;
-    for (auto _ : state) {
-        SpeechToTextRequest request{stream ? SpeechToTextAudio::pcm16Stream(streamOf(pcm), 16000)
-                                           : SpeechToTextAudio::file(QUrl::fromLocalFile(wavPath)),
-                                    std::nullopt,
-                                    {}};
-#ifdef LUMO_COUNT_HEAP
-        const qint64 before = liveBytes.load();
-        peakBytes = before;
-#endif
-        QElapsedTimer clock;
-        clock.start();
-        const auto outcome = awaitOutcome(engine->transcribe(std::move(request)));
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-#ifdef LUMO_COUNT_HEAP
-        worstExtra = std::max(worstExtra, peakBytes.load() - before);
-#endif
+    void clientPost()
+    {
+        HttpRequest request;
+        request.url = m_server;
+        request.method = "POST";
+        request.body = m_multipart;
+        request.setHeader("Content-Type", m_bareRequest.rawHeader("Content-Type"));
+        request.setHeader("Authorization", "Bearer k");
+        const auto outcome = awaitOutcome(HttpClient::shared().send(std::move(request)));
         if (!outcome.succeeded()) {
-            state.SkipWithError(qPrintable(outcome.errorText()));
-            return;
+            qFatal("the HttpClient POST failed: %s", qPrintable(outcome.errorText()));
         }
-        total += seconds;
-        state.SetIterationTime(seconds);
     }
-    engineSeconds[name] = total / double(state.iterations());
-    peakExtraRatio[name] = double(worstExtra) / double(kAudioBytes);
-    state.counters["peak_extra_x_audio"] = peakExtraRatio[name];
-}
 
-void BM_GroqWhisperStream(benchmark::State& state)
-{
-    QUrl base = serverUrl;
-    base.setPath(QStringLiteral("/openai"));
-    runEngine(state, QStringLiteral("Groq Whisper (stream)"),
-              std::make_shared<GroqWhisperBackend>("k", base, "whisper-large-v3", 0), true);
-}
-
-void BM_OpenAIUploadStream(benchmark::State& state)
-{
-    runEngine(state, QStringLiteral("OpenAI upload (stream)"),
-              std::make_shared<OpenAIAudioTranscriptionBackend>("k", serverUrl, "gpt-4o-transcribe", "b"),
-              true);
-}
-
-void BM_ScribeV2File(benchmark::State& state)
-{
-    runEngine(state, QStringLiteral("Scribe v2 (file)"),
-              std::make_shared<ScribeV2Backend>("k", serverUrl, "scribe_v2", false, false, false), false);
-}
-
-BENCHMARK(BM_BareQNetworkAccessManagerPost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_GroqWhisperStream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_OpenAIUploadStream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_ScribeV2File)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-
-// Runs the loopback server in a child process and returns its port (0 on failure).
-quint16 startServerProcess(int argc, char** argv, pid_t& child)
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return 0;
+    std::function<void()> engineCall(SharedSpeechToTextBackend engine, bool stream)
+    {
+        return [this, engine, stream] {
+            // The stream is made before the clock starts in a real dictation too: the microphone fills it.
+            SpeechToTextRequest request{stream ? SpeechToTextAudio::pcm16Stream(streamOf(m_pcm), 16000)
+                                               : SpeechToTextAudio::file(QUrl::fromLocalFile(m_wavPath)),
+                                        std::nullopt,
+                                        {}};
+            const auto outcome = awaitOutcome(engine->transcribe(std::move(request)));
+            if (!outcome.succeeded()) {
+                qFatal("%s failed: %s", qPrintable(engine->displayName()), qPrintable(outcome.errorText()));
+            }
+        };
     }
-    child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        QCoreApplication app(argc, argv);
-        HttpTestServer server;
-        server.setDefaultResponse(ScriptedResponse::json(200, R"({"text":"ok"})"));
-        const quint16 port = server.port();
-        if (write(pipeEnds[1], &port, sizeof port) != sizeof port) {
-            _exit(1);
+
+    QUrl m_server;
+    QByteArray m_pcm;
+    QString m_wavPath;
+    QNetworkAccessManager m_manager;
+    QNetworkRequest m_bareRequest;
+    QByteArray m_multipart;
+    QList<Contestant> m_contestants;
+};
+
+int roundsFrom(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("--rounds="))) {
+            return std::max(1, argument.mid(9).toInt());
         }
-        close(pipeEnds[1]);
-        _exit(app.exec());
     }
-    close(pipeEnds[1]);
-    quint16 port = 0;
-    if (read(pipeEnds[0], &port, sizeof port) != sizeof port) {
-        port = 0;
-    }
-    close(pipeEnds[0]);
-    return port;
+    return 100;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    pid_t child = 0;
-    const quint16 port = startServerProcess(argc, argv, child);
-    if (port == 0) {
+    const LeanHttpServer server(R"({"text":"ok"})");
+    if (!server.isRunning()) {
         std::fprintf(stderr, "the loopback server did not start\n");
         return 1;
     }
     QCoreApplication app(argc, argv);
-    serverUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    QTemporaryDir dir;
-    wavPath = dir.filePath(QStringLiteral("recording.wav"));
-    PCM16WAV::write(recording(), 16000, wavPath);
-    QFile file(wavPath);
-    file.open(QIODevice::ReadOnly);
-    wavBytes = file.readAll();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-
-    std::printf("\nbare POST of the same %lld bytes: %.2f ms\n", static_cast<long long>(wavBytes.size()),
-                bareSeconds * 1e3);
-    for (auto it = engineSeconds.cbegin(); it != engineSeconds.cend(); ++it) {
-        std::printf(
-            "%-24s %.2f ms, adds %+.1f%% (goal < 20%%), peak extra memory %.2fx the audio (goal < 3x)\n",
-            qPrintable(it.key()), it.value() * 1e3, (it.value() / bareSeconds - 1) * 100,
-            peakExtraRatio.value(it.key()));
-    }
+    const int rounds = roundsFrom(QCoreApplication::arguments());
+    const QTemporaryDir folder;
+    Bench bench(server.baseUrl(), folder.path());
+    bench.run(rounds);
+    bench.report(rounds);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Saving and loading a full dictation history (the largest limit the settings allow), each beside writing
 // and reading the same bytes with a plain file call in the same run, so the ratio shows the store's overhead
-// (JSON, atomic replace, the trip to the thread pool) independent of the machine's disk.
+// (JSON, atomic replace, the trip to the thread pool) independent of the machine's disk. The CPU column is
+// the whole process's, so the store's work on the thread pool counts, not only the waiting main thread.
 #include "AsyncTest.h"
 #include "DictationHistory/DictationHistoryStore.h"
 
@@ -95,10 +96,10 @@ void BM_PlainReadSameBytes(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_AddToFullHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PlainWriteSameBytes)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ListFullHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PlainReadSameBytes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AddToFullHistory)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainWriteSameBytes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ListFullHistory)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlainReadSameBytes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 int main(int argc, char** argv)
 {

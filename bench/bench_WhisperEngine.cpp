@@ -1,6 +1,8 @@
 // Model load time and real-time factor of the on-device engine, on the generated tiny model (the library's
 // cost per window and per token, not the accuracy or speed of a real model). The real-time factor counter is
-// seconds of processing per second of audio; compare the thread counts within one run.
+// seconds of processing per second of audio, one row per thread count, so the default thread count can be
+// checked on a real model by pointing LUMO_BENCH_WHISPER_MODEL at its file. Every figure is warm: the model
+// stays loaded across the calls, as it does between dictations, and a warm-up call runs before the timing.
 #include "Backends/OnDevice/WhisperContext.h"
 #include "TinyWhisperModel.h"
 
@@ -10,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <thread>
 
 namespace {
 constexpr double audioSeconds = 10.0;
@@ -19,6 +20,10 @@ const QString& modelPath()
 {
     static QTemporaryDir folder;
     static const QString path = [] {
+        const QString given = qEnvironmentVariable("LUMO_BENCH_WHISPER_MODEL");
+        if (!given.isEmpty()) {
+            return given;
+        }
         const QString file = folder.path() + QStringLiteral("/ggml-tiny-random.bin");
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(TinyWhisperModel::bytes()) < 0) {
@@ -27,6 +32,13 @@ const QString& modelPath()
         return file;
     }();
     return path;
+}
+
+// Loaded once for every transcription case, like the engine keeps its model between dictations.
+WhisperContext& loadedModel()
+{
+    static const std::unique_ptr<WhisperContext> context = WhisperContext::load(modelPath());
+    return *context;
 }
 
 std::vector<float> generatedAudio()
@@ -50,22 +62,33 @@ void modelLoad(benchmark::State& state)
 
 void transcribeTenSeconds(benchmark::State& state)
 {
-    const auto context = WhisperContext::load(modelPath());
-    const std::vector<float> samples = generatedAudio();
+    WhisperContext& context = loadedModel();
+    static const std::vector<float> samples = generatedAudio();
     WhisperDecodingOptions options;
     options.language = QStringLiteral("en");
-    options.threads = state.range(0) > 0 ? int(state.range(0)) : int(std::thread::hardware_concurrency());
+    options.threads = int(state.range(0));
     const std::atomic_bool abort{false};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(context->transcribe(samples, options, abort));
+        benchmark::DoNotOptimize(context.transcribe(samples, options, abort));
     }
-    state.SetLabel(std::to_string(options.threads) + " threads");
+    state.SetLabel(options.threads > 0 ? std::to_string(options.threads) + " threads"
+                                       : std::string("default threads (one per core, at most four)"));
     state.counters["real_time_factor"] = benchmark::Counter(
         audioSeconds * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 
-BENCHMARK(modelLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-// 0 stands for one thread per core.
-BENCHMARK(transcribeTenSeconds)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(modelLoad)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->UseRealTime();
+// 0 stands for the engine's default. Each case warms up first, then runs for at least two seconds: one slow
+// call would otherwise be the only one, and a cold one.
+BENCHMARK(transcribeTenSeconds)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5)
+    ->MinTime(2.0)
+    ->UseRealTime();
 BENCHMARK_MAIN();

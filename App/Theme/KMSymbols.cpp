@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -46,6 +47,20 @@ QSvgRenderer* rendererFor(const QString& name)
 bool KMSymbols::contains(const QString& name)
 {
     return rendererFor(name) != nullptr;
+}
+
+QIcon KMSymbols::icon(const QString& name, const QColor& color)
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(painter, name, QRectF(0, 0, size, size), color);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 void KMSymbols::paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QRectF>
 #include <QString>
 
@@ -15,4 +16,6 @@ public:
     static bool contains(const QString& name);
     // Draws the symbol fitted into rect; an unknown name draws nothing.
     static void paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color);
+    // The symbol as an icon in one colour, drawn at the sizes buttons and trays ask for.
+    static QIcon icon(const QString& name, const QColor& color);
 };

@@ -14,6 +14,7 @@ void PcmChunkChannel::push(QByteArray chunk)
     if (m_finished) {
         return;
     }
+    m_queuedBytes += chunk.size();
     m_chunks.push_back(std::move(chunk));
     wakeConsumer(lock);
 }
@@ -54,6 +55,7 @@ QCoro::Task<std::optional<QByteArray>> PcmChunkChannel::next(CancellationToken t
             if (!m_chunks.empty()) {
                 QByteArray chunk = std::move(m_chunks.front());
                 m_chunks.pop_front();
+                m_queuedBytes -= chunk.size();
                 co_return chunk;
             }
             if (m_finished) {
@@ -71,6 +73,12 @@ QCoro::Task<std::optional<QByteArray>> PcmChunkChannel::next(CancellationToken t
 QCoro::Task<QByteArray> PcmChunkChannel::readAll(CancellationToken token)
 {
     QByteArray all;
+    {
+        // Read at the end of a recording, the stream holds most of it already: one block of that size
+        // rather than a series of ever larger ones, each copied and touched afresh.
+        std::lock_guard lock(m_mutex);
+        all.reserve(m_queuedBytes);
+    }
     while (auto chunk = co_await next(token)) {
         all.append(*chunk);
     }

@@ -34,6 +34,7 @@ private:
 
     std::mutex m_mutex;
     std::deque<QByteArray> m_chunks;
+    qsizetype m_queuedBytes = 0;
     bool m_finished = false;
     std::exception_ptr m_error;
     std::optional<Completion<bool>> m_wakeup;

@@ -86,6 +86,28 @@ private Q_SLOTS:
         QCOMPARE(request.body, body);
     }
 
+    // An upload body is as large as the recording: each request must let go of it once it has ended, however
+    // it ended, or every dictation keeps its audio for the life of the process.
+    void anEndedRequestLetsGoOfItsBody_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answered") << true;
+        QTest::newRow("connection reset") << false;
+    }
+    void anEndedRequestLetsGoOfItsBody()
+    {
+        QFETCH(bool, answered);
+        HttpTestServer server;
+        ScriptedResponse reset;
+        reset.resetAfterRequest = true;
+        server.enqueue(answered ? ScriptedResponse::json(200, "{}") : reset);
+        const QByteArray body(100000, 'a');
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), body)));
+        QCOMPARE(outcome.succeeded(), answered);
+        // The reply goes with deleteLater, on the event loop's next turn.
+        QTRY_VERIFY(body.isDetached());
+    }
+
     void headersWithLineBreaksAreNeverSent_data()
     {
         QTest::addColumn<QByteArray>("name");

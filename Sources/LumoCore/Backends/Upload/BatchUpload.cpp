@@ -10,18 +10,24 @@
 using namespace std::chrono_literals;
 
 namespace {
-QByteArray readWholeFile(const QUrl& fileURL)
+// The body with the file read straight into it; a file that cannot be read whole throws FileError.
+QByteArray bodyWithFile(const BatchUpload& upload, MultipartFormBody& body)
 {
-    const QString path = fileURL.toLocalFile();
+    const QString path = upload.fileURL.toLocalFile();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the bytes go from the kernel to the body, not through a buffer of QFile's own.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw FileError(FileError::Operation::read, path, file.errorString());
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError(FileError::Operation::read, path, file.errorString());
-    }
-    return bytes;
+    const auto readInto = [&file, &path](char* destination, qsizetype size) {
+        if (file.read(destination, size) != size) {
+            throw FileError(FileError::Operation::read, path,
+                            file.error() != QFileDevice::NoError
+                                ? file.errorString()
+                                : QStringLiteral("the file became shorter while it was read"));
+        }
+    };
+    return body.finish(upload.fileName, MimeType::infer(upload.fileURL), file.size(), readInto);
 }
 
 HttpRequest buildRequest(const BatchUpload& upload)
@@ -36,9 +42,7 @@ HttpRequest buildRequest(const BatchUpload& upload)
     request.timeout = 60s;
     request.headers = upload.credentials;
     request.setHeader("Content-Type", body.contentType());
-    // The file's bytes live only until they are copied into the body.
-    request.body =
-        body.finish(upload.fileName, MimeType::infer(upload.fileURL), readWholeFile(upload.fileURL));
+    request.body = bodyWithFile(upload, body);
     return request;
 }
 } // namespace

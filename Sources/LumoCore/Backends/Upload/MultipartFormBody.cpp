@@ -2,6 +2,8 @@
 
 #include "Foundation/UuidText.h"
 
+#include <algorithm>
+
 namespace {
 QByteArray escapedFileName(const QString& fileName)
 {
@@ -28,8 +30,8 @@ void MultipartFormBody::addField(const QString& name, const QString& value)
     m_body += value.toUtf8() + "\r\n";
 }
 
-QByteArray MultipartFormBody::finish(const QString& fileName, const QString& contentType,
-                                     const QByteArray& fileBytes)
+QByteArray MultipartFormBody::finish(const QString& fileName, const QString& contentType, qsizetype fileSize,
+                                     const FileWriter& writeFile)
 {
     QByteArray head = "--" + m_boundary + "\r\n";
     head +=
@@ -37,10 +39,11 @@ QByteArray MultipartFormBody::finish(const QString& fileName, const QString& con
     head += "Content-Type: " + contentType.toUtf8() + "\r\n\r\n";
     const QByteArray closing = "\r\n--" + m_boundary + "--\r\n";
 
-    QByteArray body = std::exchange(m_body, {});
-    body.reserve(body.size() + head.size() + fileBytes.size() + closing.size());
-    body += head;
-    body += fileBytes;
-    body += closing;
+    const QByteArray fields = std::exchange(m_body, {});
+    QByteArray body(fields.size() + head.size() + fileSize + closing.size(), Qt::Uninitialized);
+    char* end = std::copy(fields.cbegin(), fields.cend(), body.data());
+    end = std::copy(head.cbegin(), head.cend(), end);
+    writeFile(end, fileSize);
+    std::copy(closing.cbegin(), closing.cend(), end + fileSize);
     return body;
 }

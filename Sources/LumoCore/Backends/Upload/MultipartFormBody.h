@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // A multipart/form-data body built in memory: text fields in the order added, then one file part, then the
 // closing line. Every body gets a fresh boundary ("----lumo-" + upper-case UUID). Names and values are
 // written as UTF-8 without escaping; the file name is escaped like browsers do (", CR and LF as %22, %0D,
@@ -16,8 +18,14 @@ public:
     QByteArray contentType() const;
 
     void addField(const QString& name, const QString& value);
-    // Appends the file part and the closing line and returns the finished body; the builder is spent.
-    QByteArray finish(const QString& fileName, const QString& contentType, const QByteArray& fileBytes);
+
+    // Writes the file's `size` bytes to `destination`; may throw, which ends the body unfinished.
+    using FileWriter = std::function<void(char* destination, qsizetype size)>;
+    // Appends the file part and the closing line and returns the finished body; the builder is spent. The
+    // body is allocated once, at its final size, and the file's bytes are written straight into their place,
+    // so a large recording is neither copied nor held twice.
+    QByteArray finish(const QString& fileName, const QString& contentType, qsizetype fileSize,
+                      const FileWriter& writeFile);
 
 private:
     QByteArray m_boundary;

@@ -1,9 +1,8 @@
 #include "Backends/Upload/PCM16WAV.h"
 
+#include "Foundation/AtomicFile.h"
 #include "Foundation/FileError.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <limits>
@@ -61,16 +60,10 @@ QByteArray header(qint64 dataSize, qint64 sampleRate, const QString& path)
 
 void write(const QByteArray& samples, qint64 sampleRate, const QString& path)
 {
+    // Header and samples go out as two writes into the same file rather than one joined buffer, so a long
+    // recording is not held in memory twice; the file still appears whole or not at all.
     const QByteArray head = header(samples.size(), sampleRate, path);
-    // Header and samples go out as two writes into the same save file rather than one joined buffer, so a
-    // long recording is not held in memory twice; the file still appears whole or not at all.
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-        file.write(head) == head.size() && file.write(samples) == samples.size() && file.commit();
-    if (!written) {
-        throw FileError(FileError::Operation::write, path, file.errorString());
-    }
+    AtomicFile::write(path, {head, samples});
 }
 
 } // namespace PCM16WAV

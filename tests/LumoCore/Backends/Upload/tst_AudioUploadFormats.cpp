@@ -36,6 +36,14 @@ QFile::Permissions modeOf(const QString& path)
     return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
+QByteArray finishWith(MultipartFormBody& builder, const QString& fileName, const QByteArray& fileBytes)
+{
+    return builder.finish(fileName, QStringLiteral("audio/wav"), fileBytes.size(),
+                          [&fileBytes](char* destination, qsizetype size) {
+                              std::copy_n(fileBytes.constData(), size, destination);
+                          });
+}
+
 QStringList temporaryAudioFiles()
 {
     return QDir(PrivateTempFolder::path()).entryList({QStringLiteral("lumo-*")}, QDir::Files);
@@ -223,8 +231,7 @@ private Q_SLOTS:
         builder.addField(QStringLiteral("model"), QStringLiteral("m"));
         builder.addField(QStringLiteral("language"), QStringLiteral("da"));
         const QByteArray fileBytes("RIFF\0\r\n--x", 10);
-        const QByteArray body =
-            builder.finish(QStringLiteral("a.wav"), QStringLiteral("audio/wav"), fileBytes);
+        const QByteArray body = finishWith(builder, QStringLiteral("a.wav"), fileBytes);
 
         const QByteArray expected = "--" + boundary +
                                     "\r\n"
@@ -262,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QFETCH(QByteArray, written);
         MultipartFormBody builder;
-        const QByteArray body = builder.finish(fileName, QStringLiteral("audio/wav"), "x");
+        const QByteArray body = finishWith(builder, fileName, "x");
         QVERIFY(body.contains("; filename=\"" + written + "\"\r\nContent-Type: audio/wav\r\n\r\nx\r\n"));
     }
 };
