@@ -31,6 +31,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("dk.tesk"));
     QApplication::setApplicationName(QStringLiteral("lumo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Lumo"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("dk.tesk.lumo"));
     // Closing the last window leaves Lumo listening for the dictation key; Quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -14,7 +14,9 @@
 #include "Menu/MenuHistoryRow.h"
 #include "Menu/MenuPopup.h"
 #include "Settings/ApiKeyFields.h"
+#include "Settings/LumoSettingsDraftHolder.h"
 #include "Settings/SettingsWindow.h"
+#include "Settings/WhisperKitModelDownloads.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMTheme.h"
@@ -23,14 +25,19 @@
 #include "Updates/UpdateChecker.h"
 #include "Windows/WindowRouter.h"
 
+#include "Backends/OnDevice/WhisperModelStore.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -238,6 +245,27 @@ bool saveTheme(KMAppearance appearance, const QDir& folder)
     return save(window, folder, name);
 }
 
+// The default on-device model, present in a temporary folder (a sparse file of its pinned size), so the
+// model section shows its ready state rather than the download question.
+WhisperKitModelDownloads& installedModels()
+{
+    static const QTemporaryDir folder;
+    static WhisperKitModelDownloads downloads = [] {
+        WhisperKitModelDownloads::Source source = WhisperKitModelDownloads::Source::standard();
+        source.downloadBase = folder.path();
+        const WhisperModelFile model = *source.file(WhisperModelCatalog::defaultModel());
+        QDir().mkpath(WhisperModelStore::modelFolder(folder.path(), model.modelID));
+        QFile file(WhisperModelStore::modelFilePath(folder.path(), model));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("lmgg");
+            file.resize(model.byteSize);
+        }
+        WhisperModelStore::writeManifest(folder.path(), model);
+        return WhisperKitModelDownloads(std::move(source));
+    }();
+    return downloads;
+}
+
 QtMessageHandler defaultHandler = nullptr;
 
 void waitForTheGlow()
@@ -370,6 +398,7 @@ bool saveSettingsPage(KMAppearance appearance, const SettingsShot& shot, const Q
 {
     SettingsWindow::Options options = SettingsWindow::Options::standard();
     options.accessibilityCheck = [access = shot.keyAccess] { return access; };
+    options.modelDownloads = &installedModels();
     SettingsWindow window(std::move(options));
     window.setPalette(KMTheme::palette(appearance));
     window.setAutoFillBackground(true);
@@ -397,9 +426,42 @@ QList<SettingsShot> settingsShots()
         window.resize(window.width(), 820);
         window.findChild<QPushButton*>(QStringLiteral("recordShortcutButton"))->click();
     };
+    // The engine page from top to bottom with everything OpenAI Realtime adds, the key typed but not saved.
+    const auto realtimeWholePage = [](SettingsWindow& window) {
+        window.resize(window.width(), 1240);
+        window.keys().setKeyText(LumoCredentialProvider::openAI, QStringLiteral("sk-example"));
+        window.draft().edit([](LumoSettingsDraft& draft) {
+            draft.speechBackend = LumoSpeechBackendChoice::openAIRealtimeWhisper;
+            draft.vocabulary = {QStringLiteral("Lumo"), QStringLiteral("Zizive"), QStringLiteral("New York")};
+        });
+        window.findChild<QScrollArea*>(QStringLiteral("settingsPage.engine"))
+            ->verticalScrollBar()
+            ->setValue(0);
+    };
+    // The on-device engine's model section, scrolled into view.
+    const auto onDevice = [](SettingsWindow& window) {
+        window.draft().edit(
+            [](LumoSettingsDraft& draft) { draft.speechBackend = LumoSpeechBackendChoice::localWhisperKit; });
+        QApplication::processEvents(); // lay the section out before scrolling to it
+        auto* page = window.findChild<QScrollArea*>(QStringLiteral("settingsPage.engine"));
+        page->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("whisperKitModelSection")), 0,
+                                  40);
+    };
+    // A chain that keeps everything on this computer: the badge shows.
+    const auto fullyLocal = [](SettingsWindow& window) {
+        window.draft().edit([](LumoSettingsDraft& draft) {
+            draft.speechBackend = LumoSpeechBackendChoice::localZizive;
+            draft.defaultLLM = LLMSelection{LLMProvider::ollama(), QStringLiteral("gemma3")};
+        });
+    };
     return {{LumoSettingsSection::dictation, QString(), true, {}},
             {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
             {LumoSettingsSection::engine, QString(), true, {}},
+            {LumoSettingsSection::engine, QStringLiteral("realtime"), true, realtimeWholePage},
+            {LumoSettingsSection::engine, QStringLiteral("ondevice"), true, onDevice},
+            {LumoSettingsSection::advanced, QString(), true, {}},
+            {LumoSettingsSection::privacy, QString(), true, {}},
+            {LumoSettingsSection::privacy, QStringLiteral("local"), true, fullyLocal},
             {LumoSettingsSection::about, QString(), true, {}}};
 }
 

@@ -4,10 +4,15 @@
 #include "Settings/ApiKeyFields.h"
 #include "Settings/AutoSavingSettingsDraft.h"
 #include "Settings/LumoNotificationNames.h"
+#include "Settings/Sections/AboutPage.h"
+#include "Settings/Sections/AdvancedPage.h"
 #include "Settings/Sections/DictationPage.h"
 #include "Settings/Sections/EnginePage.h"
+#include "Settings/Sections/PrivacyPage.h"
 #include "Settings/Sections/SettingsSidebar.h"
+#include "Settings/Sections/StandInPage.h"
 #include "Settings/SettingsDeepLink.h"
+#include "Settings/WhisperKitModelDownloads.h"
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/X11/X11Capabilities.h"
@@ -39,6 +44,7 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     , m_keys(new ApiKeyFields(std::move(options.credentialStore), std::move(options.keyCheckEndpoints), this))
     , m_view(new SettingsViewState(std::move(options.accessibilityCheck), this))
     , m_autostart(std::move(options.autostartExecutable))
+    , m_modelDownloads(options.modelDownloads ? *options.modelDownloads : WhisperKitModelDownloads::shared())
     , m_sidebar(new SettingsSidebar(this))
     , m_pages(new QStackedWidget(this))
 {
@@ -104,12 +110,15 @@ QWidget* SettingsWindow::makePage(LumoSettingsSection section)
     case LumoSettingsSection::dictation:
         return new DictationPage(context, m_autostart);
     case LumoSettingsSection::engine:
-        return new EnginePage(context);
+        return new EnginePage(context, m_modelDownloads);
     case LumoSettingsSection::intelligence:
-    case LumoSettingsSection::advanced:
-    case LumoSettingsSection::privacy:
-    case LumoSettingsSection::about:
         return new StandInPage(section);
+    case LumoSettingsSection::advanced:
+        return new AdvancedPage;
+    case LumoSettingsSection::privacy:
+        return new PrivacyPage(context);
+    case LumoSettingsSection::about:
+        return new AboutPage;
     }
     Q_UNREACHABLE();
 }

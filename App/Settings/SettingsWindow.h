@@ -19,6 +19,7 @@ class AutoSavingSettingsDraft;
 class LumoSettingsDraftHolder;
 class QStackedWidget;
 class SettingsSidebar;
+class WhisperKitModelDownloads;
 
 // The settings window: a sidebar of the six pages and the page chosen in it. All pages edit one draft, and
 // every change of the draft is stored at once and announced (there is no Save and no Cancel); API keys are
@@ -43,6 +44,8 @@ public:
         SettingsViewState::AccessibilityCheck accessibilityCheck;
         // The program the autostart entry starts.
         QString autostartExecutable;
+        // Where on-device models are downloaded; none: the application's shared downloads.
+        WhisperKitModelDownloads* modelDownloads = nullptr;
 
         // The application's own: no store or keyring (the caller gives those), the providers' real API
         // roots, the X11 check and this executable.
@@ -70,6 +73,7 @@ private:
     ApiKeyFields* m_keys;
     SettingsViewState* m_view;
     Autostart m_autostart;
+    WhisperKitModelDownloads& m_modelDownloads;
     SettingsSidebar* m_sidebar;
     QStackedWidget* m_pages;
     LumoSettingsSection m_selectedSection = LumoSettingsSection::dictation;

@@ -210,4 +210,66 @@ QString keyStorageFooter(const QString& environmentVariable)
         .arg(environmentVariable);
 }
 
+QString whisperModelFooter()
+{
+    //: Footer of the on-device model section
+    return QCoreApplication::translate("WhisperKitModelSection",
+                                       "Models download once and are cached on this computer, then run fully "
+                                       "offline. Large v3 Turbo is the more accurate of the two; Small is a "
+                                       "lightweight fallback for slower computers.");
+}
+
+QString whisperModelDownloadMessage(const QString& label, const QString& size)
+{
+    //: Message of the model download question; %1 is the model, %2 its approximate size
+    return QCoreApplication::translate("WhisperKitModelSection",
+                                       "%1 (%2) downloads to this computer and then runs offline. It’s only "
+                                       "downloaded once.")
+        .arg(label, size);
+}
+
+QString whisperModelReady()
+{
+    //: On-device model status
+    return QCoreApplication::translate("WhisperKitModelSection", "Downloaded — ready on this computer");
+}
+
+QString whisperModelPreparing()
+{
+    //: On-device model status while the engine loads the model for the first time
+    return QCoreApplication::translate(
+        "WhisperKitModelSection",
+        "Preparing the model for this computer — one-time, may take a couple of minutes");
+}
+
+QString ziziveSectionHeader()
+{
+    //: Settings section header
+    return QCoreApplication::translate("LocalZiziveSection", "Zizive on this computer");
+}
+
+QString ziziveSectionFooter()
+{
+    //: Settings section footer
+    return QCoreApplication::translate(
+        "LocalZiziveSection", "Zizive runs Danish speech entirely on this computer. Set it up once in "
+                              "a terminal, then Lumo detects it here.");
+}
+
+QString privacyFooter()
+{
+    //: Privacy page footer
+    return QCoreApplication::translate("PrivacyPage",
+                                       "History is stored locally on this computer. API keys live in the "
+                                       "desktop keyring. The clipboard is briefly used for pasting and then "
+                                       "restored.");
+}
+
+QString fullyLocalBadge()
+{
+    //: Privacy page: shown when neither the audio nor the text leaves the computer
+    return QCoreApplication::translate(
+        "PrivacyPage", "Runs locally on this computer — this chain sends nothing to the cloud.");
+}
+
 } // namespace LinuxWording

@@ -66,4 +66,18 @@ QString savedInKeyring();
 QString keyringReadFailed();
 QString keyStorageFooter(const QString& environmentVariable);
 
+// The on-device model section: models are cached on this computer and prepared for its processor.
+QString whisperModelFooter();
+QString whisperModelDownloadMessage(const QString& label, const QString& size);
+QString whisperModelReady();
+QString whisperModelPreparing();
+
+// The Zizive section: the runtime is installed once from a terminal.
+QString ziziveSectionHeader();
+QString ziziveSectionFooter();
+
+// The privacy page: where history and keys are kept, and the badge of a chain that stays on this computer.
+QString privacyFooter();
+QString fullyLocalBadge();
+
 } // namespace LinuxWording

@@ -1,23 +1,57 @@
 #pragma once
 
 #include "Settings/LumoCredentialProvider.h"
+#include "Settings/LumoSpeechBackendChoice.h"
+#include "Settings/Sections/SettingsForm.h"
 #include "Settings/Sections/SettingsPageContext.h"
-#include "Settings/Sections/StandInPage.h"
 
+#include <QList>
 #include <QMap>
 
 class ApiKeySection;
+class EngineCard;
+class QComboBox;
+class WhisperKitModelDownloads;
+class WhisperKitModelSection;
 
-// The engine page as far as it goes in this version: the API-key row of the chosen engine's provider
-// (none for the local engines), following the engine in the draft.
-class EnginePage : public StandInPage {
+// The engine page: the seven engines as cards in two grids (recommended, advanced), then what the chosen
+// engine needs (the on-device model section, or the API-key row of its provider; nothing for Zizive, whose
+// runtime is set up on the advanced page), the language and vocabulary every engine shares, and, for OpenAI
+// Realtime only, the microphone profile and the speed/accuracy trade-off.
+//
+// Widgets: "engineCard.<engine case>", "whisperKitModelSection", "engineLanguagePicker",
+// "engineVocabularyEditor", "microphoneSection" with "microphonePicker", "realtimeLatencySection" with
+// "realtimeLatencyPicker"; the key rows are ApiKeySections.
+class EnginePage : public SettingsFormPage {
     Q_OBJECT
 public:
-    explicit EnginePage(SettingsPageContext context, QWidget* parent = nullptr);
+    enum class Tier { recommended, advanced };
+
+    EnginePage(SettingsPageContext context, WhisperKitModelDownloads& downloads, QWidget* parent = nullptr);
+
+    // The engines of a tier in the order their grid shows them: declaration order, Groq first.
+    static QList<LumoSpeechBackendChoice> engines(Tier tier);
+
+    WhisperKitModelSection* modelSection() const { return m_modelSection; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void showKeyRow();
+    QWidget* makeGrid(Tier tier);
+    SettingsFormSection* makeAllEnginesSection();
+    SettingsFormSection* makeMicrophoneSection();
+    SettingsFormSection* makeLatencySection();
+    void showDraft();
+    void showKeyBadges();
 
     SettingsPageContext m_context;
+    QList<EngineCard*> m_cards;
+    WhisperKitModelSection* m_modelSection;
     QMap<LumoCredentialProvider, ApiKeySection*> m_keyRows;
+    QComboBox* m_languagePicker = nullptr;
+    SettingsFormSection* m_microphoneSection = nullptr;
+    QComboBox* m_microphonePicker = nullptr;
+    SettingsFormSection* m_latencySection = nullptr;
+    QComboBox* m_latencyPicker = nullptr;
 };

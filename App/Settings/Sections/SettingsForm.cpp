@@ -101,6 +101,8 @@ SettingsFormSection::SettingsFormSection(const QString& header, const QString& f
     m_footer->setWordWrap(true);
     m_footer->setContentsMargins(rowPadding, 0, rowPadding, 0);
     m_footer->setVisible(!footer.isEmpty());
+    // A section without rows is only its footer.
+    m_group->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -112,6 +114,7 @@ SettingsFormSection::SettingsFormSection(const QString& header, const QString& f
 void SettingsFormSection::addRow(QWidget* row)
 {
     m_group->addRow(row);
+    m_group->show();
 }
 
 QWidget* SettingsFormSection::addLabeledRow(const QString& label, QWidget* control)

@@ -1,0 +1,18 @@
+#include "Settings/Sections/AdvancedPage.h"
+
+#include "Settings/LumoSettingsSection.h"
+#include "Settings/Sections/LocalZiziveSection.h"
+
+AdvancedPage::AdvancedPage(QWidget* parent)
+    : SettingsFormPage(title(LumoSettingsSection::advanced), parent)
+{
+    auto* zizive = new LocalZiziveSection;
+    zizive->setObjectName(QStringLiteral("localZiziveSection"));
+    addSection(zizive);
+    addSection(
+        QString(),
+        //: Advanced page footer
+        tr("Advanced integrations need the last bit of setup from you. ElevenLabs and OpenAI's niche "
+           "engines just need a key on the Engine tab; Ollama and custom endpoints run a model on your "
+           "own machine."));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Settings/LumoSpeechBackendChoice.h"
+#include "Theme/KMTheme.h"
+
+#include <QAbstractButton>
+#include <QList>
+
+// One engine offered on the engine page: its symbol, name and speed, and badges saying where it runs,
+// whether it is an advanced integration and whether its API key is there. Clicking anywhere on the card
+// (the rounded corners included) chooses the engine.
+class EngineCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class KeyStatus { notNeeded, present, missing };
+
+    struct Badge {
+        QString text;
+        KMAdaptiveColor tint;
+    };
+
+    explicit EngineCard(LumoSpeechBackendChoice backend, QWidget* parent = nullptr);
+
+    LumoSpeechBackendChoice backend() const { return m_backend; }
+    bool isSelected() const { return m_selected; }
+    KeyStatus keyStatus() const { return m_keyStatus; }
+    void setSelected(bool selected);
+    void setKeyStatus(KeyStatus status);
+
+    // The badges in the order they are drawn: where it runs, "Advanced" for the advanced tier, the key.
+    QList<Badge> badges() const;
+    static QString symbolName(LumoSpeechBackendChoice backend);
+    static bool isAdvanced(LumoSpeechBackendChoice backend);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
+private:
+    LumoSpeechBackendChoice m_backend;
+    bool m_selected = false;
+    KeyStatus m_keyStatus = KeyStatus::notNeeded;
+};
