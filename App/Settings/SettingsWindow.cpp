@@ -6,11 +6,13 @@
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/Sections/DictationPage.h"
 #include "Settings/Sections/EnginePage.h"
+#include "Settings/Sections/IntelligencePage.h"
 #include "Settings/Sections/SettingsSidebar.h"
 #include "Settings/SettingsDeepLink.h"
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/X11/X11Capabilities.h"
+#include "Platform/X11/X11DesktopApplications.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -30,6 +32,7 @@ SettingsWindow::Options SettingsWindow::Options::standard()
     options.keyCheckEndpoints = ApiRoots::keyCheckEndpoints();
     options.accessibilityCheck = [] { return X11Capabilities::check().granted; };
     options.autostartExecutable = QCoreApplication::applicationFilePath();
+    options.applications = std::make_shared<X11DesktopApplications>();
     return options;
 }
 
@@ -39,6 +42,7 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     , m_keys(new ApiKeyFields(std::move(options.credentialStore), std::move(options.keyCheckEndpoints), this))
     , m_view(new SettingsViewState(std::move(options.accessibilityCheck), this))
     , m_autostart(std::move(options.autostartExecutable))
+    , m_applications(std::move(options.applications))
     , m_sidebar(new SettingsSidebar(this))
     , m_pages(new QStackedWidget(this))
 {
@@ -106,6 +110,7 @@ QWidget* SettingsWindow::makePage(LumoSettingsSection section)
     case LumoSettingsSection::engine:
         return new EnginePage(context);
     case LumoSettingsSection::intelligence:
+        return new IntelligencePage(context, *m_applications);
     case LumoSettingsSection::advanced:
     case LumoSettingsSection::privacy:
     case LumoSettingsSection::about:

@@ -7,6 +7,7 @@
 #include "Settings/SettingsViewState.h"
 
 #include "Platform/Autostart.h"
+#include "Platform/DesktopApplications.h"
 #include "SpeechToText/CredentialValidator.h"
 
 #include <QWidget>
@@ -43,9 +44,11 @@ public:
         SettingsViewState::AccessibilityCheck accessibilityCheck;
         // The program the autostart entry starts.
         QString autostartExecutable;
+        // The running applications the mode rules are made for.
+        std::shared_ptr<DesktopApplications> applications;
 
         // The application's own: no store or keyring (the caller gives those), the providers' real API
-        // roots, the X11 check and this executable.
+        // roots, the X11 check, this executable and the X11 desktop's applications.
         static Options standard();
     };
 
@@ -70,6 +73,7 @@ private:
     ApiKeyFields* m_keys;
     SettingsViewState* m_view;
     Autostart m_autostart;
+    std::shared_ptr<DesktopApplications> m_applications;
     SettingsSidebar* m_sidebar;
     QStackedWidget* m_pages;
     LumoSettingsSection m_selectedSection = LumoSettingsSection::dictation;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -73,4 +74,23 @@ void KMSymbols::paint(QPainter& painter, const QString& name, const QRectF& rect
         shape.fillRect(QRectF(QPointF(0, 0), target.size()), color);
     }
     painter.drawImage(target.topLeft(), image);
+}
+
+QIcon KMSymbols::icon(const QString& name, const QColor& color)
+{
+    QIcon icon;
+    for (const int size : {16, 20, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(painter, name, QRectF(0, 0, size, size), color);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QString KMSymbols::modeSymbol(const QString& symbolName)
+{
+    return contains(symbolName) ? symbolName : QStringLiteral("circle");
 }

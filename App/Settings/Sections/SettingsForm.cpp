@@ -46,6 +46,29 @@ void TintedLabel::applyTint()
     setPalette(tinted);
 }
 
+ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QFont font, QWidget* parent)
+    : QLabel(text, parent)
+    , m_mode(mode)
+{
+    setTextFormat(Qt::PlainText);
+    setFont(font);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) * 4, fontMetrics().height());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), m_mode, contentsRect().width()));
+}
+
 // The rounded group behind the rows, with a hairline between each two visible rows.
 class SettingsFormSection::Group : public QWidget {
 public:
@@ -58,6 +81,7 @@ public:
     }
 
     void addRow(QWidget* row) { m_rows->addWidget(row); }
+    void insertRow(int index, QWidget* row) { m_rows->insertWidget(index, row); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -112,6 +136,11 @@ SettingsFormSection::SettingsFormSection(const QString& header, const QString& f
 void SettingsFormSection::addRow(QWidget* row)
 {
     m_group->addRow(row);
+}
+
+void SettingsFormSection::insertRow(int index, QWidget* row)
+{
+    m_group->insertRow(index, row);
 }
 
 QWidget* SettingsFormSection::addLabeledRow(const QString& label, QWidget* control)

@@ -26,6 +26,22 @@ private:
     KMAdaptiveColor m_tint;
 };
 
+// One line of plain text that, when too long, is cut where the mode says (the end of a subtitle, the middle
+// of an address, so its scheme and port stay).
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString& text, Qt::TextElideMode mode, QFont font, QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_mode;
+};
+
 // One section of a grouped form: a header above a rounded group of rows, a footer below it. A hidden row
 // takes its separator with it.
 class SettingsFormSection : public QWidget {
@@ -34,6 +50,9 @@ public:
     SettingsFormSection(const QString& header, const QString& footer, QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
+    // Puts a row at `index` among the rows (a list's rows above a trailing add button). A row that is
+    // deleted leaves the group by itself.
+    void insertRow(int index, QWidget* row);
     // A row of a label on the leading side and a control on the trailing side.
     QWidget* addLabeledRow(const QString& label, QWidget* control);
 
