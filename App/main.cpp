@@ -62,5 +62,6 @@ int main(int argc, char** argv)
     }
     const int status = QApplication::exec();
     core.log().log(QStringLiteral("App quitting"));
+    core.shutdown();
     return status;
 }

@@ -86,6 +86,16 @@ void AppCore::connectDictation(DictationControls* controls, DictationSessionFact
     m_engine->setSessionFactory(sessionFactory);
 }
 
+void AppCore::shutdown()
+{
+    m_ollama->stop();
+    m_warmUp->cancel();
+    if (!drainDetachedTasks(std::chrono::seconds(3))) {
+        m_log->log(
+            QStringLiteral("Quitting with %1 background task(s) still running").arg(runningDetachedTasks()));
+    }
+}
+
 void AppCore::start()
 {
     QTimer::singleShot(0, this, [this] {

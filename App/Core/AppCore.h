@@ -46,6 +46,9 @@ public:
 
     // Schedules the bootstrap for the next turn of the event loop; bootstrapFinished() follows it.
     void start();
+    // After the event loop has ended: stops the probe and the warm-up and lets the work still in flight end
+    // (a few seconds at most), so that nothing is left half-done when the process ends.
+    void shutdown();
 
     AppState& state() const { return *m_state; }
     AppServices& services() { return m_services; }

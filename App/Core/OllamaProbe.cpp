@@ -27,7 +27,13 @@ void OllamaProbe::startMonitoring()
 
 void OllamaProbe::refresh()
 {
-    startDetached(refreshIn(QPointer(this)), QStringLiteral("Ollama probe"));
+    startDetached(refreshIn(QPointer(this), m_stop), QStringLiteral("Ollama probe"));
+}
+
+void OllamaProbe::stop()
+{
+    m_timer.stop();
+    m_stop.cancel();
 }
 
 QUrl OllamaProbe::modelsURL()
@@ -35,24 +41,24 @@ QUrl OllamaProbe::modelsURL()
     return appendingPath(*LLMProvider::ollama().defaultBaseURL(), QStringLiteral("models"));
 }
 
-QCoro::Task<bool> OllamaProbe::probe(QUrl modelsURL)
+QCoro::Task<bool> OllamaProbe::probe(QUrl modelsURL, CancellationToken token)
 {
     HttpRequest request;
     request.url = std::move(modelsURL);
     request.timeout = requestTimeout;
     request.totalTimeout = resourceTimeout;
     try {
-        co_await HttpClient::shared().send(std::move(request));
+        co_await HttpClient::shared().send(std::move(request), std::move(token));
         co_return true;
     } catch (const std::exception&) {
         co_return false;
     }
 }
 
-QCoro::Task<void> OllamaProbe::refreshIn(QPointer<OllamaProbe> self)
+QCoro::Task<void> OllamaProbe::refreshIn(QPointer<OllamaProbe> self, CancellationToken token)
 {
-    const bool reachable = co_await probe(modelsURL());
-    if (self) {
+    const bool reachable = co_await probe(modelsURL(), token);
+    if (self && !token.isCancelled()) {
         self->store(reachable);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/CancellationToken.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -25,17 +27,20 @@ public:
     void startMonitoring();
     // One probe; its result is stored when it arrives (the last probe to finish wins).
     void refresh();
+    // Ends monitoring and abandons the probe in flight, for shutting down.
+    void stop();
 
     // The local server's model list: the provider's default address with "models" appended.
     static QUrl modelsURL();
     // Never fails: true for any HTTP response, false for anything else.
-    [[nodiscard]] static QCoro::Task<bool> probe(QUrl modelsURL);
+    [[nodiscard]] static QCoro::Task<bool> probe(QUrl modelsURL, CancellationToken token = {});
 
 private:
-    static QCoro::Task<void> refreshIn(QPointer<OllamaProbe> self);
+    static QCoro::Task<void> refreshIn(QPointer<OllamaProbe> self, CancellationToken token);
     void store(bool reachable);
 
     AppState& m_state;
     DiagnosticsLog& m_log;
     QTimer m_timer;
+    CancellationToken m_stop;
 };

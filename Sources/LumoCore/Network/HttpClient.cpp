@@ -107,7 +107,8 @@ QNetworkReply* start(QNetworkAccessManager& manager, const HttpRequest& request)
     QNetworkReply* reply = request.method == "POST"
                                ? manager.post(qtRequest, body)
                                : manager.sendCustomRequest(qtRequest, request.method, body);
-    QObject::connect(reply, &QObject::destroyed, body, &QObject::deleteLater);
+    // The body lives exactly as long as the reply that reads it.
+    body->setParent(reply);
     return reply;
 }
 

@@ -59,6 +59,15 @@ bool waitForReloads(const AppCore& core, qsizetype count)
     return QTest::qWaitFor([&] { return countOf(core, QStringLiteral("Reloading configuration")) == count; },
                            limitMs);
 }
+// Ends a core the way the application does, so that nothing it started outlives it.
+struct ShutDownCore {
+    void operator()(AppCore* core) const
+    {
+        core->shutdown();
+        delete core;
+    }
+};
+using RunningCore = std::unique_ptr<AppCore, ShutDownCore>;
 } // namespace
 
 class AppCoreTest : public QObject {
@@ -68,9 +77,9 @@ class AppCoreTest : public QObject {
     QString m_service;
     HttpTestServer m_server;
 
-    std::unique_ptr<AppCore> startCore()
+    RunningCore startCore()
     {
-        auto core = std::make_unique<AppCore>(AppCoreOptions{m_service});
+        RunningCore core(new AppCore(AppCoreOptions{m_service}));
         QSignalSpy finished(core.get(), &AppCore::bootstrapFinished);
         core->start();
         if (!finished.wait(limitMs)) {
