@@ -243,10 +243,12 @@ SettingsFormSection* IntelligencePage::makeModesSection()
 void IntelligencePage::showDefaultModel()
 {
     const std::optional<LLMSelection>& model = m_context.draft.draft().defaultLLM;
-    const std::optional<LumoCredentialProvider> keyHolder =
-        model ? credentialProvider(model->provider) : std::nullopt;
-    for (auto section = m_keySections.cbegin(); section != m_keySections.cend(); ++section) {
-        section.value()->setVisible(section.key() == keyHolder);
+    std::optional<LumoCredentialProvider> keyHolder;
+    if (model) {
+        keyHolder = credentialProvider(model->provider);
+    }
+    for (ApiKeySection* section : std::as_const(m_keySections)) {
+        section->setVisible(keyHolder.has_value() && section->provider() == *keyHolder);
     }
 
     const auto showStatus = [this](const QString& symbol, const QString& text, KMAdaptiveColor tint) {
