@@ -114,11 +114,8 @@ QWidget* CustomEndpointsSection::makeEndpointRow(const CustomLLMEndpoint& endpoi
     auto* name = new QLabel(endpoint.name, row);
     name->setTextFormat(Qt::PlainText);
     name->setFont(SettingsFormPage::bodyFont());
-    auto* address =
-        new ElidedLabel(endpoint.baseURLString, Qt::ElideMiddle, SettingsFormPage::captionFont(), row);
-    QPalette muted = address->palette();
-    muted.setColor(QPalette::WindowText, KMTheme::textMuted.resolved(this));
-    address->setPalette(muted);
+    auto* address = new ElidedLabel(endpoint.baseURLString, Qt::ElideMiddle, KMTheme::textMuted,
+                                    SettingsFormPage::captionFont(), row);
     texts->addWidget(name);
     texts->addWidget(address);
     layout->addLayout(texts, 1);

@@ -92,10 +92,7 @@ public:
         title->setTextFormat(Qt::PlainText);
         title->setFont(SettingsFormPage::bodyFont());
         auto* subtitle = new ElidedLabel(DisplayTexts::displaySubtitle(mode), Qt::ElideRight,
-                                         SettingsFormPage::captionFont(), this);
-        QPalette muted = subtitle->palette();
-        muted.setColor(QPalette::WindowText, KMTheme::textMuted.resolved(this));
-        subtitle->setPalette(muted);
+                                         KMTheme::textMuted, SettingsFormPage::captionFont(), this);
         texts->addWidget(title);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);

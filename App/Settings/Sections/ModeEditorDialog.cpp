@@ -7,6 +7,7 @@
 #include "Theme/KMSymbols.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ namespace {
 constexpr int editorWidth = 480;
 constexpr int editorHeight = 560;
 constexpr int rawEditorHeight = 280;
-constexpr int promptMinimumHeight = 140;
+constexpr int promptHeight = 140;
 constexpr int buttonMargin = 14;
 
 QString behaviorText(DictationMode::Behavior behavior)
@@ -86,11 +87,11 @@ ModeEditorDialog::ModeEditorDialog(LumoSettingsDraftHolder& draft, int modeIndex
 
     m_symbolPicker->setObjectName(QStringLiteral("modeSymbolPicker"));
     m_symbolPicker->setIconSize(QSize(18, 18));
-    const QColor symbolColour = KMTheme::textPrimary.resolved(this);
     for (const QString& symbol : symbolNames()) {
-        m_symbolPicker->addItem(KMSymbols::icon(symbol, symbolColour), QString(), symbol);
+        m_symbolPicker->addItem(QString(), symbol);
         m_symbolPicker->setItemData(m_symbolPicker->count() - 1, symbol, Qt::AccessibleTextRole);
     }
+    paintSymbolOptions();
     connect(m_symbolPicker, &QComboBox::activated, this, [this](int index) {
         const QString symbol = m_symbolPicker->itemData(index).toString();
         editMode([&symbol](DictationMode& edited) { edited.symbolName = symbol; });
@@ -113,7 +114,8 @@ ModeEditorDialog::ModeEditorDialog(LumoSettingsDraftHolder& draft, int modeIndex
 
     m_promptEditor->setObjectName(QStringLiteral("modePromptEditor"));
     m_promptEditor->setFont(KMTheme::systemFont(12, QFont::Normal));
-    m_promptEditor->setMinimumHeight(promptMinimumHeight);
+    // Its own height, not the form's leftover: the model section below must fit the editor's height.
+    m_promptEditor->setFixedHeight(promptHeight);
     m_promptEditor->setTabChangesFocus(true);
     connect(m_promptEditor, &QPlainTextEdit::textChanged, this, [this] {
         const QString prompt = m_promptEditor->toPlainText();
@@ -136,8 +138,8 @@ ModeEditorDialog::ModeEditorDialog(LumoSettingsDraftHolder& draft, int modeIndex
 
     auto* content = new QWidget;
     auto* sections = new QVBoxLayout(content);
-    sections->setContentsMargins(20, 18, 20, 4);
-    sections->setSpacing(18);
+    sections->setContentsMargins(20, 14, 20, 0);
+    sections->setSpacing(14);
     sections->addWidget(basics);
     sections->addWidget(m_instructionsSection);
     sections->addWidget(m_modelSection);
@@ -182,6 +184,23 @@ const QStringList& ModeEditorDialog::symbolNames()
         QStringLiteral("bolt"),
     };
     return names;
+}
+
+void ModeEditorDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        paintSymbolOptions();
+    }
+}
+
+void ModeEditorDialog::paintSymbolOptions()
+{
+    const QColor colour = KMTheme::textPrimary.resolved(this);
+    for (int index = 0; index < m_symbolPicker->count(); ++index) {
+        m_symbolPicker->setItemIcon(index,
+                                    KMSymbols::icon(m_symbolPicker->itemData(index).toString(), colour));
+    }
 }
 
 std::optional<DictationMode> ModeEditorDialog::mode() const

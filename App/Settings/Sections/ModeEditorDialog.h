@@ -37,8 +37,12 @@ public:
     // The symbols a mode can show, in the order offered.
     static const QStringList& symbolNames();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     std::optional<DictationMode> mode() const;
+    void paintSymbolOptions();
     void editMode(const std::function<void(DictationMode&)>& change);
     void showMode();
     QWidget* makeButtonRow(bool deletable);

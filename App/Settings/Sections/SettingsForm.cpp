@@ -46,12 +46,11 @@ void TintedLabel::applyTint()
     setPalette(tinted);
 }
 
-ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QFont font, QWidget* parent)
-    : QLabel(text, parent)
+ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, KMAdaptiveColor tint, QFont font,
+                         QWidget* parent)
+    : TintedLabel(text, tint, std::move(font), parent)
     , m_mode(mode)
 {
-    setTextFormat(Qt::PlainText);
-    setFont(font);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 

@@ -26,12 +26,13 @@ private:
     KMAdaptiveColor m_tint;
 };
 
-// One line of plain text that, when too long, is cut where the mode says (the end of a subtitle, the middle
-// of an address, so its scheme and port stay).
-class ElidedLabel : public QLabel {
+// One line of tinted plain text that, when too long, is cut where the mode says (the end of a subtitle, the
+// middle of an address, so its scheme and port stay).
+class ElidedLabel : public TintedLabel {
     Q_OBJECT
 public:
-    ElidedLabel(const QString& text, Qt::TextElideMode mode, QFont font, QWidget* parent = nullptr);
+    ElidedLabel(const QString& text, Qt::TextElideMode mode, KMAdaptiveColor tint, QFont font,
+                QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
 
