@@ -2,13 +2,17 @@
 // running one to show its main window and leaves.
 #include "Core/AppCore.h"
 #include "Core/DiagnosticsLog.h"
+#include "Menu/MenuPopup.h"
 #include "Settings/LumoDefaultsKeys.h"
+#include "Updates/LumoUpdateModel.h"
+#include "Updates/UpdatePrompt.h"
 #include "Windows/LumoTrayIcon.h"
 #include "Windows/WindowRouter.h"
 
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/X11/X11ActiveWindowWatcher.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -47,7 +51,11 @@ int main(int argc, char** argv)
     TerminationSignals termination;
     AppCore core;
     WindowRouter router(core);
-    LumoTrayIcon tray(core, router);
+    LumoUpdateModel updates;
+    UpdatePrompt updatePrompt(updates.updater());
+    X11ActiveWindowWatcher activeWindows;
+    MenuPopup menu(core, router, updates.updater(), &activeWindows);
+    LumoTrayIcon tray(core, router, menu);
     QObject::connect(&instance, &SingleInstance::activationRequested, &router, &WindowRouter::showMainWindow);
     core.start();
 

@@ -1,9 +1,18 @@
-// Renders every phase of the recording HUD, the theme's shared components and the settings window's pages
-// (dark and light) to PNG files, so a reviewer can see them without running a dictation. The settings window
-// is shown with a temporary configuration folder, so nothing of the user's is read or changed.
-// Usage: lumo-screenshots OUTPUT-FOLDER
+// Renders every phase of the recording HUD, the theme's shared components, the tray popup, the diagnostics
+// window and the settings window's pages (dark and light) to PNG files, so a reviewer can see them without
+// running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over the
+// application's core, which reads and writes the data folder, the settings and the keyring: run it through
+// scripts/screenshots.sh, which gives it a home folder and a D-Bus session of its own. The settings window is
+// shown with a temporary configuration folder on top of that.
+#include "Core/AppCore.h"
+#include "Core/AppState.h"
+#include "Core/DiagnosticsLog.h"
+#include "Diagnostics/DiagnosticsWindow.h"
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
+#include "Menu/MenuBarContent.h"
+#include "Menu/MenuHistoryRow.h"
+#include "Menu/MenuPopup.h"
 #include "Settings/ApiKeyFields.h"
 #include "Settings/LumoSettingsDraftHolder.h"
 #include "Settings/Sections/IntelligencePage.h"
@@ -14,9 +23,12 @@
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/StatusPill.h"
+#include "Updates/UpdateChecker.h"
+#include "Windows/WindowRouter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -229,6 +241,125 @@ bool saveTheme(KMAppearance appearance, const QDir& folder)
     return save(window, folder, name);
 }
 
+QtMessageHandler defaultHandler = nullptr;
+
+void waitForTheGlow()
+{
+    // Let the glow breathe in to its brightest before the picture is taken.
+    QEventLoop settle;
+    QTimer::singleShot(900, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+QString appearanceSuffix(KMAppearance appearance)
+{
+    return appearance == KMAppearance::dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+}
+
+DictationHistoryItem historyItem(const QString& raw, std::optional<QString> cleaned, int minutesAgo)
+{
+    DictationHistoryItem item;
+    item.id = QUuid::createUuid();
+    item.rawTranscript = raw;
+    item.cleanedTranscript = std::move(cleaned);
+    item.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+    return item;
+}
+
+// What a user who has dictated a few times sees; `recording` shows a dictation under way.
+void fillMenuState(AppState& state, bool recording)
+{
+    LumoAppSettings settings = state.settings();
+    settings.selectedModeID = DictationMode::cleanModeID();
+    state.setSettings(settings);
+    state.setLastTranscript(QStringLiteral(
+        "Thanks for the notes from yesterday. I went through all of them and I think we can ship the first "
+        "version on Friday if the review goes well."));
+    state.setHistoryItems({
+        historyItem(
+            QStringLiteral("thanks for the notes from yesterday i went through all of them"),
+            QStringLiteral("Thanks for the notes from yesterday. I went through all of them and I think "
+                           "we can ship the first version on Friday if the review goes well."),
+            2),
+        historyItem(QStringLiteral("Remind me to book the train tickets for the conference."), std::nullopt,
+                    14),
+        historyItem(QStringLiteral("git rebase the feature branch onto main and rerun the tests"),
+                    std::nullopt, 47),
+    });
+    if (recording) {
+        state.setRecording(true);
+        state.setStatusMessage(QStringLiteral("Lumo is listening …"));
+    } else {
+        state.setStatusMessage(QStringLiteral("Hold Right Super — Lumo is listening"));
+        state.setLastError(QStringLiteral("Language model failed: HTTP 401: <212 bytes redacted>"));
+    }
+}
+
+bool saveMenu(AppCore& core, KMAppearance appearance, bool recording, const QDir& folder)
+{
+    fillMenuState(core.state(), recording);
+    WindowRouter router(core);
+    UpdateChecker updater(QUrl(QStringLiteral("https://updates.example.org/lumo.json")),
+                          QVersionNumber(1, 0));
+    MenuPopup popup(core, router, updater, nullptr);
+    popup.setPalette(KMTheme::palette(appearance));
+    popup.setAttribute(Qt::WA_DontShowOnScreen);
+    popup.popUp(QRect(), QPoint());
+    QApplication::processEvents();
+    // The pointer rests on the newest history row, which then offers Copy and Reinsert.
+    if (MenuHistoryRow* row = popup.content()->historyRows().value(0)) {
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(row, &enter);
+    }
+    if (recording) {
+        waitForTheGlow();
+    }
+    QApplication::processEvents();
+    const QString name = (recording ? QStringLiteral("menu-recording") : QStringLiteral("menu-idle")) +
+                         appearanceSuffix(appearance);
+    return write(popup.grab(), folder, name);
+}
+
+bool saveDiagnostics(KMAppearance appearance, const QDir& folder)
+{
+    AppState state;
+    DiagnosticsLog log(state);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-90);
+    const QStringList messages = {
+        QStringLiteral("App started. Runtime identity: bundleID=dk.tesk.lumo, bundlePath=/usr/bin, "
+                       "executablePath=/usr/bin/lumo, pid=4242"),
+        QStringLiteral("Microphone: Built-in Audio Analog Stereo, permission=authorized"),
+        QStringLiteral("Bootstrap started"),
+        QStringLiteral("Settings loaded: shortcut=rightCommand, language=automatic, backend=groqWhisper, "
+                       "paste=true, hud=true, microphonePermission=authorized"),
+        QStringLiteral("History loaded. itemCount=3"),
+        QStringLiteral("Recording started"),
+        QStringLiteral("Transcription finished. backend=groq-whisper-large-v3, elapsed=0.84s"),
+        QStringLiteral("LLM step failed, inserting raw transcript:\nHTTP 401: <212 bytes redacted>"),
+    };
+    QList<AppDebugLogEntry> entries;
+    for (qsizetype index = 0; index < messages.size(); ++index) {
+        entries.prepend(
+            AppDebugLogEntry{QUuid::createUuid(), start.addMSecs(index * 7311), messages.at(index)});
+    }
+    state.setDebugLogEntries(entries);
+    DiagnosticsWindow window(state, log);
+    window.setPalette(KMTheme::palette(appearance));
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    QApplication::processEvents();
+    return write(window.grab(), folder, QStringLiteral("diagnostics") + appearanceSuffix(appearance));
+}
+
+// The offscreen platform cannot stack windows and says so each time the popup is raised; a picture does not
+// depend on it. Every other message still reaches the script, which fails on it.
+void reportAllButRaising(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message != QLatin1String("This plugin does not support raise()")) {
+        defaultHandler(type, context, message);
+    }
+}
+
 struct SettingsShot {
     LumoSettingsSection section;
     QString variant; // added to the file name; empty for the page as it opens
@@ -344,6 +475,7 @@ QList<SettingsShot> settingsShots()
 
 int main(int argc, char** argv)
 {
+    defaultHandler = qInstallMessageHandler(reportAllButRaising);
     QApplication app(argc, argv);
     if (argc != 2) {
         QTextStream(stderr) << "usage: lumo-screenshots OUTPUT-FOLDER" << Qt::endl;
@@ -365,6 +497,13 @@ int main(int argc, char** argv)
     }
     ok = saveTheme(KMAppearance::dark, folder) && ok;
     ok = saveTheme(KMAppearance::light, folder) && ok;
+    for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
+        for (const bool recording : {false, true}) {
+            AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+            ok = saveMenu(core, appearance, recording, folder) && ok;
+        }
+        ok = saveDiagnostics(appearance, folder) && ok;
+    }
     const QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {

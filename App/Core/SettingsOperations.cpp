@@ -4,6 +4,7 @@
 #include "Core/AppState.h"
 #include "Core/CredentialLookup.h"
 #include "Core/DiagnosticsLog.h"
+#include "DisplayTexts.h"
 #include "Settings/LumoNotificationNames.h"
 
 #include "Platform/NotificationCenter.h"
@@ -25,6 +26,22 @@ void SettingsOperations::updateSettings(const std::function<void(LumoAppSettings
     m_state.setSettings(settings);
     m_services.settingsStore.defaults().setData(m_services.settingsStore.key(), settings.encode());
     NotificationCenter::instance().post(lumoSettingsDidChange());
+}
+
+void SettingsOperations::selectMode(const DictationMode& mode)
+{
+    if (m_state.settings().selectedModeID == mode.id) {
+        return;
+    }
+    LumoAppSettings settings = m_state.settings();
+    settings.selectedModeID = mode.id;
+    m_state.setSettings(settings);
+    m_services.settingsStore.defaults().setData(m_services.settingsStore.key(), settings.encode());
+    m_log.log(QStringLiteral("Selected mode: ") + mode.name);
+    if (m_state.isRecording() && !m_state.activeModeOverride() && !m_state.activeAppRuleMode()) {
+        m_state.hudState()->setModeTitle(DisplayTexts::displayTitle(mode));
+        m_state.hudState()->setModeSymbol(mode.symbolName);
+    }
 }
 
 bool SettingsOperations::saveCredential(const QString& value, LumoCredentialProvider provider)

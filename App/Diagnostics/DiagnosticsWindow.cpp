@@ -1,60 +1,155 @@
 #include "Diagnostics/DiagnosticsWindow.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
+#include "Diagnostics/DiagnosticsLogView.h"
+#include "Theme/ElidedLabel.h"
+#include "Theme/KMSymbols.h"
+#include "Theme/KMTheme.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
-DiagnosticsWindow::DiagnosticsWindow(AppCore& core, QWidget* parent)
+namespace {
+constexpr int placeholderPage = 0;
+constexpr int logPage = 1;
+
+// A symbol drawn in a colour of the theme, resolved whenever the widget paints.
+class SymbolView : public QWidget {
+public:
+    SymbolView(QString symbol, qreal size, KMAdaptiveColor color, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_symbol(std::move(symbol))
+        , m_color(color)
+    {
+        setFixedSize(qRound(size), qRound(size));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        KMSymbols::paint(painter, m_symbol, QRectF(rect()), m_color.resolved(this));
+    }
+
+private:
+    QString m_symbol;
+    KMAdaptiveColor m_color;
+};
+
+QLabel* themedLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+} // namespace
+
+DiagnosticsWindow::DiagnosticsWindow(const AppState& state, DiagnosticsLog& log, QWidget* parent)
     : QWidget(parent)
-    , m_core(core)
-    , m_lines(new QPlainTextEdit(this))
+    , m_state(state)
+    , m_diagnostics(log)
+    , m_log(new DiagnosticsLogView(this))
+    , m_path(new ElidedLabel(DiagnosticsLog::debugLogFilePath(), Qt::ElideMiddle, this))
+    , m_pages(new QStackedWidget(this))
 {
     //: Diagnostics window title
     setWindowTitle(tr("Diagnostics"));
+    setMinimumSize(560, 380);
     resize(640, 420);
-    m_lines->setReadOnly(true);
-    m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setAutoFillBackground(true);
+    m_path->setFont(KMTheme::monospacedDigitFont(10, QFont::Normal));
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pages->insertWidget(placeholderPage, makePlaceholder());
+    m_pages->insertWidget(logPage, m_log);
 
-    auto* path = new QLabel(DiagnosticsLog::debugLogFilePath(), this);
-    path->setTextFormat(Qt::PlainText);
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    //: Button that copies the diagnostics log
-    auto* copy = new QPushButton(tr("Copy"), this);
-    //: Button that clears the diagnostics log
-    auto* clear = new QPushButton(tr("Clear"), this);
-    connect(copy, &QPushButton::clicked, &m_core.log(), &DiagnosticsLog::copyDebugLog);
-    connect(clear, &QPushButton::clicked, &m_core.log(), &DiagnosticsLog::clearDebugLog);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(path, 1);
-    bottom->addWidget(copy);
-    bottom->addWidget(clear);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lines, 1);
-    layout->addLayout(bottom);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(12);
+    layout->addWidget(makeHeader());
+    layout->addWidget(m_path);
+    layout->addWidget(m_pages, 1);
 
+    applyColors();
     showEntries();
-    connect(&m_core.state(), &AppState::debugLogEntriesChanged, this, &DiagnosticsWindow::showEntries);
+    connect(&m_state, &AppState::debugLogEntriesChanged, this, &DiagnosticsWindow::showEntries);
 }
 
-QString DiagnosticsWindow::shownText() const
+QWidget* DiagnosticsWindow::makeHeader()
 {
-    return m_lines->toPlainText();
+    auto* header = new QWidget(this);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new SymbolView(QStringLiteral("stethoscope"), 16, KMTheme::textPrimary, header));
+    //: Diagnostics window title label
+    layout->addWidget(themedLabel(tr("Diagnostics"), KMTheme::font(15, QFont::DemiBold), header));
+    layout->addStretch(1);
+    //: Copy debug log button
+    m_copy = new QPushButton(tr("Copy"), header);
+    //: Clear debug log button
+    m_clear = new QPushButton(tr("Clear"), header);
+    connect(m_copy, &QPushButton::clicked, &m_diagnostics, &DiagnosticsLog::copyDebugLog);
+    connect(m_clear, &QPushButton::clicked, &m_diagnostics, &DiagnosticsLog::clearDebugLog);
+    layout->addWidget(m_copy);
+    layout->addWidget(m_clear);
+    return header;
+}
+
+QWidget* DiagnosticsWindow::makePlaceholder()
+{
+    auto* placeholder = new QWidget(this);
+    auto* layout = new QVBoxLayout(placeholder);
+    layout->setSpacing(10);
+    layout->addStretch(1);
+    layout->addWidget(new SymbolView(QStringLiteral("text.alignleft"), 36, KMTheme::textMuted, placeholder),
+                      0, Qt::AlignHCenter);
+    //: Empty diagnostics log
+    auto* title = themedLabel(tr("No events yet"), KMTheme::systemFont(15, QFont::DemiBold), placeholder);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return placeholder;
+}
+
+bool DiagnosticsWindow::showsPlaceholder() const
+{
+    return m_pages->currentIndex() == placeholderPage;
 }
 
 void DiagnosticsWindow::showEntries()
 {
-    QStringList lines;
-    for (const AppDebugLogEntry& entry : m_core.state().debugLogEntries()) {
-        lines.append(DiagnosticsLog::formatTimestamp(entry.createdAt) + QLatin1Char(' ') + entry.message);
+    const QList<AppDebugLogEntry>& entries = m_state.debugLogEntries();
+    m_log->showEntries(entries);
+    m_pages->setCurrentIndex(entries.isEmpty() ? placeholderPage : logPage);
+}
+
+void DiagnosticsWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        applyColors();
     }
-    m_lines->setPlainText(lines.join(QLatin1Char('\n')));
+    QWidget::changeEvent(event);
+}
+
+void DiagnosticsWindow::applyColors()
+{
+    // The children's own colours follow the appearance this window is drawn in.
+    const QColor muted = KMTheme::textMuted.resolved(this);
+    for (QWidget* child : {static_cast<QWidget*>(m_log), static_cast<QWidget*>(m_path)}) {
+        QPalette palette = child->palette();
+        palette.setColor(QPalette::Text, muted);
+        palette.setColor(QPalette::WindowText, muted);
+        palette.setColor(QPalette::Base, Qt::transparent);
+        child->setPalette(palette);
+    }
+    const QIcon copyIcon = KMSymbols::icon(QStringLiteral("doc.on.doc"), KMTheme::textPrimary.resolved(this));
+    const QIcon clearIcon = KMSymbols::icon(QStringLiteral("trash"), KMTheme::textPrimary.resolved(this));
+    m_copy->setIcon(copyIcon);
+    m_clear->setIcon(clearIcon);
 }

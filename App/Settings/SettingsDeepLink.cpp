@@ -1,10 +1,19 @@
 #include "Settings/SettingsDeepLink.h"
 
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoNotificationNames.h"
+
+#include "Platform/NotificationCenter.h"
 
 #include "Platform/UserDefaults.h"
 
 namespace SettingsDeepLink {
+
+void request(LumoSettingsSection section)
+{
+    UserDefaults::standard().setString(LumoDefaultsKeys::pendingSettingsSection(), rawValue(section));
+    NotificationCenter::instance().post(lumoShowSettingsSection());
+}
 
 std::optional<LumoSettingsSection> consumePending()
 {

@@ -49,6 +49,20 @@ bool KMSymbols::contains(const QString& name)
     return rendererFor(name) != nullptr;
 }
 
+QIcon KMSymbols::icon(const QString& name, const QColor& color)
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(painter, name, QRectF(0, 0, size, size), color);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 void KMSymbols::paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color)
 {
     QSvgRenderer* renderer = rendererFor(name);
@@ -74,20 +88,6 @@ void KMSymbols::paint(QPainter& painter, const QString& name, const QRectF& rect
         shape.fillRect(QRectF(QPointF(0, 0), target.size()), color);
     }
     painter.drawImage(target.topLeft(), image);
-}
-
-QIcon KMSymbols::icon(const QString& name, const QColor& color)
-{
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(painter, name, QRectF(0, 0, size, size), color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
 }
 
 QString KMSymbols::modeSymbol(const QString& symbolName)

@@ -3,33 +3,17 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DictationRequests.h"
+#include "Menu/MenuPopup.h"
 #include "Theme/KMSymbols.h"
 #include "Windows/WindowRouter.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
-#include <QPainter>
 #include <QPalette>
 #include <QSystemTrayIcon>
 
-namespace {
-QIcon symbolIcon(const QString& symbol)
-{
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        KMSymbols::paint(painter, symbol, QRectF(0, 0, size, size),
-                         QApplication::palette().color(QPalette::WindowText));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-} // namespace
-
-LumoTrayIcon::LumoTrayIcon(AppCore& core, WindowRouter& router, QObject* parent)
+LumoTrayIcon::LumoTrayIcon(AppCore& core, WindowRouter& router, MenuPopup& popup, QObject* parent)
     : QObject(parent)
     , m_core(core)
     , m_menu(new QMenu)
@@ -50,10 +34,14 @@ LumoTrayIcon::LumoTrayIcon(AppCore& core, WindowRouter& router, QObject* parent)
     connect(m_menu->addAction(tr("Quit Lumo")), &QAction::triggered, qApp, &QApplication::quit);
 
     m_icon->setContextMenu(m_menu);
-    connect(m_icon, &QSystemTrayIcon::activated, &router,
-            [&router](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger) {
-                    router.showMainWindow();
+    connect(m_icon, &QSystemTrayIcon::activated, &popup,
+            [this, &popup](QSystemTrayIcon::ActivationReason reason) {
+                // A second click soon after the first arrives as a double click: it closes the popup all
+                // the same.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+                    // A StatusNotifier tray does not say where its icon is: then the popup goes under the
+                    // click.
+                    popup.toggle(m_icon->geometry(), QCursor::pos());
                 }
             });
     showRecording();
@@ -74,7 +62,8 @@ bool LumoTrayIcon::isTrayAvailable()
 void LumoTrayIcon::showRecording()
 {
     const bool recording = m_core.state().isRecording();
-    m_icon->setIcon(symbolIcon(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic")));
+    m_icon->setIcon(KMSymbols::icon(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
+                                    QApplication::palette().color(QPalette::WindowText)));
     //: Tray tooltip; the bullet shows that a dictation is recording
     m_icon->setToolTip(recording ? tr("Lumo •") : tr("Lumo"));
     //: Tray menu item

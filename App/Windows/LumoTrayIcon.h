@@ -3,19 +3,20 @@
 #include <QObject>
 
 class AppCore;
+class MenuPopup;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class WindowRouter;
 
 // The application's icon in the desktop's tray (a StatusNotifier item where the desktop hosts them, an XEmbed
-// icon otherwise). Icon and tooltip show whether a dictation is recording ("Lumo" / "Lumo •"); the context
-// menu is a plain one until the menu popup exists: Start/Stop dictation, Open Lumo, Settings, Diagnostics,
-// Quit. A click opens the main window.
+// icon otherwise). Icon and tooltip show whether a dictation is recording ("Lumo" / "Lumo •"). A click opens
+// the menu popup under the icon, a second click closes it; the context menu is a plain one (Start/Stop
+// dictation, Open Lumo, Settings, Diagnostics, Quit) for trays that never report a click.
 class LumoTrayIcon : public QObject {
     Q_OBJECT
 public:
-    LumoTrayIcon(AppCore& core, WindowRouter& router, QObject* parent = nullptr);
+    LumoTrayIcon(AppCore& core, WindowRouter& router, MenuPopup& popup, QObject* parent = nullptr);
     ~LumoTrayIcon() override;
 
     // Whether the desktop has a tray that can show the icon right now.

@@ -2,6 +2,7 @@
 
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
+#include "Core/DiagnosticsLog.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/SettingsWindow.h"
@@ -30,7 +31,7 @@ void WindowRouter::showMainWindow()
 void WindowRouter::showDiagnostics()
 {
     if (!m_diagnostics) {
-        m_diagnostics = new DiagnosticsWindow(m_core);
+        m_diagnostics = new DiagnosticsWindow(m_core.state(), m_core.log());
         m_diagnostics->setAttribute(Qt::WA_DeleteOnClose);
     }
     bringForward(m_diagnostics);

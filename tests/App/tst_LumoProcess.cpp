@@ -7,6 +7,7 @@
 #include "LumoProcess.h"
 #include "TemporaryHome.h"
 #include "X11Windows.h"
+#include "XTestPointer.h"
 
 #include "Settings/LumoDefaultsKeys.h"
 
@@ -18,6 +19,8 @@
 namespace {
 const QString windowClass = QStringLiteral("lumo");
 const QString mainWindowTitle = QStringLiteral("Lumo");
+// Qt adds the application's name to a title that lacks it.
+const QString menuTitle = QStringLiteral("Lumo menu — Lumo");
 constexpr int limitMs = 60000;
 } // namespace
 
@@ -89,7 +92,8 @@ private Q_SLOTS:
 
     void trayIconAppearsWhenATrayHostRuns()
     {
-        // With a tray and the guide done, Lumo starts in the tray only.
+        // With a tray and the guide done, Lumo starts in the tray only; a click on the icon opens the menu
+        // popup and a second click closes it.
         UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
         QProcess tray;
         tray.setProgram(QStringLiteral("trayer"));
@@ -113,6 +117,30 @@ private Q_SLOTS:
         };
         QVERIFY(QTest::qWaitFor(embedded, limitMs));
         QVERIFY(!mainWindowShown());
+
+        const auto icon = [this]() -> std::optional<QRect> {
+            for (const quint32 window : m_windows.windowsOfClass(windowClass)) {
+                if (inTray(window)) {
+                    return m_windows.geometryOnScreen(window);
+                }
+            }
+            return std::nullopt;
+        };
+        const auto menuShown = [this] {
+            return !m_windows.viewableWindows(windowClass, menuTitle).isEmpty();
+        };
+        XTestPointer pointer;
+        QVERIFY(QTest::qWaitFor([&] { return icon() && !icon()->isEmpty(); }, limitMs));
+        pointer.moveTo(icon()->center());
+        pointer.click();
+        QVERIFY(QTest::qWaitFor(menuShown, limitMs));
+        QVERIFY(!mainWindowShown());
+        // Under the icon, which the XEmbed tray reports.
+        const std::optional<QRect> menu =
+            m_windows.geometryOnScreen(m_windows.viewableWindows(windowClass, menuTitle).constFirst());
+        QVERIFY(menu && menu->top() > icon()->bottom());
+        pointer.click();
+        QVERIFY(QTest::qWaitFor([&] { return !menuShown(); }, limitMs));
         QVERIFY(lumo.terminate(limitMs));
         QCOMPARE(lumo.process().exitCode(), 0);
     }

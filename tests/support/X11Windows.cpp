@@ -134,6 +134,18 @@ bool X11Windows::isDescendant(quint32 window, quint32 ancestor)
     return below.contains(window);
 }
 
+std::optional<QRect> X11Windows::geometryOnScreen(quint32 window)
+{
+    xcb_connection_t* connection = m_impl->connection;
+    auto geometry = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    auto origin = reply(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, m_impl->root, 0, 0), nullptr));
+    if (!geometry || !origin) {
+        return std::nullopt;
+    }
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
 std::optional<quint32> X11Windows::trayOwner()
 {
     auto answer = reply(xcb_get_selection_owner_reply(

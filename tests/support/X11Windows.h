@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -25,6 +26,8 @@ public:
     QList<quint32> viewableWindows(const QString& windowClass, const QString& title);
     // Whether `window` lies somewhere below `ancestor` in the window tree.
     bool isDescendant(quint32 window, quint32 ancestor);
+    // Where the window is on the screen (its position relative to the root window and its size).
+    std::optional<QRect> geometryOnScreen(quint32 window);
     // The owner of the screen's system tray selection (_NET_SYSTEM_TRAY_S0), if a tray host runs.
     std::optional<quint32> trayOwner();
     // Sends WM_DELETE_WINDOW, as a window manager does for the close button.

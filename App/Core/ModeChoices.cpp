@@ -1,0 +1,56 @@
+#include "Core/ModeChoices.h"
+
+#include "Core/AppState.h"
+#include "Core/ModeReadiness.h"
+#include "Core/SettingsOperations.h"
+#include "Settings/LumoNotificationNames.h"
+#include "Settings/SettingsDeepLink.h"
+
+#include "Platform/NotificationCenter.h"
+
+ModeChoices::ModeChoices(AppState& state, ModeReadiness& readiness, SettingsOperations& settings,
+                         std::function<void()> openSettings, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_readiness(readiness)
+    , m_settings(settings)
+    , m_openSettings(std::move(openSettings))
+{
+    connect(&m_state, &AppState::settingsChanged, this, &ModeChoices::refresh);
+    connect(&m_state, &AppState::ollamaReachableChanged, this, &ModeChoices::refresh);
+    // Queued: the configuration's own listener renews the remembered key presence first.
+    connect(
+        &NotificationCenter::instance(), &NotificationCenter::posted, this,
+        [this](const QString& name) {
+            if (name == lumoCredentialsDidChange()) {
+                refresh();
+            }
+        },
+        Qt::QueuedConnection);
+    refresh();
+}
+
+void ModeChoices::refresh()
+{
+    const LumoAppSettings& settings = m_state.settings();
+    QList<ModeChoice> choices;
+    choices.reserve(settings.modes.size());
+    for (const DictationMode& mode : settings.modes) {
+        choices.append(ModeChoice{mode, mode.id == settings.selectedModeID, m_readiness.isModeReady(mode)});
+    }
+    if (choices == m_choices) {
+        return;
+    }
+    m_choices = std::move(choices);
+    Q_EMIT changed();
+}
+
+void ModeChoices::choose(const DictationMode& mode)
+{
+    if (m_readiness.isModeReady(mode)) {
+        m_settings.selectMode(mode);
+        return;
+    }
+    SettingsDeepLink::request(LumoSettingsSection::intelligence);
+    m_openSettings();
+}

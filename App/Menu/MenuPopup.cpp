@@ -1,0 +1,105 @@
+#include "Menu/MenuPopup.h"
+
+#include "Menu/MenuBarContent.h"
+#include "Menu/MenuPopupPlacement.h"
+#include "Theme/KMTheme.h"
+
+#include "Platform/ActiveWindowWatcher.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+MenuPopup::MenuPopup(AppCore& core, WindowRouter& router, UpdateChecker& updater,
+                     ActiveWindowWatcher* activeWindows, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
+                          Qt::NoDropShadowWindowHint)
+    , m_content(new MenuBarContent(core, router, updater, this))
+    , m_activeWindows(activeWindows)
+{
+    setObjectName(QStringLiteral("MenuPopup"));
+    //: Name of the window the tray icon opens (read by assistive technology)
+    setWindowTitle(tr("Lumo menu"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11NetWmWindowTypePopupMenu);
+    // Tooltips normally wait for their window to be active, which this one never is.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_content);
+
+    connect(m_content, &MenuBarContent::windowOpened, this, &QWidget::hide);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && window != windowHandle()) {
+            hide();
+        }
+    });
+    if (m_activeWindows) {
+        connect(m_activeWindows, &ActiveWindowWatcher::activeWindowChanged, this,
+                &MenuPopup::onActiveWindowChanged);
+    }
+}
+
+void MenuPopup::toggle(const QRect& icon, QPoint click)
+{
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    popUp(icon, click);
+}
+
+void MenuPopup::popUp(const QRect& icon, QPoint click)
+{
+    m_icon = icon;
+    m_click = click;
+    m_activeAtOpen = m_activeWindows ? m_activeWindows->activeWindow() : 0;
+    m_content->refreshModes();
+    fitAndPlace();
+    show();
+    raise();
+}
+
+bool MenuPopup::event(QEvent* event)
+{
+    // The content grows and shrinks as sections come and go: keep the popup fitted and in place.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        const bool handled = QWidget::event(event);
+        fitAndPlace();
+        return handled;
+    }
+    return QWidget::event(event);
+}
+
+void MenuPopup::fitAndPlace()
+{
+    const int width = MenuBarContent::contentWidth + 2;
+    const QSize size(width, layout()->totalHeightForWidth(width));
+    const QRect anchor = m_icon.isValid() ? m_icon : QRect(m_click, QSize(1, 1));
+    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+    setFixedSize(size);
+    move(MenuPopupPlacement::topLeft(size, m_icon, m_click, available));
+}
+
+void MenuPopup::onActiveWindowChanged()
+{
+    if (isVisible() && m_activeWindows->activeWindow() != m_activeAtOpen) {
+        hide();
+    }
+}
+
+void MenuPopup::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), KMTheme::background.resolved(this));
+    painter.setPen(QPen(KMTheme::border.resolved(this), 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}

@@ -1,0 +1,73 @@
+#include "Menu/ModeButton.h"
+
+#include "DisplayTexts.h"
+#include "Theme/KMSymbols.h"
+#include "Theme/KMTheme.h"
+#include "Theme/PlainToolTip.h"
+
+#include "Foundation/Graphemes.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr qreal cornerRadius = 6;
+constexpr qreal symbolSize = 12;
+} // namespace
+
+ModeButton::ModeButton(const ModeChoice& choice, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_choice(choice)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(tileWidth, tileHeight);
+    setToolTip(m_choice.isReady ? plainToolTip(DisplayTexts::displayTitle(m_choice.mode))
+                                : notReadyToolTip());
+    setAccessibleName(DisplayTexts::displayTitle(m_choice.mode));
+}
+
+QString ModeButton::shownSymbol() const
+{
+    return m_choice.isReady ? m_choice.mode.symbolName : QStringLiteral("key.slash");
+}
+
+QString ModeButton::notReadyToolTip()
+{
+    //: Tooltip on a mode without a configured LLM
+    return tr("Requires setup — click to open Settings");
+}
+
+QColor ModeButton::tileColor() const
+{
+    return (m_choice.isSelected ? KMTheme::cyan : KMTheme::surfaceHover).resolved(this);
+}
+
+QColor ModeButton::symbolColor() const
+{
+    return (m_choice.isSelected ? KMTheme::petrol : KMTheme::textMuted).resolved(this);
+}
+
+void ModeButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity());
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(tile, tileColor());
+
+    const QColor ink = symbolColor();
+    const QRectF box(QPointF((width() - symbolSize) / 2, (height() - symbolSize) / 2),
+                     QSizeF(symbolSize, symbolSize));
+    const QString symbol = shownSymbol();
+    if (KMSymbols::contains(symbol)) {
+        KMSymbols::paint(painter, symbol, box, ink);
+        return;
+    }
+    // A symbol this catalogue does not draw: the first letter of the mode's title stands in for it.
+    painter.setFont(KMTheme::systemFont(11, QFont::DemiBold));
+    painter.setPen(ink);
+    painter.drawText(QRectF(rect()), Qt::AlignCenter,
+                     Graphemes::prefix(DisplayTexts::displayTitle(m_choice.mode), 1).toUpper());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <optional>
+
+// A button without a bezel: a symbol, a text or both, in the muted text colour, brighter under the pointer.
+// It never takes the keyboard focus, so pressing it leaves the focus where it was.
+class BorderlessButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    // `fontSize` is in pixels; the symbol is drawn at that size too.
+    BorderlessButton(const QString& text, std::optional<QString> symbol, qreal fontSize,
+                     QWidget* parent = nullptr);
+
+    std::optional<QString> symbol() const { return m_symbol; }
+    // Narrows the text's letters (a QFont stretch, 100 = normal), for a row of buttons that would not fit.
+    void setFontStretch(int stretch);
+    QFont labelFont() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QString> m_symbol;
+    qreal m_fontSize;
+    int m_stretch = QFont::Unstretched;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Theme/KMTheme.h"
+
+#include <QWidget>
+
+#include <optional>
+
+// Plain text wrapped to the label's width and cut to at most a number of lines, the last one ending in "…"
+// when the text goes on. Text from outside (a transcript, an error) is never read as markup. As tall as its
+// lines at the width it is given.
+class LineClampLabel : public QWidget {
+    Q_OBJECT
+public:
+    LineClampLabel(const QFont& font, int maximumLines, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    // Resolved against the appearance at every paint; the palette's text colour until set.
+    void setColor(const KMAdaptiveColor& color);
+    int maximumLines() const { return m_maximumLines; }
+
+    // The lines shown at `width`, each as drawn (the last one possibly elided).
+    QStringList linesAt(qreal width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    std::optional<KMAdaptiveColor> m_color;
+    int m_maximumLines;
+};

@@ -1,0 +1,84 @@
+#include "Theme/ProminentButton.h"
+
+#include "Theme/KMSymbols.h"
+#include "Theme/KMTheme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+constexpr qreal controlHeight = 30;
+constexpr qreal cornerRadius = 7;
+constexpr qreal symbolSize = 13;
+constexpr qreal symbolSpacing = 6;
+constexpr qreal horizontalPadding = 14;
+
+QFont titleFont()
+{
+    return KMTheme::systemFont(13, QFont::Medium);
+}
+} // namespace
+
+ProminentButton::ProminentButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ProminentButton::setTint(const QColor& tint)
+{
+    m_tint = tint;
+    update();
+}
+
+void ProminentButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    update();
+}
+
+QSize ProminentButton::sizeHint() const
+{
+    const qreal width = horizontalPadding * 2 + symbolSize + symbolSpacing +
+                        QFontMetricsF(titleFont()).horizontalAdvance(text());
+    return QSize(int(std::ceil(width)), int(controlHeight));
+}
+
+QSize ProminentButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void ProminentButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) {
+        painter.setOpacity(0.45);
+    }
+    QColor fill = m_tint;
+    if (isDown()) {
+        fill = fill.darker(115);
+    } else if (underMouse() && isEnabled()) {
+        fill = fill.lighter(110);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(shape, fill);
+
+    const QFont font = titleFont();
+    const qreal contentWidth = symbolSize + symbolSpacing + QFontMetricsF(font).horizontalAdvance(text());
+    qreal x = (width() - contentWidth) / 2;
+    KMSymbols::paint(painter, m_symbol, QRectF(x, (height() - symbolSize) / 2, symbolSize, symbolSize),
+                     Qt::white);
+    x += symbolSize + symbolSpacing;
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}

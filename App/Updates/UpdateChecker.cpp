@@ -1,0 +1,104 @@
+#include "Updates/UpdateChecker.h"
+
+#include "Foundation/Detached.h"
+
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcUpdates, "dk.tesk.lumo.updates")
+
+namespace {
+using namespace std::chrono_literals;
+
+UpdateCheckResult failed(QString reason)
+{
+    return UpdateCheckResult{UpdateCheckResult::Kind::failed, std::nullopt, std::move(reason)};
+}
+} // namespace
+
+UpdateChecker::UpdateChecker(QUrl feed, QVersionNumber runningVersion, QObject* parent)
+    : QObject(parent)
+    , m_feed(std::move(feed))
+    , m_runningVersion(std::move(runningVersion))
+{
+}
+
+void UpdateChecker::checkForUpdateInformation()
+{
+    start(false);
+}
+
+void UpdateChecker::checkForUpdates()
+{
+    start(true);
+}
+
+void UpdateChecker::start(bool userInitiated)
+{
+    if (!canCheckForUpdates()) {
+        return;
+    }
+    setChecking(true);
+    startDetached(run(QPointer(this), userInitiated), QStringLiteral("update check"));
+}
+
+QCoro::Task<void> UpdateChecker::run(QPointer<UpdateChecker> self, bool userInitiated)
+{
+    const UpdateCheckResult result = co_await fetch(self->m_feed, self->m_runningVersion);
+    if (self) {
+        self->finish(result, userInitiated);
+    }
+}
+
+QCoro::Task<UpdateCheckResult> UpdateChecker::fetch(QUrl feed, QVersionNumber runningVersion)
+{
+    if (!UpdateFeed::isAllowedAddress(feed)) {
+        co_return failed(QStringLiteral("refused to fetch %1: only https, or http to a loopback address")
+                             .arg(feed.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
+    }
+    HttpRequest request;
+    request.url = feed;
+    request.setHeader("Accept", "application/json");
+    request.timeout = 30s;
+    request.totalTimeout = 60s;
+    try {
+        const HttpResponse response = co_await HttpClient::shared().send(std::move(request));
+        if (!response.isSuccess()) {
+            co_return failed(QStringLiteral("the feed answered HTTP %1").arg(response.status));
+        }
+        UpdateItem item = UpdateFeed::parse(response.body);
+        if (item.version > runningVersion) {
+            co_return UpdateCheckResult{UpdateCheckResult::Kind::updateFound, std::move(item), {}};
+        }
+        co_return UpdateCheckResult{UpdateCheckResult::Kind::upToDate, std::nullopt, {}};
+    } catch (const std::exception& error) {
+        co_return failed(describeError(error));
+    }
+}
+
+void UpdateChecker::finish(const UpdateCheckResult& result, bool userInitiated)
+{
+    setChecking(false);
+    switch (result.kind) {
+    case UpdateCheckResult::Kind::updateFound:
+        Q_EMIT updateFound(*result.item);
+        break;
+    case UpdateCheckResult::Kind::upToDate:
+        Q_EMIT noUpdateFound();
+        break;
+    case UpdateCheckResult::Kind::failed:
+        qCWarning(lcUpdates).noquote() << "Update check failed:" << result.failure;
+        break;
+    }
+    if (userInitiated) {
+        Q_EMIT userCheckFinished(result);
+    }
+}
+
+void UpdateChecker::setChecking(bool checking)
+{
+    if (m_checking == checking) {
+        return;
+    }
+    m_checking = checking;
+    Q_EMIT canCheckForUpdatesChanged();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+// Follows which window the user works in (the window manager's active window). Main thread only.
+class ActiveWindowWatcher : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The active window now, by the display's own id; 0 when there is none or it cannot be known.
+    virtual quint32 activeWindow() = 0;
+
+Q_SIGNALS:
+    // Another window became active (or none is); activeWindow() says which.
+    void activeWindowChanged();
+};

@@ -1,0 +1,123 @@
+// lumo-test-resource: former-keyring
+// The tray popup as a window: where it goes, how it follows its content, and when it closes. The core's
+// start-up migrates the former product's keyring items, hence the lock shared with the migration test.
+#include "Core/AppCore.h"
+#include "Core/AppState.h"
+#include "Menu/MenuBarContent.h"
+#include "Menu/MenuPopup.h"
+#include "Menu/MenuPopupPlacement.h"
+#include "Theme/BorderlessButton.h"
+#include "Updates/UpdateChecker.h"
+#include "Windows/WindowRouter.h"
+
+#include "TemporaryHome.h"
+
+#include <QLayout>
+#include <QTest>
+
+class MenuPopupTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryHome> m_home;
+    std::unique_ptr<AppCore> m_core;
+    std::unique_ptr<WindowRouter> m_router;
+    std::unique_ptr<UpdateChecker> m_updater;
+    std::unique_ptr<MenuPopup> m_popup;
+
+    static QRect icon() { return QRect(900, 0, 24, 24); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TemporaryHome>();
+        m_core = std::make_unique<AppCore>(
+            AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-menu-popup.credentials")});
+        m_router = std::make_unique<WindowRouter>(*m_core);
+        m_updater = std::make_unique<UpdateChecker>(QUrl(), QVersionNumber(1, 0));
+        m_popup = std::make_unique<MenuPopup>(*m_core, *m_router, *m_updater, nullptr);
+    }
+
+    void cleanup()
+    {
+        m_popup.reset();
+        m_updater.reset();
+        m_router.reset();
+        m_core.reset();
+        m_home.reset();
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QSize>("popup");
+        QTest::addColumn<QRect>("icon");
+        QTest::addColumn<QPoint>("click");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("topLeft");
+
+        const QRect belowTopPanel(0, 24, 1920, 1056);
+        const QRect aboveBottomPanel(0, 0, 1920, 1056);
+        QTest::newRow("centred under the icon")
+            << QSize(350, 500) << QRect(900, 0, 24, 24) << QPoint() << belowTopPanel << QPoint(736, 28);
+        QTest::newRow("kept on the screen at the right edge")
+            << QSize(350, 500) << QRect(1890, 0, 24, 24) << QPoint() << belowTopPanel << QPoint(1570, 28);
+        QTest::newRow("above an icon at the bottom") << QSize(350, 500) << QRect(900, 1056, 24, 24)
+                                                     << QPoint() << aboveBottomPanel << QPoint(736, 552);
+        QTest::newRow("under the click without an icon")
+            << QSize(350, 500) << QRect() << QPoint(10, 300) << aboveBottomPanel << QPoint(0, 305);
+        QTest::newRow("above a click near the bottom")
+            << QSize(350, 500) << QRect() << QPoint(1900, 1000) << aboveBottomPanel << QPoint(1570, 496);
+        QTest::newRow("taller than the room on either side")
+            << QSize(350, 1000) << QRect(900, 500, 24, 24) << QPoint() << aboveBottomPanel << QPoint(736, 0);
+    }
+
+    void placement()
+    {
+        QFETCH(QSize, popup);
+        QFETCH(QRect, icon);
+        QFETCH(QPoint, click);
+        QFETCH(QRect, available);
+        QTEST(MenuPopupPlacement::topLeft(popup, icon, click, available), "topLeft");
+    }
+
+    void aSecondClickCloses()
+    {
+        m_popup->toggle(icon(), QPoint());
+        QVERIFY(m_popup->isVisible());
+        QCOMPARE(m_popup->width(), MenuBarContent::contentWidth + 2);
+        m_popup->toggle(icon(), QPoint());
+        QVERIFY(!m_popup->isVisible());
+    }
+
+    void itGrowsWithItsContent()
+    {
+        m_popup->toggle(icon(), QPoint());
+        const int before = m_popup->height();
+        m_core->state().setLastError(QStringLiteral("Something went wrong, and it says so at length: ") +
+                                     QStringLiteral("more words ").repeated(30));
+        QVERIFY(QTest::qWaitFor([&] { return m_popup->height() > before; }));
+        QCOMPARE(m_popup->height(), m_popup->layout()->totalHeightForWidth(m_popup->width()));
+        QCOMPARE(m_popup->y(), icon().bottom() + 1 + MenuPopupPlacement::gap);
+    }
+
+    void anActionThatOpensAWindowCloses()
+    {
+        m_popup->toggle(icon(), QPoint());
+        BorderlessButton* diagnostics = m_popup->content()->footerButtons().at(2);
+        QTest::mouseClick(diagnostics, Qt::LeftButton);
+        QVERIFY(m_router->diagnosticsWindow());
+        QVERIFY(!m_popup->isVisible());
+    }
+
+    void anotherWindowBecomingActiveCloses()
+    {
+        m_popup->toggle(icon(), QPoint());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!m_popup->isVisible());
+    }
+};
+
+QTEST_MAIN(MenuPopupTest)
+#include "tst_MenuPopup.moc"
