@@ -1,6 +1,7 @@
 #include "Settings/Sections/CustomEndpointsSection.h"
 
 #include "Settings/LumoSettingsDraftHolder.h"
+#include "Theme/ElidedLabel.h"
 #include "Theme/KMSymbols.h"
 
 #include <QHBoxLayout>
@@ -114,8 +115,9 @@ QWidget* CustomEndpointsSection::makeEndpointRow(const CustomLLMEndpoint& endpoi
     auto* name = new QLabel(endpoint.name, row);
     name->setTextFormat(Qt::PlainText);
     name->setFont(SettingsFormPage::bodyFont());
-    auto* address = new ElidedLabel(endpoint.baseURLString, Qt::ElideMiddle, KMTheme::textMuted,
-                                    SettingsFormPage::captionFont(), row);
+    auto* address = new ElidedLabel(endpoint.baseURLString, Qt::ElideMiddle, row);
+    address->setFont(SettingsFormPage::captionFont());
+    mute(address);
     texts->addWidget(name);
     texts->addWidget(address);
     layout->addLayout(texts, 1);

@@ -10,6 +10,7 @@
 #include "Settings/Sections/LLMSelectionPicker.h"
 #include "Settings/Sections/ModeEditorDialog.h"
 #include "Settings/SettingsViewState.h"
+#include "Theme/ElidedLabel.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/SymbolLabel.h"
 
@@ -91,8 +92,9 @@ public:
         title->setObjectName(QStringLiteral("modeRowTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setFont(SettingsFormPage::bodyFont());
-        auto* subtitle = new ElidedLabel(DisplayTexts::displaySubtitle(mode), Qt::ElideRight,
-                                         KMTheme::textMuted, SettingsFormPage::captionFont(), this);
+        auto* subtitle = new ElidedLabel(DisplayTexts::displaySubtitle(mode), Qt::ElideRight, this);
+        subtitle->setFont(SettingsFormPage::captionFont());
+        mute(subtitle);
         texts->addWidget(title);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);

@@ -46,26 +46,11 @@ void TintedLabel::applyTint()
     setPalette(tinted);
 }
 
-ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, KMAdaptiveColor tint, QFont font,
-                         QWidget* parent)
-    : TintedLabel(text, tint, std::move(font), parent)
-    , m_mode(mode)
+void mute(QLabel* label)
 {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-QSize ElidedLabel::minimumSizeHint() const
-{
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) * 4, fontMetrics().height());
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.setFont(font());
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(text(), m_mode, contentsRect().width()));
+    QPalette muted = label->palette();
+    muted.setColor(QPalette::WindowText, KMTheme::textMuted.resolved(label));
+    label->setPalette(muted);
 }
 
 // The rounded group behind the rows, with a hairline between each two visible rows.

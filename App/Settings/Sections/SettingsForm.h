@@ -26,22 +26,9 @@ private:
     KMAdaptiveColor m_tint;
 };
 
-// One line of tinted plain text that, when too long, is cut where the mode says (the end of a subtitle, the
-// middle of an address, so its scheme and port stay).
-class ElidedLabel : public TintedLabel {
-    Q_OBJECT
-public:
-    ElidedLabel(const QString& text, Qt::TextElideMode mode, KMAdaptiveColor tint, QFont font,
-                QWidget* parent = nullptr);
-
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Qt::TextElideMode m_mode;
-};
+// Gives a label the muted colour of captions in the appearance it is drawn in now (for labels that are made
+// again with their rows, like the lines under a list entry's name).
+void mute(QLabel* label);
 
 // One section of a grouped form: a header above a rounded group of rows, a footer below it. A hidden row
 // takes its separator with it.
