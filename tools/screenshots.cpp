@@ -15,6 +15,8 @@
 #include "Menu/MenuPopup.h"
 #include "Settings/ApiKeyFields.h"
 #include "Settings/LumoSettingsDraftHolder.h"
+#include "Settings/Sections/IntelligencePage.h"
+#include "Settings/Sections/ModeEditorDialog.h"
 #include "Settings/SettingsWindow.h"
 #include "Settings/WhisperKitModelDownloads.h"
 #include "Theme/EmberGlow.h"
@@ -393,11 +395,71 @@ struct SettingsShot {
     std::function<void(SettingsWindow&)> prepare;
 };
 
+// Two applications to make rules for, whatever runs where the pictures are taken.
+class SampleApplications final : public DesktopApplications {
+public:
+    std::optional<DesktopApplication> frontmost() override { return std::nullopt; }
+    QList<DesktopApplication> running() override
+    {
+        return {{QStringLiteral("Gedit"), QStringLiteral("Text Editor")},
+                {QStringLiteral("firefox"), QStringLiteral("Firefox")}};
+    }
+};
+
+// A draft with something in every list of the intelligence page: a mode of the user's own, a rule and an
+// endpoint.
+void fillIntelligence(SettingsWindow& window)
+{
+    window.draft().edit([](LumoSettingsDraft& draft) {
+        DictationMode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = QStringLiteral("Release notes");
+        mode.symbolName = QStringLiteral("list.bullet");
+        mode.behavior = DictationMode::Behavior::rewrite;
+        mode.systemPrompt = QStringLiteral("Turn the transcript into short release notes: one bullet per "
+                                           "change, past tense, no marketing words.");
+        mode.llm = LLMSelection{LLMProvider::anthropic(), LLMProvider::anthropic().defaultModel()};
+        draft.modes.append(mode);
+        draft.selectedModeID = DictationMode::cleanModeID();
+        const QUuid endpoint = QUuid::createUuid();
+        draft.customEndpoints = {{endpoint, QStringLiteral("DGX Spark"),
+                                  QStringLiteral("http://dgx-spark.local:11434/v1"), false}};
+        draft.appModeRules = {{QUuid::createUuid(), QStringLiteral("Gedit"), QStringLiteral("Text Editor"),
+                               DictationMode::vibeCodeModeID()}};
+    });
+}
+
+SettingsWindow::Options screenshotOptions(bool keyAccess)
+{
+    SettingsWindow::Options options = SettingsWindow::Options::standard();
+    options.accessibilityCheck = [keyAccess] { return keyAccess; };
+    options.applications = std::make_shared<SampleApplications>();
+    return options;
+}
+
+// The mode editor over the intelligence page, on the mode at `index` of the filled draft.
+bool saveModeEditor(KMAppearance appearance, int index, const QString& variant, const QDir& folder)
+{
+    SettingsWindow window(screenshotOptions(true));
+    window.setPalette(KMTheme::palette(appearance));
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    window.setSelectedSection(LumoSettingsSection::intelligence);
+    fillIntelligence(window);
+    auto* page = window.findChild<IntelligencePage*>();
+    page->openModeEditor(index < 0 ? int(window.draft().draft().modes.size()) + index : index);
+    ModeEditorDialog* editor = page->modeEditor();
+    editor->setPalette(KMTheme::palette(appearance));
+    editor->setAutoFillBackground(true);
+    QApplication::processEvents();
+    const QString theme = appearance == KMAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    return write(editor->grab(), folder, QStringLiteral("mode-editor-%1-%2").arg(variant, theme));
+}
+
 // One page of the settings window, without a store or keyring behind it.
 bool saveSettingsPage(KMAppearance appearance, const SettingsShot& shot, const QDir& folder)
 {
-    SettingsWindow::Options options = SettingsWindow::Options::standard();
-    options.accessibilityCheck = [access = shot.keyAccess] { return access; };
+    SettingsWindow::Options options = screenshotOptions(shot.keyAccess);
     options.modelDownloads = &installedModels();
     SettingsWindow window(std::move(options));
     window.setPalette(KMTheme::palette(appearance));
@@ -454,11 +516,16 @@ QList<SettingsShot> settingsShots()
             draft.defaultLLM = LLMSelection{LLMProvider::ollama(), QStringLiteral("gemma3")};
         });
     };
+    const auto intelligenceWholePage = [](SettingsWindow& window) {
+        window.resize(window.width(), 1500);
+        fillIntelligence(window);
+    };
     return {{LumoSettingsSection::dictation, QString(), true, {}},
             {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
             {LumoSettingsSection::engine, QString(), true, {}},
             {LumoSettingsSection::engine, QStringLiteral("realtime"), true, realtimeWholePage},
             {LumoSettingsSection::engine, QStringLiteral("ondevice"), true, onDevice},
+            {LumoSettingsSection::intelligence, QString(), true, intelligenceWholePage},
             {LumoSettingsSection::advanced, QString(), true, {}},
             {LumoSettingsSection::privacy, QString(), true, {}},
             {LumoSettingsSection::privacy, QStringLiteral("local"), true, fullyLocal},
@@ -504,6 +571,8 @@ int main(int argc, char** argv)
         for (const SettingsShot& shot : settingsShots()) {
             ok = saveSettingsPage(appearance, shot, folder) && ok;
         }
+        ok = saveModeEditor(appearance, -1, QStringLiteral("custom"), folder) && ok;
+        ok = saveModeEditor(appearance, 0, QStringLiteral("raw"), folder) && ok;
     }
     return ok ? 0 : 1;
 }

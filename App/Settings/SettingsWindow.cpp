@@ -8,14 +8,15 @@
 #include "Settings/Sections/AdvancedPage.h"
 #include "Settings/Sections/DictationPage.h"
 #include "Settings/Sections/EnginePage.h"
+#include "Settings/Sections/IntelligencePage.h"
 #include "Settings/Sections/PrivacyPage.h"
 #include "Settings/Sections/SettingsSidebar.h"
-#include "Settings/Sections/StandInPage.h"
 #include "Settings/SettingsDeepLink.h"
 #include "Settings/WhisperKitModelDownloads.h"
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/X11/X11Capabilities.h"
+#include "Platform/X11/X11DesktopApplications.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@ SettingsWindow::Options SettingsWindow::Options::standard()
     options.keyCheckEndpoints = ApiRoots::keyCheckEndpoints();
     options.accessibilityCheck = [] { return X11Capabilities::check().granted; };
     options.autostartExecutable = QCoreApplication::applicationFilePath();
+    options.applications = std::make_shared<X11DesktopApplications>();
     return options;
 }
 
@@ -45,6 +47,7 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     , m_view(new SettingsViewState(std::move(options.accessibilityCheck), this))
     , m_autostart(std::move(options.autostartExecutable))
     , m_modelDownloads(options.modelDownloads ? *options.modelDownloads : WhisperKitModelDownloads::shared())
+    , m_applications(std::move(options.applications))
     , m_sidebar(new SettingsSidebar(this))
     , m_pages(new QStackedWidget(this))
 {
@@ -112,7 +115,7 @@ QWidget* SettingsWindow::makePage(LumoSettingsSection section)
     case LumoSettingsSection::engine:
         return new EnginePage(context, m_modelDownloads);
     case LumoSettingsSection::intelligence:
-        return new StandInPage(section);
+        return new IntelligencePage(context, *m_applications);
     case LumoSettingsSection::advanced:
         return new AdvancedPage;
     case LumoSettingsSection::privacy:

@@ -7,6 +7,7 @@
 #include "Settings/SettingsViewState.h"
 
 #include "Platform/Autostart.h"
+#include "Platform/DesktopApplications.h"
 #include "SpeechToText/CredentialValidator.h"
 
 #include <QWidget>
@@ -46,9 +47,11 @@ public:
         QString autostartExecutable;
         // Where on-device models are downloaded; none: the application's shared downloads.
         WhisperKitModelDownloads* modelDownloads = nullptr;
+        // The running applications the mode rules are made for.
+        std::shared_ptr<DesktopApplications> applications;
 
         // The application's own: no store or keyring (the caller gives those), the providers' real API
-        // roots, the X11 check and this executable.
+        // roots, the X11 check, this executable and the X11 desktop's applications.
         static Options standard();
     };
 
@@ -74,6 +77,7 @@ private:
     SettingsViewState* m_view;
     Autostart m_autostart;
     WhisperKitModelDownloads& m_modelDownloads;
+    std::shared_ptr<DesktopApplications> m_applications;
     SettingsSidebar* m_sidebar;
     QStackedWidget* m_pages;
     LumoSettingsSection m_selectedSection = LumoSettingsSection::dictation;

@@ -89,3 +89,8 @@ void KMSymbols::paint(QPainter& painter, const QString& name, const QRectF& rect
     }
     painter.drawImage(target.topLeft(), image);
 }
+
+QString KMSymbols::modeSymbol(const QString& symbolName)
+{
+    return contains(symbolName) ? symbolName : QStringLiteral("circle");
+}

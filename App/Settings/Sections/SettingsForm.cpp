@@ -46,6 +46,13 @@ void TintedLabel::applyTint()
     setPalette(tinted);
 }
 
+void mute(QLabel* label)
+{
+    QPalette muted = label->palette();
+    muted.setColor(QPalette::WindowText, KMTheme::textMuted.resolved(label));
+    label->setPalette(muted);
+}
+
 // The rounded group behind the rows, with a hairline between each two visible rows.
 class SettingsFormSection::Group : public QWidget {
 public:
@@ -58,6 +65,7 @@ public:
     }
 
     void addRow(QWidget* row) { m_rows->addWidget(row); }
+    void insertRow(int index, QWidget* row) { m_rows->insertWidget(index, row); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -115,6 +123,11 @@ void SettingsFormSection::addRow(QWidget* row)
 {
     m_group->addRow(row);
     m_group->show();
+}
+
+void SettingsFormSection::insertRow(int index, QWidget* row)
+{
+    m_group->insertRow(index, row);
 }
 
 QWidget* SettingsFormSection::addLabeledRow(const QString& label, QWidget* control)

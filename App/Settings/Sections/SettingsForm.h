@@ -26,6 +26,10 @@ private:
     KMAdaptiveColor m_tint;
 };
 
+// Gives a label the muted colour of captions in the appearance it is drawn in now (for labels that are made
+// again with their rows, like the lines under a list entry's name).
+void mute(QLabel* label);
+
 // One section of a grouped form: a header above a rounded group of rows, a footer below it. A hidden row
 // takes its separator with it.
 class SettingsFormSection : public QWidget {
@@ -34,6 +38,9 @@ public:
     SettingsFormSection(const QString& header, const QString& footer, QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
+    // Puts a row at `index` among the rows (a list's rows above a trailing add button). A row that is
+    // deleted leaves the group by itself.
+    void insertRow(int index, QWidget* row);
     // A row of a label on the leading side and a control on the trailing side.
     QWidget* addLabeledRow(const QString& label, QWidget* control);
 

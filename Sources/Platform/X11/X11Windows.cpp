@@ -37,7 +37,10 @@ std::optional<QByteArray> property(X11Connection& x, quint32 window, quint32 nam
 QList<quint32> windows(const QByteArray& value)
 {
     QList<quint32> list(value.size() / qsizetype(sizeof(quint32)));
-    std::memcpy(list.data(), value.constData(), list.size() * sizeof(quint32));
+    // An empty list has no storage to copy into (a desktop without windows has an empty client list).
+    if (!list.isEmpty()) {
+        std::memcpy(list.data(), value.constData(), list.size() * sizeof(quint32));
+    }
     return list;
 }
 
