@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -90,6 +91,14 @@ private:
             [[maybe_unused]] const ssize_t written = ::write(fd, chunk.constData(), chunk.size());
             QThread::msleep(20);
         }
+        // Leaves nothing behind for the next test that records: the pipe gets its usual size back, and the
+        // silence the sound server has not read (it stops reading once nobody records) is taken out.
+        ::fcntl(fd, F_SETPIPE_SZ, 65536);
+        const int reader = ::open(TestMicrophone::fifo().toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+        std::array<char, 4096> buffer;
+        while (reader >= 0 && ::read(reader, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(reader);
         ::close(fd);
     }
 
