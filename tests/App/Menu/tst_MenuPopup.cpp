@@ -1,6 +1,8 @@
 // lumo-test-resource: former-keyring
+// lumo-test-resource: keyboard
 // The tray popup as a window: where it goes, how it follows its content, and when it closes. The core's
-// start-up migrates the former product's keyring items, hence the lock shared with the migration test.
+// start-up migrates the former product's keyring items, hence the lock shared with the migration test; a
+// reinsert sends the paste chord, hence the keyboard.
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Menu/MenuBarContent.h"
@@ -14,6 +16,7 @@
 
 #include <QLayout>
 #include <QTest>
+#include <QUuid>
 
 class MenuPopupTest : public QObject {
     Q_OBJECT
@@ -44,6 +47,19 @@ private Q_SLOTS:
         m_router.reset();
         m_core.reset();
         m_home.reset();
+    }
+
+    // A history row's Reinsert reaches the core: the item's cleaned text is pasted and becomes the last
+    // transcript, and the status says where it came from.
+    void reinsertPastesTheItemThroughTheCore()
+    {
+        DictationHistoryItem item;
+        item.id = QUuid::createUuid();
+        item.rawTranscript = QStringLiteral("raw words");
+        item.cleanedTranscript = QStringLiteral("Cleaned words.");
+        Q_EMIT m_popup->content()->reinsertRequested(item);
+        QCOMPARE(m_core->state().lastTranscript(), QStringLiteral("Cleaned words."));
+        QCOMPARE(m_core->state().statusMessage(), QStringLiteral("Reinserted from history"));
     }
 
     void placement_data()
