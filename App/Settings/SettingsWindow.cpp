@@ -117,7 +117,7 @@ QWidget* SettingsWindow::makePage(LumoSettingsSection section)
     case LumoSettingsSection::intelligence:
         return new IntelligencePage(context, *m_applications);
     case LumoSettingsSection::advanced:
-        return new AdvancedPage;
+        return new AdvancedPage(context.draft);
     case LumoSettingsSection::privacy:
         return new PrivacyPage(context);
     case LumoSettingsSection::about:

@@ -1,14 +1,18 @@
 #include "Settings/Sections/AdvancedPage.h"
 
 #include "Settings/LumoSettingsSection.h"
+#include "Settings/Sections/CustomEndpointsSection.h"
 #include "Settings/Sections/LocalZiziveSection.h"
 
-AdvancedPage::AdvancedPage(QWidget* parent)
+AdvancedPage::AdvancedPage(LumoSettingsDraftHolder& draft, QWidget* parent)
     : SettingsFormPage(title(LumoSettingsSection::advanced), parent)
 {
     auto* zizive = new LocalZiziveSection;
     zizive->setObjectName(QStringLiteral("localZiziveSection"));
     addSection(zizive);
+    auto* endpoints = new CustomEndpointsSection(draft);
+    endpoints->setObjectName(QStringLiteral("customEndpointsSection"));
+    addSection(endpoints);
     addSection(
         QString(),
         //: Advanced page footer

@@ -6,7 +6,6 @@
 #include "Settings/LumoSettingsSection.h"
 #include "Settings/Sections/ApiKeySection.h"
 #include "Settings/Sections/AppRulesSection.h"
-#include "Settings/Sections/CustomEndpointsSection.h"
 #include "Settings/Sections/LLMSelectionPicker.h"
 #include "Settings/Sections/ModeEditorDialog.h"
 #include "Settings/SettingsViewState.h"
@@ -149,9 +148,6 @@ IntelligencePage::IntelligencePage(SettingsPageContext context, DesktopApplicati
     auto* rules = new AppRulesSection(m_context.draft, applications);
     rules->setObjectName(QStringLiteral("appRulesSection"));
     addSection(rules);
-    auto* endpoints = new CustomEndpointsSection(m_context.draft);
-    endpoints->setObjectName(QStringLiteral("customEndpointsSection"));
-    addSection(endpoints);
 
     showDefaultModel();
     showModes();
