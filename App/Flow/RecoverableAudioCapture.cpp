@@ -4,6 +4,7 @@
 #include "Foundation/Detached.h"
 #include "Foundation/FileError.h"
 #include "Foundation/OffThread.h"
+#include "Foundation/PrivateFolders.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QDir>
@@ -11,35 +12,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-
 namespace {
 // Far more failures in one second than anyone can produce; beyond it something else is wrong.
 constexpr int maximumSuffix = 1000;
-
-QString systemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Creates the missing folders, each private to the user: recordings are nobody else's.
-void createFolder(const QString& folder)
-{
-    QStringList missing;
-    for (QString path = QDir::cleanPath(folder); !QFileInfo::exists(path); path = QFileInfo(path).path()) {
-        missing.prepend(path);
-        if (QFileInfo(path).path() == path) {
-            break;
-        }
-    }
-    for (const QString& path : std::as_const(missing)) {
-        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
-            throw FileError(FileError::Operation::create, path, systemReason());
-        }
-    }
-}
 
 // A new file of its own: the name is taken only if nobody has it, so no recording ever replaces another.
 std::unique_ptr<QFile> createUniqueFile(const QString& folder, const QString& baseName,
@@ -205,7 +180,8 @@ QCoro::Task<std::optional<QString>> RecoverableAudioCapture::write(std::shared_p
         }
     }
     try {
-        createFolder(state->folder);
+        // Recordings are nobody else's.
+        createPrivateFolders(state->folder);
     } catch (const FileError& error) {
         state->log(QStringLiteral("Could not create recovery directory: ") + error.description());
         co_return std::nullopt;

@@ -1,5 +1,7 @@
 #include "Platform/Autostart.h"
 
+#include "Platform/DesktopEntryFile.h"
+
 #include "Foundation/FileError.h"
 
 #include <QDir>
@@ -59,29 +61,6 @@ QString escapedValue(const QString& value)
     return escaped;
 }
 
-// The keys of the entry's main group; later lines win, comments and other groups are skipped.
-QHash<QString, QString> mainGroup(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return {};
-    }
-    QHash<QString, QString> values;
-    bool inMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u'[')) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (inMainGroup && equals > 0 && !line.startsWith(u'#')) {
-            values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-        }
-    }
-    return values;
-}
-
 } // namespace
 
 Autostart::Autostart(QString executable, QString entryFileName)
@@ -102,7 +81,7 @@ bool Autostart::isEnabled() const
     if (!QFileInfo(path).isFile()) {
         return false;
     }
-    const QHash<QString, QString> values = mainGroup(path);
+    const QHash<QString, QString> values = readDesktopEntryMainGroup(path);
     return values.value(QStringLiteral("Hidden")) != QLatin1String("true") &&
            values.value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
 }

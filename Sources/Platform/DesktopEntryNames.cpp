@@ -1,8 +1,9 @@
 #include "Platform/DesktopEntryNames.h"
 
+#include "Platform/DesktopEntryFile.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -38,22 +39,9 @@ QStringList nameKeys()
 
 DesktopEntry readEntry(const QString& path, const QStringList& wantedNames)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return {};
-    }
-    QHash<QString, QString> values;
-    bool inMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u'[')) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (inMainGroup && equals > 0 && !line.startsWith(u'#')) {
-            values.insert(line.left(equals).trimmed(), unescaped(line.mid(equals + 1)));
-        }
+    QHash<QString, QString> values = readDesktopEntryMainGroup(path);
+    for (QString& value : values) {
+        value = unescaped(value);
     }
     DesktopEntry entry;
     entry.isApplication = values.value(QStringLiteral("Type")) == QLatin1String("Application");

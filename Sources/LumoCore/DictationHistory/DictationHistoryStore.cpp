@@ -3,6 +3,7 @@
 #include "Foundation/FileError.h"
 #include "Foundation/Json.h"
 #include "Foundation/OffThread.h"
+#include "Foundation/PrivateFolders.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QDir>
@@ -118,23 +119,6 @@ Loaded loadItems(const QString& filePath)
     }
 }
 
-// Creates the missing folders above the file, each private to the user: transcripts are nobody else's.
-void createFolder(const QString& folder)
-{
-    QStringList missing;
-    for (QString path = QDir::cleanPath(folder); !QFileInfo::exists(path); path = QFileInfo(path).path()) {
-        missing.prepend(path);
-        if (QFileInfo(path).path() == path) {
-            break;
-        }
-    }
-    for (const QString& path : std::as_const(missing)) {
-        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
-            throw FileError(FileError::Operation::create, path, systemReason());
-        }
-    }
-}
-
 void writeFile(const QString& filePath, const QByteArray& data)
 {
     QSaveFile file(filePath);
@@ -158,7 +142,8 @@ void saveItems(const QString& filePath, Items items, qint64 maxRecentCount)
     if (items.size() > maxRecentCount) {
         items.resize(maxRecentCount);
     }
-    createFolder(QFileInfo(filePath).path());
+    // Transcripts are nobody else's.
+    createPrivateFolders(QFileInfo(filePath).path());
     QJsonArray array;
     for (const DictationHistoryItem& item : std::as_const(items)) {
         array.append(item.toJson());
