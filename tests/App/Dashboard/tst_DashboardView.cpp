@@ -172,7 +172,7 @@ private Q_SLOTS:
             ScriptedResponse::json(200, feed(QStringLiteral("1.0.0"), QStringLiteral("1.0"))));
         m_core = std::make_unique<AppCore>(AppCoreOptions{m_service});
         m_updates = std::make_unique<LumoUpdateModel>(
-            m_feed->baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), QVersionNumber(1, 0));
+            m_feed->baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), QVersionNumber(1, 0, 0));
         QVERIFY(feedIdle(1));
         m_accessChecks = 0;
         m_access = true;
