@@ -1,9 +1,9 @@
 // Renders every phase of the recording HUD, the theme's shared components, the tray popup, the diagnostics
-// window, the dashboard and the settings window's pages (dark and light) to PNG files, so a reviewer can see them without
-// running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over the
-// application's core, which reads and writes the data folder, the settings and the keyring: run it through
-// scripts/screenshots.sh, which gives it a home folder and a D-Bus session of its own. The settings window is
-// shown with a temporary configuration folder on top of that.
+// window, the dashboard and the settings window's pages (dark and light) to PNG files, so a reviewer can see
+// them without running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over
+// the application's core, which reads and writes the data folder, the settings and the keyring: run it
+// through scripts/screenshots.sh, which gives it a home folder and a D-Bus session of its own. The settings
+// window is shown with a temporary configuration folder on top of that.
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
