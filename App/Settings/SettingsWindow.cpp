@@ -78,7 +78,12 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     setSelectedSection(LumoSettingsSection::dictation);
 }
 
-SettingsWindow::~SettingsWindow() = default;
+// A model download still running selects its model in the stored settings when it ends, through this
+// window's draft and its saving rule; the download owner keeps the draft until then.
+SettingsWindow::~SettingsWindow()
+{
+    m_modelDownloads.keepUntilFinished(*m_draft);
+}
 
 LumoSettingsDraftHolder& SettingsWindow::draft() const
 {

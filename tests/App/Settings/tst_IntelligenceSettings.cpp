@@ -13,6 +13,7 @@
 #include "Settings/SettingsViewState.h"
 #include "Theme/KMSymbols.h"
 
+#include "CountingDraft.h"
 #include "TemporaryHome.h"
 
 #include "Platform/X11/X11DesktopApplications.h"
@@ -29,20 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The plainest keeper of a draft: it counts the edits it is asked to keep.
-class CountingDraft : public LumoSettingsDraftHolder {
-public:
-    explicit CountingDraft(LumoSettingsDraft draft = {})
-        : LumoSettingsDraftHolder(std::move(draft))
-    {
-    }
-
-    int edits = 0;
-
-protected:
-    void draftEdited() override { ++edits; }
-};
-
 using Selection = std::optional<LLMSelection>;
 
 const QUuid endpointA = QUuid::fromString(QStringLiteral("{0D1C6A43-52D4-4F4E-9A53-5F3E8B2C1A01}"));
