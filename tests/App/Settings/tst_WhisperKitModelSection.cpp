@@ -2,6 +2,7 @@
 // throttled pieces with its pinned size and hash. Progress, the one write into the draft, cancel, failures
 // with "Try again", the download question, the warm state, and one transfer however often the page is left
 // and entered again.
+#include "Core/AppState.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/LumoSettingsDraftHolder.h"
 #include "Settings/Sections/WhisperKitModelSection.h"
@@ -96,13 +97,16 @@ class WhisperKitModelSectionTest : public QObject {
     QString base() const { return m_home->path() + QStringLiteral("/models"); }
 
     // The engine page of a window whose draft has the on-device engine and `model` chosen.
-    std::unique_ptr<SettingsWindow> makeWindow(const QString& model)
+    std::unique_ptr<SettingsWindow> makeWindow(const QString& model, const AppState* state = nullptr,
+                                               std::function<void()> retryWarmUp = {})
     {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
         options.store = LumoSettingsStore();
         options.accessibilityCheck = [] { return true; };
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         options.modelDownloads = m_downloads.get();
+        options.state = state;
+        options.retryWarmUp = std::move(retryWarmUp);
         LumoSettingsDraft draft;
         draft.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
         draft.whisperKitModel = model;
@@ -376,18 +380,21 @@ private Q_SLOTS:
             file.close();
             WhisperModelStore::writeManifest(base(), pinned(testModel));
         }
-        auto window = makeWindow(testModel);
+        // The window follows the application's state as it changes, and a new window starts from it.
+        AppState app;
         int retries = 0;
-        WhisperKitModelSection embedded(window->draft(), *m_downloads, state, [&retries] { ++retries; });
-        embedded.show();
-        QCOMPARE(child<QStackedWidget>(embedded, QStringLiteral("whisperKitModelStatus"))
-                     ->currentWidget()
-                     ->objectName(),
-                 page);
+        auto window = makeWindow(testModel, &app, [&retries] { ++retries; });
+        app.setWhisperKitWarmState(state);
+        QCOMPARE(statusPage(*window), page);
+        window.reset();
+        window = makeWindow(testModel, &app, [&retries] { ++retries; });
+        QCOMPARE(statusPage(*window), page);
         if (state.kind() == WhisperKitWarmState::Kind::failed) {
-            child<QPushButton>(embedded, QStringLiteral("retryPrewarmButton"))->click();
-            child<QPushButton>(embedded, QStringLiteral("retryPrewarmButton"))->click();
+            child<QPushButton>(*window, QStringLiteral("retryPrewarmButton"))->click();
+            child<QPushButton>(*window, QStringLiteral("retryPrewarmButton"))->click();
             QCOMPARE(retries, 2);
+            app.setWhisperKitWarmState(WhisperKitWarmState::warming(QDateTime::currentDateTimeUtc()));
+            QCOMPARE(statusPage(*window), QStringLiteral("modelStatus.preparing"));
         }
     }
 };
