@@ -7,6 +7,7 @@
 #include "Core/AppState.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/SettingsWindow.h"
+#include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
 #include "TemporaryHome.h"
@@ -34,7 +35,8 @@ private Q_SLOTS:
         core.state().setWhisperKitWarmState(WhisperKitWarmState::failed(QStringLiteral("boom")));
 
         {
-            WindowRouter router(core);
+            LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
+            WindowRouter router(core, updates);
             router.showSettings();
             auto* window = qobject_cast<SettingsWindow*>(router.settingsWindow());
             QVERIFY(window);
