@@ -81,12 +81,14 @@ void EngineConfigurator::retryWhisperKitPrewarm()
     if (m_state.settings().speechBackend != LumoSpeechBackendChoice::localWhisperKit) {
         return;
     }
+    // Forgetting the inputs first makes the reload that follows a dictation build and warm the engine anew,
+    // instead of keeping the one whose preparation failed.
+    m_inputs.reset();
     if (m_state.isDictationActive()) {
         m_log.log(QStringLiteral("Engine configuration deferred — dictation in progress"));
         Q_EMIT deferred();
         return;
     }
-    m_inputs.reset();
     configureWhisperKit();
 }
 

@@ -39,7 +39,8 @@ public:
     // True when the engine is in place with the ready status set. False with a status and last error that
     // say what to do (and engine, session and hotkey cleared), or when deferred.
     bool configureBackend();
-    // With the on-device engine chosen: builds it anew and starts a new warm-up. Otherwise nothing.
+    // With the on-device engine chosen: builds it anew and starts a new warm-up (during a dictation: in the
+    // reload after it). Otherwise nothing.
     void retryWhisperKitPrewarm();
 
 Q_SIGNALS:

@@ -48,6 +48,8 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     , m_autostart(std::move(options.autostartExecutable))
     , m_modelDownloads(options.modelDownloads ? *options.modelDownloads : WhisperKitModelDownloads::shared())
     , m_applications(std::move(options.applications))
+    , m_state(options.state)
+    , m_retryWarmUp(std::move(options.retryWarmUp))
     , m_sidebar(new SettingsSidebar(this))
     , m_pages(new QStackedWidget(this))
 {
@@ -78,7 +80,12 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     setSelectedSection(LumoSettingsSection::dictation);
 }
 
-SettingsWindow::~SettingsWindow() = default;
+// A model download still running selects its model in the stored settings when it ends, through this
+// window's draft and its saving rule; the download owner keeps the draft until then.
+SettingsWindow::~SettingsWindow()
+{
+    m_modelDownloads.keepUntilFinished(*m_draft);
+}
 
 LumoSettingsDraftHolder& SettingsWindow::draft() const
 {
@@ -113,7 +120,7 @@ QWidget* SettingsWindow::makePage(LumoSettingsSection section)
     case LumoSettingsSection::dictation:
         return new DictationPage(context, m_autostart);
     case LumoSettingsSection::engine:
-        return new EnginePage(context, m_modelDownloads);
+        return new EnginePage(context, m_modelDownloads, m_state, m_retryWarmUp);
     case LumoSettingsSection::intelligence:
         return new IntelligencePage(context, *m_applications);
     case LumoSettingsSection::advanced:

@@ -12,10 +12,12 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class ApiKeyFields;
+class AppState;
 class AutoSavingSettingsDraft;
 class LumoSettingsDraftHolder;
 class QStackedWidget;
@@ -49,6 +51,10 @@ public:
         WhisperKitModelDownloads* modelDownloads = nullptr;
         // The running applications the mode rules are made for.
         std::shared_ptr<DesktopApplications> applications;
+        // The application whose preparation of the on-device model the engine page shows, and how it is
+        // asked to prepare the model again; none: the model needs no preparation and there is no retry.
+        const AppState* state = nullptr;
+        std::function<void()> retryWarmUp;
 
         // The application's own: no store or keyring (the caller gives those), the providers' real API
         // roots, the X11 check, this executable and the X11 desktop's applications.
@@ -78,6 +84,8 @@ private:
     Autostart m_autostart;
     WhisperKitModelDownloads& m_modelDownloads;
     std::shared_ptr<DesktopApplications> m_applications;
+    const AppState* m_state;
+    std::function<void()> m_retryWarmUp;
     SettingsSidebar* m_sidebar;
     QStackedWidget* m_pages;
     LumoSettingsSection m_selectedSection = LumoSettingsSection::dictation;

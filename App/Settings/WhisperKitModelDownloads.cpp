@@ -6,6 +6,8 @@
 #include "Foundation/Detached.h"
 #include "Foundation/LumoError.h"
 
+#include <algorithm>
+
 WhisperKitModelDownloads::Source WhisperKitModelDownloads::Source::standard()
 {
     return Source{WhisperModelCatalog::availableModelIDs(), &WhisperModelCatalog::file,
@@ -88,7 +90,48 @@ void WhisperKitModelDownloads::cancel(const QString& model)
     m_running.erase(found);
     m_order.removeOne(model);
     progress->stop();
+    releaseKeptDrafts();
     Q_EMIT cancelled(model);
+}
+
+void WhisperKitModelDownloads::keepUntilFinished(LumoSettingsDraftHolder& draft)
+{
+    if (!isAwaited(&draft) || m_kept.contains(&draft)) {
+        return;
+    }
+    draft.setParent(this);
+    m_kept.append(&draft);
+}
+
+void WhisperKitModelDownloads::detach(LumoSettingsDraftHolder& draft)
+{
+    for (Running& download : m_running) {
+        download.drafts.removeAll(&draft);
+    }
+    releaseKeptDrafts();
+}
+
+bool WhisperKitModelDownloads::isAwaited(const LumoSettingsDraftHolder* draft) const
+{
+    return std::ranges::any_of(m_running, [draft](const Running& download) {
+        return std::ranges::any_of(download.drafts,
+                                   [draft](const auto& waiting) { return waiting == draft; });
+    });
+}
+
+void WhisperKitModelDownloads::releaseKeptDrafts()
+{
+    QList<QPointer<LumoSettingsDraftHolder>> idle;
+    m_kept.removeIf([this, &idle](const QPointer<LumoSettingsDraftHolder>& draft) {
+        const bool awaited = draft && isAwaited(draft);
+        if (!awaited) {
+            idle.append(draft);
+        }
+        return !awaited;
+    });
+    for (const QPointer<LumoSettingsDraftHolder>& draft : idle) {
+        delete draft.data();
+    }
 }
 
 bool WhisperKitModelDownloads::isCurrent(const QString& model, quint64 generation) const
@@ -112,6 +155,7 @@ void WhisperKitModelDownloads::succeed(const QString& model)
             draft->edit([&model](LumoSettingsDraft& edited) { edited.whisperKitModel = model; });
         }
     }
+    releaseKeptDrafts();
     Q_EMIT succeeded(model);
 }
 
@@ -119,6 +163,7 @@ void WhisperKitModelDownloads::fail(const QString& model, const QString& descrip
 {
     m_running.remove(model);
     m_order.removeOne(model);
+    releaseKeptDrafts();
     Q_EMIT failed(model, description);
 }
 

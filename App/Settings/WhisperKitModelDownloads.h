@@ -21,6 +21,10 @@ class LumoSettingsDraftHolder;
 // starting a second request, so leaving a page and coming back shows the same progress. A download runs
 // until it ends or is cancelled, whatever page is on screen; when it succeeds it writes the model id into
 // every draft that asked for it and is still there, through that draft's own rule for keeping edits.
+//
+// A closing settings window hands its draft over (keepUntilFinished), so a download that ends after the
+// window still selects its model in the stored settings. A first-run guide that is skipped or finished
+// detaches its draft, and nothing is written into it any more.
 class WhisperKitModelDownloads : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +59,12 @@ public:
     // Stops the download (its partial file is removed) without an error; nothing is selected.
     void cancel(const QString& model);
 
+    // Takes `draft` over from its closing owner while downloads it waits for are running, and deletes it
+    // once the last of them has ended. A draft that waits for none is left to its owner.
+    void keepUntilFinished(LumoSettingsDraftHolder& draft);
+    // No download writes into `draft` from now on.
+    void detach(LumoSettingsDraftHolder& draft);
+
 Q_SIGNALS:
     void progressChanged(const QString& model);
     void succeeded(const QString& model);
@@ -73,11 +83,15 @@ private:
     void report(const QString& model, double fraction);
     void succeed(const QString& model);
     void fail(const QString& model, const QString& description);
+    bool isAwaited(const LumoSettingsDraftHolder* draft) const;
+    void releaseKeptDrafts();
     static QCoro::Task<void> follow(QPointer<WhisperKitModelDownloads> self, QString model,
                                     std::shared_ptr<ModelDownloadProgress> progress, quint64 generation);
 
     Source m_source;
     QHash<QString, Running> m_running;
     QStringList m_order;
+    // Drafts of closed windows, owned here until their downloads have ended.
+    QList<QPointer<LumoSettingsDraftHolder>> m_kept;
     quint64 m_generation = 0;
 };

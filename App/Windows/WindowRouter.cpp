@@ -3,6 +3,7 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
+#include "Core/EngineConfigurator.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/SettingsWindow.h"
@@ -46,6 +47,8 @@ void WindowRouter::showSettings()
         // The keyring service the application reads its keys from.
         options.credentialStore =
             std::make_shared<LumoKeychainCredentialStore>(m_core.services().credentialStore.service());
+        options.state = &m_core.state();
+        options.retryWarmUp = [this] { m_core.engine().retryWhisperKitPrewarm(); };
         m_settings = new SettingsWindow(std::move(options));
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -116,6 +116,7 @@ QWidget* CustomEndpointsSection::makeEndpointRow(const CustomLLMEndpoint& endpoi
     name->setTextFormat(Qt::PlainText);
     name->setFont(SettingsFormPage::bodyFont());
     auto* address = new ElidedLabel(endpoint.baseURLString, Qt::ElideMiddle, row);
+    address->setObjectName(QStringLiteral("customEndpointAddress"));
     address->setFont(SettingsFormPage::captionFont());
     mute(address);
     texts->addWidget(name);

@@ -42,12 +42,16 @@ void bindPicker(QComboBox* picker, LumoSettingsDraftHolder& draft, Value LumoSet
 }
 } // namespace
 
-EnginePage::EnginePage(SettingsPageContext context, WhisperKitModelDownloads& downloads, QWidget* parent)
+EnginePage::EnginePage(SettingsPageContext context, WhisperKitModelDownloads& downloads,
+                       const AppState* state, std::function<void()> retryWarmUp, QWidget* parent)
     : SettingsFormPage(title(LumoSettingsSection::engine), parent)
     , m_context(context)
-    , m_modelSection(
-          new WhisperKitModelSection(context.draft, downloads, WhisperKitWarmState::notNeeded(), {}))
+    , m_modelSection(new WhisperKitModelSection(context.draft, downloads, WhisperKitWarmState::notNeeded(),
+                                                std::move(retryWarmUp)))
 {
+    if (state) {
+        m_modelSection->followWarmState(*state);
+    }
     //: Engine page section header
     addSection(tr("Recommended"))->addRow(makeGrid(Tier::recommended));
     //: Engine page section header

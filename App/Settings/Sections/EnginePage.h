@@ -8,7 +8,10 @@
 #include <QList>
 #include <QMap>
 
+#include <functional>
+
 class ApiKeySection;
+class AppState;
 class EngineCard;
 class QComboBox;
 class WhisperKitModelDownloads;
@@ -27,7 +30,11 @@ class EnginePage : public SettingsFormPage {
 public:
     enum class Tier { recommended, advanced };
 
-    EnginePage(SettingsPageContext context, WhisperKitModelDownloads& downloads, QWidget* parent = nullptr);
+    // The model section shows the warm state of `state` and its "Try again" calls `retryWarmUp`; without a
+    // state the model needs no preparation.
+    EnginePage(SettingsPageContext context, WhisperKitModelDownloads& downloads,
+               const AppState* state = nullptr, std::function<void()> retryWarmUp = {},
+               QWidget* parent = nullptr);
 
     // The engines of a tier in the order their grid shows them: declaration order, Groq first.
     static QList<LumoSpeechBackendChoice> engines(Tier tier);

@@ -92,6 +92,7 @@ public:
         title->setTextFormat(Qt::PlainText);
         title->setFont(SettingsFormPage::bodyFont());
         auto* subtitle = new ElidedLabel(DisplayTexts::displaySubtitle(mode), Qt::ElideRight, this);
+        subtitle->setObjectName(QStringLiteral("modeRowSubtitle"));
         subtitle->setFont(SettingsFormPage::captionFont());
         mute(subtitle);
         texts->addWidget(title);

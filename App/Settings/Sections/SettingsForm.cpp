@@ -46,11 +46,49 @@ void TintedLabel::applyTint()
     setPalette(tinted);
 }
 
+namespace {
+// Keeps a label in the muted colour of the appearance it is drawn in, also when the window or the desktop
+// changes the appearance later.
+class MutedColour : public QObject {
+public:
+    explicit MutedColour(QLabel* label)
+        : QObject(label)
+        , m_label(label)
+    {
+        apply();
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange) {
+            apply();
+        }
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const QColor colour = KMTheme::textMuted.resolved(m_label);
+        if (m_label->palette().color(QPalette::WindowText) == colour) {
+            return;
+        }
+        QPalette muted = m_label->palette();
+        muted.setColor(QPalette::WindowText, colour);
+        m_label->setPalette(muted);
+    }
+
+    QLabel* m_label;
+};
+} // namespace
+
 void mute(QLabel* label)
 {
-    QPalette muted = label->palette();
-    muted.setColor(QPalette::WindowText, KMTheme::textMuted.resolved(label));
-    label->setPalette(muted);
+    // A label inside a button (a whole-row button) would otherwise draw in the button's text colour.
+    label->setForegroundRole(QPalette::WindowText);
+    new MutedColour(label);
 }
 
 // The rounded group behind the rows, with a hairline between each two visible rows.

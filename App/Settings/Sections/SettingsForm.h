@@ -26,8 +26,8 @@ private:
     KMAdaptiveColor m_tint;
 };
 
-// Gives a label the muted colour of captions in the appearance it is drawn in now (for labels that are made
-// again with their rows, like the lines under a list entry's name).
+// Gives a label the muted colour of captions in the appearance it is drawn in, from now on (for labels that
+// are made again with their rows, like the lines under a list entry's name).
 void mute(QLabel* label);
 
 // One section of a grouped form: a header above a rounded group of rows, a footer below it. A hidden row

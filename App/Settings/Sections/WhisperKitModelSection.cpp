@@ -1,5 +1,6 @@
 #include "Settings/Sections/WhisperKitModelSection.h"
 
+#include "Core/AppState.h"
 #include "Settings/LumoSettingsDraftHolder.h"
 #include "Settings/LumoSpeechBackendChoice.h"
 #include "Settings/WhisperKitModelDownloads.h"
@@ -87,6 +88,13 @@ void WhisperKitModelSection::setWarmState(WhisperKitWarmState warmState)
 {
     m_warmState = std::move(warmState);
     showState();
+}
+
+void WhisperKitModelSection::followWarmState(const AppState& state)
+{
+    setWarmState(state.whisperKitWarmState());
+    connect(&state, &AppState::whisperKitWarmStateChanged, this,
+            [this, &state] { setWarmState(state.whisperKitWarmState()); });
 }
 
 QString WhisperKitModelSection::approximateSize(const QString& model)

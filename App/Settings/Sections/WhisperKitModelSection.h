@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class AppState;
 class LumoSettingsDraftHolder;
 class QComboBox;
 class QLabel;
@@ -35,6 +36,8 @@ public:
 
     // The engine's preparation of the model, as the application reports it.
     void setWarmState(WhisperKitWarmState warmState);
+    // Shows the application's warm state from now on, as it changes.
+    void followWarmState(const AppState& state);
 
     // The picker's choice: the draft's model at once when it is on disk, otherwise the download question.
     void pickModel(const QString& model);

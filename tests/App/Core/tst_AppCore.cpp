@@ -261,6 +261,26 @@ private Q_SLOTS:
         QCOMPARE(core->state().settings().language, LumoLanguageChoice::danish);
     }
 
+    // "Try again" on the on-device model's preparation while a dictation runs: nothing is replaced under
+    // the dictation, and the retry is not lost: the reload after it builds the engine and warms it anew.
+    void warmUpRetryDuringADictationRunsAfterIt()
+    {
+        LumoAppSettings settings;
+        settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
+        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+        const auto core = startCore();
+        const SharedSpeechToTextBackend engine = core->state().backend();
+        QVERIFY(engine);
+
+        core->state().setRecording(true);
+        core->engine().retryWhisperKitPrewarm();
+        QCOMPARE(core->state().backend(), engine);
+        core->state().setRecording(false);
+        core->reloader().runDeferredReloadIfNeeded();
+        QCOMPARE(countOf(*core, QStringLiteral("Running deferred configuration reload")), 1);
+        QVERIFY(core->state().backend() != engine);
+    }
+
     void writesThatLeaveTheEngineAloneKeepItAndComeAsOneReload()
     {
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());

@@ -5,6 +5,7 @@
 #include "Settings/LumoSettingsDraftHolder.h"
 #include "Settings/Sections/AppRulesSection.h"
 
+#include "CountingDraft.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 
@@ -20,17 +21,6 @@
 namespace {
 constexpr int waitMs = 30'000;
 const QString probeClass = QStringLiteral("LumoRuleProbe");
-
-class CountingDraft : public LumoSettingsDraftHolder {
-public:
-    explicit CountingDraft(LumoSettingsDraft draft)
-        : LumoSettingsDraftHolder(std::move(draft))
-    {
-    }
-
-protected:
-    void draftEdited() override {}
-};
 
 void choose(QComboBox* picker, const QString& text)
 {

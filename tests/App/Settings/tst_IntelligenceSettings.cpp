@@ -13,6 +13,7 @@
 #include "Settings/SettingsViewState.h"
 #include "Theme/KMSymbols.h"
 
+#include "CountingDraft.h"
 #include "TemporaryHome.h"
 
 #include "Platform/X11/X11DesktopApplications.h"
@@ -25,24 +26,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// The plainest keeper of a draft: it counts the edits it is asked to keep.
-class CountingDraft : public LumoSettingsDraftHolder {
-public:
-    explicit CountingDraft(LumoSettingsDraft draft = {})
-        : LumoSettingsDraftHolder(std::move(draft))
-    {
-    }
-
-    int edits = 0;
-
-protected:
-    void draftEdited() override { ++edits; }
-};
-
 using Selection = std::optional<LLMSelection>;
 
 const QUuid endpointA = QUuid::fromString(QStringLiteral("{0D1C6A43-52D4-4F4E-9A53-5F3E8B2C1A01}"));
@@ -101,6 +89,7 @@ DictationMode customMode(DictationMode::Behavior behavior)
 
 Q_DECLARE_METATYPE(LLMSelectionPicker::Options)
 Q_DECLARE_METATYPE(Selection)
+Q_DECLARE_METATYPE(KMAppearance)
 
 class IntelligenceSettingsTest : public QObject {
     Q_OBJECT
@@ -388,6 +377,51 @@ private Q_SLOTS:
         IntelligencePage page({draft, keys, view}, applications);
         QCOMPARE(page.findChildren<QWidget*>(QStringLiteral("activeBadge")).size(), badges);
         QCOMPARE(page.findChildren<QWidget*>(QStringLiteral("modeRow")).size(), draft.draft().modes.size());
+    }
+
+    // The second lines of the mode rows and of the endpoint rows are drawn in the muted colour of the
+    // appearance, whether the window had it when the page was built or took it later (the desktop switched).
+    void mutedSecondLines_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::addColumn<bool>("later");
+        QTest::newRow("dark") << KMAppearance::dark << false;
+        QTest::newRow("light") << KMAppearance::light << false;
+        QTest::newRow("dark later") << KMAppearance::dark << true;
+        QTest::newRow("light later") << KMAppearance::light << true;
+    }
+
+    void mutedSecondLines()
+    {
+        QFETCH(KMAppearance, appearance);
+        QFETCH(bool, later);
+        const KMAppearance other =
+            appearance == KMAppearance::dark ? KMAppearance::light : KMAppearance::dark;
+        LumoSettingsDraft start;
+        start.customEndpoints = {CustomLLMEndpoint{QUuid::createUuid(), QStringLiteral("Spark"),
+                                                   QStringLiteral("http://127.0.0.1:8080/v1"), false}};
+        CountingDraft draft(start);
+        ApiKeyFields keys(nullptr, {});
+        SettingsViewState view([] { return true; });
+        X11DesktopApplications applications;
+        QWidget window;
+        window.setPalette(KMTheme::palette(later ? other : appearance));
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new IntelligencePage({draft, keys, view}, applications);
+        layout->addWidget(page);
+        auto* endpoints = new CustomEndpointsSection(draft);
+        layout->addWidget(endpoints);
+        window.show();
+        if (later) {
+            window.setPalette(KMTheme::palette(appearance));
+        }
+        const QList<QLabel*> lines =
+            page->findChildren<QLabel*>(QStringLiteral("modeRowSubtitle")) +
+            endpoints->findChildren<QLabel*>(QStringLiteral("customEndpointAddress"));
+        QCOMPARE(lines.size(), draft.draft().modes.size() + 1);
+        for (const QLabel* line : lines) {
+            QCOMPARE(line->palette().color(line->foregroundRole()), KMTheme::textMuted.resolved(appearance));
+        }
     }
 
     void builtInRawEditor()

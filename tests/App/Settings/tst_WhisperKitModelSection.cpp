@@ -2,15 +2,19 @@
 // throttled pieces with its pinned size and hash. Progress, the one write into the draft, cancel, failures
 // with "Try again", the download question, the warm state, and one transfer however often the page is left
 // and entered again.
+#include "Core/AppState.h"
+#include "Settings/LumoNotificationNames.h"
 #include "Settings/LumoSettingsDraftHolder.h"
 #include "Settings/Sections/WhisperKitModelSection.h"
 #include "Settings/SettingsWindow.h"
 #include "Settings/WhisperKitModelDownloads.h"
 
+#include "CountingDraft.h"
 #include "HttpTestServer.h"
 #include "TemporaryHome.h"
 
 #include "Backends/OnDevice/WhisperModelStore.h"
+#include "Platform/NotificationCenter.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -24,7 +28,8 @@
 #include <QTest>
 
 namespace {
-const QString testModel = QStringLiteral("test-model");
+// A model the catalog offers, so that the stored record keeps it.
+const QString testModel = QStringLiteral("small");
 const QString otherModel = QStringLiteral("other-model");
 constexpr int waitMs = 120000; // an event awaited, never a deadline raced
 
@@ -92,13 +97,16 @@ class WhisperKitModelSectionTest : public QObject {
     QString base() const { return m_home->path() + QStringLiteral("/models"); }
 
     // The engine page of a window whose draft has the on-device engine and `model` chosen.
-    std::unique_ptr<SettingsWindow> makeWindow(const QString& model)
+    std::unique_ptr<SettingsWindow> makeWindow(const QString& model, const AppState* state = nullptr,
+                                               std::function<void()> retryWarmUp = {})
     {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
         options.store = LumoSettingsStore();
         options.accessibilityCheck = [] { return true; };
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         options.modelDownloads = m_downloads.get();
+        options.state = state;
+        options.retryWarmUp = std::move(retryWarmUp);
         LumoSettingsDraft draft;
         draft.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
         draft.whisperKitModel = model;
@@ -243,6 +251,52 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(window->draft().draft().whisperKitModel, testModel, waitMs);
     }
 
+    // The window closes mid-download (it is deleted on close); one opened meanwhile shows the same download.
+    // The finished download still selects the model in the stored settings, with one write.
+    void aClosedWindowStillSelectsTheModelOnce()
+    {
+        m_hub->enqueue(throttled());
+        auto first = makeWindow(otherModel);
+        QTRY_VERIFY(question(*first) && question(*first)->isVisible());
+        child<QPushButton>(*first, QStringLiteral("cancelDownloadQuestionButton"))->click();
+        section(*first).startDownload(testModel);
+        QTRY_VERIFY_WITH_TIMEOUT(m_downloads->progress(testModel).value_or(0) > 0, waitMs);
+        first.reset();
+        auto second = makeWindow(otherModel);
+        second.reset();
+
+        QSignalSpy posts(&NotificationCenter::instance(), &NotificationCenter::posted);
+        QSignalSpy succeeded(m_downloads.get(), &WhisperKitModelDownloads::succeeded);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.size(), 1, waitMs);
+        QCOMPARE(LumoSettingsStore().load().whisperKitModel, testModel);
+        QCOMPARE(posts.count(QVariantList{lumoSettingsDidChange()}), 1);
+        // The closed windows' drafts are gone with the download.
+        QVERIFY(m_downloads->findChildren<LumoSettingsDraftHolder*>().isEmpty());
+    }
+
+    // A first-run guide skipped mid-download detaches its draft: the download ends, nothing is written into
+    // the guide's draft, and a window's draft waiting for the same download still gets the model.
+    void aDetachedDraftIsNotWritten()
+    {
+        m_hub->enqueue(throttled());
+        CountingDraft guide;
+        guide.edit([](LumoSettingsDraft& draft) { draft.whisperKitModel = otherModel; });
+        auto embedded = std::make_unique<WhisperKitModelSection>(guide, *m_downloads,
+                                                                 WhisperKitWarmState::notNeeded(), nullptr);
+        embedded->startDownload(testModel);
+        auto window = makeWindow(otherModel);
+        QCOMPARE(section(*window).downloadingModel(), testModel);
+
+        m_downloads->detach(guide);
+        embedded.reset();
+        QSignalSpy succeeded(m_downloads.get(), &WhisperKitModelDownloads::succeeded);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.size(), 1, waitMs);
+        QCOMPARE(guide.draft().whisperKitModel, otherModel);
+        QCOMPARE(guide.edits, 1);
+        QCOMPARE(window->draft().draft().whisperKitModel, testModel);
+        QCOMPARE(m_hub->requests().size(), 1);
+    }
+
     void cancelLeavesNothing()
     {
         ScriptedResponse slow = throttled();
@@ -326,18 +380,21 @@ private Q_SLOTS:
             file.close();
             WhisperModelStore::writeManifest(base(), pinned(testModel));
         }
-        auto window = makeWindow(testModel);
+        // The window follows the application's state as it changes, and a new window starts from it.
+        AppState app;
         int retries = 0;
-        WhisperKitModelSection embedded(window->draft(), *m_downloads, state, [&retries] { ++retries; });
-        embedded.show();
-        QCOMPARE(child<QStackedWidget>(embedded, QStringLiteral("whisperKitModelStatus"))
-                     ->currentWidget()
-                     ->objectName(),
-                 page);
+        auto window = makeWindow(testModel, &app, [&retries] { ++retries; });
+        app.setWhisperKitWarmState(state);
+        QCOMPARE(statusPage(*window), page);
+        window.reset();
+        window = makeWindow(testModel, &app, [&retries] { ++retries; });
+        QCOMPARE(statusPage(*window), page);
         if (state.kind() == WhisperKitWarmState::Kind::failed) {
-            child<QPushButton>(embedded, QStringLiteral("retryPrewarmButton"))->click();
-            child<QPushButton>(embedded, QStringLiteral("retryPrewarmButton"))->click();
+            child<QPushButton>(*window, QStringLiteral("retryPrewarmButton"))->click();
+            child<QPushButton>(*window, QStringLiteral("retryPrewarmButton"))->click();
             QCOMPARE(retries, 2);
+            app.setWhisperKitWarmState(WhisperKitWarmState::warming(QDateTime::currentDateTimeUtc()));
+            QCOMPARE(statusPage(*window), QStringLiteral("modelStatus.preparing"));
         }
     }
 };
