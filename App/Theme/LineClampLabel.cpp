@@ -26,6 +26,16 @@ void LineClampLabel::setText(const QString& text)
     update();
 }
 
+void LineClampLabel::setMaximumLines(int maximumLines)
+{
+    if (maximumLines == m_maximumLines) {
+        return;
+    }
+    m_maximumLines = maximumLines;
+    updateGeometry();
+    update();
+}
+
 void LineClampLabel::setColor(const KMAdaptiveColor& color)
 {
     m_color = color;

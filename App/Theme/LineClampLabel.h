@@ -19,6 +19,7 @@ public:
     // Resolved against the appearance at every paint; the palette's text colour until set.
     void setColor(const KMAdaptiveColor& color);
     int maximumLines() const { return m_maximumLines; }
+    void setMaximumLines(int maximumLines);
 
     // The lines shown at `width`, each as drawn (the last one possibly elided).
     QStringList linesAt(qreal width) const;
