@@ -242,12 +242,12 @@ void HistorySection::askToClear()
         m_confirmation->raise();
         return;
     }
-    //: Title of the question before the whole history is cleared
-    m_confirmation =
-        new QMessageBox(QMessageBox::Warning, tr("Clear history?"),
-                        //: Question before the whole history is cleared
-                        tr("Every dictation in the history will be removed. This cannot be undone."),
-                        QMessageBox::Cancel, this);
+    //: Question before the whole history is cleared
+    const QString question = tr("Clear history?");
+    m_confirmation = new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::Cancel, this);
+    //: Explanation under the question before the whole history is cleared
+    m_confirmation->setInformativeText(
+        tr("Every dictation in the history will be removed. This cannot be undone."));
     //: Button that confirms clearing the whole history
     QPushButton* clear = m_confirmation->addButton(tr("Clear History"), QMessageBox::DestructiveRole);
     m_confirmation->setDefaultButton(QMessageBox::Cancel);

@@ -4,13 +4,14 @@
 #include "Core/HistoryOperations.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 ReinsertOnReturn::ReinsertOnReturn(HistoryOperations& history, AppState& state, QObject* parent)
     : QObject(parent)
     , m_history(history)
     , m_state(state)
 {
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, &ReinsertOnReturn::pasteIfReturned);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &ReinsertOnReturn::pasteIfReturned);
 }
 
 void ReinsertOnReturn::request(const DictationHistoryItem& item)
@@ -23,7 +24,8 @@ void ReinsertOnReturn::request(const DictationHistoryItem& item)
 
 void ReinsertOnReturn::pasteIfReturned()
 {
-    if (!m_waiting || QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    // None of Lumo's windows has the focus: another application has it, the one the user went back to.
+    if (!m_waiting || QGuiApplication::focusWindow()) {
         return;
     }
     const DictationHistoryItem item = *std::exchange(m_waiting, std::nullopt);
