@@ -2,6 +2,7 @@
 
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
+#include "Dashboard/DashboardView.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Windows/WindowRouter.h"
 
@@ -43,17 +44,19 @@ QLabel* errorLabel(const AppState& state, QWidget* parent)
 }
 } // namespace
 
-MainWindow::MainWindow(AppCore& core, WindowRouter& router, QWidget* parent)
+MainWindow::MainWindow(AppCore& core, LumoUpdateModel& updates, WindowRouter& router, QWidget* parent)
     : QWidget(parent)
     , m_core(core)
     , m_router(router)
     , m_pages(new QStackedWidget(this))
+    , m_dashboard(new DashboardView(
+          core, updates, [&router] { router.showSettings(); }, this))
 {
     //: Main window title
     setWindowTitle(tr("Lumo"));
     resize(860, 620);
-    m_pages->insertWidget(onboardingPage, makePage(false));
-    m_pages->insertWidget(dashboardPage, makePage(true));
+    m_pages->insertWidget(onboardingPage, makeOnboardingPage());
+    m_pages->insertWidget(dashboardPage, m_dashboard);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
@@ -78,7 +81,7 @@ void MainWindow::followOnboardingFlag()
     m_pages->setCurrentIndex(completed ? dashboardPage : onboardingPage);
 }
 
-QWidget* MainWindow::makePage(bool dashboard)
+QWidget* MainWindow::makeOnboardingPage()
 {
     auto* page = new QWidget(this);
     auto* title = new QLabel(page);
@@ -87,18 +90,13 @@ QWidget* MainWindow::makePage(bool dashboard)
     titleFont.setBold(true);
     title->setFont(titleFont);
     //: Main window heading
-    title->setText(dashboard ? tr("Lumo") : tr("Welcome to Lumo"));
+    title->setText(tr("Welcome to Lumo"));
 
     auto* note = new QLabel(page);
     note->setWordWrap(true);
-    note->setText(
-        dashboard
-            //: Main window stand-in text
-            ? tr("Hold the dictation key, speak, and let go. The dashboard with history and statistics "
-                 "is not part of this version yet.")
-            //: Main window stand-in text
-            : tr("The guide that sets Lumo up is not part of this version yet. Choose an engine and add "
-                 "its API key in the settings; the diagnostics show what Lumo is doing."));
+    //: Main window stand-in text
+    note->setText(tr("The guide that sets Lumo up is not part of this version yet. Choose an engine and add "
+                     "its API key in the settings; the diagnostics show what Lumo is doing."));
 
     //: Button that opens the settings window
     auto* settings = new QPushButton(tr("Settings…"), page);
@@ -113,13 +111,11 @@ QWidget* MainWindow::makePage(bool dashboard)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(settings);
     buttons->addWidget(diagnostics);
-    if (!dashboard) {
-        //: Button that leaves the first-run guide for the dashboard
-        auto* skip = new QPushButton(tr("Skip the guide"), page);
-        connect(skip, &QPushButton::clicked, this,
-                [] { UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true); });
-        buttons->addWidget(skip);
-    }
+    //: Button that leaves the first-run guide for the dashboard
+    auto* skip = new QPushButton(tr("Skip the guide"), page);
+    connect(skip, &QPushButton::clicked, this,
+            [] { UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true); });
+    buttons->addWidget(skip);
     buttons->addStretch();
     buttons->addWidget(quit);
 
