@@ -3,11 +3,11 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/HistoryOperations.h"
-#include "Dashboard/DashboardSectionTitle.h"
 #include "Dashboard/History/HistoryGroupHeader.h"
 #include "Dashboard/History/HistoryRow.h"
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/ReinsertOnReturn.h"
+#include "Dashboard/SectionTitle.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMTheme.h"
@@ -66,7 +66,7 @@ QWidget* HistorySection::makeHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     //: Dashboard section title
-    row->addWidget(new DashboardSectionTitle(tr("History"), QStringLiteral("clock.arrow.circlepath")), 0,
+    row->addWidget(new SectionTitle(tr("History"), QStringLiteral("clock.arrow.circlepath")), 0,
                    Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(m_search, 0, Qt::AlignVCenter);
