@@ -36,6 +36,13 @@ QString abbreviatedDateFormat(const QLocale& locale)
     return format.trimmed();
 }
 
+// Hours and minutes in the locale's order: some locales' short format carries the seconds too.
+QString shortTimeFormat(const QLocale& locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
+
 // The raw transcript's block of an open row, on the hover colour in a rounded rectangle.
 class RawBlock : public QWidget {
 public:
@@ -123,7 +130,7 @@ QHBoxLayout* HistoryRow::makeMetaLine()
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    line->addWidget(m_timestamp);
+    line->addWidget(m_timestamp, 0, Qt::AlignVCenter);
     for (HistoryMetaChip* chip : std::as_const(m_chips)) {
         line->addWidget(chip);
     }
@@ -164,7 +171,7 @@ QString HistoryRow::rowTimestamp(const QDateTime& date, const QDateTime& now)
 {
     const QLocale locale;
     const QDateTime local = date.toLocalTime();
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    const QString time = locale.toString(local.time(), shortTimeFormat(locale));
     if (local.date() == now.toLocalTime().date()) {
         return time;
     }

@@ -62,6 +62,7 @@ QWidget* HistorySection::makeHeader()
     connect(m_clear, &QAbstractButton::clicked, this, &HistorySection::askToClear);
 
     auto* header = new QWidget;
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);

@@ -291,17 +291,36 @@ private Q_SLOTS:
         QCOMPARE(row(raw)->chipTexts(), chips);
     }
 
+    void timestampShowsTheDateOnlyBeforeToday_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("daysBefore");
+        QTest::addColumn<QString>("text");
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("today") << english << 0 << QStringLiteral("9:05\u202fAM|9:05 AM");
+        QTest::newRow("yesterday") << english << 1
+                                   << QStringLiteral("Dec 13, 2026 9:05\u202fAM|Dec 13, 2026 9:05 AM");
+        QTest::newRow("today, German") << german << 0 << QStringLiteral("09:05");
+        QTest::newRow("last year, German") << german << 365 << QStringLiteral("14. Dez. 2025 09:05");
+    }
+
+    // The time alone today, with the short date before; hours and minutes only, whatever the locale's short
+    // format holds.
     void timestampShowsTheDateOnlyBeforeToday()
     {
-        const QDateTime now = QDateTime::currentDateTime();
-        const QDateTime earlier(now.date(), QTime(0, 1));
-        const QDateTime yesterday = earlier.addDays(-1);
-        const QLocale locale;
-        QCOMPARE(HistoryRow::rowTimestamp(earlier, now), locale.toString(QTime(0, 1), QLocale::ShortFormat));
-        const QString older = HistoryRow::rowTimestamp(yesterday, now);
-        QVERIFY2(older.endsWith(locale.toString(QTime(0, 1), QLocale::ShortFormat)), qPrintable(older));
-        QVERIFY2(older.contains(locale.toString(yesterday.date(), QStringLiteral("MMM"))), qPrintable(older));
-        QVERIFY2(older.contains(QString::number(yesterday.date().year())), qPrintable(older));
+        QFETCH(QLocale, locale);
+        QFETCH(int, daysBefore);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const QDateTime now(QDate(2026, 12, 14), QTime(15, 0));
+        const QDateTime created = QDateTime(QDate(2026, 12, 14), QTime(9, 5)).addDays(-daysBefore);
+        const QString shown = HistoryRow::rowTimestamp(created.toUTC(), now);
+        QLocale::setDefault(before);
+        // Newer locale data puts a narrow no-break space before AM.
+        QVERIFY2(text.split(u'|').contains(shown), qPrintable(shown));
     }
 
     void actionsShowWhileHovering()
