@@ -12,6 +12,7 @@
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
+#include "Xdotool.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
 #include "Intelligence/DictationMode.h"
@@ -107,11 +108,6 @@ private:
     std::mutex m_mutex;
     QByteArray m_queued;
 };
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // The samples of the WAV file inside a multipart upload (or of a WAV file itself).
 QByteArray wavSamples(const QByteArray& bytes)
