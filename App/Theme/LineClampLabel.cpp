@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -92,6 +93,16 @@ QSize LineClampLabel::sizeHint() const
 QSize LineClampLabel::minimumSizeHint() const
 {
     return QSize(0, heightForWidth(qMax(1, width())));
+}
+
+void LineClampLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The minimum height is that of the lines at the current width: a layout that asked at another width
+    // (a label built out of sight is narrow) asks again.
+    if (event->size().width() != event->oldSize().width()) {
+        updateGeometry();
+    }
 }
 
 void LineClampLabel::paintEvent(QPaintEvent*)

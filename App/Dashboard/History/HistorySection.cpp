@@ -21,6 +21,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// A card gives its content the width the content asks for: the empty card's row asks for all of it, so its
+// subtitle wraps at the card's edge, not at a label's preferred width.
+class CardRow : public QWidget {
+public:
+    QSize sizeHint() const override { return QSize(QWIDGETSIZE_MAX, QWidget::sizeHint().height()); }
+};
+} // namespace
+
 HistorySection::HistorySection(AppCore& core, QWidget* parent)
     : QWidget(parent)
     , m_core(core)
@@ -91,7 +100,7 @@ QWidget* HistorySection::makeEmptyCard()
     texts->addWidget(title);
     texts->addWidget(subtitle);
 
-    auto* content = new QWidget;
+    auto* content = new CardRow;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
