@@ -1,9 +1,9 @@
 // Renders every phase of the recording HUD, the theme's shared components, the tray popup, the diagnostics
-// window and the settings window's pages (dark and light) to PNG files, so a reviewer can see them without
-// running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over the
-// application's core, which reads and writes the data folder, the settings and the keyring: run it through
-// scripts/screenshots.sh, which gives it a home folder and a D-Bus session of its own. The settings window is
-// shown with a temporary configuration folder on top of that.
+// window, the dashboard and the settings window's pages (dark and light) to PNG files, so a reviewer can see
+// them without running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over
+// the application's core, which reads and writes the data folder, the settings and the keyring: run it
+// through scripts/screenshots.sh, which gives it a home folder and a D-Bus session of its own. The settings
+// window is shown with a temporary configuration folder on top of that.
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
@@ -43,6 +43,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -682,6 +683,8 @@ QList<SettingsShot> settingsShots()
 int main(int argc, char** argv)
 {
     defaultHandler = qInstallMessageHandler(reportAllButRaising);
+    // The dashboard's banner comes from a real check, which reports what it found: not a warning.
+    QLoggingCategory::setFilterRules(QStringLiteral("dk.tesk.lumo.updates.info=false"));
     QApplication app(argc, argv);
     if (argc != 2) {
         QTextStream(stderr) << "usage: lumo-screenshots OUTPUT-FOLDER" << Qt::endl;

@@ -117,6 +117,8 @@ Scratchpad::Scratchpad(const AppState& state, QWidget* parent)
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setAutoFillBackground(false);
     m_editor->setTabChangesFocus(true);
+    // As tall as the frame makes it: the frame's minimum, or more when the column has room to give.
+    m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     QPalette colors = m_editor->palette();
     colors.setColor(QPalette::Base, Qt::transparent);
     m_editor->setPalette(colors);

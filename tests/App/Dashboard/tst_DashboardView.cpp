@@ -317,6 +317,10 @@ private Q_SLOTS:
         QVERIFY(showView());
         QCOMPARE(m_accessChecks, 1);
         QVERIFY(m_view->warnings()->accessibilityRow()->isVisible());
+        // The row spans the card: its button sits at the trailing edge.
+        const QPushButton* grant = m_view->warnings()->grantButton();
+        QTRY_VERIFY(grant->mapTo(m_view->warnings(), QPoint(grant->width(), 0)).x() >
+                    m_view->warnings()->width() - 20);
 
         // A dictation under way keeps its engine and session: the reload waits for it.
         state().setRecording(true);
