@@ -23,6 +23,7 @@ void LineClampLabel::setText(const QString& text)
         return;
     }
     m_text = text;
+    m_cachedLines.reset();
     updateGeometry();
     update();
 }
@@ -33,6 +34,7 @@ void LineClampLabel::setMaximumLines(int maximumLines)
         return;
     }
     m_maximumLines = maximumLines;
+    m_cachedLines.reset();
     updateGeometry();
     update();
 }
@@ -45,7 +47,20 @@ void LineClampLabel::setColor(const KMAdaptiveColor& color)
 
 QStringList LineClampLabel::linesAt(qreal width) const
 {
-    return clampedLines(m_text, font(), m_maximumLines, width);
+    // Layouts ask for the height at the same width many times over: the lines are kept for the last width.
+    if (!m_cachedLines || m_cachedWidth != width) {
+        m_cachedLines = clampedLines(m_text, font(), m_maximumLines, width);
+        m_cachedWidth = width;
+    }
+    return *m_cachedLines;
+}
+
+void LineClampLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_cachedLines.reset();
+    }
+    QWidget::changeEvent(event);
 }
 
 QStringList LineClampLabel::clampedLines(const QString& source, const QFont& font, int maximumLines,

@@ -34,9 +34,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_text;
     std::optional<KMAdaptiveColor> m_color;
     int m_maximumLines;
+    mutable std::optional<QStringList> m_cachedLines;
+    mutable qreal m_cachedWidth = 0;
 };
