@@ -5,6 +5,7 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/DashboardView.h"
+#include "Dashboard/History/HistorySection.h"
 #include "Updates/LumoUpdateModel.h"
 
 #include <QApplication>
@@ -110,7 +111,11 @@ void dashboardFirstShow(benchmark::State& state, const QString& name, int histor
 {
     Fixture& f = *theFixture;
     f.setHistory(historyItems);
-    measure(state, name, [&f] { return new DashboardView(f.core, f.updates, [] {}); });
+    measure(state, name, [&f] {
+        auto* view = new DashboardView(f.core, f.updates, [] {});
+        view->addHistorySection(new HistorySection(f.core));
+        return view;
+    });
 }
 
 void BM_DashboardFirstShowEmptyHistory(benchmark::State& state)

@@ -8,6 +8,10 @@
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 #include "Dashboard/DashboardView.h"
+#include "Dashboard/History/HistoryGroupHeader.h"
+#include "Dashboard/History/HistoryRow.h"
+#include "Dashboard/History/HistorySearchField.h"
+#include "Dashboard/History/HistorySection.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
@@ -38,6 +42,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
@@ -435,6 +440,7 @@ bool saveDashboard(KMAppearance appearance, bool busy, const QDir& folder)
     options.accessibilityCheck = [busy] { return !busy; };
     DashboardView view(
         core, updates, [] {}, options);
+    view.addHistorySection(new HistorySection(core));
     view.setPalette(KMTheme::palette(appearance));
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(860, 620);
@@ -446,6 +452,74 @@ bool saveDashboard(KMAppearance appearance, bool busy, const QDir& folder)
     const QString name = (busy ? QStringLiteral("dashboard") : QStringLiteral("dashboard-fresh")) +
                          appearanceSuffix(appearance);
     const bool written = write(view.grab(), folder, name);
+    core.shutdown();
+    return written;
+}
+
+// A history of a few days in three applications: a dictation a model cleaned up, long ones, one without an
+// application, and one from yesterday.
+QList<DictationHistoryItem> historyShotItems()
+{
+    const auto entry = [](const QString& raw, std::optional<QString> cleaned, std::optional<QString> app,
+                          std::optional<QString> mode, std::optional<double> seconds, int minutesAgo) {
+        DictationHistoryItem item = historyItem(raw, std::move(cleaned), minutesAgo);
+        item.targetAppName = std::move(app);
+        item.modeName = std::move(mode);
+        item.audioDurationSeconds = seconds;
+        return item;
+    };
+    return {
+        entry(QStringLiteral(
+                  "thanks for the notes from yesterday i went through all of them and i think we can "
+                  "ship on friday"),
+              QStringLiteral(
+                  "Thanks for the notes from yesterday. I went through all of them, and I think we can "
+                  "ship the first version on Friday if the review goes well."),
+              QStringLiteral("Thunderbird"), QStringLiteral("Clean text"), 7.6, 3),
+        entry(QStringLiteral(
+                  "git rebase the feature branch onto main and rerun the flaky integration tests before "
+                  "anyone merges, then post the numbers in the channel so that we can compare them "
+                  "with last week's run and decide whether the cache change helped or made things "
+                  "worse for the slow machines"),
+              std::nullopt, QStringLiteral("Konsole"), QStringLiteral("VibeCode"), 14.2, 9),
+        entry(QStringLiteral("Remind me to book the train tickets for the conference."), std::nullopt,
+              std::nullopt, std::nullopt, 3.1, 26),
+        entry(QStringLiteral("Could you send me the slides before the call?"), std::nullopt,
+              QStringLiteral("Thunderbird"), QStringLiteral("Raw"), 2.4, 41),
+        entry(QStringLiteral("cargo build --release"), std::nullopt, QStringLiteral("Konsole"), std::nullopt,
+              std::nullopt, 60 * 26),
+    };
+}
+
+// The dashboard's history section alone, as wide as the dashboard's column: empty, or with items, one of
+// them open and one under the pointer, or searched for something it does not hold.
+bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& folder)
+{
+    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    QWidget window;
+    window.setPalette(KMTheme::palette(appearance));
+    window.setAutoFillBackground(true);
+    auto* section = new HistorySection(core);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(section);
+    window.setFixedWidth(760);
+    if (variant != QLatin1String("empty")) {
+        core.state().setHistoryItems(historyShotItems());
+    }
+    if (variant == QLatin1String("items")) {
+        const QList<HistoryRow*> rows = section->shownRows();
+        Q_EMIT rows.at(0)->toggleExpanded();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(rows.at(2), &enter);
+    } else if (variant == QLatin1String("folded")) {
+        section->headerOf(QStringLiteral("Konsole"))->click();
+        section->searchField()->lineEdit()->setText(QStringLiteral("the"));
+    } else if (variant == QLatin1String("no-match")) {
+        section->searchField()->lineEdit()->setText(QStringLiteral("invoice"));
+    }
+    const bool written =
+        save(window, folder, QStringLiteral("history-") + variant + appearanceSuffix(appearance));
     core.shutdown();
     return written;
 }
@@ -640,6 +714,10 @@ int main(int argc, char** argv)
         ok = saveDiagnostics(appearance, folder) && ok;
         for (const bool busy : {false, true}) {
             ok = saveDashboard(appearance, busy, folder) && ok;
+        }
+        for (const QString& variant : {QStringLiteral("empty"), QStringLiteral("items"),
+                                       QStringLiteral("folded"), QStringLiteral("no-match")}) {
+            ok = saveHistory(appearance, variant, folder) && ok;
         }
     }
     const QTemporaryDir configuration;

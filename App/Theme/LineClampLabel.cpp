@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -22,6 +23,18 @@ void LineClampLabel::setText(const QString& text)
         return;
     }
     m_text = text;
+    m_cachedLines.reset();
+    updateGeometry();
+    update();
+}
+
+void LineClampLabel::setMaximumLines(int maximumLines)
+{
+    if (maximumLines == m_maximumLines) {
+        return;
+    }
+    m_maximumLines = maximumLines;
+    m_cachedLines.reset();
     updateGeometry();
     update();
 }
@@ -34,7 +47,20 @@ void LineClampLabel::setColor(const KMAdaptiveColor& color)
 
 QStringList LineClampLabel::linesAt(qreal width) const
 {
-    return clampedLines(m_text, font(), m_maximumLines, width);
+    // Layouts ask for the height at the same width many times over: the lines are kept for the last width.
+    if (!m_cachedLines || m_cachedWidth != width) {
+        m_cachedLines = clampedLines(m_text, font(), m_maximumLines, width);
+        m_cachedWidth = width;
+    }
+    return *m_cachedLines;
+}
+
+void LineClampLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_cachedLines.reset();
+    }
+    QWidget::changeEvent(event);
 }
 
 QStringList LineClampLabel::clampedLines(const QString& source, const QFont& font, int maximumLines,
@@ -82,6 +108,16 @@ QSize LineClampLabel::sizeHint() const
 QSize LineClampLabel::minimumSizeHint() const
 {
     return QSize(0, heightForWidth(qMax(1, width())));
+}
+
+void LineClampLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The minimum height is that of the lines at the current width: a layout that asked at another width
+    // (a label built out of sight is narrow) asks again.
+    if (event->size().width() != event->oldSize().width()) {
+        updateGeometry();
+    }
 }
 
 void LineClampLabel::paintEvent(QPaintEvent*)

@@ -19,6 +19,7 @@ public:
     // Resolved against the appearance at every paint; the palette's text colour until set.
     void setColor(const KMAdaptiveColor& color);
     int maximumLines() const { return m_maximumLines; }
+    void setMaximumLines(int maximumLines);
 
     // The lines shown at `width`, each as drawn (the last one possibly elided).
     QStringList linesAt(qreal width) const;
@@ -32,9 +33,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_text;
     std::optional<KMAdaptiveColor> m_color;
     int m_maximumLines;
+    mutable std::optional<QStringList> m_cachedLines;
+    mutable qreal m_cachedWidth = 0;
 };

@@ -3,6 +3,7 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/DashboardView.h"
+#include "Dashboard/History/HistorySection.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Windows/WindowRouter.h"
 
@@ -55,6 +56,7 @@ MainWindow::MainWindow(AppCore& core, LumoUpdateModel& updates, WindowRouter& ro
     //: Main window title
     setWindowTitle(tr("Lumo"));
     resize(860, 620);
+    m_dashboard->addHistorySection(new HistorySection(core));
     m_pages->insertWidget(onboardingPage, makeOnboardingPage());
     m_pages->insertWidget(dashboardPage, m_dashboard);
     auto* layout = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
+#include "Xdotool.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
 #include "Intelligence/DictationMode.h"
@@ -39,11 +40,6 @@ const QByteArray apiKey = "gsk_end-to-end-key-0123456789abcdef";
 const QString transcript = QStringLiteral("Hello from the end to end test.");
 const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
                        {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // The samples of the WAV file inside a multipart upload (or of a WAV file itself).
 QByteArray wavSamples(const QByteArray& bytes)

@@ -1,0 +1,84 @@
+#include "Dashboard/History/HistoryGroupHeader.h"
+
+#include "Theme/KMSymbols.h"
+#include "Theme/KMTheme.h"
+
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr qreal topPadding = 6;
+constexpr qreal symbolSize = 9;
+constexpr qreal spacing = 6;
+
+QFont labelFont()
+{
+    return KMTheme::systemFont(11, QFont::DemiBold);
+}
+} // namespace
+
+HistoryGroupHeader::HistoryGroupHeader(QString app, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_app(std::move(app))
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void HistoryGroupHeader::setState(qsizetype count, bool folded)
+{
+    if (count == m_count && folded == m_folded) {
+        return;
+    }
+    m_count = count;
+    m_folded = folded;
+    setAccessibleName(label());
+    updateGeometry();
+    update();
+}
+
+QString HistoryGroupHeader::label() const
+{
+    return QLocale().toUpper(m_app) + QStringLiteral(" \u00B7 ") + QString::number(m_count);
+}
+
+QSize HistoryGroupHeader::sizeHint() const
+{
+    const QFontMetricsF metrics(labelFont());
+    const qreal width = 2 * (symbolSize + spacing) + metrics.horizontalAdvance(label());
+    return QSize(int(std::ceil(width)), int(std::ceil(topPadding + metrics.height())));
+}
+
+QSize HistoryGroupHeader::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
+
+void HistoryGroupHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = KMTheme::textMuted.resolved(this);
+    const QRectF line(0, topPadding, width(), height() - topPadding);
+    const qreal symbolTop = line.center().y() - symbolSize / 2;
+
+    const QRectF chevron(0, symbolTop, symbolSize, symbolSize);
+    painter.save();
+    painter.translate(chevron.center());
+    painter.rotate(m_folded ? 0 : 90);
+    KMSymbols::paint(painter, QStringLiteral("chevron.right"), chevron.translated(-chevron.center()), color);
+    painter.restore();
+    KMSymbols::paint(painter, QStringLiteral("macwindow"),
+                     QRectF(symbolSize + spacing, symbolTop, symbolSize, symbolSize), color);
+
+    painter.setFont(labelFont());
+    painter.setPen(color);
+    const qreal x = 2 * (symbolSize + spacing);
+    const QRectF text(x, line.top(), line.width() - x, line.height());
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(labelFont()).elidedText(label(), Qt::ElideMiddle, text.width()));
+}

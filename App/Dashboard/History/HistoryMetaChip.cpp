@@ -1,0 +1,46 @@
+#include "Dashboard/History/HistoryMetaChip.h"
+
+#include "Theme/KMTheme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+constexpr qreal horizontalPadding = 6;
+constexpr qreal verticalPadding = 2;
+
+QFont chipFont()
+{
+    return KMTheme::systemFont(9.5, QFont::Medium);
+}
+} // namespace
+
+HistoryMetaChip::HistoryMetaChip(QString text, QWidget* parent)
+    : QWidget(parent)
+    , m_text(std::move(text))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize HistoryMetaChip::sizeHint() const
+{
+    const QFontMetricsF metrics(chipFont());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * horizontalPadding)),
+                 int(std::ceil(metrics.height() + 2 * verticalPadding)));
+}
+
+void HistoryMetaChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    painter.fillPath(capsule, KMTheme::surfaceHover.resolved(this));
+    painter.setFont(chipFont());
+    painter.setPen(KMTheme::textMuted.resolved(this));
+    painter.drawText(bounds, Qt::AlignCenter, m_text);
+}

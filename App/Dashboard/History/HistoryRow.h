@@ -1,0 +1,71 @@
+#pragma once
+
+#include "DictationHistory/DictationHistoryItem.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+class BorderlessButton;
+class HistoryMetaChip;
+class LineClampLabel;
+class QHBoxLayout;
+
+// One dictation in the dashboard's history: its text (three lines while closed, all of it while open), the
+// raw transcript while open when a language model changed it, and a meta line with the time, the mode, the
+// word count and the duration. A click anywhere outside the buttons asks to open or close it; while the
+// pointer is over it, it is highlighted and offers Copy, Reinsert and Delete.
+class HistoryRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryRow(const DictationHistoryItem& item, QWidget* parent = nullptr);
+
+    const DictationHistoryItem& item() const { return m_item; }
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    bool isHovering() const { return m_hovering; }
+
+    // Shows the time again as of `now`: a row kept past midnight then shows its date too.
+    void refreshTimestamp(const QDateTime& now);
+    // The time alone for a date of today (the local calendar's), else the short date and the time.
+    static QString rowTimestamp(const QDateTime& date, const QDateTime& now);
+
+    LineClampLabel* textLabel() const { return m_text; }
+    // The raw transcript's block: none until the row is first opened with a changed text.
+    QWidget* rawBlock() const { return m_rawBlock; }
+    QString timestampText() const;
+    QStringList chipTexts() const;
+    BorderlessButton* copyButton() const { return m_copy; }
+    BorderlessButton* reinsertButton() const { return m_reinsert; }
+    BorderlessButton* deleteButton() const { return m_delete; }
+
+Q_SIGNALS:
+    void toggleExpanded();
+    void copyRequested();
+    void reinsertRequested();
+    void deleteRequested();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool showsRawBlock() const;
+    QWidget* makeRawBlock();
+    QHBoxLayout* makeMetaLine();
+    BorderlessButton* makeAction(const QString& symbol, const QString& toolTip);
+    void setHovering(bool hovering);
+
+    DictationHistoryItem m_item;
+    LineClampLabel* m_text;
+    QWidget* m_rawBlock = nullptr;
+    LineClampLabel* m_timestamp;
+    QList<HistoryMetaChip*> m_chips;
+    BorderlessButton* m_copy;
+    BorderlessButton* m_reinsert;
+    BorderlessButton* m_delete;
+    bool m_expanded = false;
+    bool m_hovering = false;
+};

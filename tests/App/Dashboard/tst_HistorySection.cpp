@@ -1,0 +1,448 @@
+// lumo-test-resource: former-keyring
+// lumo-test-resource: keyboard
+// lumo-test-resource: clipboard
+// The dashboard's history section over the real application core, whose history store writes into a
+// temporary home: what it shows for a history and a search, folding and opening, and what its buttons do
+// to the clipboard and the store. The core's start-up migrates the former product's keyring items, hence
+// that lock; a reinsert sends the paste chord, hence the keyboard.
+#include "Core/AppCore.h"
+#include "Core/AppState.h"
+#include "Core/HistoryOperations.h"
+#include "Dashboard/History/HistoryGroupHeader.h"
+#include "Dashboard/History/HistoryRow.h"
+#include "Dashboard/History/HistorySearchField.h"
+#include "Dashboard/History/HistorySection.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
+#include "Theme/BorderlessButton.h"
+#include "Theme/LineClampLabel.h"
+
+#include "AsyncTest.h"
+#include "TemporaryHome.h"
+
+#include "DictationHistory/DictationHistoryStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+constexpr int limitMs = 30000;
+
+struct Entry {
+    QString raw;
+    std::optional<QString> cleaned;
+    std::optional<QString> app;
+    std::optional<QString> mode;
+    std::optional<double> seconds;
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+};
+
+QStringList shownTexts(const QList<HistoryRow*>& rows)
+{
+    QStringList texts;
+    for (const HistoryRow* row : rows) {
+        texts.append(row->textLabel()->text());
+    }
+    return texts;
+}
+
+QStringList headerLabels(const QList<HistoryGroupHeader*>& headers)
+{
+    QStringList labels;
+    for (const HistoryGroupHeader* header : headers) {
+        labels.append(header->label());
+    }
+    return labels;
+}
+
+void hover(QWidget* widget)
+{
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(widget, &enter);
+}
+} // namespace
+
+class HistorySectionTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryHome> m_home;
+    std::unique_ptr<AppCore> m_core;
+    std::unique_ptr<QWidget> m_window;
+    HistorySection* m_section = nullptr;
+
+    AppState& state() { return m_core->state(); }
+
+    // Writes the entries into the history file, each with its own time, and loads the history again.
+    bool store(const QList<Entry>& entries)
+    {
+        for (const Entry& entry : entries) {
+            const QDateTime createdAt = entry.createdAt;
+            const DictationHistoryStore writer(DictationHistoryStore::defaultFilePath(), 200,
+                                               [createdAt] { return createdAt; });
+            const auto added = awaitOutcome(writer.add(
+                entry.raw, entry.cleaned, QStringLiteral("groq"), entry.mode, entry.app, std::nullopt,
+                std::nullopt, entry.seconds, 1.0, DictationInsertionStatus::inserted));
+            if (!added.succeeded()) {
+                return false;
+            }
+        }
+        return awaitOutcome(m_core->history().reloadHistory()).succeeded();
+    }
+
+    QStringList storedTexts()
+    {
+        const DictationHistoryStore reader(DictationHistoryStore::defaultFilePath(), 200);
+        QStringList texts;
+        for (const DictationHistoryItem& item :
+             awaitOutcome(reader.listRecent()).value.value_or(QList<DictationHistoryItem>())) {
+            texts.append(item.rawTranscript);
+        }
+        return texts;
+    }
+
+    void search(const QString& text) { m_section->searchField()->lineEdit()->setText(text); }
+    HistoryRow* row(const QString& shown)
+    {
+        for (HistoryRow* row : m_section->shownRows()) {
+            if (row->textLabel()->text() == shown) {
+                return row;
+            }
+        }
+        return nullptr;
+    }
+
+    // Three dictations into two applications and one without: General holds the newest.
+    bool storeThree()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        return store(
+            {{QStringLiteral("first mail"), std::nullopt, QStringLiteral("Mail"), std::nullopt, std::nullopt,
+              now.addSecs(-300)},
+             {QStringLiteral("a note"), QStringLiteral("A note."), QStringLiteral("Notes"),
+              QStringLiteral("Clean text"), 2.4, now.addSecs(-200)},
+             {QStringLiteral("second mail"), std::nullopt, QStringLiteral("Mail"), std::nullopt, std::nullopt,
+              now.addSecs(-100)},
+             {QStringLiteral("loose words"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, now}});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TemporaryHome>();
+        m_core = std::make_unique<AppCore>(AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-history")});
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(712, 900);
+        m_section = new HistorySection(*m_core, m_window.get());
+        m_section->setGeometry(0, 0, 712, 900);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_core.reset();
+        m_home.reset();
+    }
+
+    void emptyHistoryShowsTheCardAndOnlyTheTitle()
+    {
+        search(QStringLiteral("typed before"));
+        QVERIFY(m_section->emptyCard()->isVisible());
+        QVERIFY(!m_section->searchField()->isVisible());
+        QVERIFY(!m_section->clearButton()->isVisible());
+        QVERIFY(!m_section->noMatch()->isVisible());
+        QVERIFY(m_section->shownRows().isEmpty());
+    }
+
+    void searchWithoutMatchSaysSo()
+    {
+        QVERIFY(storeThree());
+        search(QStringLiteral("Zebra"));
+        QVERIFY(m_section->noMatch()->isVisible());
+        QCOMPARE(m_section->noMatchText(), QStringLiteral("No matches for “Zebra”"));
+        QVERIFY(m_section->searchField()->isVisible());
+        QVERIFY(m_section->clearButton()->isVisible());
+        QVERIFY(!m_section->emptyCard()->isVisible());
+        QVERIFY(m_section->shownHeaders().isEmpty());
+    }
+
+    void groupsAndRowsFollowTheSearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("everything") << QString()
+                                    << QStringList{QStringLiteral("GENERAL · 1"), QStringLiteral("MAIL · 2"),
+                                                   QStringLiteral("NOTES · 1")}
+                                    << QStringList{QStringLiteral("loose words"),
+                                                   QStringLiteral("second mail"),
+                                                   QStringLiteral("first mail"), QStringLiteral("A note.")};
+        QTest::newRow("capitals") << QStringLiteral("MAIL") << QStringList{QStringLiteral("MAIL · 2")}
+                                  << QStringList{QStringLiteral("second mail"), QStringLiteral("first mail")};
+        QTest::newRow("count of matches only")
+            << QStringLiteral("first") << QStringList{QStringLiteral("MAIL · 1")}
+            << QStringList{QStringLiteral("first mail")};
+        QTest::newRow("the cleaned text shows, the raw one is searched too")
+            << QStringLiteral("a note") << QStringList{QStringLiteral("NOTES · 1")}
+            << QStringList{QStringLiteral("A note.")};
+        QTest::newRow("the application is not searched")
+            << QStringLiteral("Notes") << QStringList() << QStringList();
+    }
+
+    void groupsAndRowsFollowTheSearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, headers);
+        QFETCH(QStringList, rows);
+        QVERIFY(storeThree());
+        this->search(search);
+        QCOMPARE(headerLabels(m_section->shownHeaders()), headers);
+        QCOMPARE(shownTexts(m_section->shownRows()), rows);
+    }
+
+    // Typing shows and hides the rows built before: none is built again.
+    void searchReusesRows()
+    {
+        QVERIFY(storeThree());
+        HistoryRow* before = row(QStringLiteral("first mail"));
+        QCOMPARE(m_section->builtRowCount(), 4);
+        search(QStringLiteral("f"));
+        search(QStringLiteral("fi"));
+        search(QString());
+        QCOMPARE(m_section->builtRowCount(), 4);
+        QCOMPARE(row(QStringLiteral("first mail")), before);
+    }
+
+    void foldingHidesRowsAndKeepsTheCount()
+    {
+        QVERIFY(storeThree());
+        HistoryGroupHeader* mail = m_section->headerOf(QStringLiteral("Mail"));
+        QTest::mouseClick(mail, Qt::LeftButton);
+        QVERIFY(mail->isFolded());
+        QCOMPARE(mail->label(), QStringLiteral("MAIL · 2"));
+        QCOMPARE(shownTexts(m_section->shownRows()),
+                 (QStringList{QStringLiteral("loose words"), QStringLiteral("A note.")}));
+
+        // A folded group stays folded while a search hides it, and its rows never show.
+        search(QStringLiteral("zebra"));
+        search(QStringLiteral("mail"));
+        QCOMPARE(headerLabels(m_section->shownHeaders()), QStringList{QStringLiteral("MAIL · 2")});
+        QVERIFY(m_section->shownRows().isEmpty());
+
+        QTest::mouseClick(mail, Qt::LeftButton);
+        QVERIFY(!mail->isFolded());
+        QCOMPARE(m_section->shownRows().size(), 2);
+    }
+
+    void oneRowIsOpenAtATime()
+    {
+        QVERIFY(storeThree());
+        HistoryRow* note = row(QStringLiteral("A note."));
+        HistoryRow* mail = row(QStringLiteral("first mail"));
+        QCOMPARE(note->textLabel()->maximumLines(), 3);
+        QVERIFY(!note->rawBlock());
+
+        QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(40, 10));
+        QVERIFY(note->isExpanded());
+        QVERIFY(note->rawBlock() && note->rawBlock()->isVisible());
+        QVERIFY(note->textLabel()->maximumLines() > 1000);
+
+        QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(40, 10));
+        QVERIFY(mail->isExpanded());
+        QVERIFY(!note->isExpanded());
+        QVERIFY(!note->rawBlock()->isVisible());
+        // Without a cleaned text there is no raw block.
+        QVERIFY(!mail->rawBlock());
+
+        QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(40, 10));
+        QVERIFY(!mail->isExpanded());
+        QCOMPARE(m_section->expandedItem(), std::nullopt);
+    }
+
+    void metaLine_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<std::optional<QString>>("mode");
+        QTest::addColumn<std::optional<double>>("seconds");
+        QTest::addColumn<QStringList>("chips");
+
+        QTest::newRow("one word") << QStringLiteral("Hello") << std::optional<QString>()
+                                  << std::optional<double>() << QStringList{QStringLiteral("1 words")};
+        QTest::newRow("mode and 2.4 s")
+            << QStringLiteral("two words") << std::optional(QStringLiteral("<b>Raw</b>"))
+            << std::optional(2.4)
+            << QStringList{QStringLiteral("<b>Raw</b>"), QStringLiteral("2 words"), QStringLiteral("2 s")};
+        QTest::newRow("59.6 s") << QStringLiteral("a b c") << std::optional<QString>() << std::optional(59.6)
+                                << QStringList{QStringLiteral("3 words"), QStringLiteral("60 s")};
+    }
+
+    void metaLine()
+    {
+        QFETCH(QString, raw);
+        QFETCH(std::optional<QString>, mode);
+        QFETCH(std::optional<double>, seconds);
+        QFETCH(QStringList, chips);
+        QVERIFY(store({{raw, std::nullopt, std::nullopt, mode, seconds, QDateTime::currentDateTimeUtc()}}));
+        QCOMPARE(row(raw)->chipTexts(), chips);
+    }
+
+    void timestampShowsTheDateOnlyBeforeToday_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("daysBefore");
+        QTest::addColumn<QString>("text");
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("today") << english << 0 << QStringLiteral("9:05\u202fAM|9:05 AM");
+        QTest::newRow("yesterday") << english << 1
+                                   << QStringLiteral("Dec 13, 2026 9:05\u202fAM|Dec 13, 2026 9:05 AM");
+        QTest::newRow("today, German") << german << 0 << QStringLiteral("09:05");
+        QTest::newRow("last year, German") << german << 365 << QStringLiteral("14. Dez. 2025 09:05");
+    }
+
+    // The time alone today, with the short date before; hours and minutes only, whatever the locale's short
+    // format holds.
+    void timestampShowsTheDateOnlyBeforeToday()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, daysBefore);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const QDateTime now(QDate(2026, 12, 14), QTime(15, 0));
+        const QDateTime created = QDateTime(QDate(2026, 12, 14), QTime(9, 5)).addDays(-daysBefore);
+        const QString shown = HistoryRow::rowTimestamp(created.toUTC(), now);
+        QLocale::setDefault(before);
+        // Newer locale data puts a narrow no-break space before AM.
+        QVERIFY2(text.split(u'|').contains(shown), qPrintable(shown));
+    }
+
+    void actionsShowWhileHovering()
+    {
+        QVERIFY(storeThree());
+        HistoryRow* mail = row(QStringLiteral("first mail"));
+        QVERIFY(!mail->copyButton()->isVisible());
+        hover(mail);
+        QVERIFY(mail->isHovering());
+        for (const BorderlessButton* button :
+             {mail->copyButton(), mail->reinsertButton(), mail->deleteButton()}) {
+            QVERIFY(button->isVisible());
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(mail, &leave);
+        QVERIFY(!mail->reinsertButton()->isVisible());
+    }
+
+    // Copy leaves the shown text (the cleaned one) on the clipboard and opens nothing.
+    void copyPutsTheShownTextOnTheClipboard()
+    {
+        QVERIFY(storeThree());
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        HistoryRow* note = row(QStringLiteral("A note."));
+        hover(note);
+        QTest::mouseClick(note->copyButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("A note."));
+        QVERIFY(!note->isExpanded());
+    }
+
+    void deleteRemovesTheItemFromTheStore()
+    {
+        QVERIFY(storeThree());
+        HistoryRow* mail = row(QStringLiteral("first mail"));
+        hover(mail);
+        QTest::mouseClick(mail->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTexts(m_section->shownRows()),
+                                  (QStringList{QStringLiteral("loose words"), QStringLiteral("second mail"),
+                                               QStringLiteral("A note.")}),
+                                  limitMs);
+        QCOMPARE(storedTexts(), (QStringList{QStringLiteral("loose words"), QStringLiteral("second mail"),
+                                             QStringLiteral("a note")}));
+        QCOMPARE(m_section->builtRowCount(), 3);
+    }
+
+    void clearAsksFirst_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed") << true;
+    }
+
+    void clearAsksFirst()
+    {
+        QFETCH(bool, confirm);
+        QVERIFY(storeThree());
+        QTest::mouseClick(m_section->clearButton(), Qt::LeftButton);
+        QMessageBox* question = m_section->clearConfirmation();
+        QVERIFY(question && question->isVisible());
+        QCOMPARE(question->text(), QStringLiteral("Clear history?"));
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* button : question->buttons()) {
+            if (question->buttonRole(button) ==
+                (confirm ? QMessageBox::DestructiveRole : QMessageBox::RejectRole)) {
+                answer = button;
+            }
+        }
+        QVERIFY(answer);
+        answer->click();
+        QTRY_VERIFY(!m_section->clearConfirmation());
+
+        if (confirm) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_section->emptyCard()->isVisible(), limitMs);
+            QCOMPARE(storedTexts(), QStringList());
+            QCOMPARE(m_section->builtRowCount(), 0);
+        } else {
+            QCOMPARE(storedTexts().size(), 4);
+            QCOMPARE(m_section->shownRows().size(), 4);
+        }
+    }
+
+    // A new dictation shows up without a search, fold or open row being reset.
+    void followsTheHistoryLive()
+    {
+        QVERIFY(storeThree());
+        search(QStringLiteral("mail"));
+        QTest::mouseClick(row(QStringLiteral("first mail")), Qt::LeftButton, {}, QPoint(40, 10));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(store({{QStringLiteral("third mail"), std::nullopt, QStringLiteral("Mail"), std::nullopt,
+                        std::nullopt, now},
+                       {QStringLiteral("not shown"), std::nullopt, QStringLiteral("Slack"), std::nullopt,
+                        std::nullopt, now}}));
+        QCOMPARE(shownTexts(m_section->shownRows()),
+                 (QStringList{QStringLiteral("third mail"), QStringLiteral("second mail"),
+                              QStringLiteral("first mail")}));
+        QVERIFY(row(QStringLiteral("first mail"))->isExpanded());
+        QCOMPARE(m_section->searchField()->lineEdit()->text(), QStringLiteral("mail"));
+    }
+
+    // Reinsert waits until the user has gone back to another application, then pastes there once.
+    void reinsertPastesOnceLumoLosesTheFocus()
+    {
+        QVERIFY(storeThree());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        HistoryRow* note = row(QStringLiteral("A note."));
+        hover(note);
+        QTest::mouseClick(note->reinsertButton(), Qt::LeftButton);
+        QVERIFY(m_section->reinsert().waiting());
+        QCOMPARE(state().statusMessage(), QStringLiteral("Switch to the application to paste into"));
+        QCOMPARE(state().lastTranscript(), QString());
+
+        // The offscreen platform takes the focus from a closed window without telling: it is told here, as
+        // the X11 platform tells when another application takes the focus (tst_DashboardHistoryOnX11).
+        m_window->close();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), nullptr);
+        Q_EMIT qApp->focusWindowChanged(nullptr);
+        QCOMPARE(state().lastTranscript(), QStringLiteral("A note."));
+        QCOMPARE(state().statusMessage(), QStringLiteral("Reinserted from history"));
+        QVERIFY(!m_section->reinsert().waiting());
+    }
+};
+
+QTEST_MAIN(HistorySectionTest)
+#include "tst_HistorySection.moc"
