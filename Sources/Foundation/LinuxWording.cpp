@@ -272,4 +272,25 @@ QString fullyLocalBadge()
         "PrivacyPage", "Runs locally on this computer — this chain sends nothing to the cloud.");
 }
 
+QString ollamaStaysPrivate()
+{
+    //: Note under Ollama chosen as the guide's cleanup model
+    return QCoreApplication::translate(
+        "CleanupModelRules", "On this computer or your network — e.g. your DGX. Nothing goes to the cloud.");
+}
+
+QString groqOrPrivateOllama()
+{
+    //: Footer of the guide's cleanup-model section while no local Ollama server answers
+    return QCoreApplication::translate(
+        "CleanupModelRules",
+        "Groq is free and fast. Or run Ollama on this computer or your network to stay fully private.");
+}
+
+QString runsEntirelyOnThisComputer()
+{
+    //: Pill of the guide: neither the audio nor the text leaves the computer
+    return QCoreApplication::translate("CleanupModelRules", "Runs entirely on this computer");
+}
+
 } // namespace LinuxWording

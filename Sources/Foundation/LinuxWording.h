@@ -80,4 +80,10 @@ QString ziziveSectionFooter();
 QString privacyFooter();
 QString fullyLocalBadge();
 
+// The first-run guide's cleanup model: Ollama keeps the text on this computer or its network, and the pill of
+// a setup in which nothing leaves the computer.
+QString ollamaStaysPrivate();
+QString groqOrPrivateOllama();
+QString runsEntirelyOnThisComputer();
+
 } // namespace LinuxWording
