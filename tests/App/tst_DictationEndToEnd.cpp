@@ -8,7 +8,9 @@
 // upload, and the test target application shows what was pasted. Lumo is started first (its main window
 // takes the focus on a first start), then the target, which keeps the focus while Lumo dictates into it.
 #include "HttpTestServer.h"
+#include "LoopbackProviders.h"
 #include "LumoProcess.h"
+#include "PacedMicrophone.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
@@ -21,20 +23,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTest>
-#include <QThread>
-#include <QtEndian>
-
-#include <array>
-#include <atomic>
-#include <mutex>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using Formats = QMap<QString, QByteArray>;
 
@@ -44,85 +33,6 @@ const QByteArray apiKey = "gsk_end-to-end-key-0123456789abcdef";
 const QString transcript = QStringLiteral("Hello from the end to end test.");
 const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
                        {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
-
-// The microphone as a sound card fills it: 20 ms of samples every 20 ms, silence unless the test queued
-// audio. The pipe is kept small and whatever does not fit is dropped, so nothing old waits in it for the
-// next recording.
-class PacedMicrophone {
-public:
-    PacedMicrophone()
-    {
-        m_thread.reset(QThread::create([this] { run(); }));
-        m_thread->start();
-    }
-    ~PacedMicrophone()
-    {
-        m_stop = true;
-        m_thread->wait();
-    }
-    PacedMicrophone(const PacedMicrophone&) = delete;
-    PacedMicrophone& operator=(const PacedMicrophone&) = delete;
-
-    void play(const QByteArray& samples)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_queued += samples;
-    }
-
-private:
-    static constexpr qsizetype chunkBytes = 640;
-
-    void run()
-    {
-        const int fd = ::open(TestMicrophone::fifo().toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0) {
-            return;
-        }
-        ::fcntl(fd, F_SETPIPE_SZ, 4096);
-        while (!m_stop) {
-            QByteArray chunk(chunkBytes, '\0');
-            {
-                const std::lock_guard lock(m_mutex);
-                if (!m_queued.isEmpty()) {
-                    chunk = m_queued.left(chunkBytes).leftJustified(chunkBytes, '\0');
-                    m_queued.remove(0, chunkBytes);
-                }
-            }
-            [[maybe_unused]] const ssize_t written = ::write(fd, chunk.constData(), chunk.size());
-            QThread::msleep(20);
-        }
-        // Leaves nothing behind for the next test that records: the pipe gets its usual size back, and the
-        // silence the sound server has not read (it stops reading once nobody records) is taken out.
-        ::fcntl(fd, F_SETPIPE_SZ, 65536);
-        const int reader = ::open(TestMicrophone::fifo().toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
-        std::array<char, 4096> buffer;
-        while (reader >= 0 && ::read(reader, buffer.data(), buffer.size()) > 0) {
-        }
-        ::close(reader);
-        ::close(fd);
-    }
-
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_stop = false;
-    std::mutex m_mutex;
-    QByteArray m_queued;
-};
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-// The samples of the WAV file inside a multipart upload (or of a WAV file itself).
-QByteArray wavSamples(const QByteArray& bytes)
-{
-    const qsizetype data = bytes.indexOf("data", bytes.indexOf("RIFF"));
-    if (data < 0) {
-        return {};
-    }
-    const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + data + 4);
-    return bytes.mid(data + 8, size);
-}
 
 // The formats the user copied, as the target reads them from the clipboard now (the owner may offer more).
 Formats userFormats(TargetApplication& target)
@@ -135,20 +45,6 @@ Formats userFormats(TargetApplication& target)
         }
     }
     return found;
-}
-
-QByteArray transcriptBody(const QString& text)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact);
-}
-
-QByteArray chatBody(const QString& text)
-{
-    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
-                              {QStringLiteral("content"), text}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("choices"),
-                                      QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}})
-        .toJson(QJsonDocument::Compact);
 }
 } // namespace
 
@@ -217,9 +113,9 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<TemporaryHome>();
         qputenv("GROQ_API_KEY", apiKey);
-        m_transcription = ScriptedResponse::json(200, transcriptBody(transcript));
+        m_transcription = ScriptedResponse::json(200, LoopbackProviders::transcriptionBody(transcript));
         m_stalls = 0;
-        m_chat = ScriptedResponse::json(200, chatBody(QStringLiteral("Cleaned text.")));
+        m_chat = ScriptedResponse::json(200, LoopbackProviders::chatBody(QStringLiteral("Cleaned text.")));
     }
 
     void cleanup()
@@ -316,7 +212,8 @@ private Q_SLOTS:
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled during forging")));
 
-        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
+        m_transcription =
+            ScriptedResponse::json(200, LoopbackProviders::transcriptionBody(QStringLiteral("Second take.")));
         QVERIFY(dictate());
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved.")));
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Second take."), limitMs);
@@ -346,9 +243,9 @@ private Q_SLOTS:
         QVERIFY2(at > 0, qPrintable(failures.constFirst()));
         QFile wav(failures.constFirst().mid(at + kept.size()));
         QVERIFY(wav.open(QIODevice::ReadOnly));
-        const QByteArray recovered = wavSamples(wav.readAll());
+        const QByteArray recovered = LoopbackProviders::wavSamples(wav.readAll());
         QVERIFY(!recovered.isEmpty());
-        QCOMPARE(recovered, wavSamples(m_server.requests().constLast().body));
+        QCOMPARE(recovered, LoopbackProviders::wavSamples(m_server.requests().constLast().body));
         QCOMPARE(wav.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-4711")));
         QCOMPARE(target.text(), QString());
