@@ -3,14 +3,17 @@
 #include <QWidget>
 
 class QScrollArea;
+class QVBoxLayout;
 
-// Sections of the settings window shown inside the guide: a grouped form of a fixed height on the theme's
-// surface, in a rounded outline, that scrolls its sections when they are taller.
+// Sections of the settings window shown inside a step: a grouped form exactly `height` high on the surface
+// colour, in a rounded outline, scrolling its sections when they are taller than that.
 class EmbeddedSettingsForm : public QWidget {
     Q_OBJECT
 public:
-    EmbeddedSettingsForm(int height, QWidget* content, QWidget* parent = nullptr);
+    explicit EmbeddedSettingsForm(int height, QWidget* parent = nullptr);
 
+    // Adds a section (the form takes it) below the ones already there.
+    void addSection(QWidget* section);
     QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
@@ -18,4 +21,5 @@ protected:
 
 private:
     QScrollArea* m_scroll;
+    QVBoxLayout* m_sections;
 };

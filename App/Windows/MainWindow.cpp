@@ -2,7 +2,10 @@
 
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
+#include "Onboarding/OnboardingSteps.h"
+#include "Onboarding/OnboardingView.h"
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/WhisperKitModelDownloads.h"
 #include "Windows/WindowRouter.h"
 
 #include "Platform/UserDefaults.h"
@@ -15,9 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int dashboardPage = 1;
-constexpr int onboardingPage = 0;
-
 QLabel* statusLabel(const AppState& state, QWidget* parent)
 {
     auto* label = new QLabel(state.statusMessage(), parent);
@@ -48,12 +48,12 @@ MainWindow::MainWindow(AppCore& core, WindowRouter& router, QWidget* parent)
     , m_core(core)
     , m_router(router)
     , m_pages(new QStackedWidget(this))
+    , m_dashboard(makeDashboardPage())
 {
     //: Main window title
     setWindowTitle(tr("Lumo"));
     resize(860, 620);
-    m_pages->insertWidget(onboardingPage, makePage(false));
-    m_pages->insertWidget(dashboardPage, makePage(true));
+    m_pages->addWidget(m_dashboard);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
@@ -68,17 +68,32 @@ MainWindow::MainWindow(AppCore& core, WindowRouter& router, QWidget* parent)
 
 bool MainWindow::showsDashboard() const
 {
-    return m_pages->currentIndex() == dashboardPage;
+    return m_pages->currentWidget() == m_dashboard;
 }
 
 void MainWindow::followOnboardingFlag()
 {
     const bool completed =
         UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false);
-    m_pages->setCurrentIndex(completed ? dashboardPage : onboardingPage);
+    if (completed) {
+        m_pages->setCurrentWidget(m_dashboard);
+        if (m_guide != nullptr) {
+            m_pages->removeWidget(m_guide);
+            // The flag is written from inside the guide's own button handler.
+            m_guide->deleteLater();
+            m_guide = nullptr;
+        }
+        return;
+    }
+    if (m_guide == nullptr) {
+        m_guide = new OnboardingView(m_core, WhisperKitModelDownloads::shared());
+        OnboardingSteps::addAll(*m_guide);
+        m_pages->addWidget(m_guide);
+    }
+    m_pages->setCurrentWidget(m_guide);
 }
 
-QWidget* MainWindow::makePage(bool dashboard)
+QWidget* MainWindow::makeDashboardPage()
 {
     auto* page = new QWidget(this);
     auto* title = new QLabel(page);
@@ -87,18 +102,13 @@ QWidget* MainWindow::makePage(bool dashboard)
     titleFont.setBold(true);
     title->setFont(titleFont);
     //: Main window heading
-    title->setText(dashboard ? tr("Lumo") : tr("Welcome to Lumo"));
+    title->setText(tr("Lumo"));
 
     auto* note = new QLabel(page);
     note->setWordWrap(true);
-    note->setText(
-        dashboard
-            //: Main window stand-in text
-            ? tr("Hold the dictation key, speak, and let go. The dashboard with history and statistics "
-                 "is not part of this version yet.")
-            //: Main window stand-in text
-            : tr("The guide that sets Lumo up is not part of this version yet. Choose an engine and add "
-                 "its API key in the settings; the diagnostics show what Lumo is doing."));
+    //: Main window stand-in text
+    note->setText(tr("Hold the dictation key, speak, and let go. The dashboard with history and statistics "
+                     "is not part of this version yet."));
 
     //: Button that opens the settings window
     auto* settings = new QPushButton(tr("Settings…"), page);
@@ -113,13 +123,6 @@ QWidget* MainWindow::makePage(bool dashboard)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(settings);
     buttons->addWidget(diagnostics);
-    if (!dashboard) {
-        //: Button that leaves the first-run guide for the dashboard
-        auto* skip = new QPushButton(tr("Skip the guide"), page);
-        connect(skip, &QPushButton::clicked, this,
-                [] { UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true); });
-        buttons->addWidget(skip);
-    }
     buttons->addStretch();
     buttons->addWidget(quit);
 

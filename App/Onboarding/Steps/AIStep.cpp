@@ -39,6 +39,7 @@ AIStep::AIStep(OnboardingViewState& viewState, QWidget* parent)
     , m_noteText(new TintedLabel(QString(), KMTheme::systemGreen, SettingsFormPage::captionFont(), m_noteRow))
     , m_moreOptionsSection(new SettingsFormSection(QString(), QString()))
     , m_moreOptionsButton(new QPushButton)
+    , m_endpoints(new CustomEndpointsSection(viewState.draft()))
 {
     setObjectName(QStringLiteral("aiStep"));
     auto* header = new OnboardingStepHeader(
@@ -77,14 +78,12 @@ AIStep::AIStep(OnboardingViewState& viewState, QWidget* parent)
     connect(m_moreOptionsButton, &QPushButton::clicked, this, &AIStep::expandMoreOptions);
     m_moreOptionsSection->addRow(m_moreOptionsButton);
 
-    auto* sections = new QWidget;
-    m_formLayout = new QVBoxLayout(sections);
-    m_formLayout->setContentsMargins(16, 12, 16, 12);
-    m_formLayout->setSpacing(16);
-    m_formLayout->addWidget(m_modelSection);
-    m_formLayout->addWidget(m_moreOptionsSection);
-    m_formLayout->addStretch();
-    auto* form = new EmbeddedSettingsForm(formHeight, sections, this);
+    m_endpoints->setObjectName(QStringLiteral("customEndpointsSection"));
+    m_endpoints->hide();
+    auto* form = new EmbeddedSettingsForm(formHeight, this);
+    form->addSection(m_modelSection);
+    form->addSection(m_moreOptionsSection);
+    form->addSection(m_endpoints);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -118,12 +117,8 @@ void AIStep::expandMoreOptions()
     }
     m_expanded = true;
     m_picker->setOptions({.allowsDefault = false, .localFirst = true, .recommendedOnly = false});
-    m_endpoints = new CustomEndpointsSection(viewState().draft());
-    m_endpoints->setObjectName(QStringLiteral("customEndpointsSection"));
-    m_formLayout->replaceWidget(m_moreOptionsSection, m_endpoints);
-    delete m_moreOptionsSection;
-    m_moreOptionsSection = nullptr;
-    m_moreOptionsButton = nullptr;
+    m_moreOptionsSection->hide();
+    m_endpoints->show();
 }
 
 QString AIStep::noteText() const

@@ -52,6 +52,5 @@ private:
     TintedLabel* m_noteText;
     SettingsFormSection* m_moreOptionsSection;
     QPushButton* m_moreOptionsButton;
-    CustomEndpointsSection* m_endpoints = nullptr;
-    QVBoxLayout* m_formLayout;
+    CustomEndpointsSection* m_endpoints;
 };

@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(!step.moreOptionsExpanded());
         step.entered();
         QVERIFY(step.moreOptionsExpanded());
-        QVERIFY(step.findChild<QWidget*>(u"customEndpointsSection"_s));
+        QVERIFY(!step.findChild<QWidget*>(u"customEndpointsSection"_s)->isHidden());
         QCOMPARE(step.noteText(), u"Add a OpenAI key to use this — or pick Skip."_s);
         QVERIFY(!step.isReady());
     }
