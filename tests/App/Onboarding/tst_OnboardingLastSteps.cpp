@@ -7,6 +7,8 @@
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingDraft.h"
+#include "Onboarding/OnboardingSteps.h"
+#include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/AIStep.h"
 #include "Onboarding/Steps/CleanupModelRules.h"
@@ -16,6 +18,7 @@
 #include "Onboarding/Steps/ReadyStep.h"
 #include "Onboarding/Steps/TryItField.h"
 #include "Onboarding/Steps/TryItStep.h"
+#include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/LumoSettingsStore.h"
 #include "Settings/Sections/LLMSelectionPicker.h"
@@ -23,6 +26,7 @@
 
 #include "Intelligence/DictationMode.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
 
 #include "TemporaryHome.h"
 
@@ -401,17 +405,31 @@ private Q_SLOTS:
         QCOMPARE(step.statusText(), u"Hold and speak — Lumo writes it right here."_s);
     }
 
-    // Return in the test field is a line break.
-    void returnInTheFieldIsALineBreak()
+    // In the guide itself, Return in the test field is a line break: it never presses Done, which Return
+    // presses everywhere else.
+    void returnInTheTestFieldNeverPressesDone()
     {
-        TryItStep step(*m_viewState);
-        step.show();
-        step.entered();
-        QPlainTextEdit* editor = step.field()->editor();
+        OnboardingView view(*m_core, *m_downloads);
+        OnboardingSteps::addAll(view);
+        view.setTransitionDuration(0);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        for (int move = 0; move < 8 && view.step() != OnboardingStep::tryIt; ++move) {
+            view.pressPrimary();
+        }
+        QCOMPARE(view.step(), OnboardingStep::tryIt);
+        QPlainTextEdit* editor = view.findChild<TryItField*>()->editor();
+        QTRY_VERIFY(editor->hasFocus());
+
         QTest::keyClicks(editor, u"one"_s);
         QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
         QTest::keyClicks(editor, u"two"_s);
-        QCOMPARE(editor->toPlainText(), u"one\ntwo"_s);
+
+        QCOMPARE(editor->toPlainText(), u"one\n\ntwo"_s);
+        QCOMPARE(view.step(), OnboardingStep::tryIt);
+        QVERIFY(!UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false));
     }
 };
 
