@@ -18,7 +18,8 @@ public:
     // 0 resting, 1 at the glow's brightest.
     qreal glowPulse() const { return m_glowPulse; }
 
-    QSize sizeHint() const override { return QSize(120, 120); }
+    // The 120-point burst with room around it for the glow, which reaches past the disk's edge.
+    QSize sizeHint() const override { return QSize(148, 148); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

@@ -40,6 +40,8 @@ ModeRow::ModeRow(const QString& title, const QString& subtitle, const QString& s
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(title);
+    // A button's labels would take the button text colour; the card's texts keep their own tints.
+    setBackgroundRole(QPalette::Window);
     m_symbol->setFrameWidth(24);
 
     auto* titleLabel = cardLabel(title, KMTheme::textPrimary, KMTheme::systemFont(14, QFont::DemiBold), this);

@@ -156,7 +156,8 @@ ModeStep::ModeStep(OnboardingViewState& viewState, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The cards lie on the guide's own background; the area only scrolls them.
+    // The cards lie on the guide's own background; the area only scrolls them (setWidget() turned the
+    // content's background on).
     scroll->viewport()->setAutoFillBackground(false);
     cards->setAutoFillBackground(false);
 

@@ -6,6 +6,7 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
+#include "Onboarding/OnboardingControls.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
@@ -23,6 +24,7 @@
 #include "Settings/LumoSettingsStore.h"
 #include "Settings/Sections/LLMSelectionPicker.h"
 #include "Settings/WhisperKitModelDownloads.h"
+#include "Theme/ProminentButton.h"
 
 #include "Intelligence/DictationMode.h"
 #include "Platform/NotificationCenter.h"
@@ -403,6 +405,35 @@ private Q_SLOTS:
         step.entered();
         QVERIFY(!step.didDictateSuccessfully());
         QCOMPARE(step.statusText(), u"Hold and speak — Lumo writes it right here."_s);
+    }
+
+    // Continue on the language-model step waits for a model that can run: a Groq key, or Ollama not known
+    // to be down.
+    void languageModelStepGatesContinue()
+    {
+        m_core->settingsOperations().updateSettings([](LumoAppSettings& settings) {
+            settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
+            settings.selectedModeID = DictationMode::cleanModeID();
+            settings.defaultLLM = LLMSelection{LLMProvider::groq(), u"llama-3.3-70b-versatile"_s};
+        });
+        OnboardingView view(*m_core, *m_downloads);
+        OnboardingSteps::addAll(view);
+        view.setTransitionDuration(0);
+        view.show();
+        for (int move = 0; move < 8 && view.step() != OnboardingStep::ai; ++move) {
+            view.pressPrimary();
+        }
+        QCOMPARE(view.step(), OnboardingStep::ai);
+        QVERIFY(!view.canLeaveCurrentStep());
+        QVERIFY(!view.controls()->primaryButton()->isEnabled());
+
+        view.viewState().draft().edit([](LumoSettingsDraft& draft) {
+            draft.defaultLLM = LLMSelection{LLMProvider::ollama(), u"gemma3"_s};
+        });
+        QVERIFY(view.canLeaveCurrentStep());
+        QVERIFY(view.controls()->primaryButton()->isEnabled());
+        state().setOllamaReachable(false);
+        QVERIFY(!view.controls()->primaryButton()->isEnabled());
     }
 
     // In the guide itself, Return in the test field is a line break: it never presses Done, which Return
