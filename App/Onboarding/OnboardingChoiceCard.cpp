@@ -64,6 +64,8 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSi
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A screen reader names the card by its title (the button has no text of its own).
+    setAccessibleName(title);
     m_symbol->setFrameWidth(static_cast<int>(std::ceil(symbolSize)) + 8);
     m_check->setObjectName(QStringLiteral("selectedMark"));
 

@@ -18,6 +18,7 @@
 #include "TestMicrophone.h"
 
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoKeychainCredentialStore.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
 
@@ -106,12 +107,24 @@ class FirstStartEndToEndTest : public QObject {
         return xdotool({u"keyup"_s, u"Super_R"_s}) && recording;
     }
 
-    // From the welcome to the test field: Clean text chosen (Groq brings its model, so the language-model
-    // step is passed over), the recap, "Try it".
-    bool walkToTheTestField()
+    // From the welcome to the test field: the permissions (the environment grants both; the guide's poll
+    // finds them), Groq, its key typed and saved unless the environment has one, Clean text (Groq brings
+    // its model, so the language-model step is passed over), the recap, "Try it".
+    bool walkToTheTestField(bool typeKey)
     {
+        if (!press(u"Begin"_s) || !press(u"Continue"_s) || !press(u"Groq"_s) || !press(u"Set up"_s)) {
+            return false;
+        }
+        if (typeKey) {
+            const int installs = logCount(u"Hotkey installed"_s);
+            if (!activateLumo() || !AccessibleTree::focus(pid(), u"password text"_s) ||
+                !xdotool({u"type"_s, u"--delay"_s, u"5"_s, QString::fromLatin1(apiKey)}) ||
+                !press(u"Save"_s) || !waitForLog(u"Hotkey installed"_s, installs + 1)) {
+                return false;
+            }
+        }
         const int installs = logCount(u"Hotkey installed"_s);
-        return press(u"Begin"_s) && press(u"Clean text"_s) &&
+        return press(u"Continue"_s) && press(u"Clean text"_s) &&
                waitForLog(u"Hotkey installed"_s, installs + 1) && press(u"Continue"_s) &&
                press(u"Try it"_s) && activateLumo();
     }
@@ -142,7 +155,9 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TemporaryHome>();
-        qputenv("GROQ_API_KEY", apiKey);
+        qunsetenv("GROQ_API_KEY");
+        // The session keyring outlives the home folder: no key may be left from an earlier test.
+        LumoKeychainCredentialStore().deleteCredential(LumoCredentialProvider::groq);
         m_transcription = ScriptedResponse::json(200, LoopbackProviders::transcriptionBody(transcript));
     }
 
@@ -152,6 +167,7 @@ private Q_SLOTS:
             QVERIFY(m_lumo->terminate());
             m_lumo.reset();
         }
+        LumoKeychainCredentialStore().deleteCredential(LumoCredentialProvider::groq);
         m_home.reset();
     }
 
@@ -162,14 +178,20 @@ private Q_SLOTS:
     void firstDictationInTheGuide_data()
     {
         QTest::addColumn<QString>("variant");
-        QTest::newRow("first dictation") << u"first"_s;
-        QTest::newRow("same transcript again") << u"again"_s;
-        QTest::newRow("provider refuses the key") << u"refused"_s;
+        QTest::addColumn<bool>("keyInEnvironment");
+        QTest::newRow("first dictation") << u"first"_s << false;
+        QTest::newRow("key only in the environment") << u"first"_s << true;
+        QTest::newRow("same transcript again") << u"again"_s << true;
+        QTest::newRow("provider refuses the key") << u"refused"_s << true;
     }
 
     void firstDictationInTheGuide()
     {
         QFETCH(QString, variant);
+        QFETCH(bool, keyInEnvironment);
+        if (keyInEnvironment) {
+            qputenv("GROQ_API_KEY", apiKey);
+        }
         if (variant == u"refused"_s) {
             m_transcription = ScriptedResponse::json(401, R"({"error":{"message":"Invalid API Key"}})");
         }
@@ -178,8 +200,8 @@ private Q_SLOTS:
         QVERIFY(clipboardOwner.copy(userCopy));
         m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
         QVERIFY(m_lumo->start());
-        QVERIFY(LumoProcess::waitForLogMessage(u"Hotkey installed"_s));
-        QVERIFY(walkToTheTestField());
+        QVERIFY(LumoProcess::waitForLogMessage(u"Bootstrap started"_s));
+        QVERIFY(walkToTheTestField(!keyInEnvironment));
 
         if (variant == u"again"_s) {
             // A first test succeeds; Back and "Try it" start a new one whose baseline is that text.

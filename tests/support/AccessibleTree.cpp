@@ -102,3 +102,19 @@ bool AccessibleTree::press(qint64 pid, const QString& role, const QString& name)
     });
     return pressed;
 }
+
+bool AccessibleTree::focus(qint64 pid, const QString& role, const QString& name)
+{
+    bool focused = false;
+    walkApplication(pid, [&](AtspiAccessible* accessible, const Node& node) {
+        if (!node.showing || node.role != role || (!name.isEmpty() && node.name != name)) {
+            return true;
+        }
+        if (AtspiComponent* component = atspi_accessible_get_component_iface(accessible)) {
+            focused = atspi_component_grab_focus(component, nullptr);
+            g_object_unref(component);
+        }
+        return false;
+    });
+    return focused;
+}

@@ -21,6 +21,8 @@ struct Node {
 QList<Node> nodes(qint64 pid);
 // Whether a showing node with this role and name exists.
 bool shows(qint64 pid, const QString& role, const QString& name);
+// Gives the keyboard focus to the first showing node with this role (and name, unless it is empty).
+bool focus(qint64 pid, const QString& role, const QString& name = {});
 // Runs the first action (a click) of the showing, enabled node with this role and name; false when none.
 bool press(qint64 pid, const QString& role, const QString& name);
 
