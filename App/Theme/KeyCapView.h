@@ -10,6 +10,7 @@ public:
     KeyCapView(QStringList keys, qreal size, QWidget* parent = nullptr);
 
     QStringList keys() const { return m_keys; }
+    void setKeys(QStringList keys);
     qreal capSize() const { return m_size; }
 
     // A key that breathes: the caps are drawn scaled about their centre. The view keeps room around the
