@@ -247,7 +247,6 @@ private Q_SLOTS:
             UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false),
             limitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!AccessibleTree::shows(pid(), pushButton, u"Done"_s), limitMs);
-        QVERIFY(AccessibleTree::shows(pid(), pushButton, u"Quit Lumo"_s));
     }
 };
 

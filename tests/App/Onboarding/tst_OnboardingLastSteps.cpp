@@ -8,7 +8,6 @@
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingControls.h"
 #include "Onboarding/OnboardingDraft.h"
-#include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/AIStep.h"
@@ -74,6 +73,17 @@ class OnboardingLastStepsTest : public QObject {
     std::unique_ptr<OnboardingViewState> m_viewState;
 
     AppState& state() const { return m_core->state(); }
+
+    // The guide with only the last four steps: the frame passes over the steps without a page, so the
+    // permissions and the engine setup (which need the desktop and a key) do not hold it up here.
+    static void addLastSteps(OnboardingView& view)
+    {
+        OnboardingViewState& viewState = view.viewState();
+        view.setPage(OnboardingStep::mode, new ModeStep(viewState));
+        view.setPage(OnboardingStep::ai, new AIStep(viewState));
+        view.setPage(OnboardingStep::ready, new ReadyStep(viewState));
+        view.setPage(OnboardingStep::tryIt, new TryItStep(viewState));
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -417,7 +427,7 @@ private Q_SLOTS:
             settings.defaultLLM = LLMSelection{LLMProvider::groq(), u"llama-3.3-70b-versatile"_s};
         });
         OnboardingView view(*m_core, *m_downloads);
-        OnboardingSteps::addAll(view);
+        addLastSteps(view);
         view.setTransitionDuration(0);
         view.show();
         for (int move = 0; move < 8 && view.step() != OnboardingStep::ai; ++move) {
@@ -441,7 +451,7 @@ private Q_SLOTS:
     void returnInTheTestFieldNeverPressesDone()
     {
         OnboardingView view(*m_core, *m_downloads);
-        OnboardingSteps::addAll(view);
+        addLastSteps(view);
         view.setTransitionDuration(0);
         view.show();
         view.activateWindow();
