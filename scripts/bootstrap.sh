@@ -32,6 +32,8 @@ PACKAGES=(
   fonts-dejavu-core
   # the interpreter that runs the Zizive runner script in its tests
   python3
+  # spoken words for the microphone of the first-start test, converted to the pipe source's format
+  espeak-ng sox
 )
 
 log() { printf 'bootstrap: %s\n' "$*"; }

@@ -1,12 +1,13 @@
 // Renders every phase of the recording HUD, the theme's shared components, the tray popup, the diagnostics
-// window, the dashboard and the settings window's pages (dark and light) to PNG files, so a reviewer can see
-// them without running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over
-// the application's core, which reads and writes the data folder, the settings and the keyring: run it
-// through scripts/screenshots.sh, which gives it a home folder and a D-Bus session of its own. The settings
-// window is shown with a temporary configuration folder on top of that.
+// window, the dashboard, the settings window's pages and the first-run guide's last steps (dark and light) to
+// PNG files, so a reviewer can see them without running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER.
+// The popup and the windows run over the application's core, which reads and writes the data folder, the
+// settings and the keyring: run it through scripts/screenshots.sh, which gives it a home folder and a D-Bus
+// session of its own. The settings window is shown with a temporary configuration folder on top of that.
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
+#include "Core/SettingsOperations.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistoryGroupHeader.h"
 #include "Dashboard/History/HistoryRow.h"
@@ -18,6 +19,10 @@
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuHistoryRow.h"
 #include "Menu/MenuPopup.h"
+#include "Onboarding/OnboardingStepPage.h"
+#include "Onboarding/OnboardingSteps.h"
+#include "Onboarding/OnboardingView.h"
+#include "Onboarding/OnboardingViewState.h"
 #include "Settings/ApiKeyFields.h"
 #include "Settings/LumoSettingsDraftHolder.h"
 #include "Settings/Sections/IntelligencePage.h"
@@ -678,6 +683,52 @@ QList<SettingsShot> settingsShots()
             {LumoSettingsSection::about, QString(), true, {}}};
 }
 
+// One step of the first-run guide in the main window's size, walked to from the start. The guide was set up
+// for the on-device engine (its model present), Clean text and Ollama, so the language-model step is on the
+// route and the recap shows the fully local pill.
+bool saveOnboardingStep(KMAppearance appearance, OnboardingStep step, const QString& variant,
+                        const QDir& folder)
+{
+    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    core.settingsOperations().updateSettings([](LumoAppSettings& settings) {
+        settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
+        settings.selectedModeID = DictationMode::cleanModeID();
+        settings.defaultLLM = LLMSelection{LLMProvider::ollama(), QStringLiteral("gemma3")};
+    });
+    OnboardingView view(core, installedModels());
+    OnboardingSteps::addAll(view);
+    view.setTransitionDuration(0);
+    view.setPalette(KMTheme::palette(appearance));
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(860, 620);
+    view.show();
+    // As if a local Ollama server answered (once the probe the settings write started has found none): the
+    // language model is ready and recommended.
+    QEventLoop probe;
+    QObject::connect(&core.state(), &AppState::ollamaReachableChanged, &probe, &QEventLoop::quit);
+    QTimer::singleShot(5000, &probe, &QEventLoop::quit);
+    if (!core.state().ollamaReachable()) {
+        probe.exec();
+    }
+    core.state().setOllamaReachable(true);
+    for (int move = 0; move < 8 && view.step() != step; ++move) {
+        view.pressPrimary();
+    }
+    if (variant == QLatin1String("ready")) {
+        core.state().setLastTranscript(QStringLiteral("Hello Lumo, this is my first dictation."));
+    }
+    // Let the reveals and bursts run to their end.
+    QEventLoop settle;
+    QTimer::singleShot(1600, &settle, &QEventLoop::quit);
+    settle.exec();
+    QStringList parts{QStringLiteral("onboarding"), view.page(step)->objectName()};
+    if (!variant.isEmpty()) {
+        parts.append(variant);
+    }
+    parts.append(appearance == KMAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    return write(view.grab(), folder, parts.join(u'-'));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -728,6 +779,11 @@ int main(int argc, char** argv)
         }
         ok = saveModeEditor(appearance, -1, QStringLiteral("custom"), folder) && ok;
         ok = saveModeEditor(appearance, 0, QStringLiteral("raw"), folder) && ok;
+        for (const OnboardingStep step :
+             {OnboardingStep::mode, OnboardingStep::ai, OnboardingStep::ready, OnboardingStep::tryIt}) {
+            ok = saveOnboardingStep(appearance, step, QString(), folder) && ok;
+        }
+        ok = saveOnboardingStep(appearance, OnboardingStep::tryIt, QStringLiteral("ready"), folder) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -60,21 +60,21 @@ void KeyCapView::setKeys(QStringList keys)
     update();
 }
 
-void KeyCapView::layoutEntries(QList<QRectF>* caps, QList<QRectF>* pluses) const
+void KeyCapView::layoutEntries(QPointF origin, QList<QRectF>* caps, QList<QRectF>* pluses) const
 {
     const QFontMetricsF capMetrics(capFont(m_size));
     const QFontMetricsF plusMetrics(plusFont(m_size));
     const qreal plusWidth = plusMetrics.horizontalAdvance(plusText());
-    qreal x = 0;
+    qreal x = origin.x();
     for (qsizetype index = 0; index < m_keys.size(); ++index) {
         if (index > 0) {
-            pluses->append(QRectF(x, 0, plusWidth, m_size));
+            pluses->append(QRectF(x, origin.y(), plusWidth, m_size));
             x += plusWidth + spacing;
         }
         const QString& key = m_keys.at(index);
         const qreal padding = characterCount(key) > 2 ? widePadding : 0;
         const qreal width = qMax(m_size, capMetrics.horizontalAdvance(key)) + 2 * padding;
-        caps->append(QRectF(x, 0, width, m_size));
+        caps->append(QRectF(x, origin.y(), width, m_size));
         x += width + spacing;
     }
 }
@@ -83,7 +83,7 @@ QList<QRectF> KeyCapView::capRects() const
 {
     QList<QRectF> caps;
     QList<QRectF> pluses;
-    layoutEntries(&caps, &pluses);
+    layoutEntries(margin(), &caps, &pluses);
     return caps;
 }
 
@@ -91,27 +91,62 @@ QList<QRectF> KeyCapView::plusRects() const
 {
     QList<QRectF> caps;
     QList<QRectF> pluses;
-    layoutEntries(&caps, &pluses);
+    layoutEntries(margin(), &caps, &pluses);
     return pluses;
+}
+
+void KeyCapView::setScaleHeadroom(qreal headroom)
+{
+    m_headroom = std::max(headroom, 1.0);
+    updateGeometry();
+    update();
+}
+
+void KeyCapView::setScale(qreal scale)
+{
+    m_scale = scale;
+    update();
+}
+
+QSizeF KeyCapView::capsSize() const
+{
+    QList<QRectF> caps;
+    QList<QRectF> pluses;
+    layoutEntries(QPointF(0, 0), &caps, &pluses);
+    if (caps.isEmpty()) {
+        return QSizeF(0, 0);
+    }
+    // The hard shadow hangs below the caps; keep room for it.
+    return QSizeF(caps.constLast().right(), m_size + shadowOffset);
+}
+
+QPointF KeyCapView::margin() const
+{
+    const QSizeF caps = capsSize();
+    return QPointF(std::ceil(caps.width() * (m_headroom - 1) / 2),
+                   std::ceil(caps.height() * (m_headroom - 1) / 2));
 }
 
 QSize KeyCapView::sizeHint() const
 {
-    const QList<QRectF> caps = capRects();
-    if (caps.isEmpty()) {
-        return QSize(0, 0);
-    }
-    // The hard shadow hangs below the caps; keep room for it.
-    return QSize(int(std::ceil(caps.constLast().right())), int(std::ceil(m_size + shadowOffset)));
+    const QSizeF caps = capsSize();
+    const QPointF room = margin();
+    return QSize(int(std::ceil(caps.width() + 2 * room.x())), int(std::ceil(caps.height() + 2 * room.y())));
 }
 
 void KeyCapView::paintEvent(QPaintEvent*)
 {
     QList<QRectF> caps;
     QList<QRectF> pluses;
-    layoutEntries(&caps, &pluses);
+    layoutEntries(margin(), &caps, &pluses);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_scale != 1) {
+        const QPointF centre = QRectF(QPointF(0, 0), QSizeF(sizeHint())).center();
+        painter.translate(centre);
+        painter.scale(m_scale, m_scale);
+        painter.translate(-centre);
+    }
     const qreal radius = 0.22 * m_size;
 
     painter.setFont(plusFont(m_size));

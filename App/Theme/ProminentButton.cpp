@@ -20,6 +20,12 @@ QFont titleFont()
 {
     return KMTheme::systemFont(13, QFont::Medium);
 }
+
+// A button without a symbol centres its title alone.
+qreal symbolRoom(const QString& symbol)
+{
+    return symbol.isEmpty() ? 0 : symbolSize + symbolSpacing;
+}
 } // namespace
 
 ProminentButton::ProminentButton(QWidget* parent)
@@ -45,8 +51,8 @@ void ProminentButton::setSymbol(const QString& symbol)
 
 QSize ProminentButton::sizeHint() const
 {
-    const qreal width = horizontalPadding * 2 + symbolSize + symbolSpacing +
-                        QFontMetricsF(titleFont()).horizontalAdvance(text());
+    const qreal width =
+        horizontalPadding * 2 + symbolRoom(m_symbol) + QFontMetricsF(titleFont()).horizontalAdvance(text());
     return QSize(int(std::ceil(width)), int(controlHeight));
 }
 
@@ -73,11 +79,11 @@ void ProminentButton::paintEvent(QPaintEvent*)
     painter.fillPath(shape, fill);
 
     const QFont font = titleFont();
-    const qreal contentWidth = symbolSize + symbolSpacing + QFontMetricsF(font).horizontalAdvance(text());
+    const qreal contentWidth = symbolRoom(m_symbol) + QFontMetricsF(font).horizontalAdvance(text());
     qreal x = (width() - contentWidth) / 2;
     KMSymbols::paint(painter, m_symbol, QRectF(x, (height() - symbolSize) / 2, symbolSize, symbolSize),
                      Qt::white);
-    x += symbolSize + symbolSpacing;
+    x += symbolRoom(m_symbol);
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());

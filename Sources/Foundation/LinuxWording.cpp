@@ -277,6 +277,61 @@ QString ziziveSectionFooter()
                               "a terminal, then Lumo detects it here.");
 }
 
+QString permissionsExplanation()
+{
+    //: First-run guide: explanation of the permissions step
+    return QCoreApplication::translate("OnboardingView",
+                                       "Lumo needs both to work everywhere on your desktop. "
+                                       "Nothing runs in the background.");
+}
+
+QString keyboardAccessTitle()
+{
+    //: First-run guide: title of the row for the global dictation key's access to the keyboard
+    return QCoreApplication::translate("OnboardingView", "Keyboard access");
+}
+
+QString noMicrophoneHint()
+{
+    //: First-run guide: shown while the sound server offers no microphone
+    return QCoreApplication::translate("OnboardingView",
+                                       "Connect a microphone or choose one as the input device in your "
+                                       "desktop's sound settings — Lumo notices it here.");
+}
+
+QString localEnginesHeader()
+{
+    //: First-run guide: header of the engines that run locally
+    return QCoreApplication::translate("OnboardingView", "ON THIS COMPUTER — PRIVATE, OFFLINE");
+}
+
+QString ziziveSetupTitle()
+{
+    //: First-run guide: title of the Zizive setup step
+    return QCoreApplication::translate("OnboardingView", "Set up Zizive on this computer");
+}
+
+QString ziziveSetupExplanation()
+{
+    //: First-run guide: explanation of the Zizive setup step
+    return QCoreApplication::translate("OnboardingView",
+                                       "Run one setup command in a terminal, then Lumo detects it here.");
+}
+
+QString whisperSetupExplanation()
+{
+    //: First-run guide: explanation of the on-device model step
+    return QCoreApplication::translate(
+        "OnboardingView", "Downloads once, then runs entirely on your computer — no internet needed.");
+}
+
+QString keySetupExplanation()
+{
+    //: First-run guide: explanation of the key entry
+    return QCoreApplication::translate("OnboardingView",
+                                       "Your key powers transcription. It is stored in your keyring.");
+}
+
 QString privacyFooter()
 {
     //: Privacy page footer
@@ -291,6 +346,27 @@ QString fullyLocalBadge()
     //: Privacy page: shown when neither the audio nor the text leaves the computer
     return QCoreApplication::translate(
         "PrivacyPage", "Runs locally on this computer — this chain sends nothing to the cloud.");
+}
+
+QString ollamaStaysPrivate()
+{
+    //: Note under Ollama chosen as the guide's cleanup model
+    return QCoreApplication::translate(
+        "CleanupModelRules", "On this computer or your network — e.g. your DGX. Nothing goes to the cloud.");
+}
+
+QString groqOrPrivateOllama()
+{
+    //: Footer of the guide's cleanup-model section while no local Ollama server answers
+    return QCoreApplication::translate(
+        "CleanupModelRules",
+        "Groq is free and fast. Or run Ollama on this computer or your network to stay fully private.");
+}
+
+QString runsEntirelyOnThisComputer()
+{
+    //: Pill of the guide: neither the audio nor the text leaves the computer
+    return QCoreApplication::translate("CleanupModelRules", "Runs entirely on this computer");
 }
 
 } // namespace LinuxWording

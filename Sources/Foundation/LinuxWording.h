@@ -82,8 +82,26 @@ QString whisperModelPreparing();
 QString ziziveSectionHeader();
 QString ziziveSectionFooter();
 
+// The first-run guide's permissions step: the two things dictation needs here are a microphone the sound
+// server offers and an X display the dictation key can be heard on; neither is granted in a settings pane.
+QString permissionsExplanation();
+QString keyboardAccessTitle();
+QString noMicrophoneHint();
+// The engine and setup steps: the local engines run on this computer, keys go to the keyring.
+QString localEnginesHeader();
+QString ziziveSetupTitle();
+QString ziziveSetupExplanation();
+QString whisperSetupExplanation();
+QString keySetupExplanation();
+
 // The privacy page: where history and keys are kept, and the badge of a chain that stays on this computer.
 QString privacyFooter();
 QString fullyLocalBadge();
+
+// The first-run guide's cleanup model: Ollama keeps the text on this computer or its network, and the pill of
+// a setup in which nothing leaves the computer.
+QString ollamaStaysPrivate();
+QString groqOrPrivateOllama();
+QString runsEntirelyOnThisComputer();
 
 } // namespace LinuxWording

@@ -26,7 +26,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
-#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -40,17 +39,6 @@ const QByteArray apiKey = "gsk_end-to-end-key-0123456789abcdef";
 const QString transcript = QStringLiteral("Hello from the end to end test.");
 const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
                        {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
-
-// The samples of the WAV file inside a multipart upload (or of a WAV file itself).
-QByteArray wavSamples(const QByteArray& bytes)
-{
-    const qsizetype data = bytes.indexOf("data", bytes.indexOf("RIFF"));
-    if (data < 0) {
-        return {};
-    }
-    const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + data + 4);
-    return bytes.mid(data + 8, size);
-}
 
 // The formats the user copied, as the target reads them from the clipboard now (the owner may offer more).
 Formats userFormats(TargetApplication& target)

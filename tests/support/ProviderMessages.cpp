@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 
 QByteArray ProviderMessages::transcriptBody(const QString& text)
 {
@@ -23,4 +24,14 @@ QString ProviderMessages::systemPrompt(const RecordedRequest& request)
     const QJsonArray messages =
         QJsonDocument::fromJson(request.body).object().value(QStringLiteral("messages")).toArray();
     return messages.first().toObject().value(QStringLiteral("content")).toString();
+}
+
+QByteArray ProviderMessages::wavSamples(const QByteArray& bytes)
+{
+    const qsizetype data = bytes.indexOf("data", bytes.indexOf("RIFF"));
+    if (data < 0) {
+        return {};
+    }
+    const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + data + 4);
+    return bytes.mid(data + 8, size);
 }

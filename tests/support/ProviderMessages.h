@@ -14,4 +14,6 @@ QByteArray transcriptBody(const QString& text);
 QByteArray chatBody(const QString& text);
 // The system prompt a chat request carried.
 QString systemPrompt(const RecordedRequest& request);
+// The samples of the WAV file inside a multipart upload (or of a WAV file itself); empty when there is none.
+QByteArray wavSamples(const QByteArray& bytes);
 } // namespace ProviderMessages

@@ -25,6 +25,26 @@ QByteArray sine(int samples, double amplitude, double frequency)
     return bytes;
 }
 
+std::optional<QByteArray> speech(const QString& text)
+{
+    QProcess speaker;
+    QProcess converter;
+    speaker.setStandardOutputProcess(&converter);
+    speaker.start(QStringLiteral("espeak-ng"), {QStringLiteral("--stdout"), text});
+    converter.start(QStringLiteral("sox"),
+                    {QStringLiteral("-t"), QStringLiteral("wav"), QStringLiteral("-"), QStringLiteral("-r"),
+                     QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                     QStringLiteral("16"), QStringLiteral("-e"), QStringLiteral("signed-integer"),
+                     QStringLiteral("-L"), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-")});
+    const bool spoke = speaker.waitForFinished(30000) && speaker.exitCode() == 0;
+    const bool converted = converter.waitForFinished(30000) && converter.exitCode() == 0;
+    const QByteArray samples = converter.readAllStandardOutput();
+    if (!spoke || !converted || samples.isEmpty()) {
+        return std::nullopt;
+    }
+    return samples;
+}
+
 void feed(QByteArray bytes, QString fifo)
 {
     QThread* writer = QThread::create([fifo, bytes] {

@@ -14,6 +14,9 @@ QString fifo();
 // `samples` samples of a sine wave at `amplitude` of full scale.
 QByteArray sine(int samples, double amplitude = 0.5, double frequency = 440);
 
+// `text` spoken by espeak-ng, as the pipe source takes it (sox converts it); none when either fails.
+std::optional<QByteArray> speech(const QString& text);
+
 // Writes `bytes` to a pipe source's fifo from a thread of its own, as a sound card delivers samples.
 void feed(QByteArray bytes, QString fifo = TestMicrophone::fifo());
 

@@ -67,6 +67,12 @@ void LLMSelectionPicker::setInstalledCLITools(QList<LumoCLITool> installedCLIToo
     show();
 }
 
+void LLMSelectionPicker::setOptions(Options options)
+{
+    m_options = options;
+    show();
+}
+
 QList<LLMSelectionPicker::Row> LLMSelectionPicker::rows(Options options,
                                                         const QList<LumoCLITool>& installedCLITools,
                                                         const QList<CustomLLMEndpoint>& customEndpoints)

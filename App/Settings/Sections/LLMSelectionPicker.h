@@ -56,6 +56,9 @@ public:
                        QList<LumoCLITool> installedCLITools, SettingsFormSection* section);
 
     void setInstalledCLITools(QList<LumoCLITool> installedCLITools);
+    // Offers the rows of other options (the first-run guide opens its short list into the full one).
+    void setOptions(Options options);
+    Options options() const { return m_options; }
 
     QComboBox* providerPicker() const { return m_providerPicker; }
     QLineEdit* modelField() const { return m_modelField; }

@@ -152,6 +152,7 @@ void LocalZiziveSection::recheck()
 {
     m_status = LocalZiziveRuntime::runtimeStatus();
     showStatus();
+    Q_EMIT rechecked();
 }
 
 void LocalZiziveSection::showEvent(QShowEvent* event)

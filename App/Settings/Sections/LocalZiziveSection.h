@@ -28,6 +28,10 @@ public:
 
     void recheck();
 
+Q_SIGNALS:
+    // A detection has run (each show and each "Re-check"); status() holds what it found.
+    void rechecked();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

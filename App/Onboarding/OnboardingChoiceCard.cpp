@@ -1,0 +1,176 @@
+#include "Onboarding/OnboardingChoiceCard.h"
+
+#include "Onboarding/OnboardingSymbol.h"
+#include "Settings/Sections/SettingsForm.h"
+#include "Theme/EmberGlow.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr qreal cornerRadius = 12;
+constexpr qreal badgePaddingX = 5;
+constexpr qreal badgePaddingY = 2;
+
+QFont badgeFont()
+{
+    return KMTheme::systemFont(9, QFont::DemiBold);
+}
+} // namespace
+
+OnboardingBadge::OnboardingBadge(QString text, KMAdaptiveColor tint, QWidget* parent)
+    : QWidget(parent)
+    , m_text(std::move(text))
+    , m_tint(tint)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize OnboardingBadge::sizeHint() const
+{
+    const QFontMetricsF metrics(badgeFont());
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text) + 2 * badgePaddingX)),
+            static_cast<int>(std::ceil(metrics.height() + 2 * badgePaddingY))};
+}
+
+void OnboardingBadge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = m_tint.resolved(this);
+    QColor fill = tint;
+    fill.setAlphaF(0.14);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.fillPath(capsule, fill);
+    painter.setFont(badgeFont());
+    painter.setPen(tint);
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSize, const QString& title,
+                                           const QString& subtitle, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(new OnboardingSymbol(symbol, symbolSize, KMTheme::teal, this))
+    , m_badges(new QHBoxLayout)
+    , m_check(new OnboardingSymbol(QStringLiteral("checkmark.circle.fill"), 16, KMTheme::cyan, this))
+    , m_extra(new QVBoxLayout)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A screen reader names the card by its title (the button has no text of its own).
+    setAccessibleName(title);
+    m_symbol->setFrameWidth(static_cast<int>(std::ceil(symbolSize)) + 8);
+    m_check->setObjectName(QStringLiteral("selectedMark"));
+
+    auto* titleLabel =
+        new TintedLabel(title, KMTheme::textPrimary, KMTheme::systemFont(14, QFont::DemiBold), this);
+    titleLabel->setObjectName(QStringLiteral("cardTitle"));
+    auto* subtitleLabel =
+        new TintedLabel(subtitle, KMTheme::textMuted, KMTheme::systemFont(11.5, QFont::Normal), this);
+    subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
+    subtitleLabel->setWordWrap(true);
+    // Clicks anywhere on the card choose it, the texts included.
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_badges->setSpacing(6);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(titleLabel);
+    titleRow->addLayout(m_badges);
+    titleRow->addStretch(1);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addLayout(titleRow);
+    texts->addWidget(subtitleLabel);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    top->addWidget(m_symbol, 0, Qt::AlignTop);
+    top->addLayout(texts, 1);
+    top->addSpacing(4);
+    top->addWidget(m_check, 0, Qt::AlignTop);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    layout->addLayout(top);
+    layout->addLayout(m_extra);
+    setSelected(false);
+}
+
+void OnboardingChoiceCard::setSelected(bool selected)
+{
+    m_selected = selected;
+    m_symbol->setTint(selected ? KMTheme::cyan : KMTheme::teal);
+    // The check mark keeps its room, so choosing a card never re-wraps its subtitle.
+    QSizePolicy keepRoom = m_check->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_check->setSizePolicy(keepRoom);
+    m_check->setVisible(selected);
+    emberGlow(this, selected);
+    update();
+}
+
+void OnboardingChoiceCard::setBadges(const QList<std::pair<QString, KMAdaptiveColor>>& badges)
+{
+    qDeleteAll(m_badgeWidgets);
+    m_badgeWidgets.clear();
+    for (const auto& [text, tint] : badges) {
+        auto* badge = new OnboardingBadge(text, tint, this);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_badges->addWidget(badge);
+        m_badgeWidgets.append(badge);
+    }
+}
+
+QStringList OnboardingChoiceCard::badgeTexts() const
+{
+    QStringList texts;
+    for (const OnboardingBadge* badge : m_badgeWidgets) {
+        texts.append(badge->text());
+    }
+    return texts;
+}
+
+QSize OnboardingChoiceCard::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize OnboardingChoiceCard::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+int OnboardingChoiceCard::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+void OnboardingChoiceCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    QColor fill = m_selected ? KMTheme::teal.resolved(this) : KMTheme::surface.resolved(this);
+    if (m_selected) {
+        fill.setAlphaF(0.12);
+    }
+    painter.fillPath(shape, fill);
+    const qreal lineWidth = m_selected ? 1.5 : 1;
+    const qreal inset = lineWidth / 2;
+    painter.setPen(
+        QPen(m_selected ? KMTheme::ember.resolved(this) : KMTheme::border.resolved(this), lineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                            cornerRadius - inset);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Theme/KMTheme.h"
+
+#include <QAbstractButton>
+#include <QList>
+
+class OnboardingSymbol;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+// A badge on a card: a short text in its tint on a capsule of the same tint, faint.
+class OnboardingBadge : public QWidget {
+    Q_OBJECT
+public:
+    OnboardingBadge(QString text, KMAdaptiveColor tint, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    KMAdaptiveColor m_tint;
+};
+
+// One choice of a step (an engine, a mode): a card that is one button as a whole. Its top row is a symbol,
+// the title with badges and a subtitle under it, and the check mark of the selected card; what a card shows
+// under its top row goes into extraLayout(). The selected card is tinted, outlined in ember and glows.
+class OnboardingChoiceCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    OnboardingChoiceCard(const QString& symbol, qreal symbolSize, const QString& title,
+                         const QString& subtitle, QWidget* parent = nullptr);
+
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+
+    // Replaces the badges after the title.
+    void setBadges(const QList<std::pair<QString, KMAdaptiveColor>>& badges);
+    QStringList badgeTexts() const;
+    QVBoxLayout* extraLayout() const { return m_extra; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+
+private:
+    OnboardingSymbol* m_symbol;
+    QHBoxLayout* m_badges;
+    QList<OnboardingBadge*> m_badgeWidgets;
+    OnboardingSymbol* m_check;
+    QVBoxLayout* m_extra;
+    bool m_selected = false;
+};

@@ -1,0 +1,7 @@
+#include "Onboarding/OnboardingStepPage.h"
+
+OnboardingStepPage::OnboardingStepPage(OnboardingViewState& viewState, QWidget* parent)
+    : QWidget(parent)
+    , m_viewState(viewState)
+{
+}

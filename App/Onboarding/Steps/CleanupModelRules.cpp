@@ -1,0 +1,103 @@
+#include "Onboarding/Steps/CleanupModelRules.h"
+
+#include "DisplayTexts.h"
+
+#include "Foundation/LinuxWording.h"
+#include "Intelligence/DictationMode.h"
+
+std::optional<LumoCredentialProvider> CleanupModelRules::keyHolder(const LLMProvider& provider)
+{
+    switch (provider.kind()) {
+    case LLMProvider::Case::openAI:
+        return LumoCredentialProvider::openAI;
+    case LLMProvider::Case::groq:
+        return LumoCredentialProvider::groq;
+    case LLMProvider::Case::anthropic:
+        return LumoCredentialProvider::anthropic;
+    case LLMProvider::Case::gemini:
+        return LumoCredentialProvider::gemini;
+    case LLMProvider::Case::ollama:
+    case LLMProvider::Case::custom:
+    case LLMProvider::Case::claudeCLI:
+    case LLMProvider::Case::codexCLI:
+    case LLMProvider::Case::geminiCLI:
+        return std::nullopt;
+    }
+    Q_UNREACHABLE();
+}
+
+bool CleanupModelRules::aiReady(const std::optional<LLMSelection>& selection,
+                                const Surroundings& surroundings)
+{
+    if (!selection) {
+        return true;
+    }
+    const LLMProvider& provider = selection->provider;
+    if (const std::optional<LumoCLITool> tool = provider.cliTool()) {
+        return surroundings.installedCLITools.contains(*tool);
+    }
+    if (const std::optional<LumoCredentialProvider> holder = keyHolder(provider)) {
+        return surroundings.hasCredential(*holder);
+    }
+    if (provider.kind() == LLMProvider::Case::ollama) {
+        // Before the first probe has answered, Ollama gets the benefit of the doubt.
+        return surroundings.ollamaReachable.value_or(true);
+    }
+    return std::ranges::any_of(surroundings.customEndpoints, [&provider](const CustomLLMEndpoint& endpoint) {
+        return endpoint.id == provider.endpointID();
+    });
+}
+
+bool CleanupModelRules::isFullyLocal(LumoSpeechBackendChoice engine, const QUuid& selectedModeID,
+                                     const std::optional<LLMSelection>& defaultLLM)
+{
+    if (!isLocal(engine)) {
+        return false;
+    }
+    return !defaultLLM || selectedModeID == DictationMode::rawModeID() ||
+           defaultLLM->provider.kind() == LLMProvider::Case::ollama || defaultLLM->provider.isCLI();
+}
+
+bool CleanupModelRules::currentLLMIsGated(const std::optional<LLMSelection>& defaultLLM)
+{
+    return defaultLLM && defaultLLM->provider.kind() != LLMProvider::Case::groq &&
+           defaultLLM->provider.kind() != LLMProvider::Case::ollama;
+}
+
+std::optional<CleanupModelRules::Note>
+CleanupModelRules::aiProviderNote(const std::optional<LLMSelection>& defaultLLM,
+                                  const Surroundings& surroundings)
+{
+    if (!defaultLLM) {
+        return std::nullopt;
+    }
+    const LLMProvider& provider = defaultLLM->provider;
+    const QString lock = QStringLiteral("lock.fill");
+    if (provider.isCLI()) {
+        //: Note under a command-line tool chosen as cleanup model; %1 is the tool's name
+        return Note{lock,
+                    tr("No key needed — uses your %1 subscription · slower.")
+                        .arg(DisplayTexts::displayTitle(provider)),
+                    KMTheme::systemGreen};
+    }
+    if (provider.kind() == LLMProvider::Case::ollama) {
+        return Note{lock, LinuxWording::ollamaStaysPrivate(), KMTheme::systemGreen};
+    }
+    if (!keyHolder(provider) || aiReady(defaultLLM, surroundings)) {
+        return std::nullopt;
+    }
+    //: Note under a cloud model whose key is missing; %1 is the provider's name
+    return Note{QStringLiteral("key.horizontal"),
+                tr("Add a %1 key to use this — or pick Skip.").arg(DisplayTexts::displayTitle(provider)),
+                KMTheme::stateError};
+}
+
+QString CleanupModelRules::aiRecommendationFooter(std::optional<bool> ollamaReachable)
+{
+    if (ollamaReachable.value_or(false)) {
+        //: Footer of the guide's cleanup-model section while a local Ollama server answers
+        return tr("Ollama is reachable — recommended for a fully private setup. Groq is free if you'd rather "
+                  "use a key.");
+    }
+    return LinuxWording::groqOrPrivateOllama();
+}

@@ -1,0 +1,61 @@
+#include "Onboarding/Steps/PermissionRow.h"
+
+#include "Onboarding/OnboardingSymbol.h"
+#include "Settings/Sections/SettingsForm.h"
+#include "Theme/KMTheme.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+// The card's content takes the card's whole width, so the check mark sits at the trailing edge.
+QWidget* makeContent()
+{
+    auto* content = new QWidget;
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return content;
+}
+} // namespace
+
+PermissionRow::PermissionRow(const QString& symbol, const QString& title, const QString& why,
+                             QWidget* actions, QWidget* parent)
+    : KMCard(16, makeContent(), parent)
+    , m_symbol(new OnboardingSymbol(symbol, 22, KMTheme::tealLight, content()))
+    , m_check(
+          new OnboardingSymbol(QStringLiteral("checkmark.circle.fill"), 16, KMTheme::systemGreen, content()))
+    , m_actions(actions)
+{
+    m_symbol->setFrameWidth(28);
+    m_check->setObjectName(QStringLiteral("grantedMark"));
+    auto* titleLabel = new TintedLabel(title, KMTheme::textPrimary, KMTheme::systemFont(14, QFont::DemiBold));
+    titleLabel->setObjectName(QStringLiteral("permissionTitle"));
+    auto* whyLabel = new TintedLabel(why, KMTheme::textMuted, KMTheme::systemFont(12, QFont::Normal));
+    whyLabel->setWordWrap(true);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(titleLabel);
+    titleRow->addStretch(1);
+    titleRow->addWidget(m_check);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addLayout(titleRow);
+    texts->addWidget(whyLabel);
+    texts->addSpacing(2);
+    texts->addWidget(m_actions);
+
+    auto* layout = new QHBoxLayout(content());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(m_symbol, 0, Qt::AlignTop);
+    layout->addLayout(texts, 1);
+    setGranted(false);
+}
+
+void PermissionRow::setGranted(bool granted)
+{
+    m_granted = granted;
+    m_symbol->setTint(granted ? KMTheme::systemGreen : KMTheme::tealLight);
+    m_check->setVisible(granted);
+    m_actions->setVisible(!granted);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Theme/KMCard.h"
+
+class OnboardingSymbol;
+class QLabel;
+class QVBoxLayout;
+
+// One permission of the permissions step, on a card: its symbol (green once granted), its title with a check
+// mark once granted, why it is needed, and while it is missing the actions that can get it.
+class PermissionRow : public KMCard {
+    Q_OBJECT
+public:
+    PermissionRow(const QString& symbol, const QString& title, const QString& why, QWidget* actions,
+                  QWidget* parent = nullptr);
+
+    void setGranted(bool granted);
+    bool isGranted() const { return m_granted; }
+    QWidget* actions() const { return m_actions; }
+
+private:
+    OnboardingSymbol* m_symbol;
+    OnboardingSymbol* m_check;
+    QWidget* m_actions;
+    bool m_granted = false;
+};

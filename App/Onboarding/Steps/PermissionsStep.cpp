@@ -1,0 +1,195 @@
+#include "Onboarding/Steps/PermissionsStep.h"
+
+#include "Core/AppCore.h"
+#include "Core/AppState.h"
+#include "Core/ConfigurationReloader.h"
+#include "Core/DiagnosticsLog.h"
+#include "Core/HotkeyInstaller.h"
+#include "Onboarding/OnboardingStepHeader.h"
+#include "Onboarding/OnboardingSymbol.h"
+#include "Onboarding/OnboardingViewState.h"
+#include "Onboarding/Steps/PermissionRow.h"
+#include "Settings/Sections/SettingsForm.h"
+#include "Theme/KMTheme.h"
+#include "Theme/ProminentButton.h"
+
+#include "Foundation/LinuxWording.h"
+#include "Platform/X11/X11Capabilities.h"
+
+#include <QHBoxLayout>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int pollInterval = 1000;
+
+// The desktop's own sound settings, as the first installed of the usual programs names them.
+std::optional<QStringList> soundSettingsCommand()
+{
+    const QList<QStringList> candidates{
+        {QStringLiteral("pavucontrol")},
+        {QStringLiteral("pavucontrol-qt")},
+        {QStringLiteral("gnome-control-center"), QStringLiteral("sound")},
+    };
+    for (const QStringList& candidate : candidates) {
+        const QString program = QStandardPaths::findExecutable(candidate.first());
+        if (!program.isEmpty()) {
+            return QStringList{program} + candidate.mid(1);
+        }
+    }
+    return std::nullopt;
+}
+
+ProminentButton* tealButton(const QString& text, QWidget* parent)
+{
+    auto* button = new ProminentButton(parent);
+    button->setText(text);
+    button->setTint(KMTheme::teal.resolved(KMAppearance::dark));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+} // namespace
+
+PermissionsStep::PermissionsStep(OnboardingViewState& viewState, QWidget* parent)
+    : OnboardingStepPage(viewState, parent)
+    , m_poll(new QTimer(this))
+    //: First-run guide: permission row title
+    , m_microphone(new PermissionRow(QStringLiteral("mic.fill"), tr("Microphone"),
+                                     //: First-run guide: why the microphone is needed
+                                     tr("Used only while you hold the key."), makeMicrophoneActions(), this))
+    , m_access(new PermissionRow(QStringLiteral("lock.shield"), LinuxWording::keyboardAccessTitle(),
+                                 //: First-run guide: why access to the keyboard and the paste is needed
+                                 tr("Lets Lumo see the key everywhere and paste at your cursor."),
+                                 makeAccessActions(), this))
+    , m_listening(new QWidget(this))
+{
+    setObjectName(QStringLiteral("permissionsStep"));
+    m_poll->setObjectName(QStringLiteral("permissionsPoll"));
+    m_poll->setInterval(pollInterval);
+    connect(m_poll, &QTimer::timeout, this, &PermissionsStep::poll);
+    m_microphone->setObjectName(QStringLiteral("microphoneRow"));
+    m_access->setObjectName(QStringLiteral("keyboardAccessRow"));
+
+    m_listening->setObjectName(QStringLiteral("listeningLine"));
+    auto* listening = new QHBoxLayout(m_listening);
+    listening->setContentsMargins(0, 0, 0, 0);
+    listening->setSpacing(8);
+    listening->addWidget(
+        new OnboardingSymbol(QStringLiteral("checkmark.seal.fill"), 16, KMTheme::systemGreen, m_listening));
+    //: First-run guide: shown once both permissions are granted
+    listening->addWidget(new TintedLabel(tr("Lumo is listening for the key."), KMTheme::textPrimary,
+                                         KMTheme::systemFont(13, QFont::Medium), m_listening));
+    listening->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    //: First-run guide: title of the permissions step
+    layout->addWidget(new OnboardingStepHeader(QStringLiteral("checkmark.shield"),
+                                               tr("Two permissions, then you are set"),
+                                               LinuxWording::permissionsExplanation(), this));
+    layout->addWidget(m_microphone);
+    layout->addWidget(m_access);
+    layout->addWidget(m_listening);
+    layout->addStretch(1);
+
+    connect(&viewState.state(), &AppState::microphonePermissionStatusChanged, this,
+            &PermissionsStep::showPermissions);
+    connect(&viewState, &OnboardingViewState::accessibilityGrantedChanged, this,
+            &PermissionsStep::showPermissions);
+    showPermissions();
+}
+
+QWidget* PermissionsStep::makeMicrophoneActions()
+{
+    auto* actions = new QWidget;
+    auto* layout = new QVBoxLayout(actions);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* hint = new TintedLabel(LinuxWording::noMicrophoneHint(), KMTheme::textMuted,
+                                 KMTheme::systemFont(12, QFont::Normal), actions);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    if (const std::optional<QStringList> command = soundSettingsCommand()) {
+        auto* open = new QPushButton(LinuxWording::openSoundSettings(), actions);
+        open->setObjectName(QStringLiteral("soundSettingsButton"));
+        open->setAutoDefault(false);
+        connect(open, &QPushButton::clicked, this,
+                [command = *command] { QProcess::startDetached(command.first(), command.mid(1)); });
+        layout->addWidget(open, 0, Qt::AlignLeading);
+    }
+    return actions;
+}
+
+// There is nothing to grant here: the button asks again, and the text says what would make it work.
+QWidget* PermissionsStep::makeAccessActions()
+{
+    auto* actions = new QWidget;
+    auto* layout = new QVBoxLayout(actions);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* hint = new TintedLabel(LinuxWording::enableGlobalKeys(), KMTheme::textMuted,
+                                 KMTheme::systemFont(12, QFont::Normal), actions);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    //: First-run guide: button that checks the keyboard access again
+    auto* request = tealButton(tr("Request access"), actions);
+    request->setObjectName(QStringLiteral("requestAccessButton"));
+    connect(request, &QAbstractButton::clicked, this, &PermissionsStep::requestAccess);
+    layout->addWidget(request, 0, Qt::AlignLeading);
+    return actions;
+}
+
+void PermissionsStep::entered()
+{
+    poll();
+    m_poll->start();
+}
+
+void PermissionsStep::left()
+{
+    m_poll->stop();
+}
+
+bool PermissionsStep::isReady() const
+{
+    return viewState().bothPermissionsGranted();
+}
+
+// Both checks are cheap: one question to the sound server, one connection to the X display.
+void PermissionsStep::poll()
+{
+    OnboardingViewState& state = viewState();
+    const bool hadMicrophone = state.microphoneGranted();
+    const bool hadAccess = state.accessibilityGranted();
+    state.core().reloader().readMicrophone();
+    state.setAccessibilityGranted(X11Capabilities::check().granted);
+    const bool newGrant =
+        (!hadMicrophone && state.microphoneGranted()) || (!hadAccess && state.accessibilityGranted());
+    if (newGrant) {
+        state.core().reloader().requestReload();
+    }
+}
+
+void PermissionsStep::requestAccess()
+{
+    AppCore& core = viewState().core();
+    core.log().log(QStringLiteral("User requested Accessibility permission check"));
+    const bool granted = core.hotkeys().ensureAccessibility(true);
+    if (granted) {
+        core.log().log(QStringLiteral("Accessibility is granted; installing hotkey from permission check"));
+        core.reloader().requestReload();
+    }
+    viewState().setAccessibilityGranted(granted);
+}
+
+void PermissionsStep::showPermissions()
+{
+    const OnboardingViewState& state = viewState();
+    m_microphone->setGranted(state.microphoneGranted());
+    m_access->setGranted(state.accessibilityGranted());
+    m_listening->setVisible(state.bothPermissionsGranted());
+}

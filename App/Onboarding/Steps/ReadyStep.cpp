@@ -1,0 +1,209 @@
+#include "Onboarding/Steps/ReadyStep.h"
+
+#include "Core/AppState.h"
+#include "Core/HotkeyInstaller.h"
+#include "DisplayTexts.h"
+#include "Onboarding/OnboardingDraft.h"
+#include "Onboarding/OnboardingViewState.h"
+#include "Onboarding/Steps/CleanupModelRules.h"
+#include "Onboarding/Steps/EmberIgnite.h"
+#include "Onboarding/Steps/RevealEffect.h"
+#include "Settings/Sections/SettingsForm.h"
+#include "Theme/KeyCapView.h"
+#include "Theme/SpringAnimation.h"
+#include "Theme/StatusPill.h"
+
+#include "Foundation/LinuxWording.h"
+#include "Intelligence/DictationMode.h"
+
+#include <QHBoxLayout>
+#include <QParallelAnimationGroup>
+#include <QPauseAnimation>
+#include <QPointer>
+#include <QSequentialAnimationGroup>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int recapWidth = 360;
+constexpr int labelWidth = 90;
+constexpr qreal riseOffset = 8;
+
+// One spring after a pause, driving `apply` from 0 to 1.
+QSequentialAnimationGroup* delayedSpring(qreal responseSeconds, int delayMs, QObject* owner,
+                                         const std::function<void(qreal)>& apply)
+{
+    auto* sequence = new QSequentialAnimationGroup;
+    sequence->addPause(delayMs);
+    QVariantAnimation* spring = SpringAnimation::make(responseSeconds, sequence);
+    QObject::connect(spring, &QVariantAnimation::valueChanged, owner,
+                     [apply](const QVariant& value) { apply(value.toReal()); });
+    sequence->addAnimation(spring);
+    return sequence;
+}
+
+void rise(RevealEffect* effect, qreal progress)
+{
+    effect->setOpacity(progress);
+    effect->setOffset(riseOffset * (1 - progress));
+}
+} // namespace
+
+QString ReadyStep::cleanupTitle(const LumoAppSettings& settings)
+{
+    if (settings.selectedModeID != DictationMode::rawModeID() && settings.defaultLLM) {
+        // The provider's name and the model as stored; the joined text itself is not translated.
+        return DisplayTexts::displayTitle(settings.defaultLLM->provider) + QStringLiteral(" · ") +
+               settings.defaultLLM->model;
+    }
+    //: The recap's cleanup model when none runs: the transcript is inserted as heard
+    return tr("Raw");
+}
+
+ReadyStep::ReadyStep(OnboardingViewState& viewState, QWidget* parent)
+    : OnboardingStepPage(viewState, parent)
+    , m_ignite(new EmberIgnite(this))
+    , m_pillSlot(new QVBoxLayout)
+    , m_recap(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("readyStep"));
+    //: Headline of the guide's recap
+    auto* headline = new TintedLabel(tr("Lumo is forged."), KMTheme::textPrimary,
+                                     KMTheme::font(30, QFont::DemiBold), this);
+    headline->setObjectName(QStringLiteral("readyHeadline"));
+    headline->setAlignment(Qt::AlignCenter);
+    //: Line under the guide's recap headline
+    auto* subline = new TintedLabel(tr("Everything is connected. Let us hear your voice."),
+                                    KMTheme::textMuted, KMTheme::systemFont(14, QFont::Normal), this);
+    subline->setAlignment(Qt::AlignCenter);
+    subline->setWordWrap(true);
+
+    auto* recap = new QWidget(this);
+    recap->setObjectName(QStringLiteral("recap"));
+    recap->setMaximumWidth(recapWidth);
+    recap->setMinimumWidth(recapWidth);
+    recap->setLayout(m_recap);
+    m_recap->setContentsMargins(0, 6, 0, 0);
+    m_recap->setSpacing(10);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    layout->addStretch();
+    layout->addWidget(m_ignite, 0, Qt::AlignHCenter);
+    layout->addWidget(headline);
+    layout->addWidget(subline);
+    layout->addLayout(m_pillSlot);
+    layout->addWidget(recap, 0, Qt::AlignHCenter);
+    layout->addStretch();
+
+    connect(&viewState.state(), &AppState::settingsChanged, this, &ReadyStep::showRecap);
+    connect(&viewState, &OnboardingViewState::readinessInputsChanged, this, &ReadyStep::showRecap);
+    showRecap();
+}
+
+QWidget* ReadyStep::recapRow(const QString& label, int index, QWidget* content)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("recapRow.%1").arg(index));
+    auto* name = new TintedLabel(label, KMTheme::textMuted, KMTheme::systemFont(13, QFont::Medium), row);
+    name->setFixedWidth(labelWidth);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(name);
+    layout->addStretch();
+    layout->addWidget(content);
+    auto* reveal = new RevealEffect(row);
+    rise(reveal, isRevealed() ? 1 : 0);
+    row->setGraphicsEffect(reveal);
+    m_rowReveals.append(reveal);
+    return row;
+}
+
+void ReadyStep::showRecap()
+{
+    const LumoAppSettings& settings = viewState().state().settings();
+    const QString engine = shortTitle(settings.speechBackend);
+    const QString cleanup = cleanupTitle(settings);
+    const QString key = HotkeyInstaller::glyph(settings.shortcut);
+    const QStringList texts{engine, cleanup, key};
+    const bool fullyLocal = CleanupModelRules::isFullyLocal(
+        viewState().selectedEngine(), viewState().selectedModeID(), viewState().draft().draft().defaultLLM);
+    if (m_pill) {
+        m_pill->setVisible(fullyLocal);
+    }
+    if (texts == m_recapTexts) {
+        return;
+    }
+    m_recapTexts = texts;
+    qDeleteAll(m_recap->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    m_rowReveals.clear();
+    const QColor teal = KMTheme::teal.resolved(this);
+    const QColor tealLight = KMTheme::tealLight.resolved(this);
+    //: Recap row label in the guide
+    m_recap->addWidget(recapRow(tr("Engine"), 0, new StatusPill(engine, teal, QStringLiteral("waveform"))));
+    //: Recap row label in the guide
+    m_recap->addWidget(
+        recapRow(tr("Cleanup"), 1, new StatusPill(cleanup, tealLight, QStringLiteral("wand.and.stars"))));
+    //: Recap row label in the guide
+    m_recap->addWidget(recapRow(tr("Shortcut"), 2, new KeyCapView({key}, 28)));
+}
+
+void ReadyStep::entered()
+{
+    // The pill's green is taken for the appearance the guide is drawn in now.
+    delete m_pill;
+    m_pill = new StatusPill(LinuxWording::runsEntirelyOnThisComputer(), KMTheme::systemGreen.resolved(this),
+                            QStringLiteral("lock.shield.fill"));
+    m_pill->setObjectName(QStringLiteral("fullyLocalPill"));
+    m_pillReveal = new RevealEffect(m_pill);
+    m_pillReveal->setOpacity(0);
+    m_pill->setGraphicsEffect(m_pillReveal);
+    m_pillSlot->addWidget(m_pill, 0, Qt::AlignHCenter);
+    // The rows are made again so that they show the colours of this appearance, and start out hidden.
+    m_recapTexts.clear();
+    delete m_reveal;
+    m_reveal = nullptr;
+    showRecap();
+
+    m_reveal = new QSequentialAnimationGroup(this);
+    auto* together = new QParallelAnimationGroup;
+    together->addAnimation(delayedSpring(0.5, 500, this, [reveal = QPointer(m_pillReveal)](qreal progress) {
+        if (reveal) {
+            reveal->setOpacity(progress);
+        }
+    }));
+    for (int index = 0; index < m_rowReveals.size(); ++index) {
+        // A change of the settings while the rows rise makes them again; the old ones are then gone.
+        const QPointer<RevealEffect> reveal = m_rowReveals.at(index);
+        together->addAnimation(delayedSpring(0.45, 500 + 100 * index, this, [reveal](qreal progress) {
+            if (reveal) {
+                rise(reveal, progress);
+            }
+        }));
+    }
+    m_reveal->addAnimation(together);
+    m_reveal->start();
+}
+
+void ReadyStep::left()
+{
+    if (m_reveal) {
+        m_reveal->stop();
+    }
+}
+
+QStringList ReadyStep::recapTexts() const
+{
+    return m_recapTexts;
+}
+
+bool ReadyStep::showsFullyLocalPill() const
+{
+    return m_pill && !m_pill->isHidden();
+}
+
+bool ReadyStep::isRevealed() const
+{
+    return m_reveal && m_reveal->state() == QAbstractAnimation::Stopped && m_reveal->currentTime() > 0;
+}

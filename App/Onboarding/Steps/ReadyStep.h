@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Onboarding/OnboardingStepPage.h"
+#include "Settings/LumoAppSettings.h"
+
+#include <QList>
+
+class EmberIgnite;
+class QSequentialAnimationGroup;
+class QVBoxLayout;
+class RevealEffect;
+
+// The guide's recap: an amber burst, "Lumo is forged.", and what was set up (the engine, the cleanup model,
+// the dictation key) in three rows that rise into place one after the other each time the step is entered.
+// It shows the stored settings, not the guide's draft, and changes nothing.
+class ReadyStep : public OnboardingStepPage {
+    Q_OBJECT
+public:
+    explicit ReadyStep(OnboardingViewState& viewState, QWidget* parent = nullptr);
+
+    void entered() override;
+    void left() override;
+
+    // The model that cleans up, as the recap names it: "Raw" for the Raw mode or when there is no model,
+    // else the provider and the model as stored.
+    static QString cleanupTitle(const LumoAppSettings& settings);
+
+    // The texts of the three rows' contents (engine, cleanup, key), as shown now.
+    QStringList recapTexts() const;
+    bool showsFullyLocalPill() const;
+    // Whether the pill and the rows have finished rising into place.
+    bool isRevealed() const;
+
+private:
+    void showRecap();
+    QWidget* recapRow(const QString& label, int index, QWidget* content);
+
+    EmberIgnite* m_ignite;
+    QWidget* m_pill = nullptr;
+    RevealEffect* m_pillReveal = nullptr;
+    QVBoxLayout* m_pillSlot;
+    QVBoxLayout* m_recap;
+    QList<RevealEffect*> m_rowReveals;
+    QStringList m_recapTexts;
+    QSequentialAnimationGroup* m_reveal = nullptr;
+};

@@ -1,0 +1,245 @@
+#include "Onboarding/Steps/SetupStep.h"
+
+#include "Core/AppCore.h"
+#include "Core/AppState.h"
+#include "Core/ConfigurationReloader.h"
+#include "Core/EngineConfigurator.h"
+#include "Core/SettingsOperations.h"
+#include "Onboarding/EmbeddedSettingsForm.h"
+#include "Onboarding/OnboardingDraft.h"
+#include "Onboarding/OnboardingStepHeader.h"
+#include "Onboarding/OnboardingSymbol.h"
+#include "Onboarding/OnboardingViewState.h"
+#include "Onboarding/Steps/EngineStep.h"
+#include "Settings/Sections/ApiKeySection.h"
+#include "Settings/Sections/LocalZiziveSection.h"
+#include "Settings/Sections/SettingsForm.h"
+#include "Settings/Sections/WhisperKitModelSection.h"
+#include "Theme/KMTheme.h"
+
+#include "Foundation/LinuxWording.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int embeddedFormHeight = 320;
+
+bool ziziveReady(const LocalZiziveRuntimeStatus& status)
+{
+    return status.hasPythonRuntime && status.hasModelSnapshot;
+}
+
+QString setupTitle(LumoSpeechBackendChoice engine)
+{
+    switch (engine) {
+    case LumoSpeechBackendChoice::localZizive:
+        return LinuxWording::ziziveSetupTitle();
+    case LumoSpeechBackendChoice::localWhisperKit:
+        //: First-run guide: title of the on-device model step
+        return SetupStep::tr("Download the on-device model");
+    default:
+        //: First-run guide: title of the key entry
+        return SetupStep::tr("Add your key");
+    }
+}
+
+QString setupExplanation(LumoSpeechBackendChoice engine)
+{
+    switch (engine) {
+    case LumoSpeechBackendChoice::localZizive:
+        return LinuxWording::ziziveSetupExplanation();
+    case LumoSpeechBackendChoice::localWhisperKit:
+        return LinuxWording::whisperSetupExplanation();
+    default:
+        return LinuxWording::keySetupExplanation();
+    }
+}
+} // namespace
+
+SetupStep::SetupStep(OnboardingViewState& viewState, QWidget* parent)
+    : OnboardingStepPage(viewState, parent)
+    , m_header(new OnboardingStepHeader(QString(), QString(), QString(), this))
+    , m_contentLayout(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("setupStep"));
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(m_header);
+    layout->addLayout(m_contentLayout);
+    layout->addStretch(1);
+    connect(&viewState, &OnboardingViewState::readinessInputsChanged, this, &SetupStep::showKeyState);
+    connect(&viewState, &OnboardingViewState::engineAPIKeyChanged, this, [this] {
+        if (m_keyField != nullptr && m_keyField->text() != this->viewState().engineAPIKey()) {
+            m_keyField->setText(this->viewState().engineAPIKey());
+        }
+    });
+    showEngine();
+}
+
+void SetupStep::entered()
+{
+    showEngine();
+}
+
+bool SetupStep::isReady() const
+{
+    return viewState().engineReady(viewState().selectedEngine());
+}
+
+QUrl SetupStep::keyPage(LumoCredentialProvider provider)
+{
+    switch (provider) {
+    case LumoCredentialProvider::elevenLabs:
+        return QUrl(QStringLiteral("https://elevenlabs.io/app/settings/api-keys"));
+    case LumoCredentialProvider::groq:
+        return QUrl(QStringLiteral("https://console.groq.com/keys"));
+    case LumoCredentialProvider::openAI:
+        return QUrl(QStringLiteral("https://platform.openai.com/api-keys"));
+    case LumoCredentialProvider::anthropic:
+        return QUrl(QStringLiteral("https://console.anthropic.com/settings/keys"));
+    case LumoCredentialProvider::gemini:
+        return QUrl(QStringLiteral("https://aistudio.google.com/app/apikey"));
+    }
+    return {};
+}
+
+void SetupStep::showEngine()
+{
+    const LumoSpeechBackendChoice engine = viewState().selectedEngine();
+    m_header->setContent(EngineStep::symbol(engine), setupTitle(engine), setupExplanation(engine));
+    delete m_content;
+    m_keyField = nullptr;
+    m_saveButton = nullptr;
+    m_keyMark = nullptr;
+    m_hint = nullptr;
+    if (engine == LumoSpeechBackendChoice::localZizive) {
+        m_content = makeZiziveSetup();
+    } else if (engine == LumoSpeechBackendChoice::localWhisperKit) {
+        m_content = makeWhisperSetup();
+    } else {
+        m_content = makeKeySetup(*credentialProvider(engine));
+    }
+    m_content->setObjectName(QStringLiteral("setupContent"));
+    m_contentLayout->addWidget(m_content);
+    showKeyState();
+}
+
+// A runtime found after the engine was chosen makes the engine configurable: the application is asked to
+// reload, so the dictation key is installed without waiting for another settings change.
+QWidget* SetupStep::makeZiziveSetup()
+{
+    auto* form = new EmbeddedSettingsForm(embeddedFormHeight);
+    auto* section = new LocalZiziveSection;
+    form->addSection(section);
+    connect(section, &LocalZiziveSection::rechecked, this,
+            [this, section, wasReady = ziziveReady(section->status())]() mutable {
+                const bool ready = ziziveReady(section->status());
+                if (ready && !wasReady &&
+                    viewState().selectedEngine() == LumoSpeechBackendChoice::localZizive) {
+                    viewState().core().reloader().requestReload();
+                }
+                wasReady = ready;
+                requestReadinessCheck();
+            });
+    return form;
+}
+
+QWidget* SetupStep::makeWhisperSetup()
+{
+    AppCore& core = viewState().core();
+    auto* form = new EmbeddedSettingsForm(embeddedFormHeight);
+    auto* section = new WhisperKitModelSection(viewState().draft(), viewState().downloads(),
+                                               core.state().whisperKitWarmState(),
+                                               [&core] { core.engine().retryWhisperKitPrewarm(); });
+    section->setObjectName(QStringLiteral("whisperKitModelSection"));
+    form->addSection(section);
+    connect(&core.state(), &AppState::whisperKitWarmStateChanged, section,
+            [section, &core] { section->setWarmState(core.state().whisperKitWarmState()); });
+    return form;
+}
+
+QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
+{
+    const QString providerName = ApiKeySection::providerName(provider);
+    auto* entry = new QWidget;
+    m_keyField = new QLineEdit(viewState().engineAPIKey(), entry);
+    m_keyField->setObjectName(QStringLiteral("apiKeyField"));
+    m_keyField->setEchoMode(QLineEdit::Password);
+    m_keyField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
+    m_keyField->setPlaceholderText(providerName + QStringLiteral(" API key"));
+    connect(m_keyField, &QLineEdit::textEdited, this, [this](const QString& text) {
+        viewState().setEngineAPIKey(text);
+        showKeyState();
+    });
+    //: First-run guide: saves the typed API key in the keyring
+    m_saveButton = new QPushButton(tr("Save"), entry);
+    m_saveButton->setObjectName(QStringLiteral("saveKeyButton"));
+    m_saveButton->setAutoDefault(false);
+    connect(m_saveButton, &QPushButton::clicked, this, &SetupStep::saveKey);
+    m_keyMark =
+        new OnboardingSymbol(QStringLiteral("checkmark.circle.fill"), 16, KMTheme::systemGreen, entry);
+    m_keyMark->setObjectName(QStringLiteral("keyPresentMark"));
+
+    auto* field = new QHBoxLayout;
+    field->setSpacing(8);
+    field->addWidget(m_keyField, 1);
+    field->addWidget(m_saveButton);
+    field->addWidget(m_keyMark);
+
+    auto* layout = new QVBoxLayout(entry);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addLayout(field);
+    const QUrl page = keyPage(provider);
+    if (page.isValid()) {
+        const bool groq = provider == LumoCredentialProvider::groq;
+        //: First-run guide: link to Groq's key page
+        const QString text = groq ? tr("Get a free key — Groq is free")
+                                  //: First-run guide: link to a provider's key page; %1 is the provider
+                                  : tr("Get a key for %1").arg(providerName);
+        auto* link = new QLabel(entry);
+        link->setObjectName(QStringLiteral("getKeyLink"));
+        link->setFont(KMTheme::systemFont(12, groq ? QFont::Medium : QFont::Normal));
+        link->setTextFormat(Qt::RichText);
+        link->setOpenExternalLinks(true);
+        link->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
+                          .arg(page.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                               KMTheme::tealLight.resolved(KMAppearance::dark).name(), text.toHtmlEscaped()));
+        layout->addWidget(link, 0, Qt::AlignLeading);
+    }
+    //: First-run guide: shown while the chosen cloud engine has no key (the same words for every provider)
+    m_hint = new TintedLabel(tr("Add your key to continue — Groq is free."), KMTheme::stateError,
+                             KMTheme::systemFont(12, QFont::Normal), entry);
+    m_hint->setObjectName(QStringLiteral("keyHint"));
+    layout->addWidget(m_hint);
+    return entry;
+}
+
+// The field keeps its text; the key is checked with its provider on the settings window's key rows only.
+void SetupStep::saveKey()
+{
+    const std::optional<LumoCredentialProvider> provider = credentialProvider(viewState().selectedEngine());
+    if (!provider) {
+        return;
+    }
+    viewState().core().settingsOperations().saveCredential(viewState().engineAPIKey(), *provider);
+    viewState().refreshCredentials();
+}
+
+void SetupStep::showKeyState()
+{
+    if (m_keyField == nullptr) {
+        return;
+    }
+    const OnboardingViewState& state = viewState();
+    const std::optional<LumoCredentialProvider> provider = credentialProvider(state.selectedEngine());
+    m_saveButton->setEnabled(!state.engineAPIKey().isEmpty());
+    m_keyMark->setVisible(provider && state.hasCredential(*provider));
+    m_hint->setVisible(!state.engineReady(state.selectedEngine()));
+}

@@ -1,0 +1,176 @@
+#include "Onboarding/Steps/WelcomeStep.h"
+
+#include "Core/AppState.h"
+#include "Core/HotkeyInstaller.h"
+#include "Onboarding/OnboardingViewState.h"
+#include "Settings/Sections/SettingsForm.h"
+#include "Theme/EmberGlow.h"
+#include "Theme/KMSymbols.h"
+#include "Theme/KMTheme.h"
+#include "Theme/KeyCapView.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int emblemSize = 92;
+// Room around the emblem for its breathing and its glow.
+constexpr int emblemRoom = 16;
+constexpr qreal riseDistance = 8;
+} // namespace
+
+// The round emblem with the waveform, drawn at the reveal's opacity and the breathing's scale (the glow
+// follows what is drawn).
+class WelcomeStep::Emblem : public QWidget {
+public:
+    explicit Emblem(QWidget* parent)
+        : QWidget(parent)
+        , m_breathing(new QVariantAnimation(this))
+    {
+        setFixedSize(emblemSize + 2 * emblemRoom, emblemSize + 2 * emblemRoom);
+        m_breathing->setStartValue(1.0);
+        m_breathing->setEndValue(1.03);
+        m_breathing->setDuration(3000);
+        m_breathing->setEasingCurve(QEasingCurve::InOutSine);
+        connect(m_breathing, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_scale = value.toReal();
+            update();
+        });
+        // Back and forth for ever: each run ends where the next one starts, the other way.
+        connect(m_breathing, &QVariantAnimation::finished, this, [this] {
+            m_breathing->setDirection(m_breathing->direction() == QAbstractAnimation::Forward
+                                          ? QAbstractAnimation::Backward
+                                          : QAbstractAnimation::Forward);
+            m_breathing->start();
+        });
+    }
+
+    qreal opacity = 0;
+
+    void breathe(bool animated)
+    {
+        if (animated && m_breathing->state() != QAbstractAnimation::Running) {
+            m_breathing->start();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(opacity);
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(m_scale, m_scale);
+        QColor fill = KMTheme::teal.resolved(this);
+        fill.setAlphaF(0.14);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QPointF(0, 0), emblemSize / 2.0, emblemSize / 2.0);
+        KMSymbols::paint(painter, QStringLiteral("waveform"), QRectF(-19, -19, 38, 38),
+                         KMTheme::tealLight.resolved(this));
+    }
+
+private:
+    QVariantAnimation* m_breathing;
+    qreal m_scale = 1;
+};
+
+WelcomeStep::WelcomeStep(OnboardingViewState& viewState, QWidget* parent)
+    : OnboardingStepPage(viewState, parent)
+    , m_emblem(new Emblem(this))
+    , m_texts(new QWidget(this))
+    , m_keyHolder(new QWidget(m_texts))
+    , m_key(nullptr)
+    , m_reveal(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("welcomeStep"));
+    m_emblem->setObjectName(QStringLiteral("welcomeEmblem"));
+    emberGlow(m_emblem, true);
+
+    // The product's name is shown as it is, never translated.
+    auto* title = new TintedLabel(QStringLiteral("Lumo"), KMTheme::textPrimary,
+                                  KMTheme::font(46, QFont::DemiBold), m_texts);
+    title->setObjectName(QStringLiteral("welcomeTitle"));
+    //: First-run guide: the welcome step's instruction
+    auto* line = new TintedLabel(tr("Hold the key. Speak. Let go."), KMTheme::textMuted,
+                                 KMTheme::systemFont(16, QFont::Normal), m_texts);
+    line->setObjectName(QStringLiteral("welcomeLine"));
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    auto* texts = new QVBoxLayout(m_texts);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(18);
+    texts->addWidget(title, 0, Qt::AlignHCenter);
+    texts->addWidget(line, 0, Qt::AlignHCenter);
+    // The key sits a little further below the line than the other parts are apart.
+    m_keyHolder->setLayout(new QVBoxLayout);
+    m_keyHolder->layout()->setContentsMargins(0, 6, 0, 0);
+    texts->addWidget(m_keyHolder, 0, Qt::AlignHCenter);
+    m_texts->setGraphicsEffect(new QGraphicsOpacityEffect(m_texts));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The emblem's breathing room stands in for part of the spacing above the name.
+    layout->setSpacing(18 - emblemRoom);
+    layout->addStretch(1);
+    layout->addWidget(m_emblem, 0, Qt::AlignHCenter);
+    layout->addWidget(m_texts, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    showKey();
+    connect(&viewState.state(), &AppState::settingsChanged, this, &WelcomeStep::showKey);
+    m_reveal->setStartValue(0.0);
+    m_reveal->setEndValue(1.0);
+    m_reveal->setDuration(600);
+    m_reveal->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_reveal, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setReveal(value.toReal()); });
+    setReveal(0);
+}
+
+QString WelcomeStep::keyGlyph() const
+{
+    return m_key->keys().value(0);
+}
+
+void WelcomeStep::entered()
+{
+    if (m_revealed) {
+        return;
+    }
+    m_revealed = true;
+    const bool animated = viewState().animates();
+    m_emblem->breathe(animated);
+    if (animated) {
+        m_reveal->start();
+    } else {
+        setReveal(1);
+    }
+}
+
+// The key follows the shortcut chosen in the settings: one cap, even for a pair of keys.
+void WelcomeStep::showKey()
+{
+    const QString glyph = HotkeyInstaller::glyph(viewState().state().settings().shortcut);
+    if (m_key != nullptr && m_key->keys() == QStringList{glyph}) {
+        return;
+    }
+    delete m_key;
+    m_key = new KeyCapView({glyph}, 40, m_keyHolder);
+    m_key->setObjectName(QStringLiteral("welcomeKey"));
+    m_keyHolder->layout()->addWidget(m_key);
+}
+
+// The texts fade in while rising the last few points into place; the emblem only fades in.
+void WelcomeStep::setReveal(qreal progress)
+{
+    m_emblem->opacity = progress;
+    m_emblem->update();
+    static_cast<QGraphicsOpacityEffect*>(m_texts->graphicsEffect())->setOpacity(progress);
+    const int rise = static_cast<int>(std::lround(riseDistance * (1 - progress)));
+    m_texts->setContentsMargins(0, rise, 0, 0);
+}

@@ -1,0 +1,478 @@
+// lumo-test-resource: former-keyring
+// The guide's last four steps on their own, over a real application core and the guide's own view state: the
+// mode cards store the mode, the language-model step writes the model fields back through the guide's draft,
+// the recap names what is stored, and the test dictation counts a new last transcript of the application.
+// The core's start-up migrates the former product's keyring items, hence the lock shared with that test.
+#include "Core/AppCore.h"
+#include "Core/AppState.h"
+#include "Core/SettingsOperations.h"
+#include "Onboarding/OnboardingControls.h"
+#include "Onboarding/OnboardingDraft.h"
+#include "Onboarding/OnboardingView.h"
+#include "Onboarding/OnboardingViewState.h"
+#include "Onboarding/Steps/AIStep.h"
+#include "Onboarding/Steps/CleanupModelRules.h"
+#include "Onboarding/Steps/ModeExampleView.h"
+#include "Onboarding/Steps/ModeRow.h"
+#include "Onboarding/Steps/ModeStep.h"
+#include "Onboarding/Steps/ReadyStep.h"
+#include "Onboarding/Steps/TryItField.h"
+#include "Onboarding/Steps/TryItStep.h"
+#include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoNotificationNames.h"
+#include "Settings/LumoSettingsStore.h"
+#include "Settings/Sections/LLMSelectionPicker.h"
+#include "Settings/WhisperKitModelDownloads.h"
+#include "Theme/ProminentButton.h"
+
+#include "Intelligence/DictationMode.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+
+#include "TemporaryHome.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(LumoSpeechBackendChoice)
+Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::optional<LLMSelection>)
+Q_DECLARE_METATYPE(CleanupModelRules::Surroundings)
+
+namespace {
+const QStringList keyVariables{u"ELEVENLABS_API_KEY"_s, u"GROQ_API_KEY"_s, u"OPENAI_API_KEY"_s,
+                               u"ANTHROPIC_API_KEY"_s, u"GEMINI_API_KEY"_s};
+
+int settingsAnnouncements(const QSignalSpy& posted)
+{
+    return int(std::ranges::count_if(posted, [](const QList<QVariant>& arguments) {
+        return arguments.constFirst().toString() == lumoSettingsDidChange();
+    }));
+}
+
+CleanupModelRules::Surroundings surroundings(QList<LumoCLITool> tools, QList<LumoCredentialProvider> keys,
+                                             std::optional<bool> ollama, QList<CustomLLMEndpoint> endpoints)
+{
+    return {std::move(tools), [keys](LumoCredentialProvider provider) { return keys.contains(provider); },
+            ollama, std::move(endpoints)};
+}
+} // namespace
+
+class OnboardingLastStepsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryHome> m_home;
+    std::unique_ptr<AppCore> m_core;
+    std::unique_ptr<WhisperKitModelDownloads> m_downloads;
+    std::unique_ptr<OnboardingViewState> m_viewState;
+
+    AppState& state() const { return m_core->state(); }
+
+    // The guide with only the last four steps: the frame passes over the steps without a page, so the
+    // permissions and the engine setup (which need the desktop and a key) do not hold it up here.
+    static void addLastSteps(OnboardingView& view)
+    {
+        OnboardingViewState& viewState = view.viewState();
+        view.setPage(OnboardingStep::mode, new ModeStep(viewState));
+        view.setPage(OnboardingStep::ai, new AIStep(viewState));
+        view.setPage(OnboardingStep::ready, new ReadyStep(viewState));
+        view.setPage(OnboardingStep::tryIt, new TryItStep(viewState));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const QString& variable : keyVariables) {
+            qunsetenv(variable.toLatin1().constData());
+        }
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<TemporaryHome>();
+        m_core =
+            std::make_unique<AppCore>(AppCoreOptions{u"dk.tesk.lumo.test-onboarding-last.credentials"_s});
+        m_downloads =
+            std::make_unique<WhisperKitModelDownloads>(WhisperKitModelDownloads::Source::standard());
+        m_viewState = std::make_unique<OnboardingViewState>(*m_core, *m_downloads);
+        m_viewState->synchronise();
+    }
+
+    void cleanup()
+    {
+        m_viewState.reset();
+        m_downloads.reset();
+        m_core.reset();
+        m_home.reset();
+    }
+
+    // A click stores the mode at once and announces it (again when the card was already chosen); the
+    // chosen card alone unfolds its example, and the guide's draft is left alone.
+    void modeCardStoresTheMode_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QUuid>("mode");
+        QTest::addColumn<bool>("hasExample");
+        QTest::newRow("raw") << u"raw"_s << DictationMode::rawModeID() << false;
+        QTest::newRow("clean") << u"clean"_s << DictationMode::cleanModeID() << true;
+        QTest::newRow("professional") << u"professional"_s << DictationMode::professionalModeID() << true;
+        QTest::newRow("vibeCode") << u"vibeCode"_s << DictationMode::vibeCodeModeID() << true;
+        QTest::newRow("askAI") << u"askAI"_s << DictationMode::askAIModeID() << false;
+    }
+
+    void modeCardStoresTheMode()
+    {
+        QFETCH(QString, card);
+        QFETCH(QUuid, mode);
+        QFETCH(bool, hasExample);
+        ModeStep step(*m_viewState);
+        const LumoSettingsDraft draftBefore = m_viewState->draft().draft();
+        QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
+        auto* row = step.findChild<ModeRow*>(u"modeRow."_s + card);
+        QVERIFY(row);
+
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTest::mouseClick(row, Qt::LeftButton);
+
+        QCOMPARE(m_viewState->selectedModeID(), mode);
+        QCOMPARE(state().settings().selectedModeID, mode);
+        QCOMPARE(LumoSettingsStore().load().selectedModeID, mode);
+        QCOMPARE(settingsAnnouncements(posted), 2);
+        QCOMPARE(m_viewState->draft().draft(), draftBefore);
+        for (const QUuid& id : ModeStep::builtInModeOrder()) {
+            QCOMPARE(step.row(id)->isSelected(), id == mode);
+            QCOMPARE(step.row(id)->expandedContent() != nullptr, id == mode && hasExample);
+        }
+        QCOMPARE(step.row(DictationMode::rawModeID())->badgeTexts().contains(u"Offline"_s), true);
+    }
+
+    void recommendedMode_data()
+    {
+        QTest::addColumn<LumoSpeechBackendChoice>("engine");
+        QTest::addColumn<std::optional<bool>>("ollamaReachable");
+        QTest::addColumn<QUuid>("recommended");
+        const std::optional<bool> unknown;
+        QTest::newRow("Groq") << LumoSpeechBackendChoice::groqWhisper << unknown
+                              << DictationMode::cleanModeID();
+        QTest::newRow("OpenAI, Ollama down") << LumoSpeechBackendChoice::openAIGPT4OTranscribe
+                                             << std::optional(false) << DictationMode::cleanModeID();
+        QTest::newRow("local, before the first probe")
+            << LumoSpeechBackendChoice::localWhisperKit << unknown << DictationMode::rawModeID();
+        QTest::newRow("local, Ollama answers")
+            << LumoSpeechBackendChoice::localZizive << std::optional(true) << DictationMode::cleanModeID();
+        QTest::newRow("ElevenLabs, Ollama down") << LumoSpeechBackendChoice::elevenLabsScribe
+                                                 << std::optional(false) << DictationMode::rawModeID();
+    }
+
+    // The recommendation follows the engine and the live Ollama probe.
+    void recommendedMode()
+    {
+        QFETCH(LumoSpeechBackendChoice, engine);
+        QFETCH(std::optional<bool>, ollamaReachable);
+        QFETCH(QUuid, recommended);
+        ModeStep step(*m_viewState);
+        m_viewState->setSelectedEngine(engine);
+        state().setOllamaReachable(ollamaReachable);
+        for (const QUuid& id : ModeStep::builtInModeOrder()) {
+            QCOMPARE(step.row(id)->isRecommended(), id == recommended);
+        }
+    }
+
+    // The picker and the endpoints section edit only the guide's draft; the draft keeps the three model
+    // fields in the stored settings, each edit at once.
+    void languageModelStepWritesTheModelFieldsBack()
+    {
+        AIStep step(*m_viewState);
+        step.entered();
+        QComboBox* provider = step.picker()->providerPicker();
+        const int ollamaRow = provider->findText(u"Ollama (local)"_s);
+        QVERIFY(ollamaRow >= 0);
+        QVERIFY(provider->findText(u"OpenAI"_s) < 0);
+
+        provider->setCurrentIndex(ollamaRow);
+        Q_EMIT provider->activated(ollamaRow);
+        const LLMSelection ollama{LLMProvider::ollama(), u"gemma3"_s};
+        QCOMPARE(state().settings().defaultLLM, std::optional(ollama));
+        QCOMPARE(LumoSettingsStore().load().defaultLLM, std::optional(ollama));
+
+        QTest::mouseClick(step.moreOptionsButton(), Qt::LeftButton);
+        QVERIFY(step.moreOptionsExpanded());
+        QVERIFY(provider->findText(u"OpenAI"_s) >= 0);
+        QTest::mouseClick(step.findChild<QPushButton*>(u"addEndpointButton"_s), Qt::LeftButton);
+        QTest::keyClicks(step.findChild<QLineEdit*>(u"endpointNameField"_s), u"Spark"_s);
+        QTest::keyClicks(step.findChild<QLineEdit*>(u"endpointURLField"_s), u"http://spark.local:11434/v1"_s);
+        QTest::mouseClick(step.findChild<QPushButton*>(u"endpointAddButton"_s), Qt::LeftButton);
+        QCOMPARE(state().settings().customEndpoints.size(), 1);
+        QCOMPARE(LumoSettingsStore().load().customEndpoints, m_viewState->draft().draft().customEndpoints);
+
+        QVERIFY(
+            m_viewState->draft().edit([](LumoSettingsDraft& draft) { draft.whisperKitModel = u"small"_s; }));
+        QCOMPARE(LumoSettingsStore().load().whisperKitModel, u"small"_s);
+    }
+
+    // A model outside the short list opens the full list as the step comes on screen, and it stays open.
+    void gatedModelOpensTheFullList()
+    {
+        m_viewState->draft().edit([](LumoSettingsDraft& draft) {
+            draft.defaultLLM = LLMSelection{LLMProvider::openAI(), u"gpt-4o-mini"_s};
+        });
+        AIStep step(*m_viewState);
+        QVERIFY(!step.moreOptionsExpanded());
+        step.entered();
+        QVERIFY(step.moreOptionsExpanded());
+        QVERIFY(!step.findChild<QWidget*>(u"customEndpointsSection"_s)->isHidden());
+        QCOMPARE(step.noteText(), u"Add a OpenAI key to use this — or pick Skip."_s);
+        QVERIFY(!step.isReady());
+    }
+
+    void aiReady_data()
+    {
+        QTest::addColumn<std::optional<LLMSelection>>("selection");
+        QTest::addColumn<CleanupModelRules::Surroundings>("surroundings");
+        QTest::addColumn<bool>("ready");
+        const QUuid endpoint = QUuid::createUuid();
+        const CustomLLMEndpoint spark{endpoint, u"Spark"_s, u"http://spark.local/v1"_s, false};
+        const auto nothing = surroundings({}, {}, std::nullopt, {});
+        QTest::newRow("no model") << std::optional<LLMSelection>() << nothing << true;
+        QTest::newRow("Groq without a key")
+            << std::optional(LLMSelection{LLMProvider::groq(), u"m"_s}) << nothing << false;
+        QTest::newRow("Groq with a key")
+            << std::optional(LLMSelection{LLMProvider::groq(), u"m"_s})
+            << surroundings({}, {LumoCredentialProvider::groq}, std::nullopt, {}) << true;
+        QTest::newRow("Ollama before the probe")
+            << std::optional(LLMSelection{LLMProvider::ollama(), u"gemma3"_s}) << nothing << true;
+        QTest::newRow("Ollama unreachable") << std::optional(LLMSelection{LLMProvider::ollama(), u"gemma3"_s})
+                                            << surroundings({}, {}, false, {}) << false;
+        QTest::newRow("claude not installed")
+            << std::optional(LLMSelection{LLMProvider::claudeCLI(u"haiku"_s), u"haiku"_s}) << nothing
+            << false;
+        QTest::newRow("claude installed")
+            << std::optional(LLMSelection{LLMProvider::claudeCLI(u"haiku"_s), u"haiku"_s})
+            << surroundings({LumoCLITool::claude}, {}, std::nullopt, {}) << true;
+        QTest::newRow("endpoint present")
+            << std::optional(LLMSelection{LLMProvider::custom(endpoint), u"m"_s})
+            << surroundings({}, {}, std::nullopt, {spark}) << true;
+        QTest::newRow("endpoint gone")
+            << std::optional(LLMSelection{LLMProvider::custom(endpoint), u"m"_s}) << nothing << false;
+    }
+
+    void aiReady()
+    {
+        QFETCH(std::optional<LLMSelection>, selection);
+        QFETCH(CleanupModelRules::Surroundings, surroundings);
+        QFETCH(bool, ready);
+        QCOMPARE(CleanupModelRules::aiReady(selection, surroundings), ready);
+    }
+
+    void isFullyLocal_data()
+    {
+        QTest::addColumn<LumoSpeechBackendChoice>("engine");
+        QTest::addColumn<QUuid>("mode");
+        QTest::addColumn<std::optional<LLMSelection>>("model");
+        QTest::addColumn<bool>("fullyLocal");
+        const auto groq = std::optional(LLMSelection{LLMProvider::groq(), u"m"_s});
+        const auto custom = std::optional(LLMSelection{LLMProvider::custom(QUuid::createUuid()), u"m"_s});
+        const auto local = LumoSpeechBackendChoice::localWhisperKit;
+        QTest::newRow("local, Raw, Groq") << local << DictationMode::rawModeID() << groq << true;
+        QTest::newRow("local, Clean, Groq") << local << DictationMode::cleanModeID() << groq << false;
+        QTest::newRow("local, Clean, no model")
+            << local << DictationMode::cleanModeID() << std::optional<LLMSelection>() << true;
+        QTest::newRow("local, Clean, Ollama")
+            << local << DictationMode::cleanModeID()
+            << std::optional(LLMSelection{LLMProvider::ollama(), u"gemma3"_s}) << true;
+        QTest::newRow("local, Clean, codex")
+            << local << DictationMode::cleanModeID()
+            << std::optional(LLMSelection{LLMProvider::codexCLI(QString()), u"gpt-5.5"_s}) << true;
+        QTest::newRow("local, Clean, endpoint") << local << DictationMode::cleanModeID() << custom << false;
+        QTest::newRow("cloud, Raw") << LumoSpeechBackendChoice::groqWhisper << DictationMode::rawModeID()
+                                    << std::optional<LLMSelection>() << false;
+    }
+
+    void isFullyLocal()
+    {
+        QFETCH(LumoSpeechBackendChoice, engine);
+        QFETCH(QUuid, mode);
+        QFETCH(std::optional<LLMSelection>, model);
+        QFETCH(bool, fullyLocal);
+        QCOMPARE(CleanupModelRules::isFullyLocal(engine, mode, model), fullyLocal);
+    }
+
+    // The note under the picker and the section's footer, as the step shows them.
+    void languageModelStepTexts_data()
+    {
+        QTest::addColumn<std::optional<LLMSelection>>("model");
+        QTest::addColumn<std::optional<bool>>("ollamaReachable");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("footer");
+        const QString groqFirst =
+            u"Groq is free and fast. Or run Ollama on this computer or your network to stay fully private."_s;
+        QTest::newRow("no model") << std::optional<LLMSelection>() << std::optional<bool>() << QString()
+                                  << groqFirst;
+        QTest::newRow("Groq without a key")
+            << std::optional(LLMSelection{LLMProvider::groq(), u"m"_s}) << std::optional(false)
+            << u"Add a Groq key to use this — or pick Skip."_s << groqFirst;
+        QTest::newRow("Ollama reachable")
+            << std::optional(LLMSelection{LLMProvider::ollama(), u"gemma3"_s}) << std::optional(true)
+            << u"On this computer or your network — e.g. your DGX. Nothing goes to the cloud."_s
+            << u"Ollama is reachable — recommended for a fully private setup. Groq is free if you'd rather use a key."_s;
+        QTest::newRow("claude missing")
+            << std::optional(LLMSelection{LLMProvider::claudeCLI(u"haiku"_s), u"haiku"_s})
+            << std::optional<bool>()
+            << u"No key needed — uses your Claude Code (CLI) subscription · slower."_s << groqFirst;
+    }
+
+    void languageModelStepTexts()
+    {
+        QFETCH(std::optional<LLMSelection>, model);
+        QFETCH(std::optional<bool>, ollamaReachable);
+        QFETCH(QString, note);
+        QFETCH(QString, footer);
+        m_viewState->draft().edit([&model](LumoSettingsDraft& draft) { draft.defaultLLM = model; });
+        state().setOllamaReachable(ollamaReachable);
+        AIStep step(*m_viewState);
+        QCOMPARE(step.noteText(), note);
+        QCOMPARE(step.footerText(), footer);
+    }
+
+    void cleanupTitle_data()
+    {
+        QTest::addColumn<QUuid>("mode");
+        QTest::addColumn<std::optional<LLMSelection>>("model");
+        QTest::addColumn<QString>("title");
+        const auto ollama = std::optional(LLMSelection{LLMProvider::ollama(), u"gemma3"_s});
+        QTest::newRow("Raw with a model") << DictationMode::rawModeID() << ollama << u"Raw"_s;
+        QTest::newRow("Clean without a model")
+            << DictationMode::cleanModeID() << std::optional<LLMSelection>() << u"Raw"_s;
+        QTest::newRow("Clean with Ollama")
+            << DictationMode::cleanModeID() << ollama << u"Ollama (local) · gemma3"_s;
+    }
+
+    // The recap reads the stored settings.
+    void cleanupTitle()
+    {
+        QFETCH(QUuid, mode);
+        QFETCH(std::optional<LLMSelection>, model);
+        QFETCH(QString, title);
+        ReadyStep step(*m_viewState);
+        m_core->settingsOperations().updateSettings([&](LumoAppSettings& settings) {
+            settings.selectedModeID = mode;
+            settings.defaultLLM = model;
+            settings.shortcut = LumoShortcutChoice::rightCommandLeftOption;
+        });
+        QCOMPARE(ReadyStep::cleanupTitle(state().settings()), title);
+        QCOMPARE(step.recapTexts(), (QStringList{u"Groq Whisper"_s, title, u"Super+Alt"_s}));
+    }
+
+    // Only a new, non-empty last transcript of the application counts, whatever the field holds.
+    void tryItSuccessRule_data()
+    {
+        QTest::addColumn<QString>("baseline");
+        QTest::addColumn<QStringList>("transcripts");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("nothing happened") << u"Earlier words."_s << QStringList() << false;
+        QTest::newRow("empty") << u"Earlier words."_s << QStringList{QString()} << false;
+        QTest::newRow("same transcript again")
+            << u"Hello there."_s << QStringList{u"Hello there."_s} << false;
+        QTest::newRow("a new text") << u"Hello there."_s << QStringList{u"Something new."_s} << true;
+        QTest::newRow("a first text") << QString() << QStringList{u"Hello there."_s} << true;
+        QTest::newRow("emptied, then the old text again")
+            << u"Hello there."_s << QStringList{QString(), u"Hello there."_s} << false;
+    }
+
+    void tryItSuccessRule()
+    {
+        QFETCH(QString, baseline);
+        QFETCH(QStringList, transcripts);
+        QFETCH(bool, success);
+        state().setLastTranscript(baseline);
+        TryItStep step(*m_viewState);
+        step.entered();
+        for (const QString& transcript : transcripts) {
+            state().setLastTranscript(transcript);
+        }
+        QCOMPARE(step.didDictateSuccessfully(), success);
+        QCOMPARE(step.statusText(),
+                 success ? u"Lumo is ready."_s : u"Hold and speak — Lumo writes it right here."_s);
+    }
+
+    // A failed dictation leaves the last transcript as it was: the hint stays. Entering again is a new test.
+    void tryItFailureAndReentry()
+    {
+        state().setLastTranscript(u"Before the guide."_s);
+        TryItStep step(*m_viewState);
+        step.entered();
+        state().setLastError(u"The API key was rejected."_s);
+        QVERIFY(!step.didDictateSuccessfully());
+        state().setLastTranscript(u"Hello Lumo."_s);
+        QVERIFY(step.didDictateSuccessfully());
+        step.left();
+        step.entered();
+        QVERIFY(!step.didDictateSuccessfully());
+        QCOMPARE(step.statusText(), u"Hold and speak — Lumo writes it right here."_s);
+    }
+
+    // Continue on the language-model step waits for a model that can run: a Groq key, or Ollama not known
+    // to be down.
+    void languageModelStepGatesContinue()
+    {
+        m_core->settingsOperations().updateSettings([](LumoAppSettings& settings) {
+            settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
+            settings.selectedModeID = DictationMode::cleanModeID();
+            settings.defaultLLM = LLMSelection{LLMProvider::groq(), u"llama-3.3-70b-versatile"_s};
+        });
+        OnboardingView view(*m_core, *m_downloads);
+        addLastSteps(view);
+        view.setTransitionDuration(0);
+        view.show();
+        for (int move = 0; move < 8 && view.step() != OnboardingStep::ai; ++move) {
+            view.pressPrimary();
+        }
+        QCOMPARE(view.step(), OnboardingStep::ai);
+        QVERIFY(!view.canLeaveCurrentStep());
+        QVERIFY(!view.controls()->primaryButton()->isEnabled());
+
+        view.viewState().draft().edit([](LumoSettingsDraft& draft) {
+            draft.defaultLLM = LLMSelection{LLMProvider::ollama(), u"gemma3"_s};
+        });
+        QVERIFY(view.canLeaveCurrentStep());
+        QVERIFY(view.controls()->primaryButton()->isEnabled());
+        state().setOllamaReachable(false);
+        QVERIFY(!view.controls()->primaryButton()->isEnabled());
+    }
+
+    // In the guide itself, Return in the test field is a line break: it never presses Done, which Return
+    // presses everywhere else.
+    void returnInTheTestFieldNeverPressesDone()
+    {
+        OnboardingView view(*m_core, *m_downloads);
+        addLastSteps(view);
+        view.setTransitionDuration(0);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        for (int move = 0; move < 8 && view.step() != OnboardingStep::tryIt; ++move) {
+            view.pressPrimary();
+        }
+        QCOMPARE(view.step(), OnboardingStep::tryIt);
+        QPlainTextEdit* editor = view.findChild<TryItField*>()->editor();
+        QTRY_VERIFY(editor->hasFocus());
+
+        QTest::keyClicks(editor, u"one"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClicks(editor, u"two"_s);
+
+        QCOMPARE(editor->toPlainText(), u"one\n\ntwo"_s);
+        QCOMPARE(view.step(), OnboardingStep::tryIt);
+        QVERIFY(!UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false));
+    }
+};
+
+QTEST_MAIN(OnboardingLastStepsTest)
+#include "tst_OnboardingLastSteps.moc"
