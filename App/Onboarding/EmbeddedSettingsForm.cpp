@@ -25,13 +25,14 @@ EmbeddedSettingsForm::EmbeddedSettingsForm(int height, QWidget* parent)
     // The form's own background is the rounded surface drawn here.
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 14, 16, 14);
     m_sections->setSpacing(18);
     column->addLayout(m_sections);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // Set after setWidget(), which turns the filling on.
+    content->setAutoFillBackground(false);
 
     auto* layout = new QVBoxLayout(this);
     // Inside the outline, so the rounded corners are never painted over.

@@ -63,6 +63,8 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSi
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    // The texts on the card take the window's text roles (a button's would be ButtonText).
+    setBackgroundRole(QPalette::Window);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_symbol->setFrameWidth(static_cast<int>(std::ceil(symbolSize)) + 8);
     m_check->setObjectName(QStringLiteral("selectedMark"));
