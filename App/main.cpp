@@ -59,8 +59,8 @@ int main(int argc, char** argv)
     AppCore core;
     DictationFlow flow(core);
     core.connectDictation(&flow, &flow.pipeline());
-    WindowRouter router(core);
     LumoUpdateModel updates;
+    WindowRouter router(core, updates);
     UpdatePrompt updatePrompt(updates.updater());
     X11ActiveWindowWatcher activeWindows;
     MenuPopup menu(core, router, updates.updater(), &activeWindows);

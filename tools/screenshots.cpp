@@ -1,12 +1,13 @@
 // Renders every phase of the recording HUD, the theme's shared components, the tray popup, the diagnostics
-// window and the settings window's pages (dark and light) to PNG files, so a reviewer can see them without
-// running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over the
-// application's core, which reads and writes the data folder, the settings and the keyring: run it through
-// scripts/screenshots.sh, which gives it a home folder and a D-Bus session of its own. The settings window is
-// shown with a temporary configuration folder on top of that.
+// window, the dashboard and the settings window's pages (dark and light) to PNG files, so a reviewer can see
+// them without running a dictation. Usage: lumo-screenshots OUTPUT-FOLDER. The popup and the windows run over
+// the application's core, which reads and writes the data folder, the settings and the keyring: run it
+// through scripts/screenshots.sh, which gives it a home folder and a D-Bus session of its own. The settings
+// window is shown with a temporary configuration folder on top of that.
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
+#include "Dashboard/DashboardView.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
@@ -27,6 +28,7 @@
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/StatusPill.h"
+#include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdateChecker.h"
 #include "Windows/WindowRouter.h"
 
@@ -39,10 +41,13 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -328,7 +333,8 @@ void fillMenuState(AppState& state, bool recording)
 bool saveMenu(AppCore& core, KMAppearance appearance, bool recording, const QDir& folder)
 {
     fillMenuState(core.state(), recording);
-    WindowRouter router(core);
+    LumoUpdateModel updates{QUrl(), QVersionNumber(1, 0)};
+    WindowRouter router(core, updates);
     UpdateChecker updater(QUrl(QStringLiteral("https://updates.example.org/lumo.json")),
                           QVersionNumber(1, 0));
     MenuPopup popup(core, router, updater, nullptr);
@@ -379,6 +385,72 @@ bool saveDiagnostics(KMAppearance appearance, const QDir& folder)
     window.show();
     QApplication::processEvents();
     return write(window.grab(), folder, QStringLiteral("diagnostics") + appearanceSuffix(appearance));
+}
+
+// An update feed on the loopback interface that announces Lumo 1.4.2, so the dashboard shows its banner.
+class LoopbackFeed : public QTcpServer {
+public:
+    LoopbackFeed()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                const QByteArray body = R"({"version": "1.4.2", "displayVersion": "1.4.2", )"
+                                        R"("downloadPage": "https://example.org/lumo"})";
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                              "Content-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+
+    QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(serverPort())); }
+};
+
+// The dashboard as a first-time user sees it (`busy` false), or one with a history, an update waiting and
+// everything wrong at once: no microphone, no keyboard access on the display, and a failed dictation.
+bool saveDashboard(KMAppearance appearance, bool busy, const QDir& folder)
+{
+    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    AppState& state = core.state();
+    state.setMicrophonePermissionStatus(QStringLiteral("authorized"));
+    state.setStatusMessage(QStringLiteral("Hold Right Super — Lumo is listening"));
+    LoopbackFeed feed;
+    LumoUpdateModel updates(busy ? feed.address() : QUrl(), QVersionNumber(1, 0));
+    if (busy) {
+        fillMenuState(state, false);
+        QList<DictationHistoryItem> items = state.historyItems();
+        for (DictationHistoryItem& item : items) {
+            item.elapsedTranscriptionSeconds = 1.3;
+            item.audioDurationSeconds = 9;
+        }
+        state.setHistoryItems(items);
+        state.setMicrophonePermissionStatus(QStringLiteral("denied"));
+        QEventLoop answered;
+        QObject::connect(&updates, &LumoUpdateModel::availableVersionChanged, &answered, &QEventLoop::quit);
+        QTimer::singleShot(10000, &answered, &QEventLoop::quit);
+        answered.exec();
+    }
+    DashboardView::Options options;
+    options.accessibilityCheck = [busy] { return !busy; };
+    DashboardView view(
+        core, updates, [] {}, options);
+    view.setPalette(KMTheme::palette(appearance));
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(860, 620);
+    view.show();
+    QApplication::processEvents();
+    // Tall enough for the whole column, so the picture shows every section.
+    view.resize(860, qMax(620, view.scrollArea()->widget()->sizeHint().height()));
+    QApplication::processEvents();
+    const QString name = (busy ? QStringLiteral("dashboard") : QStringLiteral("dashboard-fresh")) +
+                         appearanceSuffix(appearance);
+    const bool written = write(view.grab(), folder, name);
+    core.shutdown();
+    return written;
 }
 
 // The offscreen platform cannot stack windows and says so each time the popup is raised; a picture does not
@@ -577,6 +649,8 @@ const QList<OnboardingShot> onboardingShots{
 int main(int argc, char** argv)
 {
     defaultHandler = qInstallMessageHandler(reportAllButRaising);
+    // The dashboard's banner comes from a real check, which reports what it found: not a warning.
+    QLoggingCategory::setFilterRules(QStringLiteral("dk.tesk.lumo.updates.info=false"));
     QApplication app(argc, argv);
     if (argc != 2) {
         QTextStream(stderr) << "usage: lumo-screenshots OUTPUT-FOLDER" << Qt::endl;
@@ -604,6 +678,9 @@ int main(int argc, char** argv)
             ok = saveMenu(core, appearance, recording, folder) && ok;
         }
         ok = saveDiagnostics(appearance, folder) && ok;
+        for (const bool busy : {false, true}) {
+            ok = saveDashboard(appearance, busy, folder) && ok;
+        }
     }
     const QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());

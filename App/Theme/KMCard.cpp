@@ -18,7 +18,10 @@ KMCard::KMCard(qreal padding, QWidget* content, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     const int margin = qRound(padding);
     layout->setContentsMargins(margin, margin, margin, margin);
-    layout->addWidget(content, 0, Qt::AlignLeading | Qt::AlignTop);
+    // Content that asks for room (a row with flexible space in it) spans the card; other content keeps its
+    // own width at the leading edge.
+    const bool spans = content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+    layout->addWidget(content, 0, spans ? Qt::AlignTop : Qt::AlignLeading | Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

@@ -50,6 +50,16 @@ KeyCapView::KeyCapView(QStringList keys, qreal size, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void KeyCapView::setKeys(QStringList keys)
+{
+    if (keys == m_keys) {
+        return;
+    }
+    m_keys = std::move(keys);
+    updateGeometry();
+    update();
+}
+
 void KeyCapView::layoutEntries(QList<QRectF>* caps, QList<QRectF>* pluses) const
 {
     const QFontMetricsF capMetrics(capFont(m_size));

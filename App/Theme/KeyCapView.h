@@ -10,6 +10,7 @@ public:
     KeyCapView(QStringList keys, qreal size, QWidget* parent = nullptr);
 
     QStringList keys() const { return m_keys; }
+    void setKeys(QStringList keys);
     qreal capSize() const { return m_size; }
 
     // The caps' rectangles and the "+" signs' rectangles, left to right, in widget coordinates.

@@ -34,13 +34,19 @@ void LineClampLabel::setColor(const KMAdaptiveColor& color)
 
 QStringList LineClampLabel::linesAt(qreal width) const
 {
-    if (m_text.isEmpty() || width <= 0) {
+    return clampedLines(m_text, font(), m_maximumLines, width);
+}
+
+QStringList LineClampLabel::clampedLines(const QString& source, const QFont& font, int maximumLines,
+                                         qreal width)
+{
+    if (source.isEmpty() || width <= 0) {
         return {};
     }
     // Line breaks of the text are kept; each paragraph wraps at word boundaries, or anywhere in a long word.
-    QString text = m_text;
+    QString text = source;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font());
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -48,11 +54,11 @@ QStringList LineClampLabel::linesAt(qreal width) const
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (lines.size() == m_maximumLines - 1) {
+        if (lines.size() == maximumLines - 1) {
             // The last line shown takes the rest of the text, elided to fit.
             QString rest = text.mid(line.textStart());
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            lines.append(QFontMetricsF(font()).elidedText(rest.trimmed(), Qt::ElideRight, width));
+            lines.append(QFontMetricsF(font).elidedText(rest.trimmed(), Qt::ElideRight, width));
             break;
         }
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());

@@ -22,6 +22,8 @@ public:
 
     // The lines shown at `width`, each as drawn (the last one possibly elided).
     QStringList linesAt(qreal width) const;
+    // The same for any text, font and number of lines: what a label of another kind shows to look alike.
+    static QStringList clampedLines(const QString& text, const QFont& font, int maximumLines, qreal width);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -1,7 +1,6 @@
 #include "Windows/MainWindow.h"
 
-#include "Core/AppCore.h"
-#include "Core/AppState.h"
+#include "Dashboard/DashboardView.h"
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Settings/LumoDefaultsKeys.h"
@@ -10,45 +9,15 @@
 
 #include "Platform/UserDefaults.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-QLabel* statusLabel(const AppState& state, QWidget* parent)
-{
-    auto* label = new QLabel(state.statusMessage(), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QObject::connect(&state, &AppState::statusMessageChanged, label,
-                     [label, &state] { label->setText(state.statusMessage()); });
-    return label;
-}
-
-QLabel* errorLabel(const AppState& state, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    const auto update = [label, &state] {
-        label->setText(state.lastError().value_or(QString()));
-        label->setVisible(state.lastError().has_value());
-    };
-    update();
-    QObject::connect(&state, &AppState::lastErrorChanged, label, update);
-    return label;
-}
-} // namespace
-
-MainWindow::MainWindow(AppCore& core, WindowRouter& router, QWidget* parent)
+MainWindow::MainWindow(AppCore& core, LumoUpdateModel& updates, WindowRouter& router, QWidget* parent)
     : QWidget(parent)
     , m_core(core)
-    , m_router(router)
     , m_pages(new QStackedWidget(this))
-    , m_dashboard(makeDashboardPage())
+    , m_dashboard(new DashboardView(
+          core, updates, [&router] { router.showSettings(); }, this))
 {
     //: Main window title
     setWindowTitle(tr("Lumo"));
@@ -91,49 +60,4 @@ void MainWindow::followOnboardingFlag()
         m_pages->addWidget(m_guide);
     }
     m_pages->setCurrentWidget(m_guide);
-}
-
-QWidget* MainWindow::makeDashboardPage()
-{
-    auto* page = new QWidget(this);
-    auto* title = new QLabel(page);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    //: Main window heading
-    title->setText(tr("Lumo"));
-
-    auto* note = new QLabel(page);
-    note->setWordWrap(true);
-    //: Main window stand-in text
-    note->setText(tr("Hold the dictation key, speak, and let go. The dashboard with history and statistics "
-                     "is not part of this version yet."));
-
-    //: Button that opens the settings window
-    auto* settings = new QPushButton(tr("Settings…"), page);
-    //: Button that opens the diagnostics window
-    auto* diagnostics = new QPushButton(tr("Diagnostics"), page);
-    //: Button that ends the application
-    auto* quit = new QPushButton(tr("Quit Lumo"), page);
-    connect(settings, &QPushButton::clicked, &m_router, &WindowRouter::showSettings);
-    connect(diagnostics, &QPushButton::clicked, &m_router, &WindowRouter::showDiagnostics);
-    connect(quit, &QPushButton::clicked, qApp, &QApplication::quit);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(settings);
-    buttons->addWidget(diagnostics);
-    buttons->addStretch();
-    buttons->addWidget(quit);
-
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(16);
-    layout->addWidget(title);
-    layout->addWidget(statusLabel(m_core.state(), page));
-    layout->addWidget(errorLabel(m_core.state(), page));
-    layout->addWidget(note);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    return page;
 }

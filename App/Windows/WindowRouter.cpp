@@ -8,9 +8,10 @@
 #include "Settings/SettingsWindow.h"
 #include "Windows/MainWindow.h"
 
-WindowRouter::WindowRouter(AppCore& core, QObject* parent)
+WindowRouter::WindowRouter(AppCore& core, LumoUpdateModel& updates, QObject* parent)
     : QObject(parent)
     , m_core(core)
+    , m_updates(updates)
 {
 }
 
@@ -23,7 +24,7 @@ WindowRouter::~WindowRouter()
 void WindowRouter::showMainWindow()
 {
     if (!m_main) {
-        m_main = std::make_unique<MainWindow>(m_core, *this);
+        m_main = std::make_unique<MainWindow>(m_core, m_updates, *this);
     }
     bringForward(m_main.get());
 }

@@ -7,6 +7,7 @@
 
 class AppCore;
 class DiagnosticsWindow;
+class LumoUpdateModel;
 class MainWindow;
 class QWidget;
 class SettingsWindow;
@@ -17,7 +18,8 @@ class SettingsWindow;
 class WindowRouter : public QObject {
     Q_OBJECT
 public:
-    explicit WindowRouter(AppCore& core, QObject* parent = nullptr);
+    // The main window's dashboard shows what `updates` finds and asks it to check each time it is shown.
+    WindowRouter(AppCore& core, LumoUpdateModel& updates, QObject* parent = nullptr);
     ~WindowRouter() override;
 
     void showMainWindow();
@@ -33,6 +35,7 @@ private:
     static void bringForward(QWidget* window);
 
     AppCore& m_core;
+    LumoUpdateModel& m_updates;
     std::unique_ptr<MainWindow> m_main;
     QPointer<DiagnosticsWindow> m_diagnostics;
     QPointer<SettingsWindow> m_settings;

@@ -190,6 +190,27 @@ QString shortcutRecorderPrompt()
                                        "Press a modifier key, or Super + Alt together.");
 }
 
+QString keyboardAccessMissingWarning()
+{
+    //: Permission warning pill
+    return QCoreApplication::translate("LumoDashboardView",
+                                       "X11 keyboard access missing — the hotkey and pasting need it");
+}
+
+QString openSoundSettings()
+{
+    //: Button opening the desktop's sound settings
+    return QCoreApplication::translate("LumoDashboardView", "Open Sound Settings");
+}
+
+QString noSoundSettingsProgram()
+{
+    //: Shown when no sound settings program is installed
+    return QCoreApplication::translate(
+        "LumoDashboardView", "No sound settings program was found. Pick an input device in your desktop's "
+                             "sound settings, or install pavucontrol.");
+}
+
 QString savedInKeyring()
 {
     //: API key status
@@ -276,12 +297,6 @@ QString noMicrophoneHint()
     return QCoreApplication::translate("OnboardingView",
                                        "Connect a microphone or choose one as the input device in your "
                                        "desktop's sound settings — Lumo notices it here.");
-}
-
-QString openSoundSettings()
-{
-    //: First-run guide: button that opens the desktop's sound settings
-    return QCoreApplication::translate("OnboardingView", "Open Sound Settings");
 }
 
 QString localEnginesHeader()

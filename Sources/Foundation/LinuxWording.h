@@ -61,6 +61,12 @@ QString checkKeyboardAccess();
 // The shortcut recorder's prompt, naming the keys as the keyboard does.
 QString shortcutRecorderPrompt();
 
+// The dashboard's warnings: the dictation key needs the X display's keyboard access, and the microphone is
+// chosen in the desktop's sound settings, which may be missing.
+QString keyboardAccessMissingWarning();
+QString openSoundSettings();
+QString noSoundSettingsProgram();
+
 // API keys live in the desktop keyring (the Secret Service).
 QString savedInKeyring();
 QString keyringReadFailed();
@@ -81,7 +87,6 @@ QString ziziveSectionFooter();
 QString permissionsExplanation();
 QString keyboardAccessTitle();
 QString noMicrophoneHint();
-QString openSoundSettings();
 // The engine and setup steps: the local engines run on this computer, keys go to the keyring.
 QString localEnginesHeader();
 QString ziziveSetupTitle();

@@ -137,6 +137,16 @@ Formats userFormats(TargetApplication& target)
     return found;
 }
 
+// The title of the window that has the keyboard now; empty when there is none.
+QString activeWindowName()
+{
+    QProcess name;
+    name.start(QStringLiteral("xdotool"),
+               {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    return name.waitForFinished(limitMs) ? QString::fromUtf8(name.readAllStandardOutput()).trimmed()
+                                         : QString();
+}
+
 QByteArray transcriptBody(const QString& text)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact);
@@ -266,6 +276,24 @@ private Q_SLOTS:
         QVERIFY(!fileLog().contains(transcript));
         QVERIFY(!fileLog().contains(QString::fromUtf8(apiKey)));
         QCOMPARE(m_server.requests().constLast().header("authorization"), "Bearer " + apiKey);
+    }
+
+    // With the guide done and no tray to live in, Lumo opens on its dashboard, whose scratchpad has the
+    // keyboard: a dictation lands there as in any other application. Its text is read back through the
+    // clipboard (select all and copy in the scratchpad) by the target application.
+    void dictationLandsInTheScratchpad()
+    {
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+        QVERIFY(startLumo());
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowName(), QStringLiteral("Lumo"), limitMs);
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+        TargetApplication target;
+        QVERIFY(target.start());
+        QTRY_COMPARE_WITH_TIMEOUT(target.clipboard().value_or(Formats()).value(QStringLiteral("text/plain")),
+                                  transcript.toUtf8(), limitMs);
     }
 
     // A rewrite mode pastes the model's text; the history keeps both.

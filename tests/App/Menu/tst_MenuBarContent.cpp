@@ -16,7 +16,7 @@
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 #include "Theme/ProminentButton.h"
-#include "Updates/UpdateChecker.h"
+#include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
 #include "TemporaryHome.h"
@@ -81,7 +81,7 @@ class MenuBarContentTest : public QObject {
     QString m_service;
     std::unique_ptr<AppCore> m_core;
     std::unique_ptr<WindowRouter> m_router;
-    std::unique_ptr<UpdateChecker> m_updater;
+    std::unique_ptr<LumoUpdateModel> m_updates;
     std::unique_ptr<MenuBarContent> m_content;
 
     AppState& state() { return m_core->state(); }
@@ -118,9 +118,9 @@ private Q_SLOTS:
         m_service = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         m_core = std::make_unique<AppCore>(AppCoreOptions{m_service});
-        m_router = std::make_unique<WindowRouter>(*m_core);
-        m_updater = std::make_unique<UpdateChecker>(QUrl(), QVersionNumber(1, 0));
-        m_content = std::make_unique<MenuBarContent>(*m_core, *m_router, *m_updater);
+        m_updates = std::make_unique<LumoUpdateModel>(QUrl(), QVersionNumber(1, 0));
+        m_router = std::make_unique<WindowRouter>(*m_core, *m_updates);
+        m_content = std::make_unique<MenuBarContent>(*m_core, *m_router, m_updates->updater());
         m_content->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_content.get()));
     }
@@ -128,8 +128,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_content.reset();
-        m_updater.reset();
         m_router.reset();
+        m_updates.reset();
         m_core.reset();
         for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
             Keyring::remove(m_service, LumoCredentialProviders::account(provider));

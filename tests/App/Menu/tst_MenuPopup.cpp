@@ -9,7 +9,7 @@
 #include "Menu/MenuPopup.h"
 #include "Menu/MenuPopupPlacement.h"
 #include "Theme/BorderlessButton.h"
-#include "Updates/UpdateChecker.h"
+#include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
 #include "TemporaryHome.h"
@@ -24,7 +24,7 @@ class MenuPopupTest : public QObject {
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<AppCore> m_core;
     std::unique_ptr<WindowRouter> m_router;
-    std::unique_ptr<UpdateChecker> m_updater;
+    std::unique_ptr<LumoUpdateModel> m_updates;
     std::unique_ptr<MenuPopup> m_popup;
 
     static QRect icon() { return QRect(900, 0, 24, 24); }
@@ -35,16 +35,16 @@ private Q_SLOTS:
         m_home = std::make_unique<TemporaryHome>();
         m_core = std::make_unique<AppCore>(
             AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-menu-popup.credentials")});
-        m_router = std::make_unique<WindowRouter>(*m_core);
-        m_updater = std::make_unique<UpdateChecker>(QUrl(), QVersionNumber(1, 0));
-        m_popup = std::make_unique<MenuPopup>(*m_core, *m_router, *m_updater, nullptr);
+        m_updates = std::make_unique<LumoUpdateModel>(QUrl(), QVersionNumber(1, 0));
+        m_router = std::make_unique<WindowRouter>(*m_core, *m_updates);
+        m_popup = std::make_unique<MenuPopup>(*m_core, *m_router, m_updates->updater(), nullptr);
     }
 
     void cleanup()
     {
         m_popup.reset();
-        m_updater.reset();
         m_router.reset();
+        m_updates.reset();
         m_core.reset();
         m_home.reset();
     }

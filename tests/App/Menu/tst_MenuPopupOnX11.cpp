@@ -10,7 +10,7 @@
 #include "Menu/MenuHistoryRow.h"
 #include "Menu/MenuPopup.h"
 #include "Theme/BorderlessButton.h"
-#include "Updates/UpdateChecker.h"
+#include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
 #include "TargetApplication.h"
@@ -39,7 +39,7 @@ class MenuPopupOnX11Test : public QObject {
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<AppCore> m_core;
     std::unique_ptr<WindowRouter> m_router;
-    std::unique_ptr<UpdateChecker> m_updater;
+    std::unique_ptr<LumoUpdateModel> m_updates;
     std::unique_ptr<X11ActiveWindowWatcher> m_activeWindows;
     std::unique_ptr<MenuPopup> m_popup;
     XTestPointer m_pointer;
@@ -63,18 +63,19 @@ private Q_SLOTS:
         m_home = std::make_unique<TemporaryHome>();
         m_core = std::make_unique<AppCore>(
             AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-menu-x11.credentials")});
-        m_router = std::make_unique<WindowRouter>(*m_core);
-        m_updater = std::make_unique<UpdateChecker>(QUrl(), QVersionNumber(1, 0));
+        m_updates = std::make_unique<LumoUpdateModel>(QUrl(), QVersionNumber(1, 0));
+        m_router = std::make_unique<WindowRouter>(*m_core, *m_updates);
         m_activeWindows = std::make_unique<X11ActiveWindowWatcher>();
-        m_popup = std::make_unique<MenuPopup>(*m_core, *m_router, *m_updater, m_activeWindows.get());
+        m_popup =
+            std::make_unique<MenuPopup>(*m_core, *m_router, m_updates->updater(), m_activeWindows.get());
     }
 
     void cleanup()
     {
         m_popup.reset();
         m_activeWindows.reset();
-        m_updater.reset();
         m_router.reset();
+        m_updates.reset();
         m_core.reset();
         m_home.reset();
     }

@@ -18,6 +18,7 @@
 #include "Settings/WhisperKitModelDownloads.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/ProminentButton.h"
+#include "Updates/LumoUpdateModel.h"
 #include "Windows/MainWindow.h"
 #include "Windows/WindowRouter.h"
 
@@ -184,8 +185,13 @@ private Q_SLOTS:
     void skipWritesOnlyTheFlag()
     {
         QFETCH(OnboardingStep, step);
-        WindowRouter router(*m_core);
-        MainWindow window(*m_core, router);
+        // The dashboard asks for updates as it appears: a loopback feed that has none.
+        HttpTestServer feed;
+        feed.setDefaultResponse(ScriptedResponse{404, {}, {}});
+        LumoUpdateModel updates(feed.baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))),
+                                QVersionNumber(1, 0));
+        WindowRouter router(*m_core, updates);
+        MainWindow window(*m_core, updates, router);
         window.show();
         QVERIFY(!window.showsDashboard());
         QPointer<OnboardingView> guide = window.findChild<OnboardingView*>();

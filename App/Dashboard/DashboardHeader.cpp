@@ -1,0 +1,118 @@
+#include "Dashboard/DashboardHeader.h"
+
+#include "Core/AppState.h"
+#include "Dashboard/StatusOrb.h"
+#include "Theme/KMTheme.h"
+#include "Theme/KeyCapView.h"
+#include "Theme/LineClampLabel.h"
+
+#include "Foundation/LinuxWording.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+constexpr qreal keyCapSize = 30;
+
+// Super keys first, then Alt, then the function key: the order the keys are named in everywhere.
+int keyRank(GlobalHotkey::Key key)
+{
+    switch (key) {
+    case GlobalHotkey::Key::leftCommand:
+    case GlobalHotkey::Key::rightCommand:
+        return 0;
+    case GlobalHotkey::Key::leftOption:
+    case GlobalHotkey::Key::rightOption:
+        return 1;
+    case GlobalHotkey::Key::rightControl:
+        return 2;
+    case GlobalHotkey::Key::function:
+        return 3;
+    }
+    return 4;
+}
+
+QString keyCapName(GlobalHotkey::Key key)
+{
+    switch (key) {
+    case GlobalHotkey::Key::leftCommand:
+    case GlobalHotkey::Key::rightCommand:
+        return LinuxWording::commandGlyph();
+    case GlobalHotkey::Key::leftOption:
+    case GlobalHotkey::Key::rightOption:
+        return LinuxWording::optionGlyph();
+    case GlobalHotkey::Key::rightControl:
+        return QStringLiteral("Ctrl");
+    case GlobalHotkey::Key::function:
+        return QStringLiteral("fn");
+    }
+    return {};
+}
+} // namespace
+
+DashboardHeader::DashboardHeader(const AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_orb(new StatusOrb(this))
+    , m_status(new LineClampLabel(KMTheme::systemFont(13, QFont::Normal), 2, this))
+    , m_keyCaps(new KeyCapView(shortcutKeyCaps(state.settings().shortcut), keyCapSize, this))
+{
+    auto* wordmark = new LineClampLabel(KMTheme::font(30, QFont::DemiBold), 1, this);
+    wordmark->setText(QStringLiteral("Lumo"));
+    wordmark->setColor(KMTheme::textPrimary);
+    m_status->setColor(KMTheme::textMuted);
+    m_status->setText(state.statusMessage());
+
+    auto* hint = new LineClampLabel(KMTheme::systemFont(11, QFont::Normal), 1, this);
+    //: Hero hint under the shortcut key caps
+    hint->setText(tr("Hold — speak — release"));
+    hint->setColor(KMTheme::textMuted);
+    hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    auto* titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(3);
+    titles->addWidget(wordmark);
+    titles->addWidget(m_status);
+
+    auto* keys = new QVBoxLayout;
+    keys->setContentsMargins(0, 0, 0, 0);
+    keys->setSpacing(6);
+    keys->addWidget(m_keyCaps, 0, Qt::AlignRight);
+    keys->addWidget(hint, 0, Qt::AlignRight);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->addWidget(m_orb, 0, Qt::AlignVCenter);
+    row->addLayout(titles, 1);
+    row->addLayout(keys, 0);
+    row->setAlignment(keys, Qt::AlignVCenter);
+    row->setAlignment(titles, Qt::AlignVCenter);
+
+    connect(&state, &AppState::isRecordingChanged, this, &DashboardHeader::showDictationState);
+    connect(&state, &AppState::isTranscribingChanged, this, &DashboardHeader::showDictationState);
+    connect(&state, &AppState::statusMessageChanged, this,
+            [this] { m_status->setText(m_state.statusMessage()); });
+    connect(&state, &AppState::settingsChanged, this,
+            [this] { m_keyCaps->setKeys(shortcutKeyCaps(m_state.settings().shortcut)); });
+    showDictationState();
+}
+
+QStringList DashboardHeader::shortcutKeyCaps(LumoShortcutChoice choice)
+{
+    const std::set<GlobalHotkey::Key> held = shortcutKeys(choice);
+    QList<GlobalHotkey::Key> keys(held.cbegin(), held.cend());
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](GlobalHotkey::Key a, GlobalHotkey::Key b) { return keyRank(a) < keyRank(b); });
+    QStringList caps;
+    for (const GlobalHotkey::Key key : std::as_const(keys)) {
+        caps.append(keyCapName(key));
+    }
+    return caps;
+}
+
+void DashboardHeader::showDictationState()
+{
+    m_orb->setState(m_state.isRecording(), m_state.isTranscribing());
+}

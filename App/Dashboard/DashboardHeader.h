@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Settings/LumoShortcutChoice.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class AppState;
+class KeyCapView;
+class LineClampLabel;
+class StatusOrb;
+
+// The top of the dashboard: the status orb, the wordmark with the status message under it, and the keys to
+// hold. It follows AppState live.
+class DashboardHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashboardHeader(const AppState& state, QWidget* parent = nullptr);
+
+    // One key cap per key of the shortcut, as the keyboard names it (Super before Alt); the side is not
+    // shown.
+    static QStringList shortcutKeyCaps(LumoShortcutChoice choice);
+
+    StatusOrb* orb() const { return m_orb; }
+    LineClampLabel* statusLabel() const { return m_status; }
+    KeyCapView* keyCaps() const { return m_keyCaps; }
+
+private:
+    void showDictationState();
+
+    const AppState& m_state;
+    StatusOrb* m_orb;
+    LineClampLabel* m_status;
+    KeyCapView* m_keyCaps;
+};

@@ -1,0 +1,122 @@
+#include "Dashboard/DashboardView.h"
+
+#include "Core/AppCore.h"
+#include "Dashboard/DashboardHeader.h"
+#include "Dashboard/ModePicker.h"
+#include "Dashboard/PermissionWarnings.h"
+#include "Dashboard/Scratchpad.h"
+#include "Dashboard/StatisticsRow.h"
+#include "Dashboard/UpdateBanner.h"
+#include "Theme/KMTheme.h"
+#include "Updates/LumoUpdateModel.h"
+
+#include "Platform/X11/X11Capabilities.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int padding = 24;
+constexpr int sectionSpacing = 20;
+
+// Behind the column: the window's background, edge to edge.
+class Canvas : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), KMTheme::background.resolved(this));
+    }
+};
+
+// The column asks for its full width; centred in a wider window it keeps it, a narrower one it fills.
+class Column : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize sizeHint() const override
+    {
+        return QSize(DashboardView::columnWidth, QWidget::sizeHint().height());
+    }
+};
+} // namespace
+
+DashboardView::DashboardView(AppCore& core, LumoUpdateModel& updates, std::function<void()> openSettings,
+                             QWidget* parent)
+    : DashboardView(core, updates, std::move(openSettings), Options{}, parent)
+{
+}
+
+DashboardView::DashboardView(AppCore& core, LumoUpdateModel& updates, std::function<void()> openSettings,
+                             Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_core(core)
+    , m_updates(updates)
+    , m_scroll(new QScrollArea(this))
+    , m_column(new Column)
+    , m_sections(new QVBoxLayout(m_column))
+{
+    if (!options.accessibilityCheck) {
+        options.accessibilityCheck = [] { return X11Capabilities::check().granted; };
+    }
+    setMinimumSize(640, 560);
+    m_column->setMaximumWidth(columnWidth);
+    m_column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_header = new DashboardHeader(core.state(), m_column);
+    m_banner = new UpdateBanner(updates, m_column);
+    m_warnings = new PermissionWarnings(core, std::move(options.accessibilityCheck), m_column);
+    m_modes = new ModePicker(core, std::move(openSettings), m_column);
+    m_statistics = new StatisticsRow(core.state(), m_column);
+    m_scratchpad = new Scratchpad(core.state(), m_column);
+
+    m_sections->setContentsMargins(padding, padding, padding, padding);
+    m_sections->setSpacing(sectionSpacing);
+    for (QWidget* section : {static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_banner),
+                             static_cast<QWidget*>(m_warnings), static_cast<QWidget*>(m_modes),
+                             static_cast<QWidget*>(m_statistics), static_cast<QWidget*>(m_scratchpad)}) {
+        m_sections->addWidget(section);
+    }
+    // The history goes here, before the stretch that keeps a short column at the top of the window.
+    m_sections->addStretch(1);
+
+    auto* canvas = new Canvas;
+    auto* centring = new QHBoxLayout(canvas);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addWidget(m_column, 0, Qt::AlignHCenter);
+    m_scroll->setWidget(canvas);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scratchpad is the first thing in the window that takes the keyboard, not the scroll area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+}
+
+void DashboardView::addHistorySection(QWidget* section)
+{
+    m_sections->insertWidget(m_sections->count() - 1, section);
+}
+
+void DashboardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        onAppear();
+    }
+}
+
+void DashboardView::onAppear()
+{
+    m_warnings->checkAccessibility();
+    m_updates.updater().checkForUpdateInformation();
+    m_modes->refresh();
+    m_statistics->refresh();
+}

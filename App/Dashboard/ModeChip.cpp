@@ -1,0 +1,153 @@
+#include "Dashboard/ModeChip.h"
+
+#include "DisplayTexts.h"
+#include "Menu/ModeButton.h"
+#include "Theme/KMSymbols.h"
+#include "Theme/KMTheme.h"
+#include "Theme/PlainToolTip.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+constexpr qreal horizontalPadding = 11;
+constexpr qreal verticalPadding = 7;
+constexpr qreal spacing = 6;
+constexpr qreal badgeSize = 13;
+constexpr qreal keySlashSize = 9;
+constexpr qreal symbolSize = 10;
+constexpr qreal badgeRadius = 3;
+
+QFont titleFont()
+{
+    return KMTheme::systemFont(12, QFont::Medium);
+}
+
+QFont badgeFont()
+{
+    return KMTheme::monospacedDigitFont(9, QFont::DemiBold);
+}
+} // namespace
+
+ModeChip::ModeChip(const ModeChoice& choice, int index, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_choice(choice)
+    , m_index(index)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(m_choice.isReady ? plainToolTip(DisplayTexts::displaySubtitle(m_choice.mode))
+                                : ModeButton::notReadyToolTip());
+    setAccessibleName(title());
+}
+
+std::optional<int> ModeChip::badge() const
+{
+    if (m_index > 9 || !m_choice.isReady) {
+        return std::nullopt;
+    }
+    return m_index;
+}
+
+QString ModeChip::title() const
+{
+    return DisplayTexts::displayTitle(m_choice.mode);
+}
+
+QColor ModeChip::inkColor() const
+{
+    if (m_choice.isSelected) {
+        return KMTheme::petrol.resolved(this);
+    }
+    return (m_choice.isReady ? KMTheme::textPrimary : KMTheme::textMuted).resolved(this);
+}
+
+QColor ModeChip::fillColor() const
+{
+    if (m_choice.isSelected) {
+        return KMTheme::cyan.resolved(this);
+    }
+    return (m_hovered ? KMTheme::surfaceHover : KMTheme::surface).resolved(this);
+}
+
+QSize ModeChip::sizeHint() const
+{
+    qreal width =
+        horizontalPadding * 2 + symbolSize + spacing + QFontMetricsF(titleFont()).horizontalAdvance(title());
+    if (badge()) {
+        width += badgeSize + spacing;
+    }
+    if (showsKeySlash()) {
+        width += keySlashSize + spacing;
+    }
+    const qreal height = verticalPadding * 2 + qMax(badgeSize, QFontMetricsF(titleFont()).height());
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+void ModeChip::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ModeChip::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ModeChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity());
+    const QRectF bounds(rect());
+    const qreal radius = bounds.height() / 2;
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, radius, radius);
+    painter.fillPath(capsule, fillColor());
+    if (!m_choice.isSelected) {
+        painter.setPen(QPen(KMTheme::border.resolved(this), 1));
+        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    }
+
+    const QColor ink = inkColor();
+    const qreal middle = bounds.height() / 2;
+    qreal x = horizontalPadding;
+    if (const std::optional<int> digit = badge()) {
+        const QRectF box(x, middle - badgeSize / 2, badgeSize, badgeSize);
+        QColor backing = m_choice.isSelected ? QColor(255, 255, 255) : KMTheme::surfaceHover.resolved(this);
+        if (m_choice.isSelected) {
+            backing.setAlphaF(0.35f);
+        }
+        QPainterPath tile;
+        tile.addRoundedRect(box, badgeRadius, badgeRadius);
+        painter.fillPath(tile, backing);
+        QColor digitColor = (m_choice.isSelected ? KMTheme::petrol : KMTheme::textMuted).resolved(this);
+        if (m_choice.isSelected) {
+            digitColor.setAlphaF(0.7f);
+        }
+        painter.setPen(digitColor);
+        painter.setFont(badgeFont());
+        painter.drawText(box, Qt::AlignCenter, tr("%1").arg(*digit));
+        x += badgeSize + spacing;
+    }
+    if (showsKeySlash()) {
+        KMSymbols::paint(painter, QStringLiteral("key.slash"),
+                         QRectF(x, middle - keySlashSize / 2, keySlashSize, keySlashSize), ink);
+        x += keySlashSize + spacing;
+    }
+    KMSymbols::paint(painter, KMSymbols::modeSymbol(m_choice.mode.symbolName),
+                     QRectF(x, middle - symbolSize / 2, symbolSize, symbolSize), ink);
+    x += symbolSize + spacing;
+    painter.setPen(ink);
+    painter.setFont(titleFont());
+    painter.drawText(QRectF(x, 0, bounds.width() - x - horizontalPadding, bounds.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, title());
+}

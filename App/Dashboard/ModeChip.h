@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Core/ModeChoices.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+// One dictation mode in the dashboard's mode row: a capsule with the digit that picks the mode while
+// dictating, the mode's symbol and title; cyan when it is the selected mode. A mode that cannot run yet is
+// dimmed, shows a crossed-out key instead of a digit, and says that a click opens the settings.
+class ModeChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    // `index` is the mode's 1-based position in the settings' list.
+    ModeChip(const ModeChoice& choice, int index, QWidget* parent = nullptr);
+
+    const ModeChoice& choice() const { return m_choice; }
+    int index() const { return m_index; }
+    // The digit shown: only the first nine ready modes can be picked by a digit key.
+    std::optional<int> badge() const;
+    bool showsKeySlash() const { return !m_choice.isReady; }
+    qreal opacity() const { return m_choice.isReady ? 1.0 : 0.55; }
+    QColor inkColor() const;
+    QColor fillColor() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString title() const;
+
+    ModeChoice m_choice;
+    int m_index;
+    bool m_hovered = false;
+};

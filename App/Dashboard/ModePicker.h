@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AppCore;
+class ModeChip;
+class ModeChoices;
+class QHBoxLayout;
+class QScrollArea;
+
+// "Mode": one chip per dictation mode in the settings' order, in a row that scrolls sideways when it is
+// wider than the column, and the hint about the digit keys. A click selects a ready mode (asked again at the
+// click); a mode that is not ready opens the settings on language models and modes instead.
+class ModePicker : public QWidget {
+    Q_OBJECT
+public:
+    ModePicker(AppCore& core, std::function<void()> openSettings, QWidget* parent = nullptr);
+
+    QList<ModeChip*> chips() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // Takes the modes' readiness again (the dashboard does each time it is shown).
+    void refresh();
+
+private:
+    void showChips();
+
+    ModeChoices* m_choices;
+    QScrollArea* m_scroll;
+    QHBoxLayout* m_row;
+};

@@ -1,0 +1,180 @@
+#include "Dashboard/PermissionWarnings.h"
+
+#include "Core/AppCore.h"
+#include "Core/AppState.h"
+#include "Core/ConfigurationReloader.h"
+#include "Core/DiagnosticsLog.h"
+#include "Core/HotkeyInstaller.h"
+#include "Theme/KMTheme.h"
+#include "Theme/LineClampLabel.h"
+#include "Theme/StatusPill.h"
+
+#include "Foundation/LinuxWording.h"
+#include "Platform/SoundSettings.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int errorLines = 3;
+
+// The last error: selectable, and at most three lines, the last one ending in "…" when the text goes on.
+// Copying gives the text as shown, like the one-line labels that elide.
+class ErrorText : public QLabel {
+public:
+    explicit ErrorText(QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setFont(KMTheme::monospacedDigitFont(10, QFont::Normal));
+        QPalette colors = palette();
+        colors.setColor(QPalette::WindowText, KMTheme::stateError.resolved(KMAppearance::light));
+        setPalette(colors);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    QString fullText() const { return m_fullText; }
+    void setFullText(const QString& text)
+    {
+        m_fullText = text;
+        clamp(width());
+    }
+
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) {
+            clamp(event->size().width());
+        }
+    }
+
+private:
+    void clamp(int width)
+    {
+        // Before the first layout the widget has no width of its own: a wide guess, narrowed on resize.
+        const qreal available = width > 0 ? width : 700;
+        setText(LineClampLabel::clampedLines(m_fullText, font(), errorLines, available).join(u'\n'));
+    }
+
+    QString m_fullText;
+};
+
+QPushButton* smallButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFont(KMTheme::systemFont(11, QFont::Normal));
+    // Pressing it leaves the keyboard where it was (the scratchpad keeps what a dictation pastes).
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QWidget* warningRow(StatusPill* pill, QPushButton* button, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pill, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget* makeContent()
+{
+    auto* content = new QWidget;
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    return content;
+}
+} // namespace
+
+PermissionWarnings::PermissionWarnings(AppCore& core, std::function<bool()> accessibilityCheck,
+                                       QWidget* parent)
+    : KMCard(12, makeContent(), parent)
+    , m_core(core)
+    , m_accessibilityCheck(std::move(accessibilityCheck))
+{
+    const QColor error = KMTheme::stateError.resolved(KMAppearance::light);
+    m_soundSettings = smallButton(LinuxWording::openSoundSettings(), content());
+    //: Permission warning pill
+    m_microphone =
+        warningRow(new StatusPill(tr("Microphone access missing"), error, QStringLiteral("mic.slash.fill")),
+                   m_soundSettings, content());
+    m_soundSettingsNote = new QLabel(LinuxWording::noSoundSettingsProgram(), content());
+    m_soundSettingsNote->setTextFormat(Qt::PlainText);
+    m_soundSettingsNote->setWordWrap(true);
+    m_soundSettingsNote->setFont(KMTheme::systemFont(11, QFont::Normal));
+    m_soundSettingsNote->hide();
+    //: Button requesting accessibility permission
+    m_grant = smallButton(tr("Grant access"), content());
+    m_accessibility = warningRow(
+        new StatusPill(LinuxWording::keyboardAccessMissingWarning(), error, QStringLiteral("lock.shield")),
+        m_grant, content());
+    auto* errorText = new ErrorText(content());
+    m_error = errorText;
+
+    auto* column = static_cast<QVBoxLayout*>(content()->layout());
+    column->addWidget(m_microphone);
+    column->addWidget(m_soundSettingsNote);
+    column->addWidget(m_accessibility);
+    column->addWidget(m_error);
+
+    connect(m_soundSettings, &QPushButton::clicked, this, &PermissionWarnings::openSoundSettings);
+    connect(m_grant, &QPushButton::clicked, this, &PermissionWarnings::grantAccess);
+    const AppState& state = m_core.state();
+    connect(&state, &AppState::microphonePermissionStatusChanged, this, &PermissionWarnings::showWarnings);
+    connect(&state, &AppState::lastErrorChanged, this, &PermissionWarnings::showWarnings);
+    showWarnings();
+}
+
+bool PermissionWarnings::isMicrophoneMissing(const QString& permissionStatus)
+{
+    return permissionStatus != QLatin1String("authorized") &&
+           permissionStatus != QLatin1String("notDetermined");
+}
+
+void PermissionWarnings::checkAccessibility()
+{
+    m_accessibilityGranted = m_accessibilityCheck();
+    showWarnings();
+}
+
+void PermissionWarnings::grantAccess()
+{
+    m_core.log().log(QStringLiteral("User requested Accessibility permission check"));
+    const bool granted = m_core.hotkeys().ensureAccessibility(true);
+    if (granted) {
+        m_core.log().log(QStringLiteral("Accessibility is granted; installing hotkey from permission check"));
+        m_core.reloader().reloadConfiguration();
+    }
+    m_accessibilityGranted = granted;
+    showWarnings();
+}
+
+void PermissionWarnings::openSoundSettings()
+{
+    m_soundSettingsNote->setVisible(!SoundSettings::open());
+}
+
+void PermissionWarnings::showWarnings()
+{
+    const AppState& state = m_core.state();
+    const bool microphoneMissing = isMicrophoneMissing(state.microphonePermissionStatus());
+    const std::optional<QString>& lastError = state.lastError();
+    m_microphone->setVisible(microphoneMissing);
+    if (!microphoneMissing) {
+        m_soundSettingsNote->hide();
+    }
+    m_accessibility->setVisible(!m_accessibilityGranted);
+    static_cast<ErrorText*>(m_error)->setFullText(lastError.value_or(QString()));
+    m_error->setVisible(lastError.has_value());
+    setVisible(microphoneMissing || !m_accessibilityGranted || lastError.has_value());
+}
