@@ -70,7 +70,7 @@ public:
     const QList<DictationHistoryItem>& historyItems() const { return m_historyItems; }
     const LumoAppSettings& settings() const { return m_settings; }
     const QString& microphoneName() const { return m_microphoneName; }
-    // "authorized" or "denied" here; the dashboard also knows the other values the field may hold.
+    // "authorized", "denied" or "unknown" here; the dashboard also knows the other values the field may hold.
     const QString& microphonePermissionStatus() const { return m_microphonePermissionStatus; }
     // Newest first, at most DiagnosticsLog::capacity.
     const QList<AppDebugLogEntry>& debugLogEntries() const { return m_debugLogEntries; }

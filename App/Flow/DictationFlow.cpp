@@ -84,7 +84,9 @@ void DictationFlow::beginDictationInteraction()
 
 // Linux asks no permission for the microphone: what counts is that the sound server offers one. That was
 // read at the last settings reload; only when it found none is the server asked again (a microphone may
-// have been plugged in since), so a press normally costs nothing here.
+// have been plugged in since), so a press normally costs nothing here. A server too busy to answer in time
+// ("unknown") does not refuse the dictation: the recording's own start then tells whether there is a
+// microphone, and a busy machine keeps what the user says.
 bool DictationFlow::ensureMicrophone()
 {
     if (m_state.microphonePermissionStatus() != QLatin1String("authorized")) {
@@ -92,7 +94,7 @@ bool DictationFlow::ensureMicrophone()
     }
     const QString status = m_state.microphonePermissionStatus();
     m_log.log(QStringLiteral("Microphone permission check: ") + status);
-    if (status == QLatin1String("authorized")) {
+    if (status == QLatin1String("authorized") || status == QLatin1String("unknown")) {
         return true;
     }
     m_state.setStatusMessage(LinuxWording::noMicrophoneStatus());

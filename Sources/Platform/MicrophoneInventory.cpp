@@ -74,9 +74,10 @@ private:
         return QStringLiteral("The sound server could not be asked for a microphone: %1.").arg(reason);
     }
 
-    static MicrophoneStatus unavailable(QString problem)
+    MicrophoneStatus unavailable(QString problem) const
     {
         MicrophoneStatus status;
+        status.unanswered = m_timedOut;
         status.problem = std::move(problem);
         return status;
     }
@@ -101,15 +102,15 @@ private:
         if (eol != 0) {
             if (!self->m_result.available && self->m_result.problem.isEmpty()) {
                 self->m_result =
-                    unavailable(QStringLiteral("The sound server's default input source is gone."));
+                    self->unavailable(QStringLiteral("The sound server's default input source is gone."));
             }
             self->m_haveSource = true;
             return;
         }
         if (info->monitor_of_sink != PA_INVALID_INDEX) {
             // The monitor of an output is what a server falls back to when no microphone is plugged in.
-            self->m_result = unavailable(QStringLiteral("The sound server offers no microphone, only the "
-                                                        "sound of an output."));
+            self->m_result = self->unavailable(
+                QStringLiteral("The sound server offers no microphone, only the sound of an output."));
             return;
         }
         self->m_result.available = true;
@@ -128,7 +129,10 @@ private:
 
 QString MicrophoneStatus::permission() const
 {
-    return available ? QStringLiteral("authorized") : QStringLiteral("denied");
+    if (available) {
+        return QStringLiteral("authorized");
+    }
+    return unanswered ? QStringLiteral("unknown") : QStringLiteral("denied");
 }
 
 MicrophoneStatus MicrophoneInventory::defaultInput()

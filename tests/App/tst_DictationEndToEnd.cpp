@@ -9,6 +9,8 @@
 // takes the focus on a first start), then the target, which keeps the focus while Lumo dictates into it.
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
+#include "PacedMicrophone.h"
+#include "ProviderMessages.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
@@ -21,22 +23,15 @@
 #include "Platform/UserDefaults.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
-#include <QThread>
 #include <QtEndian>
 
-#include <array>
-#include <atomic>
-#include <mutex>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <algorithm>
+#include <functional>
 
 using Formats = QMap<QString, QByteArray>;
+using namespace ProviderMessages;
 
 namespace {
 constexpr int limitMs = 60000;
@@ -44,69 +39,6 @@ const QByteArray apiKey = "gsk_end-to-end-key-0123456789abcdef";
 const QString transcript = QStringLiteral("Hello from the end to end test.");
 const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
                        {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
-
-// The microphone as a sound card fills it: 20 ms of samples every 20 ms, silence unless the test queued
-// audio. The pipe is kept small and whatever does not fit is dropped, so nothing old waits in it for the
-// next recording.
-class PacedMicrophone {
-public:
-    PacedMicrophone()
-    {
-        m_thread.reset(QThread::create([this] { run(); }));
-        m_thread->start();
-    }
-    ~PacedMicrophone()
-    {
-        m_stop = true;
-        m_thread->wait();
-    }
-    PacedMicrophone(const PacedMicrophone&) = delete;
-    PacedMicrophone& operator=(const PacedMicrophone&) = delete;
-
-    void play(const QByteArray& samples)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_queued += samples;
-    }
-
-private:
-    static constexpr qsizetype chunkBytes = 640;
-
-    void run()
-    {
-        const int fd = ::open(TestMicrophone::fifo().toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0) {
-            return;
-        }
-        ::fcntl(fd, F_SETPIPE_SZ, 4096);
-        while (!m_stop) {
-            QByteArray chunk(chunkBytes, '\0');
-            {
-                const std::lock_guard lock(m_mutex);
-                if (!m_queued.isEmpty()) {
-                    chunk = m_queued.left(chunkBytes).leftJustified(chunkBytes, '\0');
-                    m_queued.remove(0, chunkBytes);
-                }
-            }
-            [[maybe_unused]] const ssize_t written = ::write(fd, chunk.constData(), chunk.size());
-            QThread::msleep(20);
-        }
-        // Leaves nothing behind for the next test that records: the pipe gets its usual size back, and the
-        // silence the sound server has not read (it stops reading once nobody records) is taken out.
-        ::fcntl(fd, F_SETPIPE_SZ, 65536);
-        const int reader = ::open(TestMicrophone::fifo().toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
-        std::array<char, 4096> buffer;
-        while (reader >= 0 && ::read(reader, buffer.data(), buffer.size()) > 0) {
-        }
-        ::close(reader);
-        ::close(fd);
-    }
-
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_stop = false;
-    std::mutex m_mutex;
-    QByteArray m_queued;
-};
 
 bool xdotool(const QStringList& arguments)
 {
@@ -147,20 +79,27 @@ QString activeWindowName()
                                          : QString();
 }
 
-QByteArray transcriptBody(const QString& text)
+void writeSettings(const std::function<void(LumoAppSettings&)>& change)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact);
+    LumoAppSettings settings = LumoAppSettings::defaults();
+    change(settings);
+    UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
 }
 
-QByteArray chatBody(const QString& text)
+void selectCleanMode()
 {
-    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
-                              {QStringLiteral("content"), text}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("choices"),
-                                      QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}})
-        .toJson(QJsonDocument::Compact);
+    writeSettings([](LumoAppSettings& settings) { settings.selectedModeID = DictationMode::cleanModeID(); });
+}
+
+DictationMode defaultMode(const QUuid& id)
+{
+    const QList<DictationMode> modes = LumoAppSettings::defaults().modes;
+    return *std::find_if(modes.cbegin(), modes.cend(),
+                         [&](const DictationMode& mode) { return mode.id == id; });
 }
 } // namespace
+
+Q_DECLARE_METATYPE(ScriptedResponse)
 
 class DictationEndToEndTest : public QObject {
     Q_OBJECT
@@ -180,8 +119,9 @@ class DictationEndToEndTest : public QObject {
         return m_lumo->start() && LumoProcess::waitForLogMessage(QStringLiteral("Hotkey installed"));
     }
 
-    // Holds the right Super key (the default dictation key) while a tone plays, then lets go.
-    bool dictate()
+    // Holds the right Super key (the default dictation key) while a tone plays, then does what the test asks
+    // while still recording, then lets go.
+    bool dictate(const std::function<bool()>& whileRecording = [] { return true; })
     {
         if (!xdotool({QStringLiteral("keydown"), QStringLiteral("Super_R")})) {
             return false;
@@ -191,14 +131,8 @@ class DictationEndToEndTest : public QObject {
         QTest::qWait(400);
         m_microphone->play(TestMicrophone::sine(16000));
         QTest::qWait(1200);
-        return xdotool({QStringLiteral("keyup"), QStringLiteral("Super_R")}) && recording;
-    }
-
-    static void selectCleanMode()
-    {
-        LumoAppSettings settings = LumoAppSettings::defaults();
-        settings.selectedModeID = DictationMode::cleanModeID();
-        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+        const bool done = whileRecording();
+        return xdotool({QStringLiteral("keyup"), QStringLiteral("Super_R")}) && recording && done;
     }
 
     QString fileLog() const { return LumoProcess::logMessages().join(u'\n'); }
@@ -314,10 +248,28 @@ private Q_SLOTS:
         QVERIFY(stored.contains(transcript.toUtf8()));
     }
 
-    // A model that refuses the key never loses the dictation: the raw transcript is pasted.
-    void refusedModelPastesTheRawTranscript()
+    // A model that refuses the key or does not answer in time never loses the dictation: the raw transcript
+    // is pasted. The hanging model is given up after its whole limit (20 s for a cloud engine).
+    void failedModelPastesTheRawTranscript_data()
     {
-        m_chat = ScriptedResponse::json(401, R"({"error":{"message":"bad key sk-secret-0815"}})");
+        QTest::addColumn<ScriptedResponse>("chat");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("401") << ScriptedResponse::json(401,
+                                                       R"({"error":{"message":"bad key sk-secret-0815"}})")
+                             << QStringList{QStringLiteral("LLM step fell back to raw transcript: ")};
+        ScriptedResponse stall;
+        stall.stall = true;
+        QTest::newRow("past its limit")
+            << stall
+            << QStringList{QStringLiteral("LLM step timed out; inserting raw transcript"),
+                           QStringLiteral("LLM step fell back to raw transcript: LLM timed out")};
+    }
+
+    void failedModelPastesTheRawTranscript()
+    {
+        QFETCH(ScriptedResponse, chat);
+        QFETCH(QStringList, lines);
+        m_chat = chat;
         selectCleanMode();
         QVERIFY(startLumo());
         TargetApplication target;
@@ -326,8 +278,62 @@ private Q_SLOTS:
         QVERIFY(dictate());
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
-        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("LLM step fell back to raw transcript: ")));
+        const QStringList logLines = LumoProcess::logMessages().filter(QStringLiteral("LLM step "));
+        QCOMPARE(logLines.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QVERIFY2(logLines.at(i).startsWith(lines.at(i)), qPrintable(logLines.at(i)));
+        }
         QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-0815")));
+    }
+
+    // A rule for the target's WM_CLASS picks the mode of a dictation into it; a digit pressed while
+    // recording picks another mode for that one dictation, and still reaches the target as typed.
+    void appRuleChoosesTheMode_data()
+    {
+        QTest::addColumn<QString>("digit");
+        QTest::addColumn<QUuid>("modeID");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("rule") << QString() << DictationMode::professionalModeID() << QString();
+        QTest::newRow("digit 2 over the rule")
+            << QStringLiteral("2") << LumoAppSettings::defaults().modes.at(1).id << QStringLiteral("2");
+    }
+
+    void appRuleChoosesTheMode()
+    {
+        QFETCH(QString, digit);
+        QFETCH(QUuid, modeID);
+        QFETCH(QString, typed);
+        const DictationMode mode = defaultMode(modeID);
+        writeSettings([](LumoAppSettings& settings) {
+            settings.appModeRules = {AppModeRule{QUuid::createUuid(), QStringLiteral("LumoTestTarget"),
+                                                 QStringLiteral("Test Target"),
+                                                 DictationMode::professionalModeID()}};
+        });
+        m_chat = ScriptedResponse::json(200, chatBody(QStringLiteral("Rewritten text.")));
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+
+        QVERIFY(dictate([&] {
+            return digit.isEmpty() ||
+                   (xdotool({QStringLiteral("key"), digit}) &&
+                    LumoProcess::waitForLogMessage(
+                        QStringLiteral("Mode override via digit %1: %2").arg(digit, mode.name)));
+        }));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), typed + QStringLiteral("Rewritten text."), limitMs);
+        QVERIFY(LumoProcess::logMessages().contains(
+            QStringLiteral("App rule applied: Test Target → Professional")));
+        const RecordedRequest chat = m_server.requests().constLast();
+        QVERIFY(chat.path.endsWith(QLatin1String("/chat/completions")));
+        QCOMPARE(systemPrompt(chat), mode.systemPrompt);
+
+        QFile history(DictationHistoryStore::defaultFilePath());
+        QVERIFY(history.open(QIODevice::ReadOnly));
+        const QByteArray stored = history.readAll();
+        QVERIFY(stored.contains("Rewritten text."));
+        QVERIFY(stored.contains(transcript.toUtf8()));
+        QVERIFY(stored.contains(mode.name.toUtf8()));
     }
 
     // Esc while the provider works: nothing of that dictation is ever pasted or kept, and the next one

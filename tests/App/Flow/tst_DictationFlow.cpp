@@ -18,6 +18,8 @@
 #include "FakeLogind.h"
 #include "FinishedStream.h"
 #include "HttpTestServer.h"
+#include "ProviderMessages.h"
+#include "SilentSoundServer.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 #include "TestMicrophone.h"
@@ -28,11 +30,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace ProviderMessages;
 
 namespace {
 constexpr int limitMs = 60000;
@@ -41,28 +42,6 @@ constexpr quint16 digitTwo = 19;
 constexpr quint16 digitNine = 25;
 const DesktopApplication editor{QStringLiteral("test-editor"), QStringLiteral("Test Editor"), false};
 const DesktopApplication otherApp{QStringLiteral("other-app"), QStringLiteral("Other App"), false};
-
-QByteArray transcriptBody(const QString& text)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact);
-}
-
-QByteArray chatBody(const QString& text)
-{
-    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
-                              {QStringLiteral("content"), text}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("choices"),
-                                      QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}})
-        .toJson(QJsonDocument::Compact);
-}
-
-// The system prompt a chat request carried.
-QString systemPrompt(const RecordedRequest& request)
-{
-    const QJsonArray messages =
-        QJsonDocument::fromJson(request.body).object().value(QStringLiteral("messages")).toArray();
-    return messages.first().toObject().value(QStringLiteral("content")).toString();
-}
 
 DictationMode builtIn(const QUuid& id)
 {
@@ -532,6 +511,21 @@ private Q_SLOTS:
         }
         QVERIFY(!fileLog().contains(QStringLiteral("sk-secret")));
         QCOMPARE(state().historyItems().constFirst().cleanedTranscript, std::nullopt);
+    }
+
+    // A sound server too busy to answer the microphone check in time is no reason to refuse the key: the
+    // recording itself finds out whether there is a microphone.
+    void busySoundServerDoesNotRefuseTheDictation()
+    {
+        const SilentSoundServer busy;
+        QVERIFY(busy.isListening());
+        startCore();
+        QCOMPARE(state().microphonePermissionStatus(), QStringLiteral("unknown"));
+        QVERIFY(press());
+        QVERIFY(logged(QStringLiteral("Microphone permission check: unknown")));
+        QVERIFY(release());
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
     }
 
     void nothingAtTheLockScreen()
