@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Developer tool: builds Lumo and renders every phase of the recording HUD, the theme's components, the tray
-# popup, the diagnostics window, the dashboard, the settings window's pages and the first-run guide's last
-# steps (dark and light) to PNG files in build/screenshots, for reviewing the look. Fails on any Qt warning.
+# popup, the diagnostics window, the dashboard, the settings window's pages and the first-run guide's steps
+# (dark and light) to PNG files in build/screenshots, for reviewing the look. Fails on any Qt warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

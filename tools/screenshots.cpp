@@ -731,6 +731,43 @@ bool saveOnboardingStep(KMAppearance appearance, OnboardingStep step, const QStr
 
 } // namespace
 
+struct OnboardingShot {
+    QString name;
+    OnboardingStep step;
+    LumoSpeechBackendChoice engine = LumoSpeechBackendChoice::localWhisperKit;
+};
+
+// The guide on each step built so far, in the main window's default size; the setup step for each kind of
+// engine (a cloud engine without a key shows its hint).
+bool saveOnboarding(KMAppearance appearance, const OnboardingShot& shot, const QDir& folder)
+{
+    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    OnboardingView view(core, installedModels());
+    OnboardingSteps::addAll(view);
+    view.setTransitionDuration(0);
+    view.setPalette(KMTheme::palette(appearance));
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(860, 620);
+    view.show();
+    view.viewState().setSelectedEngine(shot.engine);
+    view.goTo(shot.step);
+    if (shot.step == OnboardingStep::engine) {
+        waitForTheGlow();
+    }
+    QApplication::processEvents();
+    return write(view.grab(), folder,
+                 QStringLiteral("onboarding-") + shot.name + appearanceSuffix(appearance));
+}
+
+const QList<OnboardingShot> onboardingShots{
+    {QStringLiteral("welcome"), OnboardingStep::welcome},
+    {QStringLiteral("permissions"), OnboardingStep::permissions},
+    {QStringLiteral("engine"), OnboardingStep::engine},
+    {QStringLiteral("setup-ondevice"), OnboardingStep::setup},
+    {QStringLiteral("setup-zizive"), OnboardingStep::setup, LumoSpeechBackendChoice::localZizive},
+    {QStringLiteral("setup-key"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper},
+};
+
 int main(int argc, char** argv)
 {
     defaultHandler = qInstallMessageHandler(reportAllButRaising);
@@ -779,6 +816,9 @@ int main(int argc, char** argv)
         }
         ok = saveModeEditor(appearance, -1, QStringLiteral("custom"), folder) && ok;
         ok = saveModeEditor(appearance, 0, QStringLiteral("raw"), folder) && ok;
+        for (const OnboardingShot& shot : onboardingShots) {
+            ok = saveOnboarding(appearance, shot, folder) && ok;
+        }
         for (const OnboardingStep step :
              {OnboardingStep::mode, OnboardingStep::ai, OnboardingStep::ready, OnboardingStep::tryIt}) {
             ok = saveOnboardingStep(appearance, step, QString(), folder) && ok;

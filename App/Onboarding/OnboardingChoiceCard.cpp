@@ -63,6 +63,8 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSi
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    // The texts on the card take the window's text roles (a button's would be ButtonText).
+    setBackgroundRole(QPalette::Window);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // A screen reader names the card by its title (the button has no text of its own).
     setAccessibleName(title);

@@ -86,6 +86,13 @@ void OnboardingView::setTransitionDuration(int milliseconds)
     m_viewState->setAnimates(milliseconds > 0);
 }
 
+void OnboardingView::goTo(OnboardingStep step)
+{
+    if (page(step) != nullptr && step != m_step) {
+        moveTo(step);
+    }
+}
+
 void OnboardingView::goBack()
 {
     if (!OnboardingStepMachine::showsBack(m_step)) {

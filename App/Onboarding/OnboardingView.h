@@ -44,6 +44,8 @@ public:
     // The slide between steps and the rail's move; 0 makes both immediate (tests, screenshots).
     void setTransitionDuration(int milliseconds);
 
+    // Moves straight to a step that has a page, whatever the route (tests and screenshots begin later on).
+    void goTo(OnboardingStep step);
     void goBack();
     void pressPrimary();
     void complete();

@@ -119,9 +119,11 @@ void OnboardingViewState::setAccessibilityGranted(bool granted)
     }
 }
 
+// As the dictation flow counts it: a server too busy to answer in time ("unknown") refuses nothing.
 bool OnboardingViewState::microphoneGranted() const
 {
-    return state().microphonePermissionStatus() == QLatin1String("authorized");
+    const QString& status = state().microphonePermissionStatus();
+    return status == QLatin1String("authorized") || status == QLatin1String("unknown");
 }
 
 bool OnboardingViewState::bothPermissionsGranted() const

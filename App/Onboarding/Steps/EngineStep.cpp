@@ -67,7 +67,6 @@ EngineStep::EngineStep(OnboardingViewState& viewState, QWidget* parent)
 {
     setObjectName(QStringLiteral("engineStep"));
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     auto* groups = new QVBoxLayout(list);
     groups->setContentsMargins(0, 0, 0, 4);
     groups->setSpacing(14);
@@ -86,6 +85,8 @@ EngineStep::EngineStep(OnboardingViewState& viewState, QWidget* parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
+    // Set after setWidget(), which turns the filling on.
+    list->setAutoFillBackground(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

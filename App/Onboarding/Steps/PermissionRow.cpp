@@ -5,24 +5,15 @@
 #include "Theme/KMTheme.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
-
-namespace {
-// The card's content takes the card's whole width, so the check mark sits at the trailing edge.
-QWidget* makeContent()
-{
-    auto* content = new QWidget;
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return content;
-}
-} // namespace
 
 PermissionRow::PermissionRow(const QString& symbol, const QString& title, const QString& why,
                              QWidget* actions, QWidget* parent)
-    : KMCard(16, makeContent(), parent)
-    , m_symbol(new OnboardingSymbol(symbol, 22, KMTheme::tealLight, content()))
-    , m_check(
-          new OnboardingSymbol(QStringLiteral("checkmark.circle.fill"), 16, KMTheme::systemGreen, content()))
+    : QWidget(parent)
+    , m_symbol(new OnboardingSymbol(symbol, 22, KMTheme::tealLight, this))
+    , m_check(new OnboardingSymbol(QStringLiteral("checkmark.circle.fill"), 16, KMTheme::systemGreen, this))
     , m_actions(actions)
 {
     m_symbol->setFrameWidth(28);
@@ -44,8 +35,8 @@ PermissionRow::PermissionRow(const QString& symbol, const QString& title, const 
     texts->addSpacing(2);
     texts->addWidget(m_actions);
 
-    auto* layout = new QHBoxLayout(content());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
     layout->addWidget(m_symbol, 0, Qt::AlignTop);
     layout->addLayout(texts, 1);
@@ -58,4 +49,16 @@ void PermissionRow::setGranted(bool granted)
     m_symbol->setTint(granted ? KMTheme::systemGreen : KMTheme::tealLight);
     m_check->setVisible(granted);
     m_actions->setVisible(!granted);
+}
+
+// The card of the theme: the surface in a rounded outline.
+void PermissionRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(shape, KMTheme::surface.resolved(this));
+    painter.setPen(QPen(KMTheme::border.resolved(this), 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
 }

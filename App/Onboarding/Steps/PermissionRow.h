@@ -1,14 +1,12 @@
 #pragma once
 
-#include "Theme/KMCard.h"
+#include <QWidget>
 
 class OnboardingSymbol;
-class QLabel;
-class QVBoxLayout;
 
 // One permission of the permissions step, on a card: its symbol (green once granted), its title with a check
 // mark once granted, why it is needed, and while it is missing the actions that can get it.
-class PermissionRow : public KMCard {
+class PermissionRow : public QWidget {
     Q_OBJECT
 public:
     PermissionRow(const QString& symbol, const QString& title, const QString& why, QWidget* actions,
@@ -17,6 +15,9 @@ public:
     void setGranted(bool granted);
     bool isGranted() const { return m_granted; }
     QWidget* actions() const { return m_actions; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     OnboardingSymbol* m_symbol;

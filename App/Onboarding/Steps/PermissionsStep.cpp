@@ -14,34 +14,16 @@
 #include "Theme/ProminentButton.h"
 
 #include "Foundation/LinuxWording.h"
+#include "Platform/SoundSettings.h"
 #include "Platform/X11/X11Capabilities.h"
 
 #include <QHBoxLayout>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int pollInterval = 1000;
-
-// The desktop's own sound settings, as the first installed of the usual programs names them.
-std::optional<QStringList> soundSettingsCommand()
-{
-    const QList<QStringList> candidates{
-        {QStringLiteral("pavucontrol")},
-        {QStringLiteral("pavucontrol-qt")},
-        {QStringLiteral("gnome-control-center"), QStringLiteral("sound")},
-    };
-    for (const QStringList& candidate : candidates) {
-        const QString program = QStandardPaths::findExecutable(candidate.first());
-        if (!program.isEmpty()) {
-            return QStringList{program} + candidate.mid(1);
-        }
-    }
-    return std::nullopt;
-}
 
 ProminentButton* tealButton(const QString& text, QWidget* parent)
 {
@@ -113,12 +95,12 @@ QWidget* PermissionsStep::makeMicrophoneActions()
                                  KMTheme::systemFont(12, QFont::Normal), actions);
     hint->setWordWrap(true);
     layout->addWidget(hint);
-    if (const std::optional<QStringList> command = soundSettingsCommand()) {
+    // Without a sound settings program the hint alone says what to do.
+    if (SoundSettings::installedProgram()) {
         auto* open = new QPushButton(LinuxWording::openSoundSettings(), actions);
         open->setObjectName(QStringLiteral("soundSettingsButton"));
         open->setAutoDefault(false);
-        connect(open, &QPushButton::clicked, this,
-                [command = *command] { QProcess::startDetached(command.first(), command.mid(1)); });
+        connect(open, &QPushButton::clicked, this, [] { SoundSettings::open(); });
         layout->addWidget(open, 0, Qt::AlignLeading);
     }
     return actions;

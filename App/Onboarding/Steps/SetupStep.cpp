@@ -127,6 +127,8 @@ void SetupStep::showEngine()
     }
     m_content->setObjectName(QStringLiteral("setupContent"));
     m_contentLayout->addWidget(m_content);
+    // On a visible step the layout would only show it on the next turn of the event loop.
+    m_content->show();
     showKeyState();
 }
 

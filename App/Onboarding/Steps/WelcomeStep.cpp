@@ -100,7 +100,6 @@ WelcomeStep::WelcomeStep(OnboardingViewState& viewState, QWidget* parent)
                                  KMTheme::systemFont(16, QFont::Normal), m_texts);
     line->setObjectName(QStringLiteral("welcomeLine"));
     line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
     auto* texts = new QVBoxLayout(m_texts);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(18);
@@ -108,7 +107,8 @@ WelcomeStep::WelcomeStep(OnboardingViewState& viewState, QWidget* parent)
     texts->addWidget(line, 0, Qt::AlignHCenter);
     // The key sits a little further below the line than the other parts are apart.
     m_keyHolder->setLayout(new QVBoxLayout);
-    m_keyHolder->layout()->setContentsMargins(0, 6, 0, 0);
+    // Below the cap there is room for its lower edge.
+    m_keyHolder->layout()->setContentsMargins(0, 6, 0, 4);
     texts->addWidget(m_keyHolder, 0, Qt::AlignHCenter);
     m_texts->setGraphicsEffect(new QGraphicsOpacityEffect(m_texts));
 

@@ -15,6 +15,7 @@
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/Upload/PCM16WAV.h"
 #include "HttpTestServer.h"
+#include "RunningCore.h"
 #include "TemporaryHome.h"
 
 #include "Platform/Keyring.h"
@@ -59,15 +60,6 @@ bool waitForReloads(const AppCore& core, qsizetype count)
     return QTest::qWaitFor([&] { return countOf(core, QStringLiteral("Reloading configuration")) == count; },
                            limitMs);
 }
-// Ends a core the way the application does, so that nothing it started outlives it.
-struct ShutDownCore {
-    void operator()(AppCore* core) const
-    {
-        core->shutdown();
-        delete core;
-    }
-};
-using RunningCore = std::unique_ptr<AppCore, ShutDownCore>;
 } // namespace
 
 class AppCoreTest : public QObject {
@@ -77,16 +69,7 @@ class AppCoreTest : public QObject {
     QString m_service;
     HttpTestServer m_server;
 
-    RunningCore startCore()
-    {
-        RunningCore core(new AppCore(AppCoreOptions{m_service}));
-        QSignalSpy finished(core.get(), &AppCore::bootstrapFinished);
-        core->start();
-        if (!finished.wait(limitMs)) {
-            qFatal("the bootstrap did not finish");
-        }
-        return core;
-    }
+    RunningCore startCore() { return ::startCore(m_service, limitMs); }
 
 private Q_SLOTS:
     void initTestCase()
