@@ -55,6 +55,10 @@ private Q_SLOTS:
                              DictationHistoryStore(DictationHistoryStore::defaultFilePath(), 10),
                              nullptr,
                              nullptr,
+                             nullptr,
+                             {},
+                             nullptr,
+                             {},
                              nullptr};
         DiagnosticsLog log(state);
         SettingsOperations operations(state, services, log);
