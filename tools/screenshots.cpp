@@ -683,9 +683,9 @@ QList<SettingsShot> settingsShots()
             {LumoSettingsSection::about, QString(), true, {}}};
 }
 
-// One step of the first-run guide in the main window's size, walked to from the start. The guide was set up
-// for the on-device engine (its model present), Clean text and Ollama, so the language-model step is on the
-// route and the recap shows the fully local pill.
+// One step of the first-run guide in the main window's size. The guide was set up for the on-device engine
+// (its model present), Clean text and Ollama, so the language-model step is on the route and the recap shows
+// the fully local pill.
 bool saveOnboardingStep(KMAppearance appearance, OnboardingStep step, const QString& variant,
                         const QDir& folder)
 {
@@ -711,9 +711,9 @@ bool saveOnboardingStep(KMAppearance appearance, OnboardingStep step, const QStr
         probe.exec();
     }
     core.state().setOllamaReachable(true);
-    for (int move = 0; move < 8 && view.step() != step; ++move) {
-        view.pressPrimary();
-    }
+    // Straight to the step: the permissions step would hold a walk here, where there is neither a sound
+    // server nor an X display.
+    view.goTo(step);
     if (variant == QLatin1String("ready")) {
         core.state().setLastTranscript(QStringLiteral("Hello Lumo, this is my first dictation."));
     }
