@@ -5,29 +5,11 @@
 #include <QAbstractButton>
 #include <QList>
 
+class CardBadge;
 class OnboardingSymbol;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
-
-// A badge on a card: a short text in its tint on a capsule of the same tint, faint.
-class OnboardingBadge : public QWidget {
-    Q_OBJECT
-public:
-    OnboardingBadge(QString text, KMAdaptiveColor tint, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    KMAdaptiveColor m_tint;
-};
 
 // One choice of a step (an engine, a mode): a card that is one button as a whole. Its top row is a symbol,
 // the title with badges and a subtitle under it, and the check mark of the selected card; what a card shows
@@ -58,7 +40,7 @@ protected:
 private:
     OnboardingSymbol* m_symbol;
     QHBoxLayout* m_badges;
-    QList<OnboardingBadge*> m_badgeWidgets;
+    QList<CardBadge*> m_badgeWidgets;
     OnboardingSymbol* m_check;
     QVBoxLayout* m_extra;
     bool m_selected = false;
