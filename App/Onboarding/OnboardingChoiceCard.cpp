@@ -96,6 +96,18 @@ void OnboardingChoiceCard::setBadges(const QList<std::pair<QString, KMAdaptiveCo
     }
 }
 
+void OnboardingChoiceCard::setExtraContent(QWidget* content)
+{
+    delete m_extraContent;
+    m_extraContent = content;
+    if (content) {
+        content->setParent(this);
+        content->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_extra->addWidget(content);
+    }
+    updateGeometry();
+}
+
 QStringList OnboardingChoiceCard::badgeTexts() const
 {
     QStringList texts;
@@ -136,6 +148,12 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent*)
     painter.setPen(
         QPen(m_selected ? KMTheme::ember.resolved(this) : KMTheme::border.resolved(this), lineWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
-                            cornerRadius - inset);
+    const QRectF frame = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.drawRoundedRect(frame, cornerRadius - inset, cornerRadius - inset);
+    if (hasFocus()) {
+        QColor focus = KMTheme::cyan.resolved(this);
+        focus.setAlphaF(0.8);
+        painter.setPen(QPen(focus, 1, Qt::DotLine));
+        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), cornerRadius - 2, cornerRadius - 2);
+    }
 }
