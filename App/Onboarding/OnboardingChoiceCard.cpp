@@ -2,9 +2,9 @@
 
 #include "Onboarding/OnboardingSymbol.h"
 #include "Settings/Sections/SettingsForm.h"
+#include "Theme/CardBadge.h"
 #include "Theme/EmberGlow.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,44 +14,7 @@
 
 namespace {
 constexpr qreal cornerRadius = 12;
-constexpr qreal badgePaddingX = 5;
-constexpr qreal badgePaddingY = 2;
-
-QFont badgeFont()
-{
-    return KMTheme::systemFont(9, QFont::DemiBold);
-}
 } // namespace
-
-OnboardingBadge::OnboardingBadge(QString text, KMAdaptiveColor tint, QWidget* parent)
-    : QWidget(parent)
-    , m_text(std::move(text))
-    , m_tint(tint)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize OnboardingBadge::sizeHint() const
-{
-    const QFontMetricsF metrics(badgeFont());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text) + 2 * badgePaddingX)),
-            static_cast<int>(std::ceil(metrics.height() + 2 * badgePaddingY))};
-}
-
-void OnboardingBadge::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = m_tint.resolved(this);
-    QColor fill = tint;
-    fill.setAlphaF(0.14);
-    QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, fill);
-    painter.setFont(badgeFont());
-    painter.setPen(tint);
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
-}
 
 OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSize, const QString& title,
                                            const QString& subtitle, QWidget* parent)
@@ -126,17 +89,29 @@ void OnboardingChoiceCard::setBadges(const QList<std::pair<QString, KMAdaptiveCo
     qDeleteAll(m_badgeWidgets);
     m_badgeWidgets.clear();
     for (const auto& [text, tint] : badges) {
-        auto* badge = new OnboardingBadge(text, tint, this);
+        auto* badge = new CardBadge(text, tint, this);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_badges->addWidget(badge);
         m_badgeWidgets.append(badge);
     }
 }
 
+void OnboardingChoiceCard::setExtraContent(QWidget* content)
+{
+    delete m_extraContent;
+    m_extraContent = content;
+    if (content) {
+        content->setParent(this);
+        content->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_extra->addWidget(content);
+    }
+    updateGeometry();
+}
+
 QStringList OnboardingChoiceCard::badgeTexts() const
 {
     QStringList texts;
-    for (const OnboardingBadge* badge : m_badgeWidgets) {
+    for (const CardBadge* badge : m_badgeWidgets) {
         texts.append(badge->text());
     }
     return texts;
@@ -173,6 +148,12 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent*)
     painter.setPen(
         QPen(m_selected ? KMTheme::ember.resolved(this) : KMTheme::border.resolved(this), lineWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
-                            cornerRadius - inset);
+    const QRectF frame = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.drawRoundedRect(frame, cornerRadius - inset, cornerRadius - inset);
+    if (hasFocus()) {
+        QColor focus = KMTheme::cyan.resolved(this);
+        focus.setAlphaF(0.8);
+        painter.setPen(QPen(focus, 1, Qt::DotLine));
+        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), cornerRadius - 2, cornerRadius - 2);
+    }
 }

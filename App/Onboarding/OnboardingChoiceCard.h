@@ -4,34 +4,18 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 
+class CardBadge;
 class OnboardingSymbol;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
-// A badge on a card: a short text in its tint on a capsule of the same tint, faint.
-class OnboardingBadge : public QWidget {
-    Q_OBJECT
-public:
-    OnboardingBadge(QString text, KMAdaptiveColor tint, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    KMAdaptiveColor m_tint;
-};
-
 // One choice of a step (an engine, a mode): a card that is one button as a whole. Its top row is a symbol,
 // the title with badges and a subtitle under it, and the check mark of the selected card; what a card shows
-// under its top row goes into extraLayout(). The selected card is tinted, outlined in ember and glows.
+// under its top row goes into extraLayout(). The selected card is tinted, outlined in ember and glows; a card
+// given keyboard focus shows it with a dotted ring.
 class OnboardingChoiceCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -45,6 +29,9 @@ public:
     void setBadges(const QList<std::pair<QString, KMAdaptiveColor>>& badges);
     QStringList badgeTexts() const;
     QVBoxLayout* extraLayout() const { return m_extra; }
+    // Replaces what is unfolded under the top row with `content` (the card owns it; null shows nothing).
+    void setExtraContent(QWidget* content);
+    QWidget* extraContent() const { return m_extraContent; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -58,8 +45,9 @@ protected:
 private:
     OnboardingSymbol* m_symbol;
     QHBoxLayout* m_badges;
-    QList<OnboardingBadge*> m_badgeWidgets;
+    QList<CardBadge*> m_badgeWidgets;
     OnboardingSymbol* m_check;
     QVBoxLayout* m_extra;
+    QPointer<QWidget> m_extraContent;
     bool m_selected = false;
 };

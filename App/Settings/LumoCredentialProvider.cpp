@@ -1,5 +1,7 @@
 #include "Settings/LumoCredentialProvider.h"
 
+#include "Intelligence/LLMProvider.h"
+
 namespace LumoCredentialProviders {
 
 const QList<LumoCredentialProvider>& all()
@@ -28,3 +30,24 @@ QString account(LumoCredentialProvider provider)
 }
 
 } // namespace LumoCredentialProviders
+
+std::optional<LumoCredentialProvider> credentialProvider(const LLMProvider& provider)
+{
+    switch (provider.kind()) {
+    case LLMProvider::Case::openAI:
+        return LumoCredentialProvider::openAI;
+    case LLMProvider::Case::groq:
+        return LumoCredentialProvider::groq;
+    case LLMProvider::Case::anthropic:
+        return LumoCredentialProvider::anthropic;
+    case LLMProvider::Case::gemini:
+        return LumoCredentialProvider::gemini;
+    case LLMProvider::Case::ollama:
+    case LLMProvider::Case::custom:
+    case LLMProvider::Case::claudeCLI:
+    case LLMProvider::Case::codexCLI:
+    case LLMProvider::Case::geminiCLI:
+        return std::nullopt;
+    }
+    Q_UNREACHABLE();
+}

@@ -3,6 +3,10 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
+class LLMProvider;
+
 // The holders of an API key, in the order the settings list them.
 enum class LumoCredentialProvider { elevenLabs, groq, openAI, anthropic, gemini };
 
@@ -11,3 +15,7 @@ const QList<LumoCredentialProvider>& all();
 // The keychain account of the provider's key, e.g. "groq.api-key".
 QString account(LumoCredentialProvider provider);
 } // namespace LumoCredentialProviders
+
+// The holder of the key a language-model provider needs; none for endpoints, Ollama and the command-line
+// tools.
+std::optional<LumoCredentialProvider> credentialProvider(const LLMProvider& provider);

@@ -5,27 +5,6 @@
 #include "Foundation/LinuxWording.h"
 #include "Intelligence/DictationMode.h"
 
-std::optional<LumoCredentialProvider> CleanupModelRules::keyHolder(const LLMProvider& provider)
-{
-    switch (provider.kind()) {
-    case LLMProvider::Case::openAI:
-        return LumoCredentialProvider::openAI;
-    case LLMProvider::Case::groq:
-        return LumoCredentialProvider::groq;
-    case LLMProvider::Case::anthropic:
-        return LumoCredentialProvider::anthropic;
-    case LLMProvider::Case::gemini:
-        return LumoCredentialProvider::gemini;
-    case LLMProvider::Case::ollama:
-    case LLMProvider::Case::custom:
-    case LLMProvider::Case::claudeCLI:
-    case LLMProvider::Case::codexCLI:
-    case LLMProvider::Case::geminiCLI:
-        return std::nullopt;
-    }
-    Q_UNREACHABLE();
-}
-
 bool CleanupModelRules::aiReady(const std::optional<LLMSelection>& selection,
                                 const Surroundings& surroundings)
 {
@@ -36,7 +15,7 @@ bool CleanupModelRules::aiReady(const std::optional<LLMSelection>& selection,
     if (const std::optional<LumoCLITool> tool = provider.cliTool()) {
         return surroundings.installedCLITools.contains(*tool);
     }
-    if (const std::optional<LumoCredentialProvider> holder = keyHolder(provider)) {
+    if (const std::optional<LumoCredentialProvider> holder = credentialProvider(provider)) {
         return surroundings.hasCredential(*holder);
     }
     if (provider.kind() == LLMProvider::Case::ollama) {
@@ -83,7 +62,7 @@ CleanupModelRules::aiProviderNote(const std::optional<LLMSelection>& defaultLLM,
     if (provider.kind() == LLMProvider::Case::ollama) {
         return Note{lock, LinuxWording::ollamaStaysPrivate(), KMTheme::systemGreen};
     }
-    if (!keyHolder(provider) || aiReady(defaultLLM, surroundings)) {
+    if (!credentialProvider(provider) || aiReady(defaultLLM, surroundings)) {
         return std::nullopt;
     }
     //: Note under a cloud model whose key is missing; %1 is the provider's name

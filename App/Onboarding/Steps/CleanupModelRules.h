@@ -51,6 +51,4 @@ public:
     static std::optional<Note> aiProviderNote(const std::optional<LLMSelection>& defaultLLM,
                                               const Surroundings& surroundings);
     static QString aiRecommendationFooter(std::optional<bool> ollamaReachable);
-    // The key holder of a provider that needs a key; none for Ollama, endpoints and command-line tools.
-    static std::optional<LumoCredentialProvider> keyHolder(const LLMProvider& provider);
 };

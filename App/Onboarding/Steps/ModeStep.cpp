@@ -3,10 +3,10 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
+#include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/ModeExampleView.h"
-#include "Onboarding/Steps/ModeRow.h"
 
 #include "Intelligence/DictationMode.h"
 
@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// The unfolded example lines up with the title, past the card's symbol.
+constexpr int exampleIndent = 36;
+
 // Names the cards for tests and accessibility tools: "modeRow.clean" and so on.
 QString cardName(const QUuid& modeID)
 {
@@ -141,10 +144,12 @@ ModeStep::ModeStep(OnboardingViewState& viewState, QWidget* parent)
     cardsLayout->setContentsMargins(0, 0, 0, 4);
     cardsLayout->setSpacing(8);
     for (const QUuid& id : builtInModeOrder()) {
-        auto* card = new ModeRow(modeTitle(id), modeSubtitle(id), modeSymbol(id),
-                                 id == DictationMode::rawModeID(), cards);
+        auto* card = new OnboardingChoiceCard(modeSymbol(id), 16, modeTitle(id), modeSubtitle(id), cards);
         card->setObjectName(cardName(id));
-        connect(card, &ModeRow::clicked, this, [this, id] { selectMode(id); });
+        card->setFocusPolicy(Qt::StrongFocus);
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        card->extraLayout()->setContentsMargins(exampleIndent, 0, 0, 0);
+        connect(card, &OnboardingChoiceCard::clicked, this, [this, id] { selectMode(id); });
         cardsLayout->addWidget(card);
         m_rows.insert(id, card);
     }
@@ -186,14 +191,28 @@ void ModeStep::showChoice()
     const QUuid recommended =
         recommendedModeID(viewState().selectedEngine(), viewState().state().ollamaReachable());
     for (auto entry = m_rows.cbegin(); entry != m_rows.cend(); ++entry) {
-        ModeRow* card = entry.value();
+        OnboardingChoiceCard* card = entry.value();
         const bool isSelected = entry.key() == selected;
-        card->setRecommended(entry.key() == recommended);
+        QList<std::pair<QString, KMAdaptiveColor>> badges;
+        if (entry.key() == recommended) {
+            //: Badge on the mode the guide recommends
+            badges.append({tr("Recommended"), KMTheme::emberGlow});
+        }
+        if (entry.key() == DictationMode::rawModeID()) {
+            //: Badge on the mode that needs no network
+            badges.append({tr("Offline"), KMTheme::systemGreen});
+        }
+        QStringList badgeTexts;
+        for (const auto& badge : badges) {
+            badgeTexts.append(badge.first);
+        }
+        if (card->badgeTexts() != badgeTexts) {
+            card->setBadges(badges);
+        }
         // Only a change of the choice folds or unfolds an example, so a card keeps its own while redrawn.
-        if (card->isSelected() != isSelected || (isSelected && !card->expandedContent())) {
+        if (card->isSelected() != isSelected || (isSelected && !card->extraContent())) {
             const auto example = isSelected ? modeExample(entry.key()) : std::nullopt;
-            card->setExpandedContent(example ? new ModeExampleView(example->first, example->second)
-                                             : nullptr);
+            card->setExtraContent(example ? new ModeExampleView(example->first, example->second) : nullptr);
         }
         card->setSelected(isSelected);
     }

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-class ModeRow;
+class OnboardingChoiceCard;
 
 // The guide's mode step: the five built-in modes as cards, one recommended for the chosen engine, Raw marked
 // as working offline, and the chosen card unfolding what its mode does to a Danish sentence. Choosing a card
@@ -33,12 +33,12 @@ public:
     // otherwise Raw, which needs no model at all.
     static QUuid recommendedModeID(LumoSpeechBackendChoice engine, std::optional<bool> ollamaReachable);
 
-    ModeRow* row(const QUuid& modeID) const { return m_rows.value(modeID); }
+    OnboardingChoiceCard* row(const QUuid& modeID) const { return m_rows.value(modeID); }
     // Makes the mode the chosen one and stores it in the settings (also when it already was).
     void selectMode(const QUuid& modeID);
 
 private:
     void showChoice();
 
-    QHash<QUuid, ModeRow*> m_rows;
+    QHash<QUuid, OnboardingChoiceCard*> m_rows;
 };

@@ -166,27 +166,6 @@ IntelligencePage::IntelligencePage(SettingsPageContext context, DesktopApplicati
     });
 }
 
-std::optional<LumoCredentialProvider> IntelligencePage::credentialProvider(const LLMProvider& provider)
-{
-    switch (provider.kind()) {
-    case LLMProvider::Case::openAI:
-        return LumoCredentialProvider::openAI;
-    case LLMProvider::Case::groq:
-        return LumoCredentialProvider::groq;
-    case LLMProvider::Case::anthropic:
-        return LumoCredentialProvider::anthropic;
-    case LLMProvider::Case::gemini:
-        return LumoCredentialProvider::gemini;
-    case LLMProvider::Case::custom:
-    case LLMProvider::Case::ollama:
-    case LLMProvider::Case::claudeCLI:
-    case LLMProvider::Case::codexCLI:
-    case LLMProvider::Case::geminiCLI:
-        return std::nullopt;
-    }
-    Q_UNREACHABLE();
-}
-
 SettingsFormSection* IntelligencePage::makeDefaultModelSection()
 {
     auto* section = new SettingsFormSection(

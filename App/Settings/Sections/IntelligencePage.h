@@ -28,9 +28,6 @@ public:
     IntelligencePage(SettingsPageContext context, DesktopApplications& applications,
                      QWidget* parent = nullptr);
 
-    // The holder of the key a provider needs; none for endpoints, Ollama and the command-line tools.
-    static std::optional<LumoCredentialProvider> credentialProvider(const LLMProvider& provider);
-
     // Opens the mode editor on the mode at `index` of the draft's modes.
     void openModeEditor(int index);
     std::optional<int> editingModeIndex() const { return m_editingModeIndex; }

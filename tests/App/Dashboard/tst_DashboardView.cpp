@@ -28,6 +28,7 @@
 
 #include "FakeExecutables.h"
 #include "HttpTestServer.h"
+#include "ShownToolTip.h"
 #include "TemporaryHome.h"
 
 #include "Platform/Keyring.h"
@@ -46,7 +47,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextDocumentFragment>
 
 namespace {
 constexpr int limitMs = 60000;
@@ -60,12 +60,6 @@ QByteArray feed(const QString& version, const QString& displayVersion)
                                {QStringLiteral("displayVersion"), displayVersion},
                                {QStringLiteral("downloadPage"), QStringLiteral("https://example.org/")}};
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
-}
-
-QString shownToolTip(const QWidget* widget)
-{
-    const QString toolTip = widget->toolTip();
-    return Qt::mightBeRichText(toolTip) ? QTextDocumentFragment::fromHtml(toolTip).toPlainText() : toolTip;
 }
 
 QStringList logMessages(const AppState& state)

@@ -19,6 +19,7 @@
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
+#include "ShownToolTip.h"
 #include "TemporaryHome.h"
 
 #include "Platform/Keyring.h"
@@ -29,7 +30,6 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextDocumentFragment>
 
 namespace {
 const QStringList keyVariables{QStringLiteral("GROQ_API_KEY"), QStringLiteral("OPENAI_API_KEY"),
@@ -55,13 +55,6 @@ QStringList postedNames(const QSignalSpy& spy)
         names.append(arguments.at(0).toString());
     }
     return names;
-}
-
-// The text a tooltip shows: rich text is shown as its plain text.
-QString shownToolTip(const QWidget* widget)
-{
-    const QString toolTip = widget->toolTip();
-    return Qt::mightBeRichText(toolTip) ? QTextDocumentFragment::fromHtml(toolTip).toPlainText() : toolTip;
 }
 
 QStringList logMessages(const AppState& state)

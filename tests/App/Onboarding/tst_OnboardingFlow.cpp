@@ -23,6 +23,7 @@
 #include "Windows/WindowRouter.h"
 
 #include "HttpTestServer.h"
+#include "RequiredChild.h"
 #include "RunningCore.h"
 #include "TemporaryHome.h"
 
@@ -71,15 +72,6 @@ ScriptedResponse throttled()
     response.dripBytes = 64 * 1024;
     response.dripIntervalMs = 20;
     return response;
-}
-
-template <typename T> T* child(const QObject& parent, const QString& name)
-{
-    T* found = parent.findChild<T*>(name);
-    if (!found) {
-        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-    }
-    return found;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
+#include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingControls.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingView.h"
@@ -13,7 +14,6 @@
 #include "Onboarding/Steps/AIStep.h"
 #include "Onboarding/Steps/CleanupModelRules.h"
 #include "Onboarding/Steps/ModeExampleView.h"
-#include "Onboarding/Steps/ModeRow.h"
 #include "Onboarding/Steps/ModeStep.h"
 #include "Onboarding/Steps/ReadyStep.h"
 #include "Onboarding/Steps/TryItField.h"
@@ -134,7 +134,7 @@ private Q_SLOTS:
         ModeStep step(*m_viewState);
         const LumoSettingsDraft draftBefore = m_viewState->draft().draft();
         QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
-        auto* row = step.findChild<ModeRow*>(u"modeRow."_s + card);
+        auto* row = step.findChild<OnboardingChoiceCard*>(u"modeRow."_s + card);
         QVERIFY(row);
 
         QTest::mouseClick(row, Qt::LeftButton);
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(m_viewState->draft().draft(), draftBefore);
         for (const QUuid& id : ModeStep::builtInModeOrder()) {
             QCOMPARE(step.row(id)->isSelected(), id == mode);
-            QCOMPARE(step.row(id)->expandedContent() != nullptr, id == mode && hasExample);
+            QCOMPARE(step.row(id)->extraContent() != nullptr, id == mode && hasExample);
         }
         QCOMPARE(step.row(DictationMode::rawModeID())->badgeTexts().contains(u"Offline"_s), true);
     }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         m_viewState->setSelectedEngine(engine);
         state().setOllamaReachable(ollamaReachable);
         for (const QUuid& id : ModeStep::builtInModeOrder()) {
-            QCOMPARE(step.row(id)->isRecommended(), id == recommended);
+            QCOMPARE(step.row(id)->badgeTexts().contains(u"Recommended"_s), id == recommended);
         }
     }
 

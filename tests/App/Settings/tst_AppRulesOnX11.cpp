@@ -6,6 +6,7 @@
 #include "Settings/Sections/AppRulesSection.h"
 
 #include "CountingDraft.h"
+#include "RequiredChild.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 
@@ -37,15 +38,6 @@ QStringList describe(const QList<AppModeRule>& rules)
         described.append(QStringLiteral("%1|%2|%3").arg(rule.bundleID, rule.appName, rule.modeID.toString()));
     }
     return described;
-}
-
-template <typename T> T* child(const QObject& parent, const QString& name)
-{
-    T* found = parent.findChild<T*>(name);
-    if (!found) {
-        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-    }
-    return found;
 }
 } // namespace
 

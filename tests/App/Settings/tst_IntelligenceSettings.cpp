@@ -14,6 +14,7 @@
 #include "Theme/KMSymbols.h"
 
 #include "CountingDraft.h"
+#include "RequiredChild.h"
 #include "TemporaryHome.h"
 
 #include "Platform/X11/X11DesktopApplications.h"
@@ -55,15 +56,6 @@ void choose(QComboBox* picker, const QString& text)
     QVERIFY2(index >= 0, qPrintable(text));
     picker->setCurrentIndex(index);
     Q_EMIT picker->activated(index);
-}
-
-template <typename T> T* child(const QObject& parent, const QString& name)
-{
-    T* found = parent.findChild<T*>(name);
-    if (!found) {
-        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-    }
-    return found;
 }
 
 QString describe(const Selection& selection)

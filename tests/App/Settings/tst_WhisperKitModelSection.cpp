@@ -11,6 +11,7 @@
 
 #include "CountingDraft.h"
 #include "HttpTestServer.h"
+#include "RequiredChild.h"
 #include "TemporaryHome.h"
 
 #include "Backends/OnDevice/WhisperModelStore.h"
@@ -65,15 +66,6 @@ ScriptedResponse throttled()
     response.dripBytes = 64 * 1024;
     response.dripIntervalMs = 15;
     return response;
-}
-
-template <typename T> T* child(const QObject& parent, const QString& name)
-{
-    T* found = parent.findChild<T*>(name);
-    if (!found) {
-        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-    }
-    return found;
 }
 
 QString statusPage(const QWidget& window)
