@@ -114,14 +114,7 @@ void TryItStep::showShortcut()
                          tr("Say hello to Lumo"),
                          //: Explanation of the guide's test dictation step; %1 is the dictation key
                          tr("Click the field, hold %1, say something — and let go.").arg(key));
-    if (m_keyCap->keys() != QStringList{key}) {
-        auto* replacement = new KeyCapView({key}, 26);
-        replacement->setScaleHeadroom(1 + keyCapGrowth);
-        replacement->setScale(m_keyCap->scale());
-        m_keyCap->parentWidget()->layout()->replaceWidget(m_keyCap, replacement);
-        delete m_keyCap;
-        m_keyCap = replacement;
-    }
+    m_keyCap->setKeys({key});
 }
 
 void TryItStep::entered()
