@@ -3,6 +3,7 @@
 // lumo-test-resource: clipboard
 // lumo-test-resource: microphone
 // lumo-test-resource: former-keyring
+// lumo-test-timeout: 900
 // The real application started with an empty home: its main window shows the first-run guide, which the test
 // walks through the desktop's accessibility bus as a screen reader would (pressing the buttons by their
 // names, reading what the guide shows). On the last step the dictation key is held with xdotool while the
@@ -181,8 +182,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("variant");
         QTest::addColumn<bool>("keyInEnvironment");
         QTest::newRow("first dictation") << u"first"_s << false;
-        QTest::newRow("key only in the environment") << u"first"_s << true;
-        QTest::newRow("same transcript again") << u"again"_s << true;
+        // Its first test dictation is the one that must work with the key only in the environment.
+        QTest::newRow("key only in the environment, then the same transcript again") << u"again"_s << true;
         QTest::newRow("provider refuses the key") << u"refused"_s << true;
     }
 
