@@ -14,6 +14,7 @@
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/HistorySection.h"
 #include "Diagnostics/DiagnosticsWindow.h"
+#include "Flow/DictationTranscriptionFailure.h"
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
 #include "Menu/MenuBarContent.h"
@@ -39,6 +40,8 @@
 #include "Windows/WindowRouter.h"
 
 #include "Backends/OnDevice/WhisperModelStore.h"
+#include "Foundation/LinuxWording.h"
+#include "Network/TransportError.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,6 +125,21 @@ const QList<HUDShot> hudShots = {
          recordingWith(state, 10, 2);
          state.setPhase(Phase::error(QStringLiteral(
              "The Groq API key was rejected. Check the key in Settings → Engines, then try again.")));
+     }},
+    {"hud-error-recording-kept",
+     [](RecordingHUDState& state) {
+         recordingWith(state, 10, 2);
+         state.setPhase(Phase::error(
+             DictationTranscriptionFailure(
+                 std::make_exception_ptr(TransportError(TransportError::Kind::networkConnectionLost)),
+                 QStringLiteral("/tmp/dictation.wav"))
+                 .description()));
+     }},
+    // The dictation key pressed while no engine can work: what is missing, and the way to mend it.
+    {"hud-engine-not-set-up",
+     [](RecordingHUDState& state) {
+         state.setPhase(
+             Phase::error(QStringLiteral("Add a Groq API key in Settings"), LumoSettingsSection::engine));
      }},
 };
 
@@ -369,16 +387,22 @@ bool saveDiagnostics(KMAppearance appearance, const QDir& folder)
     DiagnosticsLog log(state);
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-90);
     const QStringList messages = {
-        QStringLiteral("App started. Runtime identity: bundleID=dk.tesk.lumo, bundlePath=/usr/bin, "
-                       "executablePath=/usr/bin/lumo, pid=4242"),
+        QStringLiteral("App started. ") +
+            LinuxWording::runtimeIdentity(QStringLiteral("dk.tesk.lumo"), QStringLiteral("/usr/bin"),
+                                          QStringLiteral("/usr/bin/lumo"), 4242),
         QStringLiteral("Microphone: Built-in Audio Analog Stereo, permission=authorized"),
         QStringLiteral("Bootstrap started"),
         QStringLiteral("Settings loaded: shortcut=rightCommand, language=automatic, backend=groqWhisper, "
                        "paste=true, hud=true, microphonePermission=authorized"),
         QStringLiteral("History loaded. itemCount=3"),
+        LinuxWording::keyboardAccessCheck(true),
+        LinuxWording::keyboardListenerInstalled(QStringLiteral("rightCommand")),
         QStringLiteral("Recording started"),
         QStringLiteral("Transcription finished. backend=groq-whisper-large-v3, elapsed=0.84s"),
         QStringLiteral("LLM step failed, inserting raw transcript:\nHTTP 401: <212 bytes redacted>"),
+        QStringLiteral("Recording started"),
+        QStringLiteral("Transcription failed: The network connection was lost. Captured audio kept at "
+                       "/home/user/.local/share/lumo/recovered-audio/dictation-2C41A8.wav"),
     };
     QList<AppDebugLogEntry> entries;
     for (qsizetype index = 0; index < messages.size(); ++index) {
@@ -394,18 +418,18 @@ bool saveDiagnostics(KMAppearance appearance, const QDir& folder)
     return write(window.grab(), folder, QStringLiteral("diagnostics") + appearanceSuffix(appearance));
 }
 
-// An update feed on the loopback interface that announces Lumo 1.4.2, so the dashboard shows its banner.
-class LoopbackFeed : public QTcpServer {
+// A server on the loopback interface that gives every request the same JSON answer: the update feed that
+// announces Lumo 1.4.2 (so the dashboard shows its banner), or a provider checking a key.
+class LoopbackAnswer : public QTcpServer {
 public:
-    LoopbackFeed()
+    LoopbackAnswer(QByteArray status, QByteArray body)
     {
         listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
+        connect(this, &QTcpServer::newConnection, this, [this, status, body] {
             QTcpSocket* socket = nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                const QByteArray body = R"({"version": "1.4.2", "displayVersion": "1.4.2", )"
-                                        R"("downloadPage": "https://example.org/lumo"})";
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, status, body] {
+                socket->write("HTTP/1.1 " + status +
+                              "\r\nContent-Type: application/json\r\nConnection: close\r\n"
                               "Content-Length: " +
                               QByteArray::number(body.size()) + "\r\n\r\n" + body);
                 socket->disconnectFromHost();
@@ -414,19 +438,44 @@ public:
         });
     }
 
+    QUrl origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort())); }
     QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(serverPort())); }
 };
 
-// The dashboard as a first-time user sees it (`busy` false), or one with a history, an update waiting and
-// everything wrong at once: no microphone, no keyboard access on the display, and a failed dictation.
-bool saveDashboard(KMAppearance appearance, bool busy, const QDir& folder)
+LoopbackAnswer* updateFeed()
 {
+    return new LoopbackAnswer("200 OK", R"({"version": "1.4.2", "displayVersion": "1.4.2", )"
+                                        R"("downloadPage": "https://example.org/lumo"})");
+}
+
+// Groq's key check on the loopback interface (the tool is built with the test hooks), answering `status`.
+void answerKeyChecksWith(const QByteArray& status)
+{
+    static std::unique_ptr<LoopbackAnswer> provider;
+    provider = std::make_unique<LoopbackAnswer>(status, "{}");
+    qputenv("LUMO_GROQ_API_ROOT", provider->origin().toString().toUtf8());
+}
+
+enum class DashboardShot { fresh, noKey, busy };
+
+// The dashboard as a first-time user sees it, as one who has no key for the engine yet, or one with a
+// history, an update waiting and everything wrong at once: no microphone, no keyboard access on the display,
+// and a failed dictation.
+bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& folder)
+{
+    const bool busy = shot == DashboardShot::busy;
     AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
     AppState& state = core.state();
     state.setMicrophonePermissionStatus(QStringLiteral("authorized"));
     state.setStatusMessage(QStringLiteral("Hold Right Super — Lumo is listening"));
-    LoopbackFeed feed;
-    LumoUpdateModel updates(busy ? feed.address() : QUrl(), QVersionNumber(1, 0));
+    if (shot == DashboardShot::noKey) {
+        const QString missing = QStringLiteral("Add a Groq API key in Settings");
+        state.setEngineSetupProblem(missing);
+        state.setLastError(missing);
+        state.setStatusMessage(missing);
+    }
+    const std::unique_ptr<LoopbackAnswer> feed(updateFeed());
+    LumoUpdateModel updates(busy ? feed->address() : QUrl(), QVersionNumber(1, 0));
     if (busy) {
         fillMenuState(state, false);
         QList<DictationHistoryItem> items = state.historyItems();
@@ -454,7 +503,9 @@ bool saveDashboard(KMAppearance appearance, bool busy, const QDir& folder)
     // Tall enough for the whole column, so the picture shows every section.
     view.resize(860, qMax(620, view.scrollArea()->widget()->sizeHint().height()));
     QApplication::processEvents();
-    const QString name = (busy ? QStringLiteral("dashboard") : QStringLiteral("dashboard-fresh")) +
+    const QString name = (busy                           ? QStringLiteral("dashboard")
+                          : shot == DashboardShot::noKey ? QStringLiteral("dashboard-no-key")
+                                                         : QStringLiteral("dashboard-fresh")) +
                          appearanceSuffix(appearance);
     const bool written = write(view.grab(), folder, name);
     core.shutdown();
@@ -544,6 +595,8 @@ struct SettingsShot {
     bool keyAccess = true;
     // Called once the window shows the page.
     std::function<void(SettingsWindow&)> prepare;
+    // Changes the window's options before it is made.
+    std::function<void(SettingsWindow::Options&)> configure = {};
 };
 
 // Two applications to make rules for, whatever runs where the pictures are taken.
@@ -612,6 +665,9 @@ bool saveSettingsPage(KMAppearance appearance, const SettingsShot& shot, const Q
 {
     SettingsWindow::Options options = screenshotOptions(shot.keyAccess);
     options.modelDownloads = &installedModels();
+    if (shot.configure) {
+        shot.configure(options);
+    }
     SettingsWindow window(std::move(options));
     window.setPalette(KMTheme::palette(appearance));
     window.setAutoFillBackground(true);
@@ -671,12 +727,50 @@ QList<SettingsShot> settingsShots()
         window.resize(window.width(), 1500);
         fillIntelligence(window);
     };
+    // A command-line tool as the default model: its one note under the picker.
+    const auto commandLineTool = [](SettingsWindow& window) {
+        window.draft().edit([](LumoSettingsDraft& draft) {
+            draft.defaultLLM =
+                LLMSelection{LLMProvider::claudeCLI(QStringLiteral("haiku")), QStringLiteral("haiku")};
+        });
+    };
+    // A key the provider turned down when it was saved: the card agrees with the status line.
+    const auto keyRejected = [](SettingsWindow& window) {
+        // Tall enough for the card and the key row's status line together.
+        window.resize(window.width(), 880);
+        QEventLoop checked;
+        QObject::connect(&window.keys(), &ApiKeyFields::checkFinished, &checked, &QEventLoop::quit);
+        window.keys().setKeyText(LumoCredentialProvider::groq, QStringLiteral("gsk_mistyped"));
+        window.keys().saveKey(LumoCredentialProvider::groq);
+        QTimer::singleShot(10000, &checked, &QEventLoop::quit);
+        checked.exec();
+    };
+    // The on-device engine in the window's smallest size while the engine prepares its model.
+    const auto onDeviceSmallest = [onDevice](SettingsWindow& window) {
+        window.resize(window.minimumSize());
+        onDevice(window);
+    };
+    const auto preparingModel = [](SettingsWindow::Options& options) {
+        static AppState preparing;
+        preparing.setWhisperKitWarmState(WhisperKitWarmState::warming(QDateTime::currentDateTimeUtc()));
+        options.state = &preparing;
+    };
+    // A function key stored by an earlier version: shown for what it is, no longer offered.
+    const auto functionKey = [](SettingsWindow& window) {
+        window.draft().edit(
+            [](LumoSettingsDraft& draft) { draft.shortcut = LumoShortcutChoice::functionKey; });
+    };
     return {{LumoSettingsSection::dictation, QString(), true, {}},
             {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
+            {LumoSettingsSection::dictation, QStringLiteral("function-key"), true, functionKey},
             {LumoSettingsSection::engine, QString(), true, {}},
+            {LumoSettingsSection::engine, QStringLiteral("key-rejected"), true, keyRejected},
             {LumoSettingsSection::engine, QStringLiteral("realtime"), true, realtimeWholePage},
             {LumoSettingsSection::engine, QStringLiteral("ondevice"), true, onDevice},
+            {LumoSettingsSection::engine, QStringLiteral("ondevice-smallest"), true, onDeviceSmallest,
+             preparingModel},
             {LumoSettingsSection::intelligence, QString(), true, intelligenceWholePage},
+            {LumoSettingsSection::intelligence, QStringLiteral("command-line-tool"), true, commandLineTool},
             {LumoSettingsSection::advanced, QString(), true, {}},
             {LumoSettingsSection::privacy, QString(), true, {}},
             {LumoSettingsSection::privacy, QStringLiteral("local"), true, fullyLocal},
@@ -735,22 +829,30 @@ struct OnboardingShot {
     QString name;
     OnboardingStep step;
     LumoSpeechBackendChoice engine = LumoSpeechBackendChoice::localWhisperKit;
+    QSize size = QSize(860, 620);
+    // Called once the guide shows the step.
+    std::function<void(OnboardingView&)> prepare = {};
 };
 
-// The guide on each step built so far, in the main window's default size; the setup step for each kind of
-// engine (a cloud engine without a key shows its hint).
+// The guide on each step built so far, in the main window's default size (or the guide's smallest); the
+// setup step for each kind of engine (a cloud engine without a key shows its hint).
 bool saveOnboarding(KMAppearance appearance, const OnboardingShot& shot, const QDir& folder)
 {
     AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    core.settingsOperations().updateSettings(
+        [&shot](LumoAppSettings& settings) { settings.speechBackend = shot.engine; });
     OnboardingView view(core, installedModels());
     OnboardingSteps::addAll(view);
     view.setTransitionDuration(0);
     view.setPalette(KMTheme::palette(appearance));
     view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(860, 620);
+    view.resize(shot.size);
     view.show();
     view.viewState().setSelectedEngine(shot.engine);
     view.goTo(shot.step);
+    if (shot.prepare) {
+        shot.prepare(view);
+    }
     if (shot.step == OnboardingStep::engine) {
         waitForTheGlow();
     }
@@ -759,13 +861,63 @@ bool saveOnboarding(KMAppearance appearance, const OnboardingShot& shot, const Q
                  QStringLiteral("onboarding-") + shot.name + appearanceSuffix(appearance));
 }
 
+// A Groq key in the environment (so the engine has one) that the guide saved and the provider accepted.
+void acceptedGroqKey(OnboardingView& view)
+{
+    qputenv("GROQ_API_KEY", "gsk_example");
+    view.viewState().refreshCredentials();
+    QEventLoop checked;
+    QObject::connect(&view.viewState(), &OnboardingViewState::keyCheckChanged, &checked, [&] {
+        if (view.viewState().keyVerdict(LumoCredentialProvider::groq)) {
+            checked.quit();
+        }
+    });
+    QTimer::singleShot(10000, &checked, &QEventLoop::quit);
+    view.viewState().setEngineAPIKey(QStringLiteral("gsk_example"));
+    view.viewState().keySaved(LumoCredentialProvider::groq, QStringLiteral("gsk_example"));
+    checked.exec();
+    qunsetenv("GROQ_API_KEY");
+}
+
+// A Groq key only in the environment: there, but never checked by the guide. The recap's rows are let
+// rise into place.
+void uncheckedGroqKey(OnboardingView& view)
+{
+    qputenv("GROQ_API_KEY", "gsk_example");
+    view.viewState().refreshCredentials();
+    qunsetenv("GROQ_API_KEY");
+    QEventLoop settle;
+    QTimer::singleShot(1600, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+// The keyboard on the second engine card, and the ring that shows it. The guide is drawn without a window
+// on screen, so it is made the active one by hand.
+void focusedEngineCard(OnboardingView& view)
+{
+    QApplication::setActiveWindow(&view);
+    if (auto* card = view.findChild<QWidget*>(QStringLiteral("engineCard.localZizive"))) {
+        card->setFocus(Qt::TabFocusReason);
+    }
+}
+
 const QList<OnboardingShot> onboardingShots{
     {QStringLiteral("welcome"), OnboardingStep::welcome},
     {QStringLiteral("permissions"), OnboardingStep::permissions},
     {QStringLiteral("engine"), OnboardingStep::engine},
+    {QStringLiteral("engine-keyboard"), OnboardingStep::engine, LumoSpeechBackendChoice::localWhisperKit,
+     QSize(860, 620), focusedEngineCard},
+    {QStringLiteral("engine-smallest"), OnboardingStep::engine, LumoSpeechBackendChoice::localWhisperKit,
+     QSize(640, 560)},
     {QStringLiteral("setup-ondevice"), OnboardingStep::setup},
+    {QStringLiteral("setup-ondevice-smallest"), OnboardingStep::setup,
+     LumoSpeechBackendChoice::localWhisperKit, QSize(640, 560)},
     {QStringLiteral("setup-zizive"), OnboardingStep::setup, LumoSpeechBackendChoice::localZizive},
     {QStringLiteral("setup-key"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper},
+    {QStringLiteral("setup-key-accepted"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper,
+     QSize(860, 620), acceptedGroqKey},
+    {QStringLiteral("ready-key-unchecked"), OnboardingStep::ready, LumoSpeechBackendChoice::groqWhisper,
+     QSize(860, 620), uncheckedGroqKey},
 };
 
 int main(int argc, char** argv)
@@ -800,8 +952,8 @@ int main(int argc, char** argv)
             ok = saveMenu(core, appearance, recording, folder) && ok;
         }
         ok = saveDiagnostics(appearance, folder) && ok;
-        for (const bool busy : {false, true}) {
-            ok = saveDashboard(appearance, busy, folder) && ok;
+        for (const DashboardShot shot : {DashboardShot::fresh, DashboardShot::noKey, DashboardShot::busy}) {
+            ok = saveDashboard(appearance, shot, folder) && ok;
         }
         for (const QString& variant : {QStringLiteral("empty"), QStringLiteral("items"),
                                        QStringLiteral("folded"), QStringLiteral("no-match")}) {
@@ -811,11 +963,14 @@ int main(int argc, char** argv)
     const QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
+        // A provider that turns every key down (the key-rejected page).
+        answerKeyChecksWith("401 Unauthorized");
         for (const SettingsShot& shot : settingsShots()) {
             ok = saveSettingsPage(appearance, shot, folder) && ok;
         }
         ok = saveModeEditor(appearance, -1, QStringLiteral("custom"), folder) && ok;
         ok = saveModeEditor(appearance, 0, QStringLiteral("raw"), folder) && ok;
+        answerKeyChecksWith("200 OK");
         for (const OnboardingShot& shot : onboardingShots) {
             ok = saveOnboarding(appearance, shot, folder) && ok;
         }

@@ -58,6 +58,11 @@ void AppState::setLastError(std::optional<QString> value)
     assign(m_lastError, std::move(value), [this] { Q_EMIT lastErrorChanged(); });
 }
 
+void AppState::setEngineSetupProblem(std::optional<QString> value)
+{
+    assign(m_engineSetupProblem, std::move(value), [this] { Q_EMIT engineSetupProblemChanged(); });
+}
+
 void AppState::setStatusMessage(QString value)
 {
     assign(m_statusMessage, std::move(value), [this] { Q_EMIT statusMessageChanged(); });

@@ -29,6 +29,8 @@ class AppState : public QObject {
     Q_PROPERTY(QString lastTranscript READ lastTranscript NOTIFY lastTranscriptChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(
+        std::optional<QString> engineSetupProblem READ engineSetupProblem NOTIFY engineSetupProblemChanged)
     Q_PROPERTY(QList<DictationHistoryItem> historyItems READ historyItems NOTIFY historyItemsChanged)
     Q_PROPERTY(LumoAppSettings settings READ settings NOTIFY settingsChanged)
     Q_PROPERTY(QString microphoneName READ microphoneName NOTIFY microphoneNameChanged)
@@ -67,6 +69,9 @@ public:
     const QString& lastTranscript() const { return m_lastTranscript; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     const QString& statusMessage() const { return m_statusMessage; }
+    // What keeps the chosen engine from being configured, in the user's words (the missing key, the runtime
+    // that is not set up); none while the engine is in place.
+    const std::optional<QString>& engineSetupProblem() const { return m_engineSetupProblem; }
     const QList<DictationHistoryItem>& historyItems() const { return m_historyItems; }
     const LumoAppSettings& settings() const { return m_settings; }
     const QString& microphoneName() const { return m_microphoneName; }
@@ -96,6 +101,7 @@ public:
     void setLastTranscript(QString value);
     void setLastError(std::optional<QString> value);
     void setStatusMessage(QString value);
+    void setEngineSetupProblem(std::optional<QString> value);
     void setHistoryItems(QList<DictationHistoryItem> value);
     void setSettings(LumoAppSettings value);
     void setMicrophoneName(QString value);
@@ -119,6 +125,7 @@ Q_SIGNALS:
     void lastTranscriptChanged();
     void lastErrorChanged();
     void statusMessageChanged();
+    void engineSetupProblemChanged();
     void historyItemsChanged();
     void settingsChanged();
     void microphoneNameChanged();
@@ -142,6 +149,7 @@ private:
     QString m_lastTranscript;
     std::optional<QString> m_lastError;
     QString m_statusMessage;
+    std::optional<QString> m_engineSetupProblem;
     QList<DictationHistoryItem> m_historyItems;
     LumoAppSettings m_settings;
     QString m_microphoneName;

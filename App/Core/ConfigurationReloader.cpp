@@ -55,7 +55,9 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
         co_return;
     }
     m_ollama.startMonitoring();
-    if (m_engine.configureBackend() && m_hotkeys.ensureAccessibility(true)) {
+    // The key goes in whether or not the engine could be configured: a press then says what is missing.
+    m_engine.configureBackend();
+    if (m_hotkeys.ensureAccessibility(true)) {
         m_hotkeys.installHotkey();
     }
 }
@@ -109,9 +111,7 @@ void ConfigurationReloader::reloadConfiguration()
     m_log.log(QStringLiteral("Reloading configuration"));
     reloadSettings();
     m_ollama.refresh();
-    if (!m_engine.configureBackend()) {
-        return;
-    }
+    m_engine.configureBackend();
     if (m_hotkeys.ensureAccessibility(false)) {
         m_hotkeys.installHotkey();
     }

@@ -26,7 +26,8 @@ public:
                           EngineConfigurator& engine, HotkeyInstaller& hotkeys, HistoryOperations& history,
                           ModeReadiness& readiness, QObject* parent = nullptr);
 
-    // Settings, history, the Ollama probe, the engine and, when both allow it, the dictation key.
+    // Settings, history, the Ollama probe, the engine and, when the X display allows it, the dictation key
+    // (also while the engine cannot be configured: a press then says what is missing).
     [[nodiscard]] QCoro::Task<void> bootstrap();
 
     // Loads the settings record and the microphone again, logs them, and renews the history store.

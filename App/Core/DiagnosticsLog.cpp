@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/LogRedaction.h"
 
+#include "Foundation/LinuxWording.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QClipboard>
@@ -129,14 +130,14 @@ QString DiagnosticsLog::formatTimestamp(const QDateTime& moment)
 QString DiagnosticsLog::runtimeIdentityDescription()
 {
     const QString executable = QCoreApplication::applicationFilePath();
-    QString bundleID = QGuiApplication::desktopFileName();
-    if (bundleID.isEmpty()) {
-        bundleID = QStringLiteral("unknown-bundle-id");
+    QString desktopEntry = QGuiApplication::desktopFileName();
+    if (desktopEntry.isEmpty()) {
+        desktopEntry = QStringLiteral("unknown-desktop-entry");
     }
-    return QStringLiteral("Runtime identity: bundleID=%1, bundlePath=%2, executablePath=%3, pid=%4")
-        .arg(bundleID, QCoreApplication::applicationDirPath(),
-             executable.isEmpty() ? QStringLiteral("unknown-executable") : executable)
-        .arg(QCoreApplication::applicationPid());
+    return LinuxWording::runtimeIdentity(desktopEntry, QCoreApplication::applicationDirPath(),
+                                         executable.isEmpty() ? QStringLiteral("unknown-executable")
+                                                              : executable,
+                                         QCoreApplication::applicationPid());
 }
 
 void DiagnosticsLog::appendLine(const QString& line)

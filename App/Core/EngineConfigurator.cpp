@@ -15,6 +15,7 @@
 #include "Backends/OpenAIRealtimeWhisperBackend.h"
 #include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/WhisperKitBackend.h"
+#include "Foundation/LinuxWording.h"
 #include "Foundation/UrlPath.h"
 
 namespace {
@@ -161,8 +162,8 @@ bool EngineConfigurator::configureCloud(const CloudEngine& engine)
     try {
         key = CredentialLookup::engineKey(m_services.credentialStore, engine.provider);
     } catch (const LumoError& error) {
-        // A keyring that fails the read takes the same road as a missing key, with the keyring's own text.
-        return fail(engine.missingKeyStatus, error.description(), engine.failurePrefix + error.description());
+        // A keyring that fails the read takes the same road as a missing key; its own text goes to the log.
+        return fail(engine.missingKeyStatus, engine.failurePrefix + error.description());
     }
     m_log.addSecret(key);
     const LumoSpeechBackendChoice choice = m_state.settings().speechBackend;
@@ -177,9 +178,7 @@ bool EngineConfigurator::configureLocalZizive()
     const LocalZiziveRuntimeStatus status = LocalZiziveBackend::runtimeStatus();
     const QString hfHome = status.hfHomeURL.toLocalFile();
     if (!status.isReady()) {
-        //: Status message when Zizive runtime is not set up
-        return fail(tr("Set up Zizive in Terminal — see Settings > Advanced."),
-                    QStringLiteral("Local Zizive runtime or model is missing."),
+        return fail(LinuxWording::ziziveNotSetUpStatus(),
                     QStringLiteral("Local Zizive backend not ready. runtime=%1, model=%2, hfHome=%3")
                         .arg(boolText(status.hasPythonRuntime), boolText(status.hasModelSnapshot), hfHome));
     }
@@ -222,19 +221,22 @@ bool EngineConfigurator::adopt(const Inputs& inputs, const std::function<SharedS
                   QStringLiteral(" backend unchanged; the running engine is kept."));
     }
     m_state.setDictationSession(makeSession(m_state.backend()));
+    m_state.setEngineSetupProblem(std::nullopt);
     m_state.setLastError(std::nullopt);
     m_state.setStatusMessage(m_hotkeys.readyStatusMessage());
     return rebuild;
 }
 
-bool EngineConfigurator::fail(const QString& status, const QString& lastError, const QString& logLine)
+// The dictation key stays installed: a press then says what is missing instead of doing nothing. The user
+// reads what to do; the technical reason goes to the log.
+bool EngineConfigurator::fail(const QString& status, const QString& logLine)
 {
     m_inputs.reset();
     m_state.setBackend(nullptr);
     m_state.setDictationSession(nullptr);
-    m_hotkeys.uninstallHotkey();
+    m_state.setEngineSetupProblem(status);
     m_state.setStatusMessage(status);
-    m_state.setLastError(lastError);
+    m_state.setLastError(status);
     m_log.log(logLine);
     return false;
 }

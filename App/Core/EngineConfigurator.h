@@ -36,8 +36,9 @@ public:
 
     void setSessionFactory(DictationSessionFactory* factory);
 
-    // True when the engine is in place with the ready status set. False with a status and last error that
-    // say what to do (and engine, session and hotkey cleared), or when deferred.
+    // True when the engine is in place with the ready status set. False with the setup problem, status and
+    // last error saying what to do (engine and session cleared, the dictation key left as it is), or when
+    // deferred.
     bool configureBackend();
     // With the on-device engine chosen: builds it anew and starts a new warm-up (during a dictation: in the
     // reload after it). Otherwise nothing.
@@ -69,7 +70,7 @@ private:
     // Puts the engine in place (building it only when its inputs changed) with a fresh session, the ready
     // status and no last error. Returns whether it was built.
     bool adopt(const Inputs& inputs, const std::function<SharedSpeechToTextBackend()>& build);
-    bool fail(const QString& status, const QString& lastError, const QString& logLine);
+    bool fail(const QString& status, const QString& logLine);
     std::shared_ptr<DictationSession> makeSession(const SharedSpeechToTextBackend& backend);
 
     AppState& m_state;

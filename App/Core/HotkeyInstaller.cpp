@@ -10,13 +10,6 @@
 #include "Platform/KeyboardMonitor.h"
 #include "Platform/X11/X11Capabilities.h"
 
-namespace {
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
-
 HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, DictationRequests& requests,
                                  MonitorFactory makeMonitor, QObject* parent)
     : QObject(parent)
@@ -29,37 +22,21 @@ HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, Dictation
 
 HotkeyInstaller::~HotkeyInstaller() = default;
 
-QString HotkeyInstaller::glyph(LumoShortcutChoice choice)
-{
-    switch (choice) {
-    case LumoShortcutChoice::rightCommand:
-    case LumoShortcutChoice::leftCommand:
-        return LinuxWording::commandGlyph();
-    case LumoShortcutChoice::rightOption:
-    case LumoShortcutChoice::leftOption:
-        return LinuxWording::optionGlyph();
-    case LumoShortcutChoice::functionKey:
-        return QStringLiteral("fn");
-    case LumoShortcutChoice::leftCommandLeftOption:
-    case LumoShortcutChoice::leftCommandRightOption:
-    case LumoShortcutChoice::rightCommandLeftOption:
-    case LumoShortcutChoice::rightCommandRightOption:
-        return LinuxWording::commandOptionGlyph();
-    }
-    return {};
-}
-
 QString HotkeyInstaller::readyStatusMessage() const
 {
+    // The key is installed even while the engine cannot work; the status then keeps saying what is missing.
+    if (const std::optional<QString>& problem = m_state.engineSetupProblem()) {
+        return *problem;
+    }
     //: Status message when ready to dictate
-    return tr("Hold %1 — Lumo is listening").arg(glyph(m_state.settings().shortcut));
+    return tr("Hold %1 — Lumo is listening").arg(shortcutGlyph(m_state.settings().shortcut));
 }
 
 bool HotkeyInstaller::ensureAccessibility(bool prompt)
 {
     const X11CapabilityCheck check = X11Capabilities::check();
-    QString line = QStringLiteral("Accessibility check: granted=%1, prompt=%2")
-                       .arg(boolText(check.granted), boolText(prompt));
+    Q_UNUSED(prompt); // there is no prompt to show on this desktop
+    QString line = LinuxWording::keyboardAccessCheck(check.granted);
     if (!check.granted) {
         line += QStringLiteral(", reason=") + check.problem;
         m_state.setStatusMessage(LinuxWording::grantKeyboardAccess());

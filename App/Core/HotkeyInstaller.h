@@ -27,9 +27,9 @@ public:
                     MonitorFactory makeMonitor, QObject* parent = nullptr);
     ~HotkeyInstaller() override;
 
-    // "Hold Super — Lumo is listening", naming the keys of the configured shortcut.
+    // "Hold Right Super — Lumo is listening", naming the keys of the configured shortcut; while the engine
+    // cannot be configured, what is missing instead.
     QString readyStatusMessage() const;
-    static QString glyph(LumoShortcutChoice choice);
 
     // Whether the X display offers what the hotkey needs (there is no prompt on this desktop). Logs the
     // answer; when not granted the status says what to do.

@@ -6,8 +6,6 @@
 #include "Theme/KeyCapView.h"
 #include "Theme/LineClampLabel.h"
 
-#include "Foundation/LinuxWording.h"
-
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -30,23 +28,6 @@ int keyRank(GlobalHotkey::Key key)
         return 3;
     }
     return 4;
-}
-
-QString keyCapName(GlobalHotkey::Key key)
-{
-    switch (key) {
-    case GlobalHotkey::Key::leftCommand:
-    case GlobalHotkey::Key::rightCommand:
-        return LinuxWording::commandGlyph();
-    case GlobalHotkey::Key::leftOption:
-    case GlobalHotkey::Key::rightOption:
-        return LinuxWording::optionGlyph();
-    case GlobalHotkey::Key::rightControl:
-        return QStringLiteral("Ctrl");
-    case GlobalHotkey::Key::function:
-        return QStringLiteral("fn");
-    }
-    return {};
 }
 } // namespace
 
@@ -107,7 +88,7 @@ QStringList DashboardHeader::shortcutKeyCaps(LumoShortcutChoice choice)
                      [](GlobalHotkey::Key a, GlobalHotkey::Key b) { return keyRank(a) < keyRank(b); });
     QStringList caps;
     for (const GlobalHotkey::Key key : std::as_const(keys)) {
-        caps.append(keyCapName(key));
+        caps.append(keyName(key));
     }
     return caps;
 }

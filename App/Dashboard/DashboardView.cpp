@@ -69,7 +69,7 @@ DashboardView::DashboardView(AppCore& core, LumoUpdateModel& updates, std::funct
     m_column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_header = new DashboardHeader(core.state(), m_column);
     m_banner = new UpdateBanner(updates, m_column);
-    m_warnings = new PermissionWarnings(core, std::move(options.accessibilityCheck), m_column);
+    m_warnings = new PermissionWarnings(core, std::move(options.accessibilityCheck), openSettings, m_column);
     m_modes = new ModePicker(core, std::move(openSettings), m_column);
     m_statistics = new StatisticsRow(core.state(), m_column);
     m_scratchpad = new Scratchpad(core.state(), m_column);

@@ -5,6 +5,7 @@
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/HotkeyInstaller.h"
+#include "Settings/SettingsDeepLink.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 #include "Theme/StatusPill.h"
@@ -97,10 +98,11 @@ QWidget* makeContent()
 } // namespace
 
 PermissionWarnings::PermissionWarnings(AppCore& core, std::function<bool()> accessibilityCheck,
-                                       QWidget* parent)
+                                       std::function<void()> openSettings, QWidget* parent)
     : KMCard(12, makeContent(), parent)
     , m_core(core)
     , m_accessibilityCheck(std::move(accessibilityCheck))
+    , m_openSettings(std::move(openSettings))
 {
     const QColor error = KMTheme::stateError.resolved(KMAppearance::light);
     m_soundSettings = smallButton(LinuxWording::openSoundSettings(), content());
@@ -118,6 +120,11 @@ PermissionWarnings::PermissionWarnings(AppCore& core, std::function<bool()> acce
     m_accessibility = warningRow(
         new StatusPill(LinuxWording::keyboardAccessMissingWarning(), error, QStringLiteral("lock.shield")),
         m_grant, content());
+    //: Dashboard button to the settings page where the engine is set up
+    m_engineSettings = smallButton(tr("Open Settings"), content());
+    m_engineSettings->setObjectName(QStringLiteral("engineSettingsButton"));
+    m_enginePill = new StatusPill(QString(), error, QStringLiteral("key.horizontal"));
+    m_engine = warningRow(m_enginePill, m_engineSettings, content());
     auto* errorText = new ErrorText(content());
     m_error = errorText;
 
@@ -125,13 +132,16 @@ PermissionWarnings::PermissionWarnings(AppCore& core, std::function<bool()> acce
     column->addWidget(m_microphone);
     column->addWidget(m_soundSettingsNote);
     column->addWidget(m_accessibility);
+    column->addWidget(m_engine);
     column->addWidget(m_error);
 
     connect(m_soundSettings, &QPushButton::clicked, this, &PermissionWarnings::openSoundSettings);
     connect(m_grant, &QPushButton::clicked, this, &PermissionWarnings::grantAccess);
+    connect(m_engineSettings, &QPushButton::clicked, this, &PermissionWarnings::openEngineSettings);
     const AppState& state = m_core.state();
     connect(&state, &AppState::microphonePermissionStatusChanged, this, &PermissionWarnings::showWarnings);
     connect(&state, &AppState::lastErrorChanged, this, &PermissionWarnings::showWarnings);
+    connect(&state, &AppState::engineSetupProblemChanged, this, &PermissionWarnings::showWarnings);
     showWarnings();
 }
 
@@ -149,10 +159,10 @@ void PermissionWarnings::checkAccessibility()
 
 void PermissionWarnings::grantAccess()
 {
-    m_core.log().log(QStringLiteral("User requested Accessibility permission check"));
+    m_core.log().log(LinuxWording::keyboardAccessCheckRequested());
     const bool granted = m_core.hotkeys().ensureAccessibility(true);
     if (granted) {
-        m_core.log().log(QStringLiteral("Accessibility is granted; installing hotkey from permission check"));
+        m_core.log().log(LinuxWording::keyboardAccessFoundInstallingKey());
         m_core.reloader().reloadConfiguration();
     }
     m_accessibilityGranted = granted;
@@ -164,17 +174,31 @@ void PermissionWarnings::openSoundSettings()
     m_soundSettingsNote->setVisible(!SoundSettings::open());
 }
 
+void PermissionWarnings::openEngineSettings()
+{
+    SettingsDeepLink::request(setupSection(m_core.state().settings().speechBackend));
+    if (m_openSettings) {
+        m_openSettings();
+    }
+}
+
 void PermissionWarnings::showWarnings()
 {
     const AppState& state = m_core.state();
     const bool microphoneMissing = isMicrophoneMissing(state.microphonePermissionStatus());
-    const std::optional<QString>& lastError = state.lastError();
+    const std::optional<QString>& engineProblem = state.engineSetupProblem();
+    // The engine's problem is also the last error: it shows once, in its row with the way to the settings.
+    const std::optional<QString> lastError =
+        state.lastError() == engineProblem ? std::nullopt : state.lastError();
     m_microphone->setVisible(microphoneMissing);
     if (!microphoneMissing) {
         m_soundSettingsNote->hide();
     }
     m_accessibility->setVisible(!m_accessibilityGranted);
+    m_enginePill->setText(engineProblem.value_or(QString()));
+    m_engine->setVisible(engineProblem.has_value());
     static_cast<ErrorText*>(m_error)->setFullText(lastError.value_or(QString()));
     m_error->setVisible(lastError.has_value());
-    setVisible(microphoneMissing || !m_accessibilityGranted || lastError.has_value());
+    setVisible(microphoneMissing || !m_accessibilityGranted || engineProblem.has_value() ||
+               lastError.has_value());
 }

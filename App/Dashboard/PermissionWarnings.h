@@ -8,10 +8,12 @@
 
 class AppCore;
 class QPushButton;
+class StatusPill;
 
 // What keeps dictation from working, in one card that is absent while nothing is wrong: a missing
 // microphone (with the way to the sound settings), missing keyboard access on the X display (with a check
-// that installs the dictation key once it is there), and the last error.
+// that installs the dictation key once it is there), an engine that cannot be configured (what is missing,
+// with the way to the settings page that mends it), and the last error.
 //
 // Keyboard access is what the dashboard last found: checked each time the dashboard is shown and on "Grant
 // access", never while painting. It counts as granted until the first check, so no warning flashes up.
@@ -19,7 +21,9 @@ class PermissionWarnings : public KMCard {
     Q_OBJECT
 public:
     // `accessibilityCheck` answers whether the dictation key can work on this display; no prompt, no log.
-    PermissionWarnings(AppCore& core, std::function<bool()> accessibilityCheck, QWidget* parent = nullptr);
+    // `openSettings` brings the settings window up (on the page asked for beforehand).
+    PermissionWarnings(AppCore& core, std::function<bool()> accessibilityCheck,
+                       std::function<void()> openSettings, QWidget* parent = nullptr);
 
     // "denied", "restricted" and "unknown" mean missing; an undetermined microphone is asked for at the first
     // dictation, so it warns of nothing.
@@ -39,18 +43,25 @@ public:
     QLabel* soundSettingsNote() const { return m_soundSettingsNote; }
     QWidget* accessibilityRow() const { return m_accessibility; }
     QPushButton* grantButton() const { return m_grant; }
+    QWidget* engineRow() const { return m_engine; }
+    QPushButton* engineSettingsButton() const { return m_engineSettings; }
     QLabel* errorLabel() const { return m_error; }
 
 private:
     void showWarnings();
+    void openEngineSettings();
 
     AppCore& m_core;
     std::function<bool()> m_accessibilityCheck;
+    std::function<void()> m_openSettings;
     bool m_accessibilityGranted = true;
     QWidget* m_microphone = nullptr;
     QPushButton* m_soundSettings = nullptr;
     QLabel* m_soundSettingsNote = nullptr;
     QWidget* m_accessibility = nullptr;
     QPushButton* m_grant = nullptr;
+    QWidget* m_engine = nullptr;
+    StatusPill* m_enginePill = nullptr;
+    QPushButton* m_engineSettings = nullptr;
     QLabel* m_error = nullptr;
 };

@@ -29,7 +29,9 @@ DiagnosticsLogView::DiagnosticsLogView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selectable with the mouse for copying, but without a caret: a log is read, not edited, and the keys
+    // scroll it.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
     document()->setDefaultFont(KMTheme::monospacedDigitFont(10, QFont::Normal));
     document()->setDocumentMargin(0);
     QTextFrameFormat frame = document()->rootFrame()->frameFormat();
@@ -100,6 +102,9 @@ void DiagnosticsLogView::rebuild(const QList<AppDebugLogEntry>& entries)
         cursor.insertText(rowText(entries.at(index)));
         m_shown.append(entries.at(index).id);
     }
+    // The view's own cursor was pushed along to the oldest row by the inserts; the first showing scrolls to
+    // it, so it goes back to the newest.
+    setTextCursor(QTextCursor(document()));
     verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 

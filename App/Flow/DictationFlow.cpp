@@ -55,6 +55,9 @@ void DictationFlow::beginDictationInteraction()
         m_log.log(
             QStringLiteral("Begin dictation requested, but session is missing. Reloading configuration."));
         m_reloader.reloadConfiguration();
+        if (const std::optional<QString> problem = m_state.engineSetupProblem()) {
+            engineNotSetUp(*problem);
+        }
         return;
     }
     if (m_current || m_forging) {
@@ -403,6 +406,19 @@ void DictationFlow::failed(const QString& message)
     hideHUDAfterDelay(errorHUDSeconds);
     play(EventSound::failed, failedVolume);
     m_reloader.runDeferredReloadIfNeeded();
+}
+
+// The key was pressed while the engine cannot work: nothing is recorded, and the HUD says what is missing
+// with the way to the settings page that mends it.
+void DictationFlow::engineNotSetUp(const QString& problem)
+{
+    m_log.log(QStringLiteral("Nothing recorded: the engine is not set up"));
+    RecordingHUDState& hud = *m_state.hudState();
+    hud.setTranscriptPreview(QString());
+    hud.setPhase(RecordingHUDState::Phase::error(problem, setupSection(m_state.settings().speechBackend)));
+    showHUD();
+    hideHUDAfterDelay(setupProblemHUDSeconds);
+    play(EventSound::failed, failedVolume);
 }
 
 void DictationFlow::cancelled()

@@ -60,6 +60,8 @@ public:
     static constexpr double insertedHUDSeconds = 1.4;
     static constexpr double heardNothingHUDSeconds = 2.0;
     static constexpr double errorHUDSeconds = 4.0;
+    // Long enough to reach "Open Settings" on it.
+    static constexpr double setupProblemHUDSeconds = 6.0;
 
 private:
     static QCoro::Task<void> start(QPointer<DictationFlow> self, std::shared_ptr<DictationSession> session,
@@ -79,6 +81,7 @@ private:
     void recordingStarted(const DictationContext& context);
     void completed(const std::optional<QString>& text, const DictationContext& context);
     void failed(const QString& message);
+    void engineNotSetUp(const QString& problem);
     void cancelled();
     // Back to ready: no dictation, no mode of one, the ready status. Every way back ends with the reload the
     // dictation may have deferred.

@@ -13,6 +13,8 @@
 
 #include "Dictation/MicrophoneDictationAudioRecorder.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -23,10 +25,14 @@ constexpr double commandLineModelSeconds = 60;
 constexpr double localEngineModelSeconds = 15;
 constexpr double cloudEngineModelSeconds = 20;
 
-QString recoveryNote(const std::optional<QString>& path)
+// The error's description is a sentence of its own and mostly ends in a full stop already: one is enough.
+QString failureLine(const QString& description, const std::optional<QString>& path)
 {
-    return path ? QStringLiteral(". Captured audio kept at ") + *path
-                : QStringLiteral(". No audio could be recovered.");
+    static const QRegularExpression closed(QStringLiteral("[.!?…]$"));
+    const QString sentence = description.contains(closed) ? description : description + QLatin1Char('.');
+    return QStringLiteral("Transcription failed: ") + sentence +
+           (path ? QStringLiteral(" Captured audio kept at ") + *path
+                 : QStringLiteral(" No audio could be recovered."));
 }
 } // namespace
 
@@ -169,8 +175,7 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     }
     if (failure) {
         const std::optional<QString> path = co_await capture.finalizeForRecovery();
-        log(QStringLiteral("Transcription failed: ") +
-            LogRedaction::redactResponseBody(describeError(failure)) + recoveryNote(path));
+        log(failureLine(LogRedaction::redactResponseBody(describeError(failure)), path));
         throw DictationTranscriptionFailure(failure, path);
     }
     capture.discard();

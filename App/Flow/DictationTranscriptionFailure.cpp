@@ -9,12 +9,14 @@ DictationTranscriptionFailure::DictationTranscriptionFailure(std::exception_ptr 
 
 QString DictationTranscriptionFailure::description() const
 {
+    QString text = genericMessage();
     if (const std::optional<APIFailureReason> reason = APIFailureReason::reason(m_underlying)) {
-        if (const std::optional<QString> text = specificMessage(*reason)) {
-            return *text;
-        }
+        text = specificMessage(*reason).value_or(text);
     }
-    return genericMessage(m_recoveredAudioPath.has_value());
+    if (m_recoveredAudioPath) {
+        text += QLatin1Char(' ') + keptRecordingMessage();
+    }
+    return text;
 }
 
 std::optional<QString> DictationTranscriptionFailure::specificMessage(const APIFailureReason& reason)
@@ -44,12 +46,14 @@ std::optional<QString> DictationTranscriptionFailure::specificMessage(const APIF
     return std::nullopt;
 }
 
-QString DictationTranscriptionFailure::genericMessage(bool recoverable)
+QString DictationTranscriptionFailure::genericMessage()
 {
-    if (recoverable) {
-        //: Error shown when transcription fails but the recording was saved
-        return tr("Transcription failed, but your audio was kept and can be recovered. Please try again.");
-    }
-    //: Error shown when transcription fails and no audio could be recovered
+    //: Error shown when transcription fails for a reason the user cannot act on
     return tr("Transcription failed. Please try again.");
+}
+
+QString DictationTranscriptionFailure::keptRecordingMessage()
+{
+    //: Added to a transcription error when the recording was saved; the Diagnostics window logs its path
+    return tr("Your recording was kept: the Diagnostics window shows where.");
 }

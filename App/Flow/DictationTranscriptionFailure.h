@@ -10,8 +10,9 @@
 #include <optional>
 
 // A dictation whose transcription failed (the engine's error or the time-out). The description is what the
-// user reads: the cause when the provider's failure is one the user can act on, otherwise a general text that
-// says whether the audio was kept. Where it was kept only the diagnostics log says.
+// user reads: the cause when the provider's failure is one the user can act on, otherwise a general text; and
+// when the recording was kept, that it was and where to look for it (the Diagnostics window, which logs its
+// path; the path itself stays out of the text).
 class DictationTranscriptionFailure : public LumoError {
     Q_DECLARE_TR_FUNCTIONS(DictationTranscriptionFailure)
 public:
@@ -23,7 +24,8 @@ public:
 
     // The text for a classified failure; none for `other`.
     static std::optional<QString> specificMessage(const APIFailureReason& reason);
-    static QString genericMessage(bool recoverable);
+    static QString genericMessage();
+    static QString keptRecordingMessage();
 
 private:
     std::exception_ptr m_underlying;

@@ -32,6 +32,15 @@ void HUDText::setText(const QString& text)
     update();
 }
 
+void HUDText::setMaxLines(int maxLines)
+{
+    if (maxLines != m_maxLines) {
+        m_maxLines = maxLines;
+        updateGeometry();
+        update();
+    }
+}
+
 QStringList HUDText::visibleLines() const
 {
     const QFontMetricsF metrics(m_font);
@@ -293,6 +302,43 @@ void HUDSpinner::paintEvent(QPaintEvent*)
     painter.drawEllipse(ring);
     painter.setPen(QPen(m_tint, 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, int(-m_angle * 16), 100 * 16);
+}
+
+namespace {
+QFont actionFont()
+{
+    return KMTheme::systemFont(10, QFont::DemiBold);
+}
+constexpr qreal actionPaddingX = 9;
+constexpr qreal actionHeight = 20;
+} // namespace
+
+HUDActionButton::HUDActionButton(const QString& text, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setText(text);
+    // The HUD never takes the keyboard: the application being dictated into keeps its caret.
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+QSize HUDActionButton::sizeHint() const
+{
+    const qreal width = QFontMetricsF(actionFont()).horizontalAdvance(text()) + 2 * actionPaddingX;
+    return QSize(int(std::ceil(width)), int(actionHeight));
+}
+
+void HUDActionButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(HUDPalette::teal(isDown() ? 0.3f : underMouse() ? 0.24f : 0.16f));
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.setFont(actionFont());
+    painter.setPen(HUDPalette::teal());
+    painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
 }
 
 HUDCloseButton::HUDCloseButton(QWidget* parent)

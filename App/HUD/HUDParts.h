@@ -20,6 +20,7 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     int maxLines() const { return m_maxLines; }
+    void setMaxLines(int maxLines);
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
     // The lines as drawn at the current width.
     QStringList visibleLines() const;
@@ -120,6 +121,19 @@ private:
     QColor m_tint;
     qreal m_angle = 0;
     QVariantAnimation* m_turn;
+};
+
+// A small capsule button with a one-line text, for what an outcome offers to do next ("Open Settings").
+class HUDActionButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit HUDActionButton(const QString& text, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The round close button; the circle is its hit area.

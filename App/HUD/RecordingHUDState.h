@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/LumoSettingsSection.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -24,13 +26,21 @@ public:
         static Phase inserted(qint64 words) { return Phase(Kind::inserted, words); }
         static Phase heardNothing() { return Phase(Kind::heardNothing); }
         static Phase cancelled() { return Phase(Kind::cancelled); }
-        static Phase error(QString message) { return Phase(Kind::error, 0, std::move(message)); }
+        // `settingsSection`: the settings page that mends the failure, offered as "Open Settings".
+        static Phase error(QString message, std::optional<LumoSettingsSection> settingsSection = std::nullopt)
+        {
+            Phase phase(Kind::error, 0, std::move(message));
+            phase.m_settingsSection = settingsSection;
+            return phase;
+        }
 
         Kind kind() const { return m_kind; }
         // The value of inserted(words:), 0 otherwise.
         qint64 words() const { return m_words; }
         // The value of error(message:), empty otherwise.
         QString message() const { return m_message; }
+        // The page an error offers to open; none for every other phase.
+        std::optional<LumoSettingsSection> settingsSection() const { return m_settingsSection; }
 
         friend bool operator==(const Phase&, const Phase&) = default;
 
@@ -45,6 +55,7 @@ public:
         Kind m_kind;
         qint64 m_words;
         QString m_message;
+        std::optional<LumoSettingsSection> m_settingsSection;
     };
 
     // Which assignment of the phase an outcome belongs to: a delayed hide remembers it and takes the panel

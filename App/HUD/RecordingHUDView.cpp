@@ -195,14 +195,30 @@ void RecordingHUDView::buildRows()
     m_keyHint->setObjectName(QStringLiteral("keyHint"));
     // The hint shrinks (the chips never do), so it gives way first when space runs short.
     m_keyHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    //: HUD button after a failure that a settings page mends
+    m_settingsButton = new HUDActionButton(tr("Open Settings"), m_content);
+    m_settingsButton->setObjectName(QStringLiteral("openSettingsButton"));
+    connect(m_settingsButton, &QAbstractButton::clicked, this, [this] {
+        const std::optional<LumoSettingsSection> section =
+            m_state ? m_state->phase().settingsSection() : std::nullopt;
+        if (section && m_onOpenSettings) {
+            m_onOpenSettings(*section);
+        }
+    });
     bottomRow->addWidget(m_modeChip);
     bottomRow->addWidget(m_engineChip);
     // The stretch keeps the chips at the left edge whether or not a hint follows them.
     bottomRow->addSpacing(4);
     bottomRow->addStretch(1);
     bottomRow->addWidget(m_keyHint);
+    bottomRow->addWidget(m_settingsButton);
     column->addLayout(bottomRow);
     column->addStretch(1);
+}
+
+void RecordingHUDView::setOnOpenSettings(std::function<void(LumoSettingsSection)> onOpenSettings)
+{
+    m_onOpenSettings = std::move(onOpenSettings);
 }
 
 void RecordingHUDView::setOpaqueBackdrop(bool opaque)
@@ -333,6 +349,8 @@ void RecordingHUDView::renderMiddleRow(const RecordingHUDState::Phase& phase)
 {
     m_waveform->setVisible(phase.kind() == Kind::recording);
     m_forgingRow->setVisible(phase.kind() == Kind::forging);
+    // An error has the card to itself (no chips below it): a third line, unless it offers a way to mend it.
+    m_message->setMaxLines(phase.kind() == Kind::error && !phase.settingsSection() ? 3 : 2);
     switch (phase.kind()) {
     case Kind::error:
         m_message->setText(phase.message());
@@ -370,6 +388,7 @@ void RecordingHUDView::renderBottomRow(const RecordingHUDState::Phase& phase)
     }
     m_keyHint->setText(hint);
     m_keyHint->setVisible(!hint.isEmpty());
+    m_settingsButton->setVisible(phase.kind() == Kind::error && phase.settingsSection().has_value());
 }
 
 void RecordingHUDView::updateElapsed()

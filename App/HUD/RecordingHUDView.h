@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class HUDActionButton;
 class HUDChip;
 class HUDCloseButton;
 class HUDSpinner;
@@ -19,7 +20,8 @@ class QVariantAnimation;
 class WaveformView;
 
 // The recording HUD card (312 x 96): what the dictation is doing, drawn from the HUD state in the HUD's own
-// light palette. Its only action is the close button, which runs onCancel.
+// light palette. Its actions are the close button, which runs onCancel, and the "Open Settings" of an error
+// that names the settings page that mends it, which runs the handler given with setOnOpenSettings().
 class RecordingHUDView : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     static constexpr qreal cornerRadius = 18;
 
     RecordingHUDView(RecordingHUDState* state, std::function<void()> onCancel, QWidget* parent = nullptr);
+
+    void setOnOpenSettings(std::function<void(LumoSettingsSection)> onOpenSettings);
 
     // Without a compositor the card cannot be translucent: it is then drawn opaque, for a window cut to
     // opaqueShape().
@@ -56,6 +60,7 @@ private:
 
     QPointer<RecordingHUDState> m_state;
     std::function<void()> m_onCancel;
+    std::function<void(LumoSettingsSection)> m_onOpenSettings;
     bool m_opaqueBackdrop = false;
 
     QWidget* m_plate = nullptr;
@@ -84,4 +89,5 @@ private:
     HUDChip* m_modeChip = nullptr;
     HUDChip* m_engineChip = nullptr;
     HUDText* m_keyHint = nullptr;
+    HUDActionButton* m_settingsButton = nullptr;
 };

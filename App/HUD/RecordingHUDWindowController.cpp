@@ -2,6 +2,7 @@
 
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDState.h"
+#include "HUD/RecordingHUDView.h"
 #include "Platform/FocusPointLocator.h"
 #include "Platform/TextCaretLocator.h"
 
@@ -52,6 +53,12 @@ RecordingHUDPanel* RecordingHUDWindowController::ensurePanel()
         m_panel = new RecordingHUDPanel(m_state, [self] {
             if (self && self->onCancel) {
                 self->onCancel();
+            }
+        });
+        m_panel->view()->setOnOpenSettings([self](LumoSettingsSection section) {
+            if (self && self->onOpenSettings) {
+                self->hide();
+                self->onOpenSettings(section);
             }
         });
     }

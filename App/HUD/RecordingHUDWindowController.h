@@ -40,6 +40,8 @@ public:
     void hide();
 
     std::function<void()> onCancel;
+    // "Open Settings" of an error: the page to show. The panel goes away as the settings come up.
+    std::function<void(LumoSettingsSection)> onOpenSettings;
 
     // The panel, once the first show() created it.
     RecordingHUDPanel* panel() const { return m_panel; }

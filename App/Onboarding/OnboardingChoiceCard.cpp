@@ -25,7 +25,8 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSi
     , m_extra(new QVBoxLayout)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab (or the arrows from a neighbour) and chosen with Space, like the settings' cards.
+    setFocusPolicy(Qt::StrongFocus);
     // The texts on the card take the window's text roles (a button's would be ButtonText).
     setBackgroundRole(QPalette::Window);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

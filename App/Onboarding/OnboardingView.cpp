@@ -151,9 +151,12 @@ void OnboardingView::moveTo(OnboardingStep step)
     m_step = step;
     m_controls->showStep(step);
     OnboardingStepPage* next = page(step);
+    // Entered before the slide: a step that builds its content for the current choices (the setup step for
+    // the chosen engine) slides in as it will stay, and what the content does on coming on screen (the model
+    // section's download question) it does for that engine only.
+    next->entered();
     m_pages->slideTo(next);
     refreshReadiness();
-    next->entered();
 }
 
 void OnboardingView::refreshReadiness()

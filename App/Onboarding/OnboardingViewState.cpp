@@ -1,15 +1,18 @@
 #include "Onboarding/OnboardingViewState.h"
 
+#include "Core/ApiRoots.h"
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/CredentialLookup.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingDraft.h"
+#include "Settings/ApiKeyFields.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/WhisperKitModelDownloads.h"
 
 #include "Backends/Zizive/LocalZiziveRuntime.h"
 #include "EnvLoader.h"
+#include "Foundation/Detached.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/NotificationCenter.h"
@@ -56,6 +59,11 @@ OnboardingViewState::OnboardingViewState(AppCore& core, WhisperKitModelDownloads
             refreshCredentials();
         }
     });
+}
+
+OnboardingViewState::~OnboardingViewState()
+{
+    m_checks.cancel();
 }
 
 AppState& OnboardingViewState::state() const
@@ -147,6 +155,45 @@ void OnboardingViewState::refreshCredentials()
     m_providersWithKey = found;
     Q_EMIT credentialsChanged();
     Q_EMIT readinessInputsChanged();
+}
+
+std::optional<QString> OnboardingViewState::keyCheckStatus(LumoCredentialProvider provider) const
+{
+    return m_keyChecks.value(provider).status;
+}
+
+std::optional<bool> OnboardingViewState::keyVerdict(LumoCredentialProvider provider) const
+{
+    return m_keyChecks.value(provider).verdict;
+}
+
+void OnboardingViewState::keySaved(LumoCredentialProvider provider, const QString& key)
+{
+    const QString trimmed = key.trimmed();
+    if (trimmed.isEmpty()) {
+        m_keyChecks.remove(provider);
+    } else {
+        //: First-run guide: status under the key field while the saved key is checked with its provider
+        m_keyChecks.insert(provider, {trimmed, tr("Saved — checking key …"), std::nullopt});
+        startDetached(check(QPointer(this), provider, trimmed, m_checks), QStringLiteral("API key check"));
+    }
+    Q_EMIT keyCheckChanged();
+    Q_EMIT readinessInputsChanged();
+}
+
+QCoro::Task<void> OnboardingViewState::check(QPointer<OnboardingViewState> self,
+                                             LumoCredentialProvider provider, QString key,
+                                             CancellationToken token)
+{
+    const std::optional<APIFailureReason> result =
+        co_await ApiKeyFields::checkWithProvider(provider, key, ApiRoots::keyCheckEndpoints(), token);
+    if (!self || !self->m_keyChecks.contains(provider) || self->m_keyChecks.value(provider).key != key) {
+        co_return;
+    }
+    self->m_keyChecks.insert(provider, {key, ApiKeyFields::validationStatusText(result),
+                                        std::optional(ApiKeyFields::accepts(result))});
+    Q_EMIT self->keyCheckChanged();
+    Q_EMIT self->readinessInputsChanged();
 }
 
 bool OnboardingViewState::engineReady(LumoSpeechBackendChoice engine) const

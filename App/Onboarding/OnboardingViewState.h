@@ -4,13 +4,19 @@
 #include "Settings/LumoCredentialProvider.h"
 #include "Settings/LumoSpeechBackendChoice.h"
 
+#include "Foundation/CancellationToken.h"
 #include "Intelligence/LumoCLITool.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
+
+#include <optional>
 
 class AppCore;
 class AppState;
@@ -28,6 +34,7 @@ class OnboardingViewState : public QObject {
     Q_OBJECT
 public:
     OnboardingViewState(AppCore& core, WhisperKitModelDownloads& downloads, QObject* parent = nullptr);
+    ~OnboardingViewState() override;
 
     AppCore& core() const { return m_core; }
     AppState& state() const;
@@ -63,6 +70,16 @@ public:
     bool hasCredential(LumoCredentialProvider provider) const;
     void refreshCredentials();
 
+    // The check with the provider of a key saved on the setup step: the line the step shows about it (none
+    // before a save), and whether the provider accepted the key that is stored now (none while the check
+    // runs). A key from an earlier run or from the environment was not checked here: no verdict.
+    std::optional<QString> keyCheckStatus(LumoCredentialProvider provider) const;
+    std::optional<bool> keyVerdict(LumoCredentialProvider provider) const;
+    bool keyAccepted(LumoCredentialProvider provider) const { return keyVerdict(provider) == true; }
+    // A key was saved for the provider (a blank one removed it): its check starts at once. A check still
+    // running for an earlier key is dropped when it ends.
+    void keySaved(LumoCredentialProvider provider, const QString& key);
+
     // Whether the engine can take a dictation now: its key is there, the Zizive runtime and model are
     // installed, or the draft's on-device model is downloaded.
     bool engineReady(LumoSpeechBackendChoice engine) const;
@@ -85,9 +102,18 @@ Q_SIGNALS:
     void engineAPIKeyChanged();
     void accessibilityGrantedChanged();
     void credentialsChanged();
+    void keyCheckChanged();
     void readinessInputsChanged();
 
 private:
+    struct KeyCheck {
+        QString key;
+        std::optional<QString> status;
+        std::optional<bool> verdict;
+    };
+    static QCoro::Task<void> check(QPointer<OnboardingViewState> self, LumoCredentialProvider provider,
+                                   QString key, CancellationToken token);
+
     AppCore& m_core;
     WhisperKitModelDownloads& m_downloads;
     OnboardingDraft* m_draft;
@@ -98,4 +124,7 @@ private:
     bool m_accessibilityGranted = false;
     bool m_animates = true;
     QSet<LumoCredentialProvider> m_providersWithKey;
+    QMap<LumoCredentialProvider, KeyCheck> m_keyChecks;
+    // Cancelled with the guide: nobody is left to show a result.
+    CancellationToken m_checks;
 };

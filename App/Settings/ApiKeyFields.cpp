@@ -153,14 +153,37 @@ QCoro::Task<void> ApiKeyFields::check(QPointer<ApiKeyFields> self, LumoCredentia
                                       CancellationToken token)
 {
     const std::optional<APIFailureReason> result =
-        co_await CredentialValidator::validate(validatorProvider(provider), key, endpoints, token);
+        co_await checkWithProvider(provider, key, std::move(endpoints), std::move(token));
     if (!self) {
         co_return;
     }
     if (self->keyText(provider).trimmed() == key) {
+        self->m_fields[provider].verdict = std::pair{key, accepts(result)};
         self->setStatus(provider, validationStatusText(result));
     }
     Q_EMIT self->checkFinished(provider);
+}
+
+std::optional<bool> ApiKeyFields::keyWorks(LumoCredentialProvider provider) const
+{
+    const Field field = m_fields.value(provider);
+    if (!field.verdict || field.verdict->first != field.keyText.trimmed()) {
+        return std::nullopt;
+    }
+    return field.verdict->second;
+}
+
+bool ApiKeyFields::accepts(const std::optional<APIFailureReason>& result)
+{
+    return !result || result->kind == APIFailureReason::Kind::rateLimited;
+}
+
+QCoro::Task<std::optional<APIFailureReason>>
+ApiKeyFields::checkWithProvider(LumoCredentialProvider provider, QString key,
+                                CredentialValidator::Endpoints endpoints, CancellationToken token)
+{
+    co_return co_await CredentialValidator::validate(validatorProvider(provider), std::move(key),
+                                                     std::move(endpoints), std::move(token));
 }
 
 QString ApiKeyFields::validationStatusText(const std::optional<APIFailureReason>& result)

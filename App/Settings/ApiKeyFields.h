@@ -50,9 +50,18 @@ public:
     void saveKey(LumoCredentialProvider provider);
     // The "Remove key" button.
     void deleteKey(LumoCredentialProvider provider);
+    // Whether the provider accepted the key the field holds now, by the last finished check of exactly that
+    // key; none while there is no such check (a key loaded from the keyring, typed since, or being checked).
+    std::optional<bool> keyWorks(LumoCredentialProvider provider) const;
 
     // The status shown for a check's result (none: the key works).
     static QString validationStatusText(const std::optional<APIFailureReason>& result);
+    // Whether a check's result lets the key be used: it works, perhaps rate-limited right now.
+    static bool accepts(const std::optional<APIFailureReason>& result);
+    // One check of `key` with the provider's own service (never fails; see CredentialValidator).
+    [[nodiscard]] static QCoro::Task<std::optional<APIFailureReason>>
+    checkWithProvider(LumoCredentialProvider provider, QString key, CredentialValidator::Endpoints endpoints,
+                      CancellationToken token);
 
 Q_SIGNALS:
     void keyTextChanged(LumoCredentialProvider provider);
@@ -64,6 +73,8 @@ private:
     struct Field {
         QString keyText;
         std::optional<QString> status;
+        // The key of the last check that finished for the field, and whether the provider accepted it.
+        std::optional<std::pair<QString, bool>> verdict;
     };
 
     void setStatus(LumoCredentialProvider provider, const QString& status);

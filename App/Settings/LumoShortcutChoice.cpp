@@ -21,6 +21,16 @@ const QList<LumoShortcutChoice>& allShortcutChoices()
     return choices;
 }
 
+const QList<LumoShortcutChoice>& offeredShortcutChoices()
+{
+    static const QList<LumoShortcutChoice> choices = [] {
+        QList<LumoShortcutChoice> offered = allShortcutChoices();
+        offered.removeOne(LumoShortcutChoice::functionKey);
+        return offered;
+    }();
+    return choices;
+}
+
 QString rawValue(LumoShortcutChoice choice)
 {
     switch (choice) {
@@ -63,8 +73,8 @@ QString title(LumoShortcutChoice choice)
     case LumoShortcutChoice::leftOption:
         return LinuxWording::leftOption();
     case LumoShortcutChoice::functionKey:
-        //: Shortcut key name
-        return QCoreApplication::translate("LumoShortcutChoice", "Function key (best effort)");
+        //: Shortcut key name of a stored choice that no desktop here can deliver
+        return QCoreApplication::translate("LumoShortcutChoice", "Function key (not available here)");
     case LumoShortcutChoice::leftCommandLeftOption:
         return LinuxWording::leftCommandLeftOption();
     case LumoShortcutChoice::leftCommandRightOption:
@@ -73,6 +83,30 @@ QString title(LumoShortcutChoice choice)
         return LinuxWording::rightCommandLeftOption();
     case LumoShortcutChoice::rightCommandRightOption:
         return LinuxWording::rightCommandRightOption();
+    }
+    Q_UNREACHABLE();
+}
+
+QString shortcutGlyph(LumoShortcutChoice choice)
+{
+    return choice == LumoShortcutChoice::functionKey ? QStringLiteral("fn") : title(choice);
+}
+
+QString keyName(GlobalHotkey::Key key)
+{
+    switch (key) {
+    case GlobalHotkey::Key::rightCommand:
+        return LinuxWording::rightCommand();
+    case GlobalHotkey::Key::leftCommand:
+        return LinuxWording::leftCommand();
+    case GlobalHotkey::Key::rightOption:
+        return LinuxWording::rightOption();
+    case GlobalHotkey::Key::leftOption:
+        return LinuxWording::leftOption();
+    case GlobalHotkey::Key::rightControl:
+        return QStringLiteral("Right Control");
+    case GlobalHotkey::Key::function:
+        return QStringLiteral("fn");
     }
     Q_UNREACHABLE();
 }

@@ -23,10 +23,19 @@ enum class LumoShortcutChoice {
 };
 
 const QList<LumoShortcutChoice>& allShortcutChoices();
+// The choices the settings offer: every one a desktop Lumo runs on can deliver. The function key is not among
+// them: the keyboard's firmware handles Fn, and X11 never sees it. A stored functionKey still decodes and is
+// shown for what it is.
+const QList<LumoShortcutChoice>& offeredShortcutChoices();
 QString rawValue(LumoShortcutChoice choice);
 std::optional<LumoShortcutChoice> shortcutChoiceFromRaw(const QString& raw);
-// The keys as this keyboard names them ("Right Super").
+// The keys as this keyboard names them, with their side ("Right Super").
 QString title(LumoShortcutChoice choice);
+// The keys to hold in one short text for key caps and sentences ("Right Super", "Left Super + Right Alt",
+// "fn"): the side always named, since only that one of the two keys works.
+QString shortcutGlyph(LumoShortcutChoice choice);
+// One key of a shortcut as its key cap shows it ("Right Super").
+QString keyName(GlobalHotkey::Key key);
 
 // The keys that must all be held for the choice.
 std::set<GlobalHotkey::Key> shortcutKeys(LumoShortcutChoice choice);

@@ -82,6 +82,12 @@ std::optional<LumoCredentialProvider> credentialProvider(LumoSpeechBackendChoice
     Q_UNREACHABLE();
 }
 
+LumoSettingsSection setupSection(LumoSpeechBackendChoice choice)
+{
+    return choice == LumoSpeechBackendChoice::localZizive ? LumoSettingsSection::advanced
+                                                          : LumoSettingsSection::engine;
+}
+
 QString shortTitle(LumoSpeechBackendChoice choice)
 {
     switch (choice) {
@@ -98,7 +104,7 @@ QString shortTitle(LumoSpeechBackendChoice choice)
     case LumoSpeechBackendChoice::localZizive:
         return QStringLiteral("Zizive (") + localSuffix() + QLatin1Char(')');
     case LumoSpeechBackendChoice::localWhisperKit:
-        return QStringLiteral("WhisperKit (") + localSuffix() + QLatin1Char(')');
+        return LinuxWording::whisperEngineName() + QStringLiteral(" (") + localSuffix() + QLatin1Char(')');
     }
     Q_UNREACHABLE();
 }
@@ -163,8 +169,7 @@ QString onboardingSubtitle(LumoSpeechBackendChoice choice)
         //: Onboarding engine subtitle: OpenAI
         return tr("Transcription + cleanup in one");
     case LumoSpeechBackendChoice::localZizive:
-        //: Onboarding engine subtitle: Zizive
-        return tr("Offline · needs one setup command in Terminal");
+        return LinuxWording::ziziveOnboardingSubtitle();
     case LumoSpeechBackendChoice::localWhisperKit:
         return LinuxWording::whisperOnboardingSubtitle();
     }

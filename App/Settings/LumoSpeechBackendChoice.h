@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Settings/LumoCredentialProvider.h"
+#include "Settings/LumoSettingsSection.h"
 
 #include <QList>
 #include <QString>
@@ -27,6 +28,9 @@ std::optional<LumoSpeechBackendChoice> speechBackendChoiceFromRaw(const QString&
 bool isLocal(LumoSpeechBackendChoice choice);
 // The holder of the API key the engine needs; none for the two local engines.
 std::optional<LumoCredentialProvider> credentialProvider(LumoSpeechBackendChoice choice);
+// The settings page on which the engine is made ready: the Advanced page for Zizive's runtime, the engine
+// page for a key or the on-device model.
+LumoSettingsSection setupSection(LumoSpeechBackendChoice choice);
 // Engine cards and the onboarding recap. The cloud names are fixed; only the local suffix is translated.
 QString shortTitle(LumoSpeechBackendChoice choice);
 QString latencyHint(LumoSpeechBackendChoice choice);

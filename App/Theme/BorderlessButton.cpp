@@ -76,4 +76,12 @@ void BorderlessButton::paintEvent(QPaintEvent*)
         painter.setPen(color);
         painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
+    // Only where the owner lets the button take the keyboard focus (the first-run guide) does it show it.
+    if (hasFocus()) {
+        QColor focus = KMTheme::cyan.resolved(this);
+        focus.setAlphaF(0.8f);
+        painter.setPen(QPen(focus, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
 }

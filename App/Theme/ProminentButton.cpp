@@ -87,4 +87,11 @@ void ProminentButton::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    // Only where the owner lets the button take the keyboard focus (the first-run guide) does it show it.
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(255, 255, 255, 220), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), cornerRadius - 2,
+                                cornerRadius - 2);
+    }
 }

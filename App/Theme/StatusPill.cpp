@@ -32,6 +32,15 @@ StatusPill::StatusPill(QString text, QColor tint, std::optional<QString> systemI
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void StatusPill::setText(const QString& text)
+{
+    if (text != m_text) {
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+}
+
 qreal StatusPill::leadingWidth() const
 {
     return m_systemImage ? symbolSize : dotSize;

@@ -13,6 +13,7 @@ public:
                QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString& text);
     QColor tint() const { return m_tint; }
     std::optional<QString> systemImage() const { return m_systemImage; }
     bool showsDot() const { return !m_systemImage; }

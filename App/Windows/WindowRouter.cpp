@@ -6,6 +6,7 @@
 #include "Core/EngineConfigurator.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "Settings/LumoKeychainCredentialStore.h"
+#include "Settings/SettingsDeepLink.h"
 #include "Settings/SettingsWindow.h"
 #include "Windows/MainWindow.h"
 
@@ -14,10 +15,14 @@ WindowRouter::WindowRouter(AppCore& core, LumoUpdateModel& updates, QObject* par
     , m_core(core)
     , m_updates(updates)
 {
+    m_core.services().hudController->onOpenSettings = [this](LumoSettingsSection section) {
+        showSettingsSection(section);
+    };
 }
 
 WindowRouter::~WindowRouter()
 {
+    m_core.services().hudController->onOpenSettings = nullptr;
     delete m_diagnostics;
     delete m_settings;
 }
@@ -53,6 +58,12 @@ void WindowRouter::showSettings()
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }
     bringForward(m_settings);
+}
+
+void WindowRouter::showSettingsSection(LumoSettingsSection section)
+{
+    SettingsDeepLink::request(section);
+    showSettings();
 }
 
 QWidget* WindowRouter::mainWindow() const

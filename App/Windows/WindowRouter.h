@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/LumoSettingsSection.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -25,6 +27,8 @@ public:
     void showMainWindow();
     void showDiagnostics();
     void showSettings();
+    // The settings window on `section` (the HUD's and the dashboard's "Open Settings").
+    void showSettingsSection(LumoSettingsSection section);
 
     // The windows that exist now (none until first shown).
     QWidget* mainWindow() const;

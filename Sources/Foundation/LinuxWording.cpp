@@ -4,6 +4,17 @@
 
 namespace LinuxWording {
 
+QString whisperEngineName()
+{
+    return QStringLiteral("Whisper");
+}
+
+QString whisperModelHeader()
+{
+    //: Settings section header of the on-device (Whisper) model
+    return QCoreApplication::translate("WhisperKitModelSection", "Whisper model");
+}
+
 QString ziziveLatencyHint()
 {
     //: Engine latency hint
@@ -39,6 +50,47 @@ QString whisperLoadingModel(const QString& model)
 QString whisperPrewarmStarting()
 {
     return QStringLiteral("WhisperKit prewarm: running a short silence through whisper.cpp (one-time)…");
+}
+
+QString runtimeIdentity(const QString& desktopEntry, const QString& programFolder, const QString& executable,
+                        qint64 pid)
+{
+    return QStringLiteral("Runtime identity: desktopEntry=%1, programFolder=%2, executablePath=%3, pid=%4")
+        .arg(desktopEntry, programFolder, executable)
+        .arg(pid);
+}
+
+QString keyboardAccessCheck(bool granted)
+{
+    return QStringLiteral("Keyboard access check (X display): granted=") +
+           (granted ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString keyboardAccessCheckRequested()
+{
+    return QStringLiteral("User asked to check the keyboard access");
+}
+
+QString keyboardAccessFoundInstallingKey()
+{
+    return QStringLiteral("Keyboard access is there; installing the dictation key from the check");
+}
+
+QString keyboardListenerInstalled(const QString& shortcut)
+{
+    return QStringLiteral("Global hotkey keyboard listener installed. shortcut=") + shortcut;
+}
+
+QString keyboardListenerLost(const QString& reason)
+{
+    return QStringLiteral(
+               "Global hotkey keyboard listener lost the X display: connection lost (%1). Rearming.")
+        .arg(reason);
+}
+
+QString keyboardListenerReenabled()
+{
+    return QStringLiteral("Global hotkey keyboard listener was found disabled; re-enabled.");
 }
 
 QString rightCommand()
@@ -147,19 +199,6 @@ QString noMicrophoneError()
 {
     return QStringLiteral("The sound server offers no microphone. Connect one, or pick an input in the sound "
                           "settings.");
-}
-
-QString commandGlyph()
-{
-    return QStringLiteral("Super");
-}
-QString optionGlyph()
-{
-    return QStringLiteral("Alt");
-}
-QString commandOptionGlyph()
-{
-    return QStringLiteral("Super+Alt");
 }
 
 QString dictationSectionFooter()
@@ -277,6 +316,44 @@ QString ziziveSectionFooter()
                               "a terminal, then Lumo detects it here.");
 }
 
+QString ziziveOnboardingSubtitle()
+{
+    //: Onboarding engine subtitle: Zizive
+    return QCoreApplication::translate("LumoSpeechBackendChoice",
+                                       "Offline · needs one setup command in a terminal");
+}
+
+QString ziziveNotSetUpStatus()
+{
+    //: Status message when Zizive runtime is not set up
+    return QCoreApplication::translate("EngineConfigurator",
+                                       "Set up Zizive in a terminal — see Settings › Advanced.");
+}
+
+QString ziziveRuntimeMissing()
+{
+    return QStringLiteral("Local Zizive is not set up. Run the setup script in a terminal (see Settings › "
+                          "Advanced), then choose Local Zizive.");
+}
+
+QString advancedIntegrationsFooter()
+{
+    //: Engine page section footer
+    return QCoreApplication::translate("EnginePage",
+                                       "Most people use Groq or OpenAI. ElevenLabs and on-device Zizive are "
+                                       "advanced — set them up on the Advanced page.");
+}
+
+QString appRulesFooter()
+{
+    //: Settings section footer
+    return QCoreApplication::translate(
+        "AppRulesSection",
+        "When you dictate into one of these apps, Lumo switches to that mode automatically — e.g. VibeCode "
+        "in your editor and Professional in your mail program. A 1–9 press still wins. The app list shows "
+        "currently running apps.");
+}
+
 QString permissionsExplanation()
 {
     //: First-run guide: explanation of the permissions step
@@ -339,6 +416,12 @@ QString privacyFooter()
                                        "History is stored locally on this computer. API keys live in the "
                                        "desktop keyring. The clipboard is briefly used for pasting and then "
                                        "restored.");
+}
+
+QString keepRecentTranscriptInMenu()
+{
+    //: Settings switch: the tray icon's menu keeps showing the latest transcript
+    return QCoreApplication::translate("PrivacyPage", "Keep latest transcript visible in the tray menu");
 }
 
 QString fullyLocalBadge()

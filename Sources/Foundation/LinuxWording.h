@@ -8,6 +8,10 @@
 // them can be reviewed in one place.
 namespace LinuxWording {
 
+// The on-device engine is whisper.cpp here: users see it as "Whisper", whatever the code calls it.
+QString whisperEngineName();
+QString whisperModelHeader();
+
 // Where the two local engines run: on this computer, on its processor.
 QString ziziveLatencyHint();
 QString whisperLatencyHint();
@@ -17,6 +21,18 @@ QString whisperOnboardingSubtitle();
 // Diagnostics lines of the on-device engine (not localised): whisper.cpp reads the model file into memory.
 QString whisperLoadingModel(const QString& model);
 QString whisperPrewarmStarting();
+
+// Diagnostics lines (not localised) that name what stands in for the original platform's services: the
+// program's desktop entry and folder, the X display's keyboard access and the keyboard listener of the
+// global key.
+QString runtimeIdentity(const QString& desktopEntry, const QString& programFolder, const QString& executable,
+                        qint64 pid);
+QString keyboardAccessCheck(bool granted);
+QString keyboardAccessCheckRequested();
+QString keyboardAccessFoundInstallingKey();
+QString keyboardListenerInstalled(const QString& shortcut);
+QString keyboardListenerLost(const QString& reason);
+QString keyboardListenerReenabled();
 
 // Shortcut keys as the keyboard names them: Command is Super, Option is Alt.
 QString rightCommand();
@@ -48,10 +64,6 @@ QString keyboardHeldBy(const QString& holder);
 // No input source to record from: the status line, and the last error that says what to do.
 QString noMicrophoneStatus();
 QString noMicrophoneError();
-// The keys of the ready text ("Hold Super — Lumo is listening"), as the keyboard names them.
-QString commandGlyph();
-QString optionGlyph();
-QString commandOptionGlyph();
 
 // The settings window's dictation page: where the microphone is chosen, and the state of the global key,
 // which needs an X display rather than a permission (so its button checks again instead of opening a pane).
@@ -81,6 +93,15 @@ QString whisperModelPreparing();
 // The Zizive section: the runtime is installed once from a terminal.
 QString ziziveSectionHeader();
 QString ziziveSectionFooter();
+// The guide's Zizive card, the status and the engine's error while the runtime is missing.
+QString ziziveOnboardingSubtitle();
+QString ziziveNotSetUpStatus();
+QString ziziveRuntimeMissing();
+
+// The engine page: the advanced engines are set up on the Advanced page (a page of the sidebar, not a tab).
+QString advancedIntegrationsFooter();
+// The application rules: Lumo picks a mode by the program the user dictates into.
+QString appRulesFooter();
 
 // The first-run guide's permissions step: the two things dictation needs here are a microphone the sound
 // server offers and an X display the dictation key can be heard on; neither is granted in a settings pane.
@@ -94,8 +115,10 @@ QString ziziveSetupExplanation();
 QString whisperSetupExplanation();
 QString keySetupExplanation();
 
-// The privacy page: where history and keys are kept, and the badge of a chain that stays on this computer.
+// The privacy page: where history and keys are kept, the latest transcript in the tray's menu, and the
+// badge of a chain that stays on this computer.
 QString privacyFooter();
+QString keepRecentTranscriptInMenu();
 QString fullyLocalBadge();
 
 // The first-run guide's cleanup model: Ollama keeps the text on this computer or its network, and the pill of

@@ -156,8 +156,7 @@ void GlobalHotkey::install()
     }
     m_installed = true;
     resynchronise();
-    m_diagnosticLog(QStringLiteral("Global hotkey event tap installed. shortcut=") +
-                    describe(m_shortcut.keys));
+    m_diagnosticLog(LinuxWording::keyboardListenerInstalled(describe(m_shortcut.keys)));
 
     watchLoginSession();
     startWatchdog();
@@ -297,9 +296,7 @@ void GlobalHotkey::handleKeyDown(quint16 keyCode)
 
 void GlobalHotkey::handleConnectionLost(const QString& reason)
 {
-    m_diagnosticLog(
-        QStringLiteral("Global hotkey event tap disabled by the X server: connection lost (%1). Rearming.")
-            .arg(reason));
+    m_diagnosticLog(LinuxWording::keyboardListenerLost(reason));
     rearm();
 }
 
@@ -325,7 +322,7 @@ void GlobalHotkey::rearm()
     }
     resynchronise();
     const auto holder = secureInputHolderPID();
-    m_diagnosticLog(QStringLiteral("Global hotkey event tap was found disabled; re-enabled."));
+    m_diagnosticLog(LinuxWording::keyboardListenerReenabled());
     if (onTapBlocked) {
         onTapBlocked(holder);
     }

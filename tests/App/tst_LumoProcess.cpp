@@ -80,7 +80,7 @@ private Q_SLOTS:
 
         const QStringList messages = LumoProcess::logMessages();
         QVERIFY(messages.value(0).startsWith(
-            QStringLiteral("App started. Runtime identity: bundleID=dk.tesk.lumo")));
+            QStringLiteral("App started. Runtime identity: desktopEntry=dk.tesk.lumo")));
         QVERIFY(messages.value(1).startsWith(QStringLiteral("Microphone: ")));
         QVERIFY(messages.contains(QStringLiteral("Tray available: false")));
 

@@ -291,7 +291,8 @@ private Q_SLOTS:
         qputenv("DISPLAY", display);
         QVERIFY(failure);
         QCOMPARE(failure->kind(), HotkeyError::Kind::cannotCreateTap);
-        QVERIFY(!owner.hasLine(QStringLiteral("Global hotkey event tap installed. shortcut=rightControl")));
+        QVERIFY(!owner.hasLine(
+            QStringLiteral("Global hotkey keyboard listener installed. shortcut=rightControl")));
     }
 
     void keyboardEdges_data()
@@ -322,7 +323,8 @@ private Q_SLOTS:
         Owner owner;
         auto hotkey = owner.make(shortcut);
         hotkey->install();
-        QVERIFY(owner.hasLine(QStringLiteral("Global hotkey event tap installed. shortcut=") + shortcut));
+        QVERIFY(
+            owner.hasLine(QStringLiteral("Global hotkey keyboard listener installed. shortcut=") + shortcut));
 
         for (const QString& key : keys) {
             keyboard.press(evdevCodes.value(key));
@@ -424,10 +426,11 @@ private Q_SLOTS:
         if (releasedMeanwhile) {
             keyboard.release(evdevCodes.value(QStringLiteral("RCtrl")));
         }
-        QTRY_VERIFY(owner.hasLine(QStringLiteral("Global hotkey event tap was found disabled; re-enabled.")));
+        QTRY_VERIFY(
+            owner.hasLine(QStringLiteral("Global hotkey keyboard listener was found disabled; re-enabled.")));
         QVERIFY(std::any_of(owner.lines.cbegin(), owner.lines.cend(), [](const QString& line) {
             return line.startsWith(
-                QStringLiteral("Global hotkey event tap disabled by the X server: connection lost ("));
+                QStringLiteral("Global hotkey keyboard listener lost the X display: connection lost ("));
         }));
         QCOMPARE(owner.blockedReports, 1);
         if (releasedMeanwhile) {

@@ -106,7 +106,8 @@ private Q_SLOTS:
         keyboard.release(rightControl);
 
         emitSignal(signal);
-        QTRY_VERIFY(owner.hasLine(QStringLiteral("Global hotkey event tap was found disabled; re-enabled.")));
+        QTRY_VERIFY(
+            owner.hasLine(QStringLiteral("Global hotkey keyboard listener was found disabled; re-enabled.")));
         QCOMPARE(owner.blockedReports, 1);
         keyboard.tap(rightControl);
         QTRY_COMPARE(owner.edges.size(), 4);

@@ -154,7 +154,8 @@ void AIStep::showState()
     m_modelSection->footer()->setVisible(true);
     if (m_pill) {
         m_pill->setVisible(CleanupModelRules::isFullyLocal(viewState().selectedEngine(),
-                                                           viewState().selectedModeID(), draft.defaultLLM));
+                                                           viewState().selectedModeID(), draft.defaultLLM,
+                                                           draft.customEndpoints));
     }
 }
 

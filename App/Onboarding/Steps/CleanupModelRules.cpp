@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/CleanupModelRules.h"
 
 #include "DisplayTexts.h"
+#include "Settings/FullyLocalChain.h"
 
 #include "Foundation/LinuxWording.h"
 #include "Intelligence/DictationMode.h"
@@ -28,13 +29,14 @@ bool CleanupModelRules::aiReady(const std::optional<LLMSelection>& selection,
 }
 
 bool CleanupModelRules::isFullyLocal(LumoSpeechBackendChoice engine, const QUuid& selectedModeID,
-                                     const std::optional<LLMSelection>& defaultLLM)
+                                     const std::optional<LLMSelection>& defaultLLM,
+                                     const QList<CustomLLMEndpoint>& customEndpoints)
 {
     if (!isLocal(engine)) {
         return false;
     }
     return !defaultLLM || selectedModeID == DictationMode::rawModeID() ||
-           defaultLLM->provider.kind() == LLMProvider::Case::ollama || defaultLLM->provider.isCLI();
+           FullyLocalChain::staysLocal(*defaultLLM, customEndpoints);
 }
 
 bool CleanupModelRules::currentLLMIsGated(const std::optional<LLMSelection>& defaultLLM)
@@ -51,17 +53,11 @@ CleanupModelRules::aiProviderNote(const std::optional<LLMSelection>& defaultLLM,
         return std::nullopt;
     }
     const LLMProvider& provider = defaultLLM->provider;
-    const QString lock = QStringLiteral("lock.fill");
-    if (provider.isCLI()) {
-        //: Note under a command-line tool chosen as cleanup model; %1 is the tool's name
-        return Note{lock,
-                    tr("No key needed — uses your %1 subscription · slower.")
-                        .arg(DisplayTexts::displayTitle(provider)),
-                    KMTheme::systemGreen};
-    }
     if (provider.kind() == LLMProvider::Case::ollama) {
-        return Note{lock, LinuxWording::ollamaStaysPrivate(), KMTheme::systemGreen};
+        return Note{QStringLiteral("lock.fill"), LinuxWording::ollamaStaysPrivate(), KMTheme::systemGreen};
     }
+    // A command-line tool needs no note of the step's own: the picker's note under it says that no key is
+    // needed.
     if (!credentialProvider(provider) || aiReady(defaultLLM, surroundings)) {
         return std::nullopt;
     }

@@ -42,12 +42,15 @@ public:
 
     // No model is always ready: modes that need one then insert the raw transcript.
     static bool aiReady(const std::optional<LLMSelection>& selection, const Surroundings& surroundings);
-    // A local engine, and a model that sends nothing out: none, the Raw mode, Ollama or a command-line tool.
-    // A custom endpoint never counts, wherever it points.
+    // A local engine, and no text sent out: no model, the Raw mode, or a model that stays on this computer by
+    // the privacy page's own rule (Ollama or an endpoint on the loopback interface; a command-line tool sends
+    // the text to its vendor).
     static bool isFullyLocal(LumoSpeechBackendChoice engine, const QUuid& selectedModeID,
-                             const std::optional<LLMSelection>& defaultLLM);
+                             const std::optional<LLMSelection>& defaultLLM,
+                             const QList<CustomLLMEndpoint>& customEndpoints);
     // A model outside the short recommended list (anything but Groq and Ollama).
     static bool currentLLMIsGated(const std::optional<LLMSelection>& defaultLLM);
+    // Ollama's promise of privacy, or the missing key of a cloud model; nothing for the rest.
     static std::optional<Note> aiProviderNote(const std::optional<LLMSelection>& defaultLLM,
                                               const Surroundings& surroundings);
     static QString aiRecommendationFooter(std::optional<bool> ollamaReachable);

@@ -82,7 +82,8 @@ EngineStep::EngineStep(OnboardingViewState& viewState, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A window too short for every card shows that the list goes on.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
     // Set after setWidget(), which turns the filling on.
@@ -103,13 +104,14 @@ EngineStep::EngineStep(OnboardingViewState& viewState, QWidget* parent)
     showChoice();
     connect(&viewState, &OnboardingViewState::selectedEngineChanged, this, &EngineStep::showChoice);
     connect(&viewState, &OnboardingViewState::credentialsChanged, this, &EngineStep::showChoice);
+    connect(&viewState, &OnboardingViewState::keyCheckChanged, this, &EngineStep::showChoice);
 }
 
 QString EngineStep::title(LumoSpeechBackendChoice engine)
 {
     switch (engine) {
     case Engine::localWhisperKit:
-        return QStringLiteral("WhisperKit");
+        return LinuxWording::whisperEngineName();
     case Engine::localZizive:
         return QStringLiteral("Zizive");
     case Engine::groqWhisper:
@@ -196,8 +198,14 @@ void EngineStep::showChoice()
         QList<std::pair<QString, KMAdaptiveColor>> cardBadges = badges(card.key());
         const std::optional<LumoCredentialProvider> provider = credentialProvider(card.key());
         if (provider && state.hasCredential(*provider)) {
-            //: First-run guide: engine card marker when the provider's key is there
-            cardBadges.append({tr("Key ✓"), KMTheme::systemGreen});
+            // A key saved here that the provider turned down is not shown as a working one.
+            if (state.keyVerdict(*provider) == false) {
+                //: First-run guide: engine card marker when the provider did not accept the saved key
+                cardBadges.append({tr("Key not verified"), KMTheme::systemOrange});
+            } else {
+                //: First-run guide: engine card marker when the provider's key is there
+                cardBadges.append({tr("Key ✓"), KMTheme::systemGreen});
+            }
         }
         card.value()->setBadges(cardBadges);
     }

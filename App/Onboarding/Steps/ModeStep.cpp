@@ -146,7 +146,6 @@ ModeStep::ModeStep(OnboardingViewState& viewState, QWidget* parent)
     for (const QUuid& id : builtInModeOrder()) {
         auto* card = new OnboardingChoiceCard(modeSymbol(id), 16, modeTitle(id), modeSubtitle(id), cards);
         card->setObjectName(cardName(id));
-        card->setFocusPolicy(Qt::StrongFocus);
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         card->extraLayout()->setContentsMargins(exampleIndent, 0, 0, 0);
         connect(card, &OnboardingChoiceCard::clicked, this, [this, id] { selectMode(id); });
@@ -160,7 +159,8 @@ ModeStep::ModeStep(OnboardingViewState& viewState, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // An unfolded example can push the last cards below the window's edge: the bar shows that they are there.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The cards lie on the guide's own background; the area only scrolls them (setWidget() turned the
     // content's background on).
     scroll->viewport()->setAutoFillBackground(false);

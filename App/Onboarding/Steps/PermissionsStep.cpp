@@ -31,6 +31,7 @@ ProminentButton* tealButton(const QString& text, QWidget* parent)
     button->setText(text);
     button->setTint(KMTheme::teal.resolved(KMAppearance::dark));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 } // namespace
@@ -159,10 +160,10 @@ void PermissionsStep::poll()
 void PermissionsStep::requestAccess()
 {
     AppCore& core = viewState().core();
-    core.log().log(QStringLiteral("User requested Accessibility permission check"));
+    core.log().log(LinuxWording::keyboardAccessCheckRequested());
     const bool granted = core.hotkeys().ensureAccessibility(true);
     if (granted) {
-        core.log().log(QStringLiteral("Accessibility is granted; installing hotkey from permission check"));
+        core.log().log(LinuxWording::keyboardAccessFoundInstallingKey());
         core.reloader().requestReload();
     }
     viewState().setAccessibilityGranted(granted);

@@ -1,13 +1,13 @@
 #include "Onboarding/Steps/ReadyStep.h"
 
 #include "Core/AppState.h"
-#include "Core/HotkeyInstaller.h"
 #include "DisplayTexts.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/CleanupModelRules.h"
 #include "Onboarding/Steps/EmberIgnite.h"
 #include "Onboarding/Steps/RevealEffect.h"
+#include "Settings/LumoShortcutChoice.h"
 #include "Settings/Sections/SettingsForm.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/SpringAnimation.h"
@@ -72,11 +72,10 @@ ReadyStep::ReadyStep(OnboardingViewState& viewState, QWidget* parent)
                                      KMTheme::font(30, QFont::DemiBold), this);
     headline->setObjectName(QStringLiteral("readyHeadline"));
     headline->setAlignment(Qt::AlignCenter);
-    //: Line under the guide's recap headline
-    auto* subline = new TintedLabel(tr("Everything is connected. Let us hear your voice."),
-                                    KMTheme::textMuted, KMTheme::systemFont(14, QFont::Normal), this);
-    subline->setAlignment(Qt::AlignCenter);
-    subline->setWordWrap(true);
+    m_subline = new TintedLabel(QString(), KMTheme::textMuted, KMTheme::systemFont(14, QFont::Normal), this);
+    m_subline->setObjectName(QStringLiteral("readySubline"));
+    m_subline->setAlignment(Qt::AlignCenter);
+    m_subline->setWordWrap(true);
 
     auto* recap = new QWidget(this);
     recap->setObjectName(QStringLiteral("recap"));
@@ -92,7 +91,7 @@ ReadyStep::ReadyStep(OnboardingViewState& viewState, QWidget* parent)
     layout->addStretch();
     layout->addWidget(m_ignite, 0, Qt::AlignHCenter);
     layout->addWidget(headline);
-    layout->addWidget(subline);
+    layout->addWidget(m_subline);
     layout->addLayout(m_pillSlot);
     layout->addWidget(recap, 0, Qt::AlignHCenter);
     layout->addStretch();
@@ -120,15 +119,31 @@ QWidget* ReadyStep::recapRow(const QString& label, int index, QWidget* content)
     return row;
 }
 
+// "Connected" only once the provider has accepted the engine's key; a key that was not checked (no network,
+// or set before the guide) is said to be saved, no more.
+QString ReadyStep::subline() const
+{
+    const std::optional<LumoCredentialProvider> provider =
+        credentialProvider(viewState().state().settings().speechBackend);
+    if (!provider || viewState().keyAccepted(*provider)) {
+        //: Line under the guide's recap headline
+        return tr("Everything is connected. Let us hear your voice.");
+    }
+    //: Line under the guide's recap headline while the engine's key was not confirmed by its provider
+    return tr("Your key is saved but not checked yet. Let us hear your voice.");
+}
+
 void ReadyStep::showRecap()
 {
+    m_subline->setText(subline());
     const LumoAppSettings& settings = viewState().state().settings();
     const QString engine = shortTitle(settings.speechBackend);
     const QString cleanup = cleanupTitle(settings);
-    const QString key = HotkeyInstaller::glyph(settings.shortcut);
+    const QString key = shortcutGlyph(settings.shortcut);
     const QStringList texts{engine, cleanup, key};
+    const LumoSettingsDraft& draft = viewState().draft().draft();
     const bool fullyLocal = CleanupModelRules::isFullyLocal(
-        viewState().selectedEngine(), viewState().selectedModeID(), viewState().draft().draft().defaultLLM);
+        viewState().selectedEngine(), viewState().selectedModeID(), draft.defaultLLM, draft.customEndpoints);
     if (m_pill) {
         m_pill->setVisible(fullyLocal);
     }

@@ -6,6 +6,7 @@
 #include <QList>
 
 class EmberIgnite;
+class QLabel;
 class QSequentialAnimationGroup;
 class QVBoxLayout;
 class RevealEffect;
@@ -25,6 +26,8 @@ public:
     // else the provider and the model as stored.
     static QString cleanupTitle(const LumoAppSettings& settings);
 
+    // The line under the headline: everything is connected, or the key is saved but not checked yet.
+    QString subline() const;
     // The texts of the three rows' contents (engine, cleanup, key), as shown now.
     QStringList recapTexts() const;
     bool showsFullyLocalPill() const;
@@ -36,6 +39,7 @@ private:
     QWidget* recapRow(const QString& label, int index, QWidget* content);
 
     EmberIgnite* m_ignite;
+    QLabel* m_subline;
     QWidget* m_pill = nullptr;
     RevealEffect* m_pillReveal = nullptr;
     QVBoxLayout* m_pillSlot;

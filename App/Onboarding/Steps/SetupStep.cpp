@@ -20,6 +20,7 @@
 #include "Foundation/LinuxWording.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +75,7 @@ SetupStep::SetupStep(OnboardingViewState& viewState, QWidget* parent)
     layout->addLayout(m_contentLayout);
     layout->addStretch(1);
     connect(&viewState, &OnboardingViewState::readinessInputsChanged, this, &SetupStep::showKeyState);
+    connect(&viewState, &OnboardingViewState::keyCheckChanged, this, &SetupStep::showKeyState);
     connect(&viewState, &OnboardingViewState::engineAPIKeyChanged, this, [this] {
         if (m_keyField != nullptr && m_keyField->text() != this->viewState().engineAPIKey()) {
             m_keyField->setText(this->viewState().engineAPIKey());
@@ -117,6 +119,7 @@ void SetupStep::showEngine()
     m_keyField = nullptr;
     m_saveButton = nullptr;
     m_keyMark = nullptr;
+    m_checkStatus = nullptr;
     m_hint = nullptr;
     if (engine == LumoSpeechBackendChoice::localZizive) {
         m_content = makeZiziveSetup();
@@ -184,6 +187,8 @@ QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
     m_saveButton->setObjectName(QStringLiteral("saveKeyButton"));
     m_saveButton->setAutoDefault(false);
     connect(m_saveButton, &QPushButton::clicked, this, &SetupStep::saveKey);
+    // Enter in the field saves the key (and stays on the step, so the check's answer is seen).
+    m_keyField->installEventFilter(this);
     m_keyMark =
         new OnboardingSymbol(QStringLiteral("checkmark.circle.fill"), 16, KMTheme::systemGreen, entry);
     m_keyMark->setObjectName(QStringLiteral("keyPresentMark"));
@@ -198,6 +203,10 @@ QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addLayout(field);
+    m_checkStatus =
+        new TintedLabel(QString(), KMTheme::textMuted, KMTheme::systemFont(12, QFont::Normal), entry);
+    m_checkStatus->setObjectName(QStringLiteral("keyCheckStatus"));
+    layout->addWidget(m_checkStatus);
     const QUrl page = keyPage(provider);
     if (page.isValid()) {
         const bool groq = provider == LumoCredentialProvider::groq;
@@ -223,15 +232,30 @@ QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
     return entry;
 }
 
-// The field keeps its text; the key is checked with its provider on the settings window's key rows only.
+// The field keeps its text. The stored key is checked with its provider: the tick comes only once the
+// provider has accepted it.
 void SetupStep::saveKey()
 {
     const std::optional<LumoCredentialProvider> provider = credentialProvider(viewState().selectedEngine());
-    if (!provider) {
+    if (!provider || viewState().engineAPIKey().isEmpty()) {
         return;
     }
-    viewState().core().settingsOperations().saveCredential(viewState().engineAPIKey(), *provider);
+    if (viewState().core().settingsOperations().saveCredential(viewState().engineAPIKey(), *provider)) {
+        viewState().keySaved(*provider, viewState().engineAPIKey());
+    }
     viewState().refreshCredentials();
+}
+
+bool SetupStep::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_keyField && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            saveKey();
+            return true;
+        }
+    }
+    return OnboardingStepPage::eventFilter(watched, event);
 }
 
 void SetupStep::showKeyState()
@@ -242,6 +266,9 @@ void SetupStep::showKeyState()
     const OnboardingViewState& state = viewState();
     const std::optional<LumoCredentialProvider> provider = credentialProvider(state.selectedEngine());
     m_saveButton->setEnabled(!state.engineAPIKey().isEmpty());
-    m_keyMark->setVisible(provider && state.hasCredential(*provider));
+    m_keyMark->setVisible(provider && state.hasCredential(*provider) && state.keyAccepted(*provider));
+    const std::optional<QString> checked = provider ? state.keyCheckStatus(*provider) : std::nullopt;
+    m_checkStatus->setText(checked.value_or(QString()));
+    m_checkStatus->setVisible(checked.has_value());
     m_hint->setVisible(!state.engineReady(state.selectedEngine()));
 }

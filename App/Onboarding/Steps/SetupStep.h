@@ -18,8 +18,9 @@ class QVBoxLayout;
 //
 // What is shown is built each time the step is entered, for the engine chosen then.
 //
-// Widgets: "setupContent"; for a cloud engine "apiKeyField", "saveKeyButton", "keyPresentMark", "getKeyLink",
-// "keyHint"; for a local engine "embeddedSettingsForm" holding the section.
+// Widgets: "setupContent"; for a cloud engine "apiKeyField", "saveKeyButton", "keyPresentMark" (the provider
+// accepted the stored key), "keyCheckStatus", "getKeyLink", "keyHint"; for a local engine
+// "embeddedSettingsForm" holding the section.
 class SetupStep : public OnboardingStepPage {
     Q_OBJECT
 public:
@@ -28,11 +29,15 @@ public:
     void entered() override;
     bool isReady() const override;
 
-    // The "Save" button: stores the field's key for the provider (a blank one removes it).
+    // The "Save" button (and Enter in the field): stores the field's key for the provider (a blank one
+    // removes it) and has it checked with the provider.
     void saveKey();
 
     // Where a provider's keys are made.
     static QUrl keyPage(LumoCredentialProvider provider);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showEngine();
@@ -47,5 +52,6 @@ private:
     QLineEdit* m_keyField = nullptr;
     QPushButton* m_saveButton = nullptr;
     OnboardingSymbol* m_keyMark = nullptr;
+    QLabel* m_checkStatus = nullptr;
     QLabel* m_hint = nullptr;
 };

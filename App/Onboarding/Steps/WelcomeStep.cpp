@@ -1,8 +1,8 @@
 #include "Onboarding/Steps/WelcomeStep.h"
 
 #include "Core/AppState.h"
-#include "Core/HotkeyInstaller.h"
 #include "Onboarding/OnboardingViewState.h"
+#include "Settings/LumoShortcutChoice.h"
 #include "Settings/Sections/SettingsForm.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMSymbols.h"
@@ -155,7 +155,7 @@ void WelcomeStep::entered()
 // The key follows the shortcut chosen in the settings: one cap, even for a pair of keys.
 void WelcomeStep::showKey()
 {
-    const QString glyph = HotkeyInstaller::glyph(viewState().state().settings().shortcut);
+    const QString glyph = shortcutGlyph(viewState().state().settings().shortcut);
     if (m_key != nullptr && m_key->keys() == QStringList{glyph}) {
         return;
     }

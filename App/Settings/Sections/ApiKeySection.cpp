@@ -48,6 +48,8 @@ ApiKeySection::ApiKeySection(ApiKeyFields& fields, LumoCredentialProvider provid
     connect(m_keyField, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_fields.setKeyText(m_provider, text); });
     connect(save, &QPushButton::clicked, this, [this] { m_fields.saveKey(m_provider); });
+    // Enter in the field saves it, as the button does.
+    connect(m_keyField, &QLineEdit::returnPressed, this, [this] { m_fields.saveKey(m_provider); });
     connect(m_removeButton, &QPushButton::clicked, this, [this] { m_fields.deleteKey(m_provider); });
     connect(&m_fields, &ApiKeyFields::keyTextChanged, this, [this](LumoCredentialProvider changed) {
         if (changed == m_provider) {

@@ -5,6 +5,8 @@
 #include "Theme/KMSymbols.h"
 #include "Theme/SymbolLabel.h"
 
+#include "Foundation/LinuxWording.h"
+
 #include <QCollator>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -48,12 +50,7 @@ AppRulesSection::AppRulesSection(LumoSettingsDraftHolder& draft, DesktopApplicat
                                  QWidget* parent)
     : SettingsFormSection(
           //: Settings section header
-          tr("Automatic modes per app"),
-          //: Settings section footer
-          tr("When you dictate into one of these apps, Lumo switches to that mode automatically — e.g. "
-             "VibeCode in your editor and Professional in Mail. A 1–9 press still wins. The app list shows "
-             "currently running apps."),
-          parent)
+          tr("Automatic modes per app"), LinuxWording::appRulesFooter(), parent)
     , m_draft(draft)
     , m_applications(applications)
     , m_appPicker(new RefreshingComboBox([this] { showChoices(); }))

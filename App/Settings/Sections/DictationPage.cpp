@@ -65,7 +65,7 @@ SettingsFormSection* DictationPage::makeDictationSection()
 
     m_shortcutPicker = new QComboBox;
     m_shortcutPicker->setObjectName(QStringLiteral("shortcutPicker"));
-    fillPicker(m_shortcutPicker, allShortcutChoices());
+    fillPicker(m_shortcutPicker, offeredShortcutChoices());
     connect(m_shortcutPicker, &QComboBox::activated, this, [this, &draft](int index) {
         const auto shortcut = static_cast<LumoShortcutChoice>(m_shortcutPicker->itemData(index).toInt());
         draft.edit([shortcut](LumoSettingsDraft& edited) { edited.shortcut = shortcut; });
@@ -120,7 +120,7 @@ SettingsFormSection* DictationPage::makeVocabularySection()
         //: Settings section footer
         tr("Names, jargon, product terms, preferred spellings — one per line. Lumo nudges the speech "
            "engine to spell these correctly (Groq, OpenAI GPT-4o Transcribe, ElevenLabs). ElevenLabs caps "
-           "each entry at 20 characters and 50 entries; on-device WhisperKit and OpenAI Realtime ignore "
+           "each entry at 20 characters and 50 entries; on-device Whisper and OpenAI Realtime ignore "
            "them for now."));
     auto* editor = new VocabularyEditor(m_context.draft, vocabularyHeight);
     editor->setObjectName(QStringLiteral("vocabularyEditor"));
@@ -164,13 +164,28 @@ ToggleSwitch* DictationPage::makeDraftSwitch(const QString& objectName, bool Lum
 void DictationPage::showDraft()
 {
     const LumoSettingsDraft& draft = m_context.draft.draft();
-    showChoice(m_shortcutPicker, draft.shortcut);
+    showShortcut(draft.shortcut);
     m_recorder->setShortcut(draft.shortcut);
     showChoice(m_languagePicker, draft.language);
     for (const auto& [toggle, field] : std::as_const(m_draftSwitches)) {
         const QSignalBlocker blocker(toggle);
         toggle->setChecked(draft.*field);
     }
+}
+
+// A stored choice that is no longer offered (the function key) is shown as the one extra row at the end for
+// as long as it is the draft's, so the picker names what is stored; picking any other row removes it.
+void DictationPage::showShortcut(LumoShortcutChoice shortcut)
+{
+    const QSignalBlocker blocker(m_shortcutPicker);
+    const int offered = int(offeredShortcutChoices().size());
+    while (m_shortcutPicker->count() > offered) {
+        m_shortcutPicker->removeItem(m_shortcutPicker->count() - 1);
+    }
+    if (!offeredShortcutChoices().contains(shortcut)) {
+        fillPicker(m_shortcutPicker, QList<LumoShortcutChoice>{shortcut});
+    }
+    showChoice(m_shortcutPicker, shortcut);
 }
 
 void DictationPage::showAccess()

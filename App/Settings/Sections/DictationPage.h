@@ -29,6 +29,7 @@ private:
     QWidget* makeAccessRow();
     ToggleSwitch* makeDraftSwitch(const QString& objectName, bool LumoSettingsDraft::*field);
     void showDraft();
+    void showShortcut(LumoShortcutChoice shortcut);
     void showAccess();
     void setLaunchAtLogin(bool enabled);
     void showLaunchAtLogin();

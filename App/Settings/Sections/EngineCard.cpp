@@ -96,6 +96,10 @@ QList<EngineCard::Badge> EngineCard::badges() const
         //: Engine card badge: the provider's API key is there
         list.append({tr("Key ✓"), KMTheme::systemGreen});
         break;
+    case KeyStatus::notVerified:
+        //: Engine card badge: a key is there, but the provider did not accept it when it was checked
+        list.append({tr("Key not verified"), KMTheme::systemOrange});
+        break;
     case KeyStatus::missing:
         //: Engine card badge
         list.append({tr("Key missing"), KMTheme::systemOrange});

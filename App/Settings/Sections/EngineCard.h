@@ -12,7 +12,8 @@
 class EngineCard : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class KeyStatus { notNeeded, present, missing };
+    // notVerified: a key is there, but its check with the provider did not accept it.
+    enum class KeyStatus { notNeeded, present, notVerified, missing };
 
     struct Badge {
         QString text;

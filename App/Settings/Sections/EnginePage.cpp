@@ -8,6 +8,8 @@
 #include "Settings/Sections/VocabularyEditor.h"
 #include "Settings/Sections/WhisperKitModelSection.h"
 
+#include "Foundation/LinuxWording.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QSignalBlocker>
@@ -55,11 +57,7 @@ EnginePage::EnginePage(SettingsPageContext context, WhisperKitModelDownloads& do
     //: Engine page section header
     addSection(tr("Recommended"))->addRow(makeGrid(Tier::recommended));
     //: Engine page section header
-    addSection(
-        tr("Advanced integrations"),
-        //: Engine page section footer
-        tr("Most people use Groq or OpenAI. ElevenLabs and on-device Zizive are advanced — set them up "
-           "under the Advanced tab."))
+    addSection(tr("Advanced integrations"), LinuxWording::advancedIntegrationsFooter())
         ->addRow(makeGrid(Tier::advanced));
     m_modelSection->setObjectName(QStringLiteral("whisperKitModelSection"));
     addSection(m_modelSection);
@@ -75,6 +73,7 @@ EnginePage::EnginePage(SettingsPageContext context, WhisperKitModelDownloads& do
     showDraft();
     connect(&m_context.draft, &LumoSettingsDraftHolder::draftChanged, this, &EnginePage::showDraft);
     connect(&m_context.keys, &ApiKeyFields::keyTextChanged, this, &EnginePage::showKeyBadges);
+    connect(&m_context.keys, &ApiKeyFields::checkFinished, this, &EnginePage::showKeyBadges);
 }
 
 QList<LumoSpeechBackendChoice> EnginePage::engines(Tier tier)
@@ -228,9 +227,13 @@ void EnginePage::showKeyBadges()
         const std::optional<LumoCredentialProvider> provider = credentialProvider(card->backend());
         if (!provider) {
             card->setKeyStatus(EngineCard::KeyStatus::notNeeded);
+        } else if (!m_context.keys.hasKey(*provider)) {
+            card->setKeyStatus(EngineCard::KeyStatus::missing);
         } else {
-            card->setKeyStatus(m_context.keys.hasKey(*provider) ? EngineCard::KeyStatus::present
-                                                                : EngineCard::KeyStatus::missing);
+            // A key the provider just turned down is not shown as a working one.
+            card->setKeyStatus(m_context.keys.keyWorks(*provider) == false
+                                   ? EngineCard::KeyStatus::notVerified
+                                   : EngineCard::KeyStatus::present);
         }
     }
 }

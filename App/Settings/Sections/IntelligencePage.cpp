@@ -247,13 +247,9 @@ void IntelligencePage::showDefaultModel()
                       "running.")
                        .arg(ollamaAddress()),
                    KMTheme::systemGreen);
-    } else if (model->provider.isCLI()) {
-        showStatus(QStringLiteral("lock.fill"),
-                   //: Status under a command-line tool as default model; %1 is the tool's name
-                   tr("No key needed — uses your %1 subscription · slower.")
-                       .arg(DisplayTexts::displayTitle(model->provider)),
-                   KMTheme::systemGreen);
     }
+    // A command-line tool gets no status line: the picker's own note under it already says that no key is
+    // needed (and no lock: the tool sends the text to its vendor).
 }
 
 void IntelligencePage::showModes()

@@ -5,12 +5,14 @@
 #include "Foundation/LinuxWording.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 
 namespace {
@@ -138,9 +140,23 @@ LocalZiziveSection::LocalZiziveSection(QWidget* parent)
     showStatus();
 }
 
+QString LocalZiziveSection::setupScriptPath(const QString& programFolder)
+{
+    return QDir::cleanPath(programFolder +
+                           QStringLiteral("/" LUMO_SCRIPT_FOLDER_FROM_PROGRAM "/setup-zizive.sh"));
+}
+
 QString LocalZiziveSection::setupCommand()
 {
-    return QStringLiteral("bash scripts/setup-zizive.sh");
+    const QString path = setupScriptPath(QCoreApplication::applicationDirPath());
+    // Quoted for the shell only when it needs it (a space or a quote in the install folder).
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    const QString argument = plain.match(path).hasMatch()
+                                 ? path
+                                 : QLatin1Char('\'') +
+                                       QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                                       QLatin1Char('\'');
+    return QStringLiteral("bash ") + argument;
 }
 
 QString LocalZiziveSection::expectedPythonPath(const QUrl& hfHome)

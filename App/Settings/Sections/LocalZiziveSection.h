@@ -20,7 +20,10 @@ public:
     explicit LocalZiziveSection(QWidget* parent = nullptr);
 
     const LocalZiziveRuntimeStatus& status() const { return m_status; }
-    // The command the user runs in a terminal, from the folder that holds the script.
+    // The set-up script that ships with the application, found from the folder of the running program (the
+    // installed layout, relocatable with its prefix).
+    static QString setupScriptPath(const QString& programFolder);
+    // The command the user runs in a terminal, from any folder: bash and the script's full path.
     static QString setupCommand();
     // Where the setup script puts the interpreter, shown while none is found: two folders above the model
     // cache, then "zizive-venv/bin/python".

@@ -39,8 +39,7 @@ PrivacyPage::PrivacyPage(SettingsPageContext context, QWidget* parent)
     connect(m_keepRecent, &ToggleSwitch::toggled, this, [&draft](bool on) {
         draft.edit([on](LumoSettingsDraft& edited) { edited.keepRecentTranscript = on; });
     });
-    //: Settings switch
-    section->addLabeledRow(tr("Keep latest transcript visible in the menu bar"), m_keepRecent);
+    section->addLabeledRow(LinuxWording::keepRecentTranscriptInMenu(), m_keepRecent);
 
     m_historyLimit->setObjectName(QStringLiteral("historyLimitStepper"));
     connect(m_historyLimit, &QSpinBox::valueChanged, this, [&draft](int limit) {

@@ -9,6 +9,7 @@
 #include "Foundation/LinuxWording.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMessageBox>
@@ -47,8 +48,7 @@ WhisperKitModelSection::WhisperKitModelSection(LumoSettingsDraftHolder& draft,
                                                WhisperKitModelDownloads& downloads,
                                                WhisperKitWarmState warmState, RetryPrewarm onRetryPrewarm,
                                                QWidget* parent)
-    //: Settings section header
-    : SettingsFormSection(tr("WhisperKit model"), LinuxWording::whisperModelFooter(), parent)
+    : SettingsFormSection(LinuxWording::whisperModelHeader(), LinuxWording::whisperModelFooter(), parent)
     , m_draft(draft)
     , m_downloads(downloads)
     , m_warmState(std::move(warmState))
@@ -271,10 +271,12 @@ void WhisperKitModelSection::showState()
         }
     }
     m_status->setCurrentIndex(int(status));
-    // The stack is as tall as the page it shows, not as its tallest page.
+    // The stack is as large as the page it shows, not as its largest page: a hidden page's long line must
+    // not widen the section beyond the narrowest window.
     for (int index = 0; index < m_status->count(); ++index) {
-        m_status->widget(index)->setSizePolicy(
-            QSizePolicy::Preferred, index == int(status) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        const QSizePolicy::Policy policy =
+            index == int(status) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_status->widget(index)->setSizePolicy(policy, policy);
     }
     m_status->adjustSize();
 }
@@ -335,10 +337,17 @@ QWidget* WhisperKitModelSection::makePreparingPage()
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedSize(60, 6);
-    row->addWidget(busy);
-    row->addWidget(new TintedLabel(LinuxWording::whisperModelPreparing(), KMTheme::textMuted,
-                                   SettingsFormPage::captionFont()),
-                   1);
+    // Level with the first line of the text, which may wrap onto a second.
+    const int firstLineMiddle = (QFontMetrics(SettingsFormPage::captionFont()).height() - busy->height()) / 2;
+    auto* busyHolder = new QVBoxLayout;
+    busyHolder->setContentsMargins(0, firstLineMiddle, 0, 0);
+    busyHolder->addWidget(busy);
+    busyHolder->addStretch(1);
+    row->addLayout(busyHolder);
+    auto* text = new TintedLabel(LinuxWording::whisperModelPreparing(), KMTheme::textMuted,
+                                 SettingsFormPage::captionFont());
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
     return page(QStringLiteral("modelStatus.preparing"), row);
 }
 

@@ -4,6 +4,7 @@
 #include "Backends/OnDevice/WhisperKitEngine.h"
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/Graphemes.h"
+#include "Foundation/LinuxWording.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 
 #include <QElapsedTimer>
@@ -111,12 +112,13 @@ QString WhisperKitBackend::id() const
 
 QString WhisperKitBackend::displayName() const
 {
-    return QStringLiteral("Local WhisperKit (%1)").arg(m_model);
+    return QStringLiteral("Local ") + LinuxWording::whisperEngineName() +
+           QStringLiteral(" (%1)").arg(m_model);
 }
 
 QString WhisperKitBackend::shortName() const
 {
-    return QStringLiteral("WhisperKit");
+    return LinuxWording::whisperEngineName();
 }
 
 SpeechToTextBackendCapabilities WhisperKitBackend::capabilities() const

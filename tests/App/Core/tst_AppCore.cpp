@@ -22,6 +22,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -99,7 +100,7 @@ private Q_SLOTS:
     {
         const auto core = startCore();
         const QStringList lines = messages(*core);
-        QVERIFY(lines.value(0).startsWith(QStringLiteral("App started. Runtime identity: bundleID=")));
+        QVERIFY(lines.value(0).startsWith(QStringLiteral("App started. Runtime identity: desktopEntry=")));
         QCOMPARE(lines.value(1).left(12), QStringLiteral("Microphone: "));
         QVERIFY2(lines.value(1).endsWith(QStringLiteral(", permission=authorized")),
                  qPrintable(lines.value(1)));
@@ -108,6 +109,13 @@ private Q_SLOTS:
                                                 "backend=groqWhisper, paste=true, hud=true, "
                                                 "microphonePermission=authorized"));
         QVERIFY(lines.contains(QStringLiteral("History loaded. itemCount=0")));
+        QVERIFY(lines.contains(QStringLiteral("Keyboard access check (X display): granted=true")));
+        // The Diagnostics window shows these lines: in this desktop's words, one full stop at a time.
+        static const QRegularExpression foreign(
+            QStringLiteral("bundle|Accessibility|event tap|prompt=|\\.\\.(?!\\.)"));
+        for (const QString& line : lines) {
+            QVERIFY2(!foreign.match(line).hasMatch(), qPrintable(line));
+        }
         QCOMPARE(core->state().statusMessage(), QStringLiteral("Add a Groq API key in Settings"));
 
         // Every line is one line of the file, which only the user can read, in a folder only the user enters.
@@ -154,12 +162,15 @@ private Q_SLOTS:
         writeSettings([&](LumoAppSettings& settings) { settings.speechBackend = choice; });
         const auto core = startCore();
         const QString missing = variable + QStringLiteral(" not set (checked environment and .env)");
+        // The user reads what to do; the technical reason is the log's.
         QCOMPARE(core->state().statusMessage(), status);
-        QCOMPARE(core->state().lastError().value_or(QString()), missing);
+        QCOMPARE(core->state().lastError().value_or(QString()), status);
+        QCOMPARE(core->state().engineSetupProblem().value_or(QString()), status);
         QVERIFY(messages(*core).contains(logPrefix + missing));
         QVERIFY(!core->state().backend());
         QVERIFY(!core->state().dictationSession());
-        QVERIFY(!core->hotkeys().isInstalled());
+        // The key stays, so that a press can say what is missing.
+        QVERIFY(core->hotkeys().isInstalled());
     }
 
     void savedKeyBringsTheEngineUp()
@@ -174,7 +185,7 @@ private Q_SLOTS:
             QStringLiteral("Groq Whisper backend ready. API key source resolved without exposing key.")));
         QVERIFY(core->state().backend());
         QVERIFY(!core->state().lastError());
-        QCOMPARE(core->state().statusMessage(), QStringLiteral("Hold Super — Lumo is listening"));
+        QCOMPARE(core->state().statusMessage(), QStringLiteral("Hold Right Super — Lumo is listening"));
         QVERIFY(core->hotkeys().isInstalled());
 
         // The engine talks to the test's loopback root with the trimmed key.

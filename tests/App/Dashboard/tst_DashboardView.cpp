@@ -5,6 +5,7 @@
 // keyring items, hence the lock shared with the migration test.
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
+#include "Core/EngineConfigurator.h"
 #include "Dashboard/DashboardHeader.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/ModeChip.h"
@@ -17,11 +18,13 @@
 #include "Dashboard/UpdateBanner.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
+#include "Settings/SettingsDeepLink.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/LineClampLabel.h"
 #include "Theme/ProminentButton.h"
+#include "Theme/StatusPill.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/MainWindow.h"
 #include "Windows/WindowRouter.h"
@@ -226,27 +229,33 @@ private Q_SLOTS:
         QTest::addColumn<LumoShortcutChoice>("shortcut");
         QTest::addColumn<QStringList>("caps");
         QTest::addColumn<QString>("placeholder");
-        const QString super = QStringLiteral("Super");
-        const QString alt = QStringLiteral("Alt");
+        // Only one of the two Super (or Alt) keys works: every key is named with its side.
+        const QString rightSuper = QStringLiteral("Right Super");
+        const QString leftSuper = QStringLiteral("Left Super");
+        const QString rightAlt = QStringLiteral("Right Alt");
+        const QString leftAlt = QStringLiteral("Left Alt");
         const auto hold = [](const QString& keys) {
             return QStringLiteral("Click here, hold %1 and say hello to Lumo.").arg(keys);
         };
         using Choice = LumoShortcutChoice;
-        QTest::newRow("rightCommand") << Choice::rightCommand << QStringList{super} << hold(super);
-        QTest::newRow("leftCommand") << Choice::leftCommand << QStringList{super} << hold(super);
-        QTest::newRow("rightOption") << Choice::rightOption << QStringList{alt} << hold(alt);
-        QTest::newRow("leftOption") << Choice::leftOption << QStringList{alt} << hold(alt);
+        QTest::newRow("rightCommand") << Choice::rightCommand << QStringList{rightSuper} << hold(rightSuper);
+        QTest::newRow("leftCommand") << Choice::leftCommand << QStringList{leftSuper} << hold(leftSuper);
+        QTest::newRow("rightOption") << Choice::rightOption << QStringList{rightAlt} << hold(rightAlt);
+        QTest::newRow("leftOption") << Choice::leftOption << QStringList{leftAlt} << hold(leftAlt);
         QTest::newRow("functionKey") << Choice::functionKey << QStringList{QStringLiteral("fn")}
                                      << hold(QStringLiteral("fn"));
-        const QString both = QStringLiteral("Super+Alt");
         QTest::newRow("leftCommandLeftOption")
-            << Choice::leftCommandLeftOption << QStringList{super, alt} << hold(both);
+            << Choice::leftCommandLeftOption << QStringList{leftSuper, leftAlt}
+            << hold(QStringLiteral("Left Super + Left Alt"));
         QTest::newRow("leftCommandRightOption")
-            << Choice::leftCommandRightOption << QStringList{super, alt} << hold(both);
+            << Choice::leftCommandRightOption << QStringList{leftSuper, rightAlt}
+            << hold(QStringLiteral("Left Super + Right Alt"));
         QTest::newRow("rightCommandLeftOption")
-            << Choice::rightCommandLeftOption << QStringList{super, alt} << hold(both);
+            << Choice::rightCommandLeftOption << QStringList{rightSuper, leftAlt}
+            << hold(QStringLiteral("Right Super + Left Alt"));
         QTest::newRow("rightCommandRightOption")
-            << Choice::rightCommandRightOption << QStringList{super, alt} << hold(both);
+            << Choice::rightCommandRightOption << QStringList{rightSuper, rightAlt}
+            << hold(QStringLiteral("Right Super + Right Alt"));
     }
 
     void keyCapsAndPlaceholderNameTheShortcutsKeys()
@@ -302,6 +311,41 @@ private Q_SLOTS:
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
+    // An engine that cannot be configured says what is missing in the user's words, once, with the way to
+    // the settings page that mends it.
+    void aMissingEngineSaysWhatToDoWithTheWayToTheSettings_data()
+    {
+        QTest::addColumn<LumoSpeechBackendChoice>("engine");
+        QTest::addColumn<LumoSettingsSection>("page");
+        QTest::newRow("a key") << LumoSpeechBackendChoice::groqWhisper << LumoSettingsSection::engine;
+        QTest::newRow("the Zizive runtime")
+            << LumoSpeechBackendChoice::localZizive << LumoSettingsSection::advanced;
+    }
+
+    void aMissingEngineSaysWhatToDoWithTheWayToTheSettings()
+    {
+        QFETCH(LumoSpeechBackendChoice, engine);
+        QFETCH(LumoSettingsSection, page);
+        LumoAppSettings settings = state().settings();
+        settings.speechBackend = engine;
+        applySettings(settings);
+        state().setMicrophonePermissionStatus(QStringLiteral("authorized"));
+        QVERIFY(m_core->engine().configureBackend() == false);
+        const std::optional<QString> problem = state().engineSetupProblem();
+        QVERIFY(problem);
+        QVERIFY(showView());
+        PermissionWarnings* warnings = m_view->warnings();
+        QVERIFY(warnings->isVisible());
+        QVERIFY(warnings->engineRow()->isVisible());
+        QCOMPARE(warnings->engineRow()->findChild<StatusPill*>()->text(), *problem);
+        // Not a second time as a raw last error.
+        QVERIFY(!warnings->errorLabel()->isVisible());
+
+        QTest::mouseClick(warnings->engineSettingsButton(), Qt::LeftButton);
+        QCOMPARE(m_settingsOpened, 1);
+        QCOMPARE(SettingsDeepLink::consumePending(), std::optional(page));
+    }
+
     void keyboardAccessIsCheckedOnShowAndGrantGoesThroughTheReload()
     {
         m_access = false;
@@ -321,9 +365,9 @@ private Q_SLOTS:
         const auto session = state().dictationSession();
         QTest::mouseClick(m_view->warnings()->grantButton(), Qt::LeftButton);
         QStringList log = logMessages(state());
-        QVERIFY(log.contains(QStringLiteral("User requested Accessibility permission check")));
+        QVERIFY(log.contains(QStringLiteral("User asked to check the keyboard access")));
         QVERIFY(log.contains(
-            QStringLiteral("Accessibility is granted; installing hotkey from permission check")));
+            QStringLiteral("Keyboard access is there; installing the dictation key from the check")));
         QVERIFY(log.contains(QStringLiteral("Configuration reload deferred — dictation in progress")));
         QVERIFY(!log.contains(QStringLiteral("Reloading configuration")));
         QCOMPARE(state().dictationSession(), session);

@@ -158,6 +158,28 @@ private Q_SLOTS:
         QVERIFY(topVisibleRow(*view).endsWith(QStringLiteral(" newest")));
     }
 
+    // A window opened on a long log shows the newest lines at the top, with no caret among them, and the
+    // keys still scroll it.
+    void opensAtTheNewestLines()
+    {
+        m_window.reset();
+        logLines(120, QStringLiteral("line"));
+        m_window = std::make_unique<DiagnosticsWindow>(*m_state, *m_log);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        DiagnosticsLogView* view = m_window->logView();
+        view->setFocus();
+        QApplication::processEvents();
+        QScrollBar* bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->minimum());
+        QVERIFY2(topVisibleRow(*view).endsWith(QStringLiteral(" line 119")),
+                 qPrintable(topVisibleRow(*view)));
+        QVERIFY(!(view->textInteractionFlags() & Qt::TextSelectableByKeyboard));
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QVERIFY(bar->value() > bar->minimum());
+    }
+
     void theFilePathIsElidedInTheMiddle()
     {
         ElidedLabel* path = m_window->pathLabel();

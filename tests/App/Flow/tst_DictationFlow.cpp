@@ -10,8 +10,11 @@
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
+#include "Core/HotkeyInstaller.h"
 #include "Core/SettingsOperations.h"
 #include "Flow/DictationFlow.h"
+#include "HUD/RecordingHUDPanel.h"
+#include "HUD/RecordingHUDView.h"
 #include "Settings/LumoDefaultsKeys.h"
 
 #include "AsyncTest.h"
@@ -26,6 +29,7 @@
 
 #include "Platform/UserDefaults.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -225,6 +229,37 @@ private Q_SLOTS:
         m_home.reset();
     }
 
+    // Without a key the dictation key still answers: the HUD says which key is missing and offers the engine
+    // page, the failure sound plays, and nothing is recorded.
+    void aPressWithoutAnEngineSaysWhatIsMissing()
+    {
+        qunsetenv("GROQ_API_KEY");
+        startCore();
+        const QString missing = QStringLiteral("Add a Groq API key in Settings");
+        QCOMPARE(state().engineSetupProblem(), missing);
+        QVERIFY(m_core->hotkeys().isInstalled());
+        std::optional<LumoSettingsSection> opened;
+        m_core->services().hudController->onOpenSettings = [&opened](LumoSettingsSection section) {
+            opened = section;
+        };
+
+        m_flow->beginDictationInteraction();
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::error(missing, LumoSettingsSection::engine));
+        RecordingHUDPanel* panel = m_core->services().hudController->panel();
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(m_sounds->played, (QList<std::pair<EventSound, double>>{{EventSound::failed, 0.25}}));
+        m_flow->endDictationInteraction();
+        QCOMPARE(m_microphone.starts, 0);
+        QVERIFY(!state().isDictationActive());
+        QVERIFY(state().historyItems().isEmpty());
+        QCOMPARE(state().statusMessage(), missing);
+
+        auto* settings = panel->view()->findChild<QAbstractButton*>(QStringLiteral("openSettingsButton"));
+        QVERIFY(settings && settings->isVisible());
+        settings->click();
+        QCOMPARE(opened, std::optional(LumoSettingsSection::engine));
+    }
+
     void completedDictationIsPastedRecordedAndTheClipboardComesBack()
     {
         startCore();
@@ -244,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(item.modeName, QStringLiteral("Raw"));
         QCOMPARE(item.backend, QStringLiteral("groq-whisper-large-v3"));
         QCOMPARE(state().lastTranscript(), QStringLiteral("Hello from the test."));
-        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Super — Lumo is listening"));
+        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Right Super — Lumo is listening"));
         QCOMPARE(hud().phase(), RecordingHUDState::Phase::inserted(4));
         QCOMPARE(m_sounds->played, (QList<std::pair<EventSound, double>>{{EventSound::recordingStarted, 0.25},
                                                                          {EventSound::completed, 0.3}}));
@@ -305,25 +340,49 @@ private Q_SLOTS:
         QVERIFY(logged(QStringLiteral("Dictation completed with empty transcript")));
     }
 
+    // The user text says the recording was kept and where to look; the log line says where it is, in one
+    // sentence per thought (a description that ends in a full stop gets no second one).
+    void failedTranscriptionKeepsTheAudio_data()
+    {
+        QTest::addColumn<ScriptedResponse>("response");
+        QTest::addColumn<QString>("userText");
+        QTest::addColumn<QString>("logStart");
+        const QString kept = QStringLiteral(" Your recording was kept: the Diagnostics window shows where.");
+        QTest::newRow("server error")
+            << ScriptedResponse::json(500,
+                                      R"({"error":{"message":"internal failure, token sk-secret-4711"}})")
+            << QStringLiteral("The transcription service had a problem. Try again in a moment.") + kept
+            << QStringLiteral("Transcription failed: Groq Whisper HTTP 500: <");
+        ScriptedResponse reset;
+        reset.resetAfterRequest = true;
+        QTest::newRow("connection lost")
+            << reset
+            << QStringLiteral(
+                   "No connection to the transcription service. Check your internet and try again.") +
+                   kept
+            << QStringLiteral(
+                   "Transcription failed: The network connection was lost. Captured audio kept at ");
+    }
+
     void failedTranscriptionKeepsTheAudio()
     {
-        m_transcription =
-            ScriptedResponse::json(500, R"({"error":{"message":"internal failure, token sk-secret-4711"}})");
+        QFETCH(ScriptedResponse, response);
+        QFETCH(QString, userText);
+        QFETCH(QString, logStart);
+        m_transcription = response;
         startCore();
         QVERIFY(press());
         QVERIFY(release());
-        const QString server =
-            QStringLiteral("The transcription service had a problem. Try again in a moment.");
-        QCOMPARE(state().lastError(), server);
+        QCOMPARE(state().lastError(), userText);
         QCOMPARE(state().statusMessage(), QStringLiteral("Something went wrong"));
-        QCOMPARE(hud().phase(), RecordingHUDState::Phase::error(server));
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::error(userText));
         QCOMPARE(m_sounds->played.constLast(), (std::pair<EventSound, double>{EventSound::failed, 0.25}));
         QVERIFY(m_keys->pasted.isEmpty());
 
         const QStringList failures = messages().filter(QStringLiteral("Transcription failed: "));
         QCOMPARE(failures.size(), 1);
-        const QString prefix = QStringLiteral("Transcription failed: Groq Whisper HTTP 500: <");
-        QVERIFY2(failures.constFirst().startsWith(prefix), qPrintable(failures.constFirst()));
+        QVERIFY2(failures.constFirst().startsWith(logStart), qPrintable(failures.constFirst()));
+        QVERIFY2(!failures.constFirst().contains(QStringLiteral("..")), qPrintable(failures.constFirst()));
         const QString kept = QStringLiteral(". Captured audio kept at ");
         const QString path = failures.constFirst().mid(failures.constFirst().indexOf(kept) + kept.size());
         QCOMPARE(
@@ -333,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(wav.open(QIODevice::ReadOnly));
         QCOMPARE(wav.readAll().mid(44), m_microphone.audio);
         QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-4711")));
-        QVERIFY(logged(QStringLiteral("Dictation failed: ") + server));
+        QVERIFY(logged(QStringLiteral("Dictation failed: ") + userText));
     }
 
     // Esc while the text is forged stops the request, and nothing of that dictation is ever pasted; the next
@@ -347,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(m_server.waitForRequests(1, limitMs));
         m_flow->handleKeyWhileDictating(escape);
         QVERIFY(!state().isTranscribing());
-        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Super — Lumo is listening"));
+        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Right Super — Lumo is listening"));
         QCOMPARE(hud().phase(), RecordingHUDState::Phase::cancelled());
         QVERIFY(logged(QStringLiteral("Dictation cancelled during forging")));
         QVERIFY(QTest::qWaitFor([this] { return m_server.openConnections() == 0; }, limitMs));

@@ -8,9 +8,9 @@
 
 namespace {
 const QString kept = QStringLiteral("/home/user/.local/share/lumo/recovered-audio/dictation-x.wav");
-const QString genericKept =
-    QStringLiteral("Transcription failed, but your audio was kept and can be recovered. Please try again.");
+const QString keptNote = QStringLiteral(" Your recording was kept: the Diagnostics window shows where.");
 const QString genericLost = QStringLiteral("Transcription failed. Please try again.");
+const QString genericKept = genericLost + keptNote;
 
 template <typename E> std::exception_ptr error(E value)
 {
@@ -29,23 +29,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("recovered");
         QTest::addColumn<QString>("text");
         QTest::newRow("401") << error(GroqWhisperError::httpError(401, "bad key")) << true
-                             << "Your API key was rejected. Check it under Settings › Engine.";
+                             << "Your API key was rejected. Check it under Settings › Engine." + keptNote;
         QTest::newRow("429 quota")
             << error(GroqWhisperError::httpError(429, R"({"error":"insufficient_quota"})")) << true
             << "Your account is out of credit. Add billing with your provider, then try "
-               "again.";
+               "again." +
+                   keptNote;
         QTest::newRow("429") << error(GroqWhisperError::httpError(429, "slow down")) << true
-                             << "Too many requests right now. Wait a moment and try again.";
+                             << "Too many requests right now. Wait a moment and try again." + keptNote;
         QTest::newRow("403")
             << error(GroqWhisperError::httpError(403, "forbidden")) << true
             << "Your account can't use this engine's model. Pick another engine under Settings "
-               "› Engine.";
+               "› Engine." +
+                   keptNote;
         QTest::newRow("no connection")
             << error(TransportError(TransportError::Kind::cannotConnectToHost)) << true
             << "No connection to the transcription service. Check your internet and "
-               "try again.";
-        QTest::newRow("500, audio kept") << error(GroqWhisperError::httpError(500, "secret body")) << true
-                                         << "The transcription service had a problem. Try again in a moment.";
+               "try again." +
+                   keptNote;
+        const QString server =
+            QStringLiteral("The transcription service had a problem. Try again in a moment.");
+        QTest::newRow("500, audio kept")
+            << error(GroqWhisperError::httpError(500, "secret body")) << true << server + keptNote;
+        QTest::newRow("500, nothing kept")
+            << error(GroqWhisperError::httpError(500, "secret body")) << false << server;
         QTest::newRow("418, audio kept")
             << error(GroqWhisperError::httpError(418, "teapot")) << true << genericKept;
         QTest::newRow("418, nothing kept")
@@ -62,7 +69,7 @@ private Q_SLOTS:
         const DictationTranscriptionFailure failure(underlying,
                                                     recovered ? std::optional(kept) : std::nullopt);
         QCOMPARE(failure.description(), text);
-        // Where the audio went is the log's business, never the user text's.
+        // The path itself is the log's business, never the user text's: the text only says where to look.
         QVERIFY(!failure.description().contains(kept));
     }
 };

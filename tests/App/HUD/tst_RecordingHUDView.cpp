@@ -4,6 +4,7 @@
 #include "HUD/WaveformView.h"
 #include "Theme/EmberGlow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -237,6 +238,39 @@ private Q_SLOTS:
         QCOMPARE(EmberGlow::of(part<QWidget>(view, "card"))->isActive(), middle == QLatin1String("waveform"));
     }
 
+    // An error reads to its end in the card: the kept recording's line is not cut off. One that a settings
+    // page mends offers "Open Settings", which asks for that page.
+    void errorsReadToTheirEndAndOfferTheirSettings()
+    {
+        RecordingHUDState state;
+        std::optional<LumoSettingsSection> asked;
+        RecordingHUDView view(&state, {});
+        view.setOnOpenSettings([&asked](LumoSettingsSection section) { asked = section; });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const QString kept =
+            QStringLiteral("No connection to the transcription service. Check your internet and "
+                           "try again. Your recording was kept: the Diagnostics window shows "
+                           "where.");
+        state.setPhase(Phase::error(kept));
+        QApplication::processEvents();
+        auto* message = part<HUDText>(view, "message");
+        QVERIFY2(message->visibleLines().join(u' ').endsWith(QStringLiteral("shows where.")),
+                 qPrintable(message->visibleLines().join(u'|')));
+        QVERIFY(message->geometry().bottom() <= view.height());
+        QVERIFY(!shows(view, "openSettingsButton"));
+
+        state.setPhase(
+            Phase::error(QStringLiteral("Add a Groq API key in Settings"), LumoSettingsSection::engine));
+        QApplication::processEvents();
+        QVERIFY(shows(view, "openSettingsButton"));
+        auto* button = part<QAbstractButton>(view, "openSettingsButton");
+        QVERIFY(button->geometry().bottom() <= view.height());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(asked, std::optional(LumoSettingsSection::engine));
+    }
+
     void levelsReachTheWaveform()
     {
         RecordingHUDState state;
@@ -321,11 +355,13 @@ private Q_SLOTS:
         QTRY_COMPARE(elapsed->visibleLines(), QStringList(QStringLiteral("10:00")));
     }
 
+    // An inserted text's preview shares the card with the chips: two lines at most.
     void messageKeepsTwoLines()
     {
         RecordingHUDState state;
         RecordingHUDView view(&state, {});
-        state.setPhase(Phase::error(QString(30, QChar('x')).append(QStringLiteral(" word")).repeated(8)));
+        state.setTranscriptPreview(QString(30, QChar('x')).append(QStringLiteral(" word")).repeated(8));
+        state.setPhase(Phase::inserted(8));
         auto* message = part<HUDText>(view, "message");
         message->resize(284, 30);
         const QStringList lines = message->visibleLines();

@@ -5,11 +5,14 @@
 // former product's keyring items, hence the lock shared with the other tests that start a core.
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
+#include "Onboarding/EmbeddedSettingsForm.h"
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingControls.h"
+#include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingViewState.h"
+#include "Onboarding/SlidingStackedWidget.h"
 #include "Onboarding/Steps/EngineStep.h"
 #include "Onboarding/Steps/SetupStep.h"
 #include "Settings/LumoDefaultsKeys.h"
@@ -33,10 +36,14 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,7 +82,33 @@ ScriptedResponse throttled()
 }
 } // namespace
 
+// Records what a page holds the moment it comes on screen, and every download question that opens.
+class ShowWatcher : public QObject {
+public:
+    QWidget* watched = nullptr;
+    QString titleWhenShown;
+    bool keyFieldWhenShown = false;
+    int questionsShown = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show) {
+            return false;
+        }
+        if (object == watched && titleWhenShown.isEmpty()) {
+            titleWhenShown = watched->findChild<OnboardingStepHeader*>()->title();
+            keyFieldWhenShown = watched->findChild<QLineEdit*>(QStringLiteral("apiKeyField")) != nullptr;
+        }
+        if (object->objectName() == QLatin1String("whisperKitDownloadQuestion")) {
+            ++questionsShown;
+        }
+        return false;
+    }
+};
+
 Q_DECLARE_METATYPE(OnboardingStep)
+Q_DECLARE_METATYPE(ScriptedResponse)
 
 class OnboardingFlowTest : public QObject {
     Q_OBJECT
@@ -84,6 +117,8 @@ class OnboardingFlowTest : public QObject {
     QString m_service;
     RunningCore m_core;
     std::unique_ptr<HttpTestServer> m_hub;
+    // Groq's key check, on the loopback interface: no test of the guide reaches the provider.
+    std::unique_ptr<HttpTestServer> m_provider;
     std::unique_ptr<WhisperKitModelDownloads> m_downloads;
 
     // The guide as the main window builds it, shown, with immediate transitions.
@@ -118,6 +153,9 @@ private Q_SLOTS:
                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         m_core = startCore(m_service);
         m_hub = std::make_unique<HttpTestServer>();
+        m_provider = std::make_unique<HttpTestServer>();
+        m_provider->setDefaultResponse(ScriptedResponse::json(200, "{}"));
+        qputenv("LUMO_GROQ_API_ROOT", m_provider->baseUrl().toString().toUtf8());
         WhisperKitModelDownloads::Source source;
         source.models = {testModel};
         source.file = [](const QString& model) -> std::optional<WhisperModelFile> {
@@ -140,6 +178,8 @@ private Q_SLOTS:
     {
         m_downloads.reset();
         m_hub.reset();
+        m_provider.reset();
+        qunsetenv("LUMO_GROQ_API_ROOT");
         m_core.reset();
         for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
             Keyring::remove(m_service, LumoCredentialProviders::account(provider));
@@ -203,7 +243,9 @@ private Q_SLOTS:
         QCOMPARE(notifications.count(), 0);
     }
 
-    void returnPressesThePrimaryOnlyWhenEnabled()
+    // Return in the key field saves the key (and stays, so the check's answer is seen); anywhere else it
+    // presses the primary button, once that is enabled.
+    void returnSavesTheKeyAndThenPressesThePrimary()
     {
         chooseEngine(LumoSpeechBackendChoice::groqWhisper);
         const auto view = makeGuide();
@@ -215,16 +257,115 @@ private Q_SLOTS:
         QVERIFY(!completed());
 
         QTest::keyClicks(field, QStringLiteral("  ") + groqKey + QStringLiteral(" "));
-        child<QPushButton>(*view, QStringLiteral("saveKeyButton"))->click();
+        QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(Keyring::read(m_service, LumoCredentialProviders::account(LumoCredentialProvider::groq)),
                  groqKey.toUtf8());
+        QCOMPARE(view->step(), OnboardingStep::setup);
         QVERIFY(view->controls()->primaryButton()->isEnabled());
         QCOMPARE(field->text(), QStringLiteral("  ") + groqKey + QStringLiteral(" "));
-        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(view->controls()->primaryButton(), Qt::Key_Return);
         QVERIFY(view->step() != OnboardingStep::setup || completed());
         // Esc belongs to the dictation: the guide leaves it alone.
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QVERIFY(view->step() != OnboardingStep::welcome);
+    }
+
+    // A saved key is checked with its provider: the tick and the recap's "Everything is connected." come
+    // only once the provider has accepted it; until then (and when it refuses) the key is only saved.
+    void theTickWaitsForTheProvider_data()
+    {
+        QTest::addColumn<ScriptedResponse>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << ScriptedResponse::json(200, "{}") << QStringLiteral("Key ✓ — works")
+                                  << true;
+        QTest::newRow("refused") << ScriptedResponse::json(401, "{}")
+                                 << QStringLiteral("Key rejected — check it") << false;
+        QTest::newRow("provider error")
+            << ScriptedResponse{503, {}, {}} << QStringLiteral("Provider error — try again later") << false;
+    }
+    void theTickWaitsForTheProvider()
+    {
+        QFETCH(ScriptedResponse, answer);
+        QFETCH(QString, status);
+        QFETCH(bool, accepted);
+        m_provider->setHandler([answer](const RecordedRequest&) { return answer; });
+        chooseEngine(LumoSpeechBackendChoice::groqWhisper);
+        const auto view = makeGuide();
+        view->goTo(OnboardingStep::setup);
+        auto* field = child<QLineEdit>(*view, QStringLiteral("apiKeyField"));
+        auto* tick = child<QWidget>(*view, QStringLiteral("keyPresentMark"));
+        auto* checkStatus = child<QLabel>(*view, QStringLiteral("keyCheckStatus"));
+        QTest::keyClicks(field, groqKey);
+        child<QPushButton>(*view, QStringLiteral("saveKeyButton"))->click();
+        QVERIFY(!tick->isVisible());
+        QCOMPARE(checkStatus->text(), QStringLiteral("Saved — checking key …"));
+        QVERIFY(view->controls()->primaryButton()->isEnabled());
+
+        QTRY_COMPARE_WITH_TIMEOUT(checkStatus->text(), status, waitMs);
+        QCOMPARE(m_provider->requests().size(), 1);
+        QCOMPARE(m_provider->requests().constFirst().header("authorization"), ("Bearer " + groqKey).toUtf8());
+        QCOMPARE(tick->isVisible(), accepted);
+        auto* engines = static_cast<EngineStep*>(view->page(OnboardingStep::engine));
+        QCOMPARE(engines->card(LumoSpeechBackendChoice::groqWhisper)
+                     ->badgeTexts()
+                     .contains(QStringLiteral("Key ✓")),
+                 accepted);
+
+        view->goTo(OnboardingStep::ready);
+        QCOMPARE(child<QLabel>(*view, QStringLiteral("readySubline"))->text(),
+                 accepted ? QStringLiteral("Everything is connected. Let us hear your voice.")
+                          : QStringLiteral("Your key is saved but not checked yet. Let us hear your voice."));
+    }
+
+    // The setup step slides in built for the engine chosen: on a first run with Groq it comes on screen as
+    // "Add your key", never as the on-device model's page, whose download question therefore never opens.
+    void theSetupStepSlidesInForTheChosenEngine()
+    {
+        chooseEngine(LumoSpeechBackendChoice::groqWhisper);
+        const auto view = makeGuide();
+        view->setTransitionDuration(300);
+        view->goTo(OnboardingStep::engine);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->findChild<SlidingStackedWidget*>()->isSliding(), waitMs);
+
+        ShowWatcher watcher;
+        watcher.watched = view->page(OnboardingStep::setup);
+        qApp->installEventFilter(&watcher);
+        view->controls()->primaryButton()->click();
+        qApp->removeEventFilter(&watcher);
+        QCOMPARE(view->step(), OnboardingStep::setup);
+        QCOMPARE(watcher.titleWhenShown, QStringLiteral("Add your key"));
+        QVERIFY(watcher.keyFieldWhenShown);
+        QCOMPARE(watcher.questionsShown, 0);
+        QVERIFY(view->findChildren<QWidget*>(QStringLiteral("whisperKitDownloadQuestion")).isEmpty());
+    }
+
+    // In the guide's smallest size the on-device model's section fits its form: the picker, "Download" and
+    // the footer are all there, nothing cut at the side.
+    void theModelSectionFitsTheSmallestGuide()
+    {
+        chooseEngine(LumoSpeechBackendChoice::localWhisperKit);
+        const auto view = makeGuide();
+        view->resize(view->minimumSize());
+        view->goTo(OnboardingStep::setup);
+        if (auto* asked = view->findChild<QMessageBox*>(QStringLiteral("whisperKitDownloadQuestion"))) {
+            asked->done(QMessageBox::Cancel);
+        }
+        QApplication::processEvents();
+        auto* form = view->page(OnboardingStep::setup)->findChild<EmbeddedSettingsForm*>();
+        QVERIFY(form);
+        auto* area = form->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QVERIFY2(area->widget()->minimumSizeHint().width() <= area->viewport()->width(),
+                 qPrintable(QStringLiteral("the form needs %1 of %2")
+                                .arg(area->widget()->minimumSizeHint().width())
+                                .arg(area->viewport()->width())));
+        for (const char* name : {"whisperKitModelPicker", "downloadModelButton"}) {
+            auto* widget = child<QWidget>(*form, QString::fromLatin1(name));
+            QVERIFY2(widget->mapTo(area->viewport(), QPoint(widget->width(), 0)).x() <=
+                         area->viewport()->width(),
+                     name);
+        }
     }
 
     // Where a key can come from, and what the key entry shows for each.
@@ -263,7 +404,8 @@ private Q_SLOTS:
         view->controls()->primaryButton()->click();
         QCOMPARE(view->step(), OnboardingStep::setup);
         QTEST(child<QLineEdit>(*view, QStringLiteral("apiKeyField"))->text(), "fieldText");
-        QCOMPARE(child<QWidget>(*view, QStringLiteral("keyPresentMark"))->isVisible(), ready);
+        // A key found but not checked in the guide gets no tick: only the provider's yes gives one.
+        QVERIFY(!child<QWidget>(*view, QStringLiteral("keyPresentMark"))->isVisible());
         QCOMPARE(child<QWidget>(*view, QStringLiteral("keyHint"))->isVisible(), !ready);
         QCOMPARE(child<QPushButton>(*view, QStringLiteral("saveKeyButton"))->isEnabled(),
                  source == "keyring");

@@ -13,11 +13,13 @@
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/AIStep.h"
 #include "Onboarding/Steps/CleanupModelRules.h"
+#include "Onboarding/Steps/EngineStep.h"
 #include "Onboarding/Steps/ModeExampleView.h"
 #include "Onboarding/Steps/ModeStep.h"
 #include "Onboarding/Steps/ReadyStep.h"
 #include "Onboarding/Steps/TryItField.h"
 #include "Onboarding/Steps/TryItStep.h"
+#include "Settings/FullyLocalChain.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/LumoSettingsStore.h"
@@ -32,9 +34,12 @@
 #include "TemporaryHome.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +49,7 @@ Q_DECLARE_METATYPE(LumoSpeechBackendChoice)
 Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(std::optional<LLMSelection>)
 Q_DECLARE_METATYPE(CleanupModelRules::Surroundings)
+Q_DECLARE_METATYPE(OnboardingStep)
 
 namespace {
 const QStringList keyVariables{u"ELEVENLABS_API_KEY"_s, u"GROQ_API_KEY"_s, u"OPENAI_API_KEY"_s,
@@ -62,6 +68,10 @@ CleanupModelRules::Surroundings surroundings(QList<LumoCLITool> tools, QList<Lum
     return {std::move(tools), [keys](LumoCredentialProvider provider) { return keys.contains(provider); },
             ollama, std::move(endpoints)};
 }
+
+const CustomLLMEndpoint networkEndpoint{QUuid::createUuid(), u"DGX"_s, u"http://dgx.local:11434/v1"_s, false};
+const CustomLLMEndpoint loopbackEndpoint{QUuid::createUuid(), u"Here"_s, u"http://127.0.0.1:8080/v1"_s,
+                                         false};
 } // namespace
 
 class OnboardingLastStepsTest : public QObject {
@@ -270,6 +280,8 @@ private Q_SLOTS:
         QCOMPARE(CleanupModelRules::aiReady(selection, surroundings), ready);
     }
 
+    // The same rule as the privacy page's badge: a command-line tool sends the text to its vendor, and an
+    // endpoint counts only on the loopback interface.
     void isFullyLocal_data()
     {
         QTest::addColumn<LumoSpeechBackendChoice>("engine");
@@ -277,7 +289,6 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<LLMSelection>>("model");
         QTest::addColumn<bool>("fullyLocal");
         const auto groq = std::optional(LLMSelection{LLMProvider::groq(), u"m"_s});
-        const auto custom = std::optional(LLMSelection{LLMProvider::custom(QUuid::createUuid()), u"m"_s});
         const auto local = LumoSpeechBackendChoice::localWhisperKit;
         QTest::newRow("local, Raw, Groq") << local << DictationMode::rawModeID() << groq << true;
         QTest::newRow("local, Clean, Groq") << local << DictationMode::cleanModeID() << groq << false;
@@ -288,8 +299,19 @@ private Q_SLOTS:
             << std::optional(LLMSelection{LLMProvider::ollama(), u"gemma3"_s}) << true;
         QTest::newRow("local, Clean, codex")
             << local << DictationMode::cleanModeID()
-            << std::optional(LLMSelection{LLMProvider::codexCLI(QString()), u"gpt-5.5"_s}) << true;
-        QTest::newRow("local, Clean, endpoint") << local << DictationMode::cleanModeID() << custom << false;
+            << std::optional(LLMSelection{LLMProvider::codexCLI(QString()), u"gpt-5.5"_s}) << false;
+        QTest::newRow("local, Clean, claude")
+            << local << DictationMode::cleanModeID()
+            << std::optional(LLMSelection{LLMProvider::claudeCLI(u"haiku"_s), u"haiku"_s}) << false;
+        QTest::newRow("local, Clean, endpoint on the network")
+            << local << DictationMode::cleanModeID()
+            << std::optional(LLMSelection{LLMProvider::custom(networkEndpoint.id), u"m"_s}) << false;
+        QTest::newRow("local, Clean, endpoint on this computer")
+            << local << DictationMode::cleanModeID()
+            << std::optional(LLMSelection{LLMProvider::custom(loopbackEndpoint.id), u"m"_s}) << true;
+        QTest::newRow("local, Clean, endpoint gone")
+            << local << DictationMode::cleanModeID()
+            << std::optional(LLMSelection{LLMProvider::custom(QUuid::createUuid()), u"m"_s}) << false;
         QTest::newRow("cloud, Raw") << LumoSpeechBackendChoice::groqWhisper << DictationMode::rawModeID()
                                     << std::optional<LLMSelection>() << false;
     }
@@ -300,7 +322,20 @@ private Q_SLOTS:
         QFETCH(QUuid, mode);
         QFETCH(std::optional<LLMSelection>, model);
         QFETCH(bool, fullyLocal);
-        QCOMPARE(CleanupModelRules::isFullyLocal(engine, mode, model), fullyLocal);
+        const QList<CustomLLMEndpoint> endpoints{networkEndpoint, loopbackEndpoint};
+        QCOMPARE(CleanupModelRules::isFullyLocal(engine, mode, model, endpoints), fullyLocal);
+        // The privacy page says the same of the record these choices make, where its rule applies (a model
+        // is set and the mode uses it).
+        if (model && mode != DictationMode::rawModeID()) {
+            LumoSettingsValues settings = LumoAppSettings::defaults();
+            settings.speechBackend = engine;
+            settings.defaultLLM = model;
+            settings.customEndpoints = endpoints;
+            for (DictationMode& each : settings.modes) {
+                each.llm.reset();
+            }
+            QCOMPARE(FullyLocalChain::holds(settings), fullyLocal);
+        }
     }
 
     // The note under the picker and the section's footer, as the step shows them.
@@ -321,10 +356,10 @@ private Q_SLOTS:
             << std::optional(LLMSelection{LLMProvider::ollama(), u"gemma3"_s}) << std::optional(true)
             << u"On this computer or your network — e.g. your DGX. Nothing goes to the cloud."_s
             << u"Ollama is reachable — recommended for a fully private setup. Groq is free if you'd rather use a key."_s;
+        // The picker's note says that no key is needed; the step adds no second line.
         QTest::newRow("claude missing")
             << std::optional(LLMSelection{LLMProvider::claudeCLI(u"haiku"_s), u"haiku"_s})
-            << std::optional<bool>()
-            << u"No key needed — uses your Claude Code (CLI) subscription · slower."_s << groqFirst;
+            << std::optional<bool>() << QString() << groqFirst;
     }
 
     void languageModelStepTexts()
@@ -338,6 +373,11 @@ private Q_SLOTS:
         AIStep step(*m_viewState);
         QCOMPARE(step.noteText(), note);
         QCOMPARE(step.footerText(), footer);
+        const qsizetype noKeyNeeded =
+            std::ranges::count_if(step.findChildren<QLabel*>(), [&step](QLabel* label) {
+                return label->isVisibleTo(&step) && label->text().startsWith(u"No key needed"_s);
+            });
+        QCOMPARE(noKeyNeeded, model && model->provider.isCLI() ? 1 : 0);
     }
 
     void cleanupTitle_data()
@@ -366,7 +406,7 @@ private Q_SLOTS:
             settings.shortcut = LumoShortcutChoice::rightCommandLeftOption;
         });
         QCOMPARE(ReadyStep::cleanupTitle(state().settings()), title);
-        QCOMPARE(step.recapTexts(), (QStringList{u"Groq Whisper"_s, title, u"Super+Alt"_s}));
+        QCOMPARE(step.recapTexts(), (QStringList{u"Groq Whisper"_s, title, u"Right Super + Left Alt"_s}));
     }
 
     // Only a new, non-empty last transcript of the application counts, whatever the field holds.
@@ -471,6 +511,112 @@ private Q_SLOTS:
         QCOMPARE(editor->toPlainText(), u"one\n\ntwo"_s);
         QCOMPARE(view.step(), OnboardingStep::tryIt);
         QVERIFY(!UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false));
+    }
+
+    // Every choice of the engine and mode steps and every control of the bar is reached with Tab, shows that
+    // it has the focus, and is chosen or pressed with Space.
+    void theGuideWorksFromTheKeyboard_data()
+    {
+        QTest::addColumn<OnboardingStep>("step");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<LumoSpeechBackendChoice>("engine");
+        QTest::addColumn<QUuid>("mode");
+        QTest::newRow("engine") << OnboardingStep::engine << u"engineCard.elevenLabsScribe"_s
+                                << LumoSpeechBackendChoice::elevenLabsScribe << DictationMode::rawModeID();
+        QTest::newRow("mode") << OnboardingStep::mode << u"modeRow.vibeCode"_s
+                              << LumoSpeechBackendChoice::groqWhisper << DictationMode::vibeCodeModeID();
+    }
+
+    void theGuideWorksFromTheKeyboard()
+    {
+        QFETCH(OnboardingStep, step);
+        QFETCH(QString, card);
+        QFETCH(LumoSpeechBackendChoice, engine);
+        QFETCH(QUuid, mode);
+        OnboardingView view(*m_core, *m_downloads);
+        view.setPage(OnboardingStep::engine, new EngineStep(view.viewState()));
+        addLastSteps(view);
+        view.setTransitionDuration(0);
+        view.resize(860, 620);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.goTo(step);
+
+        QSet<QWidget*> reached;
+        for (int press = 0; press < 40; ++press) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        OnboardingControls* controls = view.controls();
+        for (QWidget* control : {static_cast<QWidget*>(controls->primaryButton()),
+                                 controls->findChild<QWidget*>(u"skipButton"_s),
+                                 controls->findChild<QWidget*>(u"backButton"_s)}) {
+            QVERIFY2(reached.contains(control), qPrintable(control->objectName()));
+        }
+        const QList<OnboardingChoiceCard*> cards = view.page(step)->findChildren<OnboardingChoiceCard*>();
+        QVERIFY(!cards.isEmpty());
+        for (OnboardingChoiceCard* each : cards) {
+            QVERIFY2(reached.contains(each), qPrintable(each->objectName()));
+        }
+
+        // The focus shows: a focused control looks different from the same control without it.
+        for (QWidget* control : {static_cast<QWidget*>(controls->primaryButton()),
+                                 controls->findChild<QWidget*>(u"skipButton"_s)}) {
+            control->clearFocus();
+            const QImage plain = control->grab().toImage();
+            control->setFocus(Qt::TabFocusReason);
+            QVERIFY(control->hasFocus());
+            QVERIFY2(control->grab().toImage() != plain, qPrintable(control->objectName()));
+        }
+
+        auto* chosen = view.page(step)->findChild<OnboardingChoiceCard*>(card);
+        QVERIFY(chosen);
+        chosen->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chosen, Qt::Key_Space);
+        QVERIFY(chosen->isSelected());
+        if (step == OnboardingStep::engine) {
+            QCOMPARE(view.viewState().selectedEngine(), engine);
+        }
+        QCOMPARE(view.viewState().selectedModeID(), mode);
+    }
+
+    // A step taller than the window shows its scroll bar: the cards below the edge are there to be reached.
+    void longStepsShowTheirScrollBar_data()
+    {
+        QTest::addColumn<OnboardingStep>("step");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("chosenCard");
+        QTest::newRow("mode step, Clean unfolded, default size")
+            << OnboardingStep::mode << QSize(860, 620) << u"modeRow.clean"_s;
+        QTest::newRow("mode step, smallest window") << OnboardingStep::mode << QSize(640, 560) << QString();
+        QTest::newRow("engine step, smallest window")
+            << OnboardingStep::engine << QSize(640, 560) << QString();
+    }
+
+    void longStepsShowTheirScrollBar()
+    {
+        QFETCH(OnboardingStep, step);
+        QFETCH(QSize, size);
+        QFETCH(QString, chosenCard);
+        OnboardingView view(*m_core, *m_downloads);
+        view.setPage(OnboardingStep::engine, new EngineStep(view.viewState()));
+        addLastSteps(view);
+        view.setTransitionDuration(0);
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.goTo(step);
+        if (!chosenCard.isEmpty()) {
+            QTest::mouseClick(view.page(step)->findChild<OnboardingChoiceCard*>(chosenCard), Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        auto* area = view.page(step)->findChild<QScrollArea*>();
+        QVERIFY(area);
+        // The unfolded example reaches the list's size once the layout has taken it in.
+        QTRY_VERIFY2(area->widget()->height() > area->viewport()->height(),
+                     "the window shows every card: no reason to scroll");
+        QVERIFY(area->verticalScrollBar()->isVisible());
     }
 };
 

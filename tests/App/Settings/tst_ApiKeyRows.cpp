@@ -4,6 +4,7 @@
 #include "Settings/ApiKeyFields.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoNotificationNames.h"
+#include "Settings/Sections/EngineCard.h"
 #include "Settings/SettingsWindow.h"
 
 #include "HttpTestServer.h"
@@ -99,6 +100,12 @@ class ApiKeyRowsTest : public QObject {
         QTest::mouseClick(groq<QPushButton>(QStringLiteral("removeKeyButton")), Qt::LeftButton);
     }
     ApiKeyFields& keys() const { return m_window->keys(); }
+    // The key badge of the Groq engine card (the last of its badges).
+    QString keyBadge() const
+    {
+        auto* card = m_page->findChild<EngineCard*>(QStringLiteral("engineCard.groqWhisper"));
+        return card ? card->badges().constLast().text : QStringLiteral("<no Groq card>");
+    }
 
     // Saves `key` and waits until its check has ended.
     void saveAndWait(const QString& key)
@@ -175,30 +182,55 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().at(0).header("authorization"), ("Bearer " + testKey("k1")).toUtf8());
     }
 
+    // The status line says what the provider answered, and the engine card agrees with it: a key the
+    // provider did not accept is no longer shown as a working one.
     void resultTexts_data()
     {
         QTest::addColumn<int>("httpStatus");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("works") << 200 << QByteArray("{}") << "Key ✓ — works";
-        QTest::newRow("rejected") << 401 << QByteArray("{}") << "Key rejected — check it";
-        QTest::newRow("no credit") << 402 << QByteArray("billing")
-                                   << "No credit on the account — add billing";
+        QTest::addColumn<QString>("badge");
+        const QString works = QStringLiteral("Key ✓");
+        const QString notVerified = QStringLiteral("Key not verified");
+        QTest::newRow("works") << 200 << QByteArray("{}") << "Key ✓ — works" << works;
+        QTest::newRow("rejected") << 401 << QByteArray("{}") << "Key rejected — check it" << notVerified;
+        QTest::newRow("no credit") << 402 << QByteArray("billing") << "No credit on the account — add billing"
+                                   << notVerified;
         QTest::newRow("rate-limited")
-            << 429 << QByteArray("slow down") << "Key works (rate-limited right now)";
-        QTest::newRow("no access") << 403 << QByteArray("{}") << "Account lacks access to this model";
-        QTest::newRow("server") << 503 << QByteArray() << "Provider error — try again later";
-        QTest::newRow("anything else") << 418 << QByteArray("{}") << "Couldn't verify the key";
+            << 429 << QByteArray("slow down") << "Key works (rate-limited right now)" << works;
+        QTest::newRow("no access") << 403 << QByteArray("{}") << "Account lacks access to this model"
+                                   << notVerified;
+        QTest::newRow("server") << 503 << QByteArray() << "Provider error — try again later" << notVerified;
+        QTest::newRow("anything else") << 418 << QByteArray("{}") << "Couldn't verify the key" << notVerified;
     }
     void resultTexts()
     {
         QFETCH(int, httpStatus);
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
+        QFETCH(QString, badge);
         m_server->setDefaultResponse(answer(httpStatus, body));
         openWindow();
         saveAndWait(testKey("status"));
         QCOMPARE(status(), text);
+        QCOMPARE(keyBadge(), badge);
+        // A key typed since has not been turned down: the card shows it as there again.
+        keys().setKeyText(Provider::groq, testKey("other"));
+        QCOMPARE(keyBadge(), QStringLiteral("Key ✓"));
+    }
+
+    // Enter in the key field saves it, as "Save key" does.
+    void enterSavesTheKey()
+    {
+        openWindow();
+        QSignalSpy finished(&keys(), &ApiKeyFields::checkFinished);
+        field()->setFocus();
+        QTest::keyClicks(field(), testKey("typed"));
+        QTest::keyClick(field(), Qt::Key_Return);
+        QCOMPARE(keyring().credential(Provider::groq), testKey("typed"));
+        QCOMPARE(status(), QStringLiteral("Saved — checking key …"));
+        QVERIFY(finished.wait(limitMs));
+        QCOMPARE(status(), QStringLiteral("Key ✓ — works"));
     }
 
     void unreachableProvidersReadAsNetwork_data()

@@ -11,6 +11,7 @@
 #include "Settings/Sections/ModeEditorDialog.h"
 #include "Settings/Sections/SettingsForm.h"
 #include "Settings/SettingsViewState.h"
+#include "Settings/SettingsWindow.h"
 #include "Theme/KMSymbols.h"
 
 #include "CountingDraft.h"
@@ -254,6 +255,35 @@ private Q_SLOTS:
         QCOMPARE(picker->modelField()->placeholderText(), QStringLiteral("haiku"));
     }
 
+    // In the window's own size the page scrolls: the mode rows keep their height, also after the default
+    // model was changed (which draws the rows anew).
+    void modeRowsKeepTheirHeightInTheWindow()
+    {
+        SettingsWindow::Options options = SettingsWindow::Options::standard();
+        options.accessibilityCheck = [] { return true; };
+        options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
+        SettingsWindow window(std::move(options));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setSelectedSection(LumoSettingsSection::intelligence);
+        window.draft().edit([](LumoSettingsDraft& draft) {
+            draft.defaultLLM =
+                LLMSelection{LLMProvider::claudeCLI(QStringLiteral("haiku")), QStringLiteral("haiku")};
+        });
+        const auto rows = [&window] {
+            QList<QAbstractButton*> shown;
+            for (QAbstractButton* row : window.findChildren<QAbstractButton*>(QStringLiteral("modeRow"))) {
+                if (row->isVisibleTo(&window)) {
+                    shown.append(row);
+                }
+            }
+            return shown;
+        };
+        QTRY_COMPARE(rows().size(), 5);
+        QTRY_VERIFY(std::ranges::all_of(
+            rows(), [](const QAbstractButton* row) { return row->height() >= row->sizeHint().height(); }));
+    }
+
     void defaultModelStatus_data()
     {
         QTest::addColumn<Selection>("model");
@@ -271,9 +301,10 @@ private Q_SLOTS:
                                 << "Runs against http://127.0.0.1:11434 — this chain sends nothing to the "
                                    "cloud. Start Ollama if it isn't running."
                                 << QString();
+        // The picker's note says it; the page adds no second line.
         QTest::newRow("Claude command-line tool")
-            << Selection(LLMSelection{LLMProvider::claudeCLI("haiku"), "haiku"}) << false
-            << "No key needed — uses your Claude Code (CLI) subscription · slower." << QString();
+            << Selection(LLMSelection{LLMProvider::claudeCLI("haiku"), "haiku"}) << false << QString()
+            << QString();
         QTest::newRow("custom endpoint")
             << Selection(LLMSelection{LLMProvider::custom(endpointA), ""}) << false << QString() << QString();
     }
@@ -300,6 +331,11 @@ private Q_SLOTS:
         if (!status.isEmpty()) {
             QCOMPARE(child<QLabel>(page, QStringLiteral("defaultModelStatusText"))->text(), status);
         }
+        const qsizetype noKeyNeeded =
+            std::ranges::count_if(page.findChildren<QLabel*>(), [&page](QLabel* label) {
+                return label->isVisibleTo(&page) && label->text().startsWith(QStringLiteral("No key needed"));
+            });
+        QCOMPARE(noKeyNeeded, model && model->provider.isCLI() ? 1 : 0);
         QStringList shownKeySections;
         for (const ApiKeySection* section : page.findChildren<ApiKeySection*>()) {
             if (!section->isHidden()) {

@@ -55,10 +55,10 @@ private Q_SLOTS:
         for (const auto shortcut : allShortcutChoices()) {
             shortcuts.append(title(shortcut));
         }
-        QCOMPARE(shortcuts,
-                 QStringList({"Right Super", "Left Super", "Right Alt", "Left Alt",
-                              "Function key (best effort)", "Left Super + Left Alt", "Left Super + Right Alt",
-                              "Right Super + Left Alt", "Right Super + Right Alt"}));
+        QCOMPARE(shortcuts, QStringList({"Right Super", "Left Super", "Right Alt", "Left Alt",
+                                         "Function key (not available here)", "Left Super + Left Alt",
+                                         "Left Super + Right Alt", "Right Super + Left Alt",
+                                         "Right Super + Right Alt"}));
     }
 
     void shortcutKeys_data()
@@ -134,9 +134,9 @@ private Q_SLOTS:
         QTest::newRow("localZizive") << C::localZizive << "Zizive (Local)"
                                      << "Runs on this computer — Danish"
                                      << "Local transcription on this computer"
-                                     << "Offline · needs one setup command in Terminal" << true;
+                                     << "Offline · needs one setup command in a terminal" << true;
         QTest::newRow("localWhisperKit")
-            << C::localWhisperKit << "WhisperKit (Local)"
+            << C::localWhisperKit << "Whisper (Local)"
             << "Runs on this computer — CPU"
             << "Local transcription on this computer"
             << "Built in · downloads a model once, then runs entirely on your computer" << true;

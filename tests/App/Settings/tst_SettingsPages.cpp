@@ -318,6 +318,7 @@ private Q_SLOTS:
                  m_home->path() + QStringLiteral("/.cache/lumo-hviske-spike/hf"));
     }
 
+    // The command works from any folder: bash and the full path of the script that comes with the program.
     void ziziveCopiesTheSetupCommand()
     {
         auto window = makeWindow(LumoSettingsSection::advanced);
@@ -326,9 +327,14 @@ private Q_SLOTS:
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
         QVERIFY(copied);
         QCOMPARE(copied->formats(), QStringList{QStringLiteral("text/plain")});
-        QCOMPARE(copied->text(), QStringLiteral("bash scripts/setup-zizive.sh"));
-        // Run from the top of the source tree, the command finds the script.
-        QVERIFY(!QFINDTESTDATA("../../../scripts/setup-zizive.sh").isEmpty());
+        const QString command = copied->text();
+        QVERIFY2(command.startsWith(QStringLiteral("bash /")), qPrintable(command));
+        QFile script(command.mid(5));
+        QVERIFY2(script.open(QIODevice::ReadOnly), qPrintable(command));
+        QVERIFY(script.permissions().testFlag(QFileDevice::ExeOwner));
+        const QByteArray text = script.readAll();
+        QVERIFY(text.startsWith("#!/usr/bin/env bash\n"));
+        QVERIFY(text.contains("Sets up the local Zizive engine for Lumo"));
     }
 
     void longPathsAreShortenedInTheMiddle()

@@ -200,6 +200,41 @@ private Q_SLOTS:
         QCOMPARE(storedRecord().shortcut, LumoShortcutChoice::leftCommandRightOption);
     }
 
+    // The function key is never offered (no desktop here delivers it); a record that still holds it shows it
+    // for what it is, until another shortcut is picked.
+    void theFunctionKeyIsNotOffered()
+    {
+        auto window = makeWindow();
+        window->show();
+        auto* picker = child<QComboBox>(*window, QStringLiteral("shortcutPicker"));
+        const auto rows = [picker] {
+            QStringList texts;
+            for (int index = 0; index < picker->count(); ++index) {
+                texts.append(picker->itemText(index));
+            }
+            return texts;
+        };
+        const QStringList offered{"Right Super",
+                                  "Left Super",
+                                  "Right Alt",
+                                  "Left Alt",
+                                  "Left Super + Left Alt",
+                                  "Left Super + Right Alt",
+                                  "Right Super + Left Alt",
+                                  "Right Super + Right Alt"};
+        QCOMPARE(rows(), offered);
+
+        window->draft().edit(
+            [](LumoSettingsDraft& draft) { draft.shortcut = LumoShortcutChoice::functionKey; });
+        QCOMPARE(rows(), offered + QStringList{QStringLiteral("Function key (not available here)")});
+        QCOMPARE(picker->currentText(), QStringLiteral("Function key (not available here)"));
+
+        Q_EMIT picker->activated(0);
+        QCOMPARE(window->draft().draft().shortcut, LumoShortcutChoice::rightCommand);
+        QCOMPARE(rows(), offered);
+        QCOMPARE(picker->currentText(), QStringLiteral("Right Super"));
+    }
+
     // A shortcut recorded with the keyboard is saved, shown in the picker, and the access is checked again.
     void recordedShortcutIsSavedAndAccessRechecked()
     {

@@ -17,6 +17,7 @@
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Platform/NotificationCenter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -147,6 +149,47 @@ private Q_SLOTS:
         m_downloads.reset();
         m_hub.reset();
         m_home.reset();
+    }
+
+    // In its smallest size the window shows the whole section, whatever state it is in: the page keeps its
+    // margins and nothing runs under the scroll bar.
+    void theSectionFitsTheSmallestWindow_data()
+    {
+        QTest::addColumn<WhisperKitWarmState>("warmState");
+        QTest::addColumn<bool>("downloaded");
+        QTest::newRow("not downloaded") << WhisperKitWarmState::notNeeded() << false;
+        QTest::newRow("preparing") << WhisperKitWarmState::warming(QDateTime::currentDateTimeUtc()) << true;
+        QTest::newRow("preparation failed") << WhisperKitWarmState::failed(QStringLiteral("boom")) << true;
+        QTest::newRow("ready") << WhisperKitWarmState::warm() << true;
+    }
+
+    void theSectionFitsTheSmallestWindow()
+    {
+        QFETCH(WhisperKitWarmState, warmState);
+        QFETCH(bool, downloaded);
+        if (downloaded) {
+            m_hub->enqueue(ScriptedResponse{200, {}, served()});
+            CountingDraft elsewhere;
+            QSignalSpy succeeded(m_downloads.get(), &WhisperKitModelDownloads::succeeded);
+            m_downloads->start(testModel, elsewhere);
+            QVERIFY(succeeded.wait(waitMs));
+        }
+        AppState state;
+        state.setWhisperKitWarmState(warmState);
+        auto window = makeWindow(testModel, &state);
+        if (QMessageBox* asked = question(*window)) {
+            asked->done(QMessageBox::Cancel);
+        }
+        window->resize(window->minimumSize());
+        QTRY_COMPARE(window->size(), window->minimumSize());
+        auto* page = child<QScrollArea>(*window, QStringLiteral("settingsPage.engine"));
+        QApplication::processEvents();
+        QVERIFY2(page->widget()->minimumSizeHint().width() <= page->viewport()->width(),
+                 qPrintable(QStringLiteral("the page needs %1 of %2")
+                                .arg(page->widget()->minimumSizeHint().width())
+                                .arg(page->viewport()->width())));
+        const QWidget& model = section(*window);
+        QVERIFY(model.geometry().right() <= page->viewport()->width());
     }
 
     void askFirstThenDownloadIntoTheDraftOnce()

@@ -94,8 +94,8 @@ private Q_SLOTS:
     {
         const WhisperKitBackend backend(QStringLiteral("small"));
         QCOMPARE(backend.id(), QStringLiteral("local-whisperkit"));
-        QCOMPARE(backend.displayName(), QStringLiteral("Local WhisperKit (small)"));
-        QCOMPARE(backend.shortName(), QStringLiteral("WhisperKit"));
+        QCOMPARE(backend.displayName(), QStringLiteral("Local Whisper (small)"));
+        QCOMPARE(backend.shortName(), QStringLiteral("Whisper"));
         const auto capabilities = backend.capabilities();
         QVERIFY(capabilities.supportsFileTranscription && capabilities.supportsLanguageHints);
         QVERIFY(capabilities.supportsTimestamps && capabilities.runsLocally);
@@ -144,7 +144,7 @@ private Q_SLOTS:
         const TranscriptionResult& result = *outcome.value;
         QCOMPARE(result.text, result.text.trimmed());
         QVERIFY2(tokenWords.match(result.text).hasMatch(), qPrintable(result.text));
-        QCOMPARE(result.backend, QStringLiteral("Local WhisperKit (tiny-test)"));
+        QCOMPARE(result.backend, QStringLiteral("Local Whisper (tiny-test)"));
         QCOMPARE(result.audioDurationSeconds, double(audio.size() / 2) / 16000.0);
         QVERIFY(!result.rawJSON && !result.languageConfidence);
         QVERIFY(result.elapsedSeconds > 0);

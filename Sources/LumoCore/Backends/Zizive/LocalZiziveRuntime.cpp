@@ -1,5 +1,7 @@
 #include "Backends/Zizive/LocalZiziveRuntime.h"
 
+#include "Foundation/LinuxWording.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -106,8 +108,7 @@ QString LocalZiziveBackendError::description() const
     case Kind::invalidRunnerOutput:
         return QStringLiteral("Local Zizive returned invalid output: ") + m_text;
     case Kind::runtimeMissing:
-        return QStringLiteral("Local Zizive is not set up. Run the setup script in Terminal (see Settings > "
-                              "Advanced), then choose Local Zizive.");
+        return LinuxWording::ziziveRuntimeMissing();
     }
     return {};
 }
