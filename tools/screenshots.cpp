@@ -678,6 +678,8 @@ bool saveSettingsPage(KMAppearance appearance, const SettingsShot& shot, const Q
     if (shot.prepare) {
         shot.prepare(window);
     }
+    // Rows drawn anew by the draft's change replace the old ones once those are gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     QStringList parts{QStringLiteral("settings"), rawValue(shot.section)};
     if (!shot.variant.isEmpty()) {
@@ -729,6 +731,7 @@ QList<SettingsShot> settingsShots()
     };
     // A command-line tool as the default model: its one note under the picker.
     const auto commandLineTool = [](SettingsWindow& window) {
+        window.resize(window.width(), 880);
         window.draft().edit([](LumoSettingsDraft& draft) {
             draft.defaultLLM =
                 LLMSelection{LLMProvider::claudeCLI(QStringLiteral("haiku")), QStringLiteral("haiku")};
@@ -913,6 +916,8 @@ const QList<OnboardingShot> onboardingShots{
     {QStringLiteral("setup-ondevice-smallest"), OnboardingStep::setup,
      LumoSpeechBackendChoice::localWhisperKit, QSize(640, 560)},
     {QStringLiteral("setup-zizive"), OnboardingStep::setup, LumoSpeechBackendChoice::localZizive},
+    {QStringLiteral("setup-zizive-smallest"), OnboardingStep::setup, LumoSpeechBackendChoice::localZizive,
+     QSize(640, 560)},
     {QStringLiteral("setup-key"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper},
     {QStringLiteral("setup-key-accepted"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper,
      QSize(860, 620), acceptedGroqKey},

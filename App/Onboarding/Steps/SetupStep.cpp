@@ -142,6 +142,19 @@ QWidget* SetupStep::makeZiziveSetup()
     auto* form = new EmbeddedSettingsForm(embeddedFormHeight);
     auto* section = new LocalZiziveSection;
     form->addSection(section);
+    // The set-up runs outside the guide and may take a while: the way on meanwhile is said plainly, inside
+    // the form, which scrolls when the window is small.
+    m_hint = new TintedLabel(
+        //: First-run guide: shown while the Zizive runtime or model is missing
+        tr("Run the copied command in a terminal, then Re-check. Or go Back to choose another engine, or "
+           "Skip and set it up later."),
+        KMTheme::textMuted, KMTheme::systemFont(12, QFont::Normal));
+    m_hint->setObjectName(QStringLiteral("ziziveHint"));
+    m_hint->setWordWrap(true);
+    // In line with the section's own footer above it.
+    m_hint->setContentsMargins(14, 0, 14, 0);
+    m_hint->setVisible(!ziziveReady(section->status()));
+    form->addSection(m_hint);
     connect(section, &LocalZiziveSection::rechecked, this,
             [this, section, wasReady = ziziveReady(section->status())]() mutable {
                 const bool ready = ziziveReady(section->status());
@@ -150,6 +163,9 @@ QWidget* SetupStep::makeZiziveSetup()
                     viewState().core().reloader().requestReload();
                 }
                 wasReady = ready;
+                if (m_hint != nullptr) {
+                    m_hint->setVisible(!ready);
+                }
                 requestReadinessCheck();
             });
     return form;

@@ -368,6 +368,23 @@ private Q_SLOTS:
         }
     }
 
+    // Zizive is set up outside the guide: while it is not, the step says how to go on, and Back and Skip do.
+    void aZiziveNotSetUpLeavesBackAndSkip()
+    {
+        chooseEngine(LumoSpeechBackendChoice::localZizive);
+        const auto view = makeGuide();
+        view->goTo(OnboardingStep::setup);
+        QVERIFY(!view->controls()->primaryButton()->isEnabled());
+        QVERIFY(child<QLabel>(*view, QStringLiteral("ziziveHint"))->isVisible());
+        QVERIFY(view->controls()->backButton()->isEnabled());
+        view->controls()->backButton()->click();
+        QCOMPARE(view->step(), OnboardingStep::engine);
+        view->controls()->primaryButton()->click();
+        QCOMPARE(view->step(), OnboardingStep::setup);
+        view->controls()->skipButton()->click();
+        QVERIFY(completed());
+    }
+
     // Where a key can come from, and what the key entry shows for each.
     void keyEntryFollowsWhereTheKeyIs_data()
     {

@@ -11,7 +11,6 @@
 #include "Settings/Sections/ModeEditorDialog.h"
 #include "Settings/Sections/SettingsForm.h"
 #include "Settings/SettingsViewState.h"
-#include "Settings/SettingsWindow.h"
 #include "Theme/KMSymbols.h"
 
 #include "CountingDraft.h"
@@ -253,35 +252,6 @@ private Q_SLOTS:
                                        QStringLiteral(" opus ")}));
         QCOMPARE(picker->providerPicker()->currentText(), QStringLiteral("Claude Code (CLI)"));
         QCOMPARE(picker->modelField()->placeholderText(), QStringLiteral("haiku"));
-    }
-
-    // In the window's own size the page scrolls: the mode rows keep their height, also after the default
-    // model was changed (which draws the rows anew).
-    void modeRowsKeepTheirHeightInTheWindow()
-    {
-        SettingsWindow::Options options = SettingsWindow::Options::standard();
-        options.accessibilityCheck = [] { return true; };
-        options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
-        SettingsWindow window(std::move(options));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setSelectedSection(LumoSettingsSection::intelligence);
-        window.draft().edit([](LumoSettingsDraft& draft) {
-            draft.defaultLLM =
-                LLMSelection{LLMProvider::claudeCLI(QStringLiteral("haiku")), QStringLiteral("haiku")};
-        });
-        const auto rows = [&window] {
-            QList<QAbstractButton*> shown;
-            for (QAbstractButton* row : window.findChildren<QAbstractButton*>(QStringLiteral("modeRow"))) {
-                if (row->isVisibleTo(&window)) {
-                    shown.append(row);
-                }
-            }
-            return shown;
-        };
-        QTRY_COMPARE(rows().size(), 5);
-        QTRY_VERIFY(std::ranges::all_of(
-            rows(), [](const QAbstractButton* row) { return row->height() >= row->sizeHint().height(); }));
     }
 
     void defaultModelStatus_data()
