@@ -32,6 +32,7 @@
 #include "Platform/UserDefaults.h"
 
 #include "TemporaryHome.h"
+#include "TestWait.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -614,8 +615,8 @@ private Q_SLOTS:
         auto* area = view.page(step)->findChild<QScrollArea*>();
         QVERIFY(area);
         // The unfolded example reaches the list's size once the layout has taken it in.
-        QTRY_VERIFY2(area->widget()->height() > area->viewport()->height(),
-                     "the window shows every card: no reason to scroll");
+        QTRY_VERIFY2_WITH_TIMEOUT(area->widget()->height() > area->viewport()->height(),
+                                  "the window shows every card: no reason to scroll", TestWait::limitMs());
         QVERIFY(area->verticalScrollBar()->isVisible());
     }
 };

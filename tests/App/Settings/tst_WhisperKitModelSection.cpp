@@ -13,6 +13,7 @@
 #include "HttpTestServer.h"
 #include "RequiredChild.h"
 #include "TemporaryHome.h"
+#include "TestWait.h"
 
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Platform/NotificationCenter.h"
@@ -181,7 +182,7 @@ private Q_SLOTS:
             asked->done(QMessageBox::Cancel);
         }
         window->resize(window->minimumSize());
-        QTRY_COMPARE(window->size(), window->minimumSize());
+        QTRY_COMPARE_WITH_TIMEOUT(window->size(), window->minimumSize(), TestWait::limitMs());
         auto* page = child<QScrollArea>(*window, QStringLiteral("settingsPage.engine"));
         QApplication::processEvents();
         QVERIFY2(page->widget()->minimumSizeHint().width() <= page->viewport()->width(),
