@@ -39,6 +39,12 @@ bool TargetApplication::start()
     if (m_options.fetchDelayMs > 0) {
         arguments << QStringLiteral("--fetch-delay-ms") << QString::number(m_options.fetchDelayMs);
     }
+    if (!m_options.waylandDisplay.isEmpty()) {
+        arguments << QStringLiteral("--wayland");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_options.waylandDisplay);
+        m_process.setProcessEnvironment(environment);
+    }
     m_process.start(QStringLiteral(LUMO_TEST_TARGET_PATH), arguments);
     if (!m_process.waitForStarted(answerTimeoutMs)) {
         return false;
