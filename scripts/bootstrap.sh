@@ -27,8 +27,9 @@ PACKAGES=(
   xvfb xauth x11-utils openbox pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-tools
   at-spi2-core
   # a Wayland compositor for the Wayland tests (headless sway), Qt's Wayland platform for the test target,
-  # keys typed through the virtual keyboard, and the clipboard read and set without a window
-  sway qt6-wayland wtype wl-clipboard
+  # keys typed through the virtual keyboard, the clipboard read and set without a window, and the screen
+  # read back (the HUD's place on the output)
+  sway qt6-wayland wtype wl-clipboard grim
   # a small XEmbed tray host, so the tests can see Lumo's tray icon appear
   trayer
   # keys typed from outside the application (the shortcut recorder's check) and the desktop's own launcher

@@ -60,7 +60,8 @@ QList<QJsonObject> StandInPortal::calls()
 std::optional<QJsonObject> StandInPortal::waitForCall(const QString& method)
 {
     std::optional<QJsonObject> found;
-    QTest::qWaitFor(
+    // The answer is whether the call came, which `found` says too.
+    [[maybe_unused]] const bool came = QTest::qWaitFor(
         [&] {
             readCalls();
             for (; !found && m_seen < m_calls.size(); ++m_seen) {

@@ -69,6 +69,17 @@ QString TargetApplication::text() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+bool TargetApplication::typeShiftOnWayland()
+{
+    QProcess wtype;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_options.waylandDisplay);
+    wtype.setProcessEnvironment(environment);
+    wtype.start(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Shift_L")});
+    return QTest::qWaitFor([&wtype] { return wtype.state() == QProcess::NotRunning; }, answerTimeoutMs) &&
+           wtype.exitStatus() == QProcess::NormalExit && wtype.exitCode() == 0;
+}
+
 bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
 {
     QJsonObject data;
@@ -79,6 +90,11 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
     // application sees a user's copy before the user goes on: its next claim on the clipboard then carries
     // a later server time.
     const bool sameDisplay = QGuiApplication::platformName() == QLatin1String("xcb");
+    // A Wayland compositor lets a program take the clipboard only just after an input event it got: a key
+    // typed on the target first stands in for the user's copy key.
+    if (!m_options.waylandDisplay.isEmpty() && !typeShiftOnWayland()) {
+        return false;
+    }
     QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::changed);
     return request({{QStringLiteral("command"), QStringLiteral("copy")}, {QStringLiteral("formats"), data}},
                    QStringLiteral("copied"))

@@ -47,6 +47,7 @@ public:
 
 private:
     std::optional<QJsonObject> request(const QJsonObject& command, const QString& answerKey);
+    bool typeShiftOnWayland();
     std::optional<QJsonObject> readAnswer(const QString& key);
 
     Options m_options;

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 
 #include <chrono>
@@ -14,6 +15,13 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString interface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+// Named here: g++ 12 cannot build a string literal's array inside a statement with co_await.
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString getMethod = QStringLiteral("Get");
+const QString versionProperty = QStringLiteral("version");
+const QString createSessionMethod = QStringLiteral("CreateSession");
+const QString bindShortcutsMethod = QStringLiteral("BindShortcuts");
+const QString listShortcutsMethod = QStringLiteral("ListShortcuts");
 // Binding may show the user a dialog; creating a session does not.
 constexpr auto sessionLimit = 25s;
 constexpr auto bindLimit = 5min;
@@ -78,9 +86,9 @@ PortalGlobalShortcuts::~PortalGlobalShortcuts()
 QCoro::Task<bool> PortalGlobalShortcuts::isOffered()
 {
     try {
+        const QVariantList arguments{interface, versionProperty};
         const QDBusMessage reply =
-            co_await PortalRequest::callDirect(QStringLiteral("org.freedesktop.DBus.Properties"),
-                                               QStringLiteral("Get"), {interface, QStringLiteral("version")});
+            co_await PortalRequest::callDirect(propertiesInterface, getMethod, arguments);
         co_return reply.arguments().value(0).value<QDBusVariant>().variant().toUInt() >= 1;
     } catch (const PortalError&) {
         co_return false;
@@ -97,8 +105,9 @@ QCoro::Task<void> PortalGlobalShortcuts::bindIn(QPointer<PortalGlobalShortcuts> 
                                                 QString dictateTrigger, QString cancelTrigger)
 {
     const QVariantMap sessionOptions{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}};
-    const QVariantMap created = co_await PortalRequest::call(interface, QStringLiteral("CreateSession"),
-                                                             {sessionOptions}, sessionLimit);
+    const QVariantList sessionArguments{sessionOptions};
+    const QVariantMap created =
+        co_await PortalRequest::call(interface, createSessionMethod, sessionArguments, sessionLimit);
     const QString session = PortalRequest::sessionHandleOf(created);
     if (!self || !self->isCurrent(generation)) {
         // Nobody wants this session any more: the portal would otherwise keep it until we disconnect.
@@ -122,8 +131,7 @@ QCoro::Task<void> PortalGlobalShortcuts::bindIn(QPointer<PortalGlobalShortcuts> 
                                  QVariant::fromValue(shortcuts), QString(), QVariantMap()};
     QVariantMap bound;
     try {
-        bound =
-            co_await PortalRequest::call(interface, QStringLiteral("BindShortcuts"), arguments, bindLimit);
+        bound = co_await PortalRequest::call(interface, bindShortcutsMethod, arguments, bindLimit);
     } catch (const PortalError&) {
         if (self && self->isCurrent(generation)) {
             self->close();
@@ -137,7 +145,7 @@ QCoro::Task<void> PortalGlobalShortcuts::bindIn(QPointer<PortalGlobalShortcuts> 
     // What the desktop assigned, which its answer to the binding need not say yet.
     const QVariantList listArguments{QVariant::fromValue(QDBusObjectPath(session)), QVariantMap()};
     const QVariantMap listed =
-        co_await PortalRequest::call(interface, QStringLiteral("ListShortcuts"), listArguments, sessionLimit);
+        co_await PortalRequest::call(interface, listShortcutsMethod, listArguments, sessionLimit);
     if (self && self->isCurrent(generation)) {
         self->takeTriggers(listed.value(QStringLiteral("shortcuts")));
     }

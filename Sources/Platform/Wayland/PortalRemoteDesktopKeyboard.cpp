@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 
 #include <QList>
 
@@ -14,6 +15,10 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString interface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+// Named here: g++ 12 cannot build a string literal's array inside a statement with co_await.
+const QString createSessionMethod = QStringLiteral("CreateSession");
+const QString selectDevicesMethod = QStringLiteral("SelectDevices");
+const QString startMethod = QStringLiteral("Start");
 constexpr auto sessionLimit = 25s;
 // Starting shows the user a dialog the first time.
 constexpr auto startLimit = 5min;
@@ -66,8 +71,9 @@ QCoro::Task<void> PortalRemoteDesktopKeyboard::startIn(QPointer<PortalRemoteDesk
                                                        quint64 generation)
 {
     const QVariantMap sessionOptions{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}};
-    const QVariantMap created = co_await PortalRequest::call(interface, QStringLiteral("CreateSession"),
-                                                             {sessionOptions}, sessionLimit);
+    const QVariantList sessionArguments{sessionOptions};
+    const QVariantMap created =
+        co_await PortalRequest::call(interface, createSessionMethod, sessionArguments, sessionLimit);
     const QString session = PortalRequest::sessionHandleOf(created);
     if (session.isEmpty()) {
         throw PortalError(QStringLiteral("the remote desktop portal opened no session"));
@@ -90,11 +96,9 @@ QCoro::Task<void> PortalRemoteDesktopKeyboard::startIn(QPointer<PortalRemoteDesk
     QVariantMap started;
     try {
         const QVariantList selectArguments{sessionPath, deviceOptions};
-        co_await PortalRequest::call(interface, QStringLiteral("SelectDevices"), selectArguments,
-                                     sessionLimit);
+        co_await PortalRequest::call(interface, selectDevicesMethod, selectArguments, sessionLimit);
         const QVariantList startArguments{sessionPath, QString(), QVariantMap()};
-        started =
-            co_await PortalRequest::call(interface, QStringLiteral("Start"), startArguments, startLimit);
+        started = co_await PortalRequest::call(interface, startMethod, startArguments, startLimit);
     } catch (const PortalError&) {
         closeSession();
         throw;

@@ -111,10 +111,11 @@ private Q_SLOTS:
 
         QSignalSpy lost(&clipboard, &WaylandDataControl::ownershipLost);
         QVERIFY(TestSway::copy("someone else's", QStringLiteral("text/plain")));
-        QVERIFY(lost.wait(TestWait::limitMs()));
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, TestWait::limitMs());
         QVERIFY(!clipboard.ownsClipboard());
-        QCOMPARE(clipboard.read(),
-                 (WaylandDataControl::Formats{{QStringLiteral("text/plain"), "someone else's"}}));
+        // wl-copy offers its text under several names; the one it was given comes first.
+        const std::pair<QString, QByteArray> theirs{QStringLiteral("text/plain"), "someone else's"};
+        QCOMPARE(clipboard.read().value(0), theirs);
 
         QVERIFY(clearClipboard());
         QCOMPARE(clipboard.read(), WaylandDataControl::Formats());
@@ -193,6 +194,9 @@ private Q_SLOTS:
         QSignalSpy settled(&desktop.paster, &WaylandClipboardPaster::restoreSettled);
         QCOMPARE(desktop.paster.pasteAtCursor(QStringLiteral("first ")),
                  WaylandClipboardPaster::Outcome::pasted);
+        // Once the target has the first text, the second comes while the first restore is (normally) still
+        // waiting for its shortest delay: it must not save our own first text as the user's.
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("first "), TestWait::limitMs());
         QCOMPARE(desktop.paster.pasteAtCursor(QStringLiteral("second")),
                  WaylandClipboardPaster::Outcome::pasted);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("first second"), TestWait::limitMs());
