@@ -34,6 +34,8 @@ WaylandConnection::~WaylandConnection()
 
 void WaylandConnection::close()
 {
+    delete m_notifier;
+    m_notifier = nullptr;
     if (m_seat) {
         wl_seat_destroy(m_seat);
         m_seat = nullptr;

@@ -46,6 +46,10 @@ protected:
         static_cast<WaylandDataControl*>(data)->handleCancelled(source);
     }
     static void finished(void* data) { static_cast<WaylandDataControl*>(data)->handleFinished(); }
+    static void passedOver(void* data, void* offer)
+    {
+        static_cast<WaylandDataControl*>(data)->dropOffer(offer);
+    }
 };
 
 namespace {
@@ -158,10 +162,10 @@ private:
     }
     static void onFinished(void* data, typename P::Device*) { finished(data); }
     // The primary selection (the middle-click one) is not what a paste takes; its offers are let go.
-    static void onPrimarySelection(void*, typename P::Device*, typename P::Offer* offer)
+    static void onPrimarySelection(void* data, typename P::Device*, typename P::Offer* offer)
     {
         if (offer) {
-            P::destroy(offer);
+            passedOver(data, offer);
         }
     }
     static void onOffer(void* data, typename P::Offer* offer, const char* mimeType)
@@ -337,6 +341,12 @@ void WaylandDataControl::handleSelection(void* offer)
             ++other;
         }
     }
+}
+
+void WaylandDataControl::dropOffer(void* offer)
+{
+    m_protocol->destroyOffer(offer);
+    m_offers.remove(offer);
 }
 
 void WaylandDataControl::dropSelection()

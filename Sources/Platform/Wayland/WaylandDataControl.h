@@ -62,6 +62,7 @@ private:
     void handleSend(void* source, const QString& mimeType, int fd);
     void handleCancelled(void* source);
     void handleFinished();
+    void dropOffer(void* offer);
     void dropSelection();
 
     WaylandConnection& m_connection;
