@@ -1,6 +1,8 @@
 // The desktop portals' clients of the Wayland desktop, against the stand-in portal on the test's session
 // bus (Debian 12 has no portal that offers global shortcuts or a remote-desktop keyboard): what each asks of
-// the portal, and what each makes of the portal's answers and signals.
+// the portal, and what each makes of the portal's answers and signals. Every call goes to a running
+// stand-in: a call to the portal's name while none runs would make the bus start whatever real portal the
+// machine has installed, which would then take the name from the stand-ins of every later test.
 #include "Platform/Keyring.h"
 #include "Platform/Wayland/PortalGlobalShortcuts.h"
 #include "Platform/Wayland/PortalRemoteDesktopKeyboard.h"
@@ -37,15 +39,6 @@ private Q_SLOTS:
     void init()
     {
         Keyring::remove(PortalRemoteDesktopKeyboard::tokenService, PortalRemoteDesktopKeyboard::tokenAccount);
-    }
-
-    void withoutAPortalNothingIsOffered()
-    {
-        QCOMPARE(awaitOutcome(PortalGlobalShortcuts::isOffered()).value, std::optional(false));
-        PortalGlobalShortcuts shortcuts;
-        const Outcome<void> bound = awaitOutcome(shortcuts.bind({}, {}));
-        QVERIFY(bound.errorAs<PortalError>());
-        QVERIFY(!shortcuts.isBound());
     }
 
     void bindsBothShortcutsWithTheirPreferredTriggers()
