@@ -143,14 +143,14 @@ SWAY
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$runtime/config" \
     >"$services/sway.log" 2>&1 &
   lumo_service_pids+=($!)
-  lumo_wait_for 30 compgen -G "$runtime/sway-ipc.*.sock" || {
+  lumo_wait_for "$lumo_start_limit" compgen -G "$runtime/sway-ipc.*.sock" || {
     cat "$services/sway.log"
     lumo_services_fail "sway did not start"
   }
   local socket
   socket=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n 1)
   export LUMO_TEST_SWAYSOCK="$socket"
-  lumo_wait_for 30 swaymsg -s "$LUMO_TEST_SWAYSOCK" -t get_version || {
+  lumo_wait_for "$lumo_start_limit" swaymsg -s "$LUMO_TEST_SWAYSOCK" -t get_version || {
     cat "$services/sway.log"
     lumo_services_fail "sway does not answer on $LUMO_TEST_SWAYSOCK"
   }

@@ -91,15 +91,18 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
     // application sees a user's copy before the user goes on: its next claim on the clipboard then carries
     // a later server time.
     const bool sameDisplay = QGuiApplication::platformName() == QLatin1String("xcb");
-    // A Wayland compositor lets a program take the clipboard only just after an input event it got: a key
-    // typed on the target first stands in for the user's copy key.
-    if (!m_options.waylandDisplay.isEmpty() && !typeShiftOnWayland()) {
+    QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::changed);
+    m_process.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), QStringLiteral("copy")},
+                                              {QStringLiteral("formats"), data}})
+                        .toJson(QJsonDocument::Compact)
+                        .append('\n'));
+    // A Wayland compositor lets a program take the clipboard only just after an input event it got: the
+    // target copies on a key typed after the command, as on a user's copy key.
+    if (!m_options.waylandDisplay.isEmpty() &&
+        (!readAnswer(QStringLiteral("waitingForKey")) || !typeShiftOnWayland())) {
         return false;
     }
-    QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::changed);
-    return request({{QStringLiteral("command"), QStringLiteral("copy")}, {QStringLiteral("formats"), data}},
-                   QStringLiteral("copied"))
-               .has_value() &&
+    return readAnswer(QStringLiteral("copied")).has_value() &&
            (!sameDisplay || QTest::qWaitFor([&changed] { return !changed.isEmpty(); }, answerTimeoutMs));
 }
 

@@ -8,6 +8,7 @@
 //
 // Commands arrive as one JSON object per line on standard input and each is answered by one line:
 //   {"command":"copy","formats":{"text/plain":"a","text/html":"<b>a</b>"}} -> {"copied":true}
+//     (with --wayland first {"waitingForKey":true}: the copy is made on the next key that comes in)
 //     (owns the clipboard with every format at once, which xclip cannot do)
 //   {"command":"clipboard"} -> {"formats":{...}}  (what the clipboard holds now, every MIME format as text)
 //   {"command":"activate"}  -> {"active":true}    (once the window is active again with the field focused)
@@ -158,6 +159,31 @@ private:
     Options m_options;
 };
 
+// Takes the clipboard once the next key has come in, then answers the copy command and goes.
+class CopyOnNextKey : public QObject {
+public:
+    explicit CopyOnNextKey(QMimeData* data)
+        : QObject(qApp)
+        , m_data(data)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && m_data) {
+            QGuiApplication::clipboard()->setMimeData(std::exchange(m_data, nullptr));
+            reply({{QStringLiteral("copied"), true}});
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QMimeData* m_data;
+};
+
 QJsonObject clipboardFormats()
 {
     QJsonObject formats;
@@ -248,9 +274,14 @@ int main(int argc, char** argv)
             }
             if (!options.wayland) {
                 ServerTimeRefresh(window).run();
+                QGuiApplication::clipboard()->setMimeData(data);
+                reply({{QStringLiteral("copied"), true}});
+            } else {
+                // The compositor takes a copy only just after an input event: it waits for the key the
+                // test types next, as a user's copy key.
+                new CopyOnNextKey(data);
+                reply({{QStringLiteral("waitingForKey"), true}});
             }
-            QGuiApplication::clipboard()->setMimeData(data);
-            reply({{QStringLiteral("copied"), true}});
         } else if (name == QLatin1String("clipboard")) {
             reply({{QStringLiteral("formats"), clipboardFormats()}});
         } else if (name == QLatin1String("activate")) {

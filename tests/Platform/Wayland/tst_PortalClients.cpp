@@ -1,8 +1,6 @@
 // The desktop portals' clients of the Wayland desktop, against the stand-in portal on the test's session
 // bus (Debian 12 has no portal that offers global shortcuts or a remote-desktop keyboard): what each asks of
-// the portal, and what each makes of the portal's answers and signals. Every call goes to a running
-// stand-in: a call to the portal's name while none runs would make the bus start whatever real portal the
-// machine has installed, which would then take the name from the stand-ins of every later test.
+// the portal, and what each makes of the portal's answers and signals.
 #include "Platform/Keyring.h"
 #include "Platform/Wayland/PortalGlobalShortcuts.h"
 #include "Platform/Wayland/PortalRemoteDesktopKeyboard.h"
@@ -39,6 +37,18 @@ private Q_SLOTS:
     void init()
     {
         Keyring::remove(PortalRemoteDesktopKeyboard::tokenService, PortalRemoteDesktopKeyboard::tokenAccount);
+    }
+
+    // The test bus starts no service of the machine's: without the stand-in there is no portal.
+    void withoutAPortalNothingIsOffered()
+    {
+        QCOMPARE(awaitOutcome(PortalGlobalShortcuts::isOffered()).value, std::optional(false));
+        PortalGlobalShortcuts shortcuts;
+        QVERIFY(awaitOutcome(shortcuts.bind({}, {})).errorAs<PortalError>());
+        QVERIFY(!shortcuts.isBound());
+        PortalRemoteDesktopKeyboard keyboard;
+        QVERIFY(awaitOutcome(keyboard.start()).errorAs<PortalError>());
+        QVERIFY(!keyboard.isAvailable());
     }
 
     void bindsBothShortcutsWithTheirPreferredTriggers()
