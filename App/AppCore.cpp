@@ -1,4 +1,4 @@
-#include "Core/AppCore.h"
+#include "AppCore.h"
 
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/AppServices.h"
-#include "Core/DesktopServices.h"
+#include "Platform/DesktopServices.h"
 
 #include "Settings/LumoKeychainCredentialStore.h"
 

@@ -1,13 +1,13 @@
 // Lumo: push-to-talk dictation for the Linux desktop. One process per login session: a later start asks the
 // running one to show its main window and leaves.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/DiagnosticsLog.h"
 #include "Flow/DictationFlow.h"
 #include "Menu/MenuPopup.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdatePrompt.h"
-#include "Windows/LumoTrayIcon.h"
+#include "Menu/LumoTrayIcon.h"
 #include "Windows/WindowRouter.h"
 
 #include "Platform/SingleInstance.h"

@@ -2,7 +2,7 @@
 // allow, beside a bare window of a scroll area, a few labels and a text editor built and shown the same way
 // in the same run, and beside the dashboard over an empty history. The ratios say what the dashboard costs
 // over what any Qt window of its kind costs on this machine, and what a full history adds to it.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistorySection.h"

@@ -9,7 +9,7 @@
 //   a quiet machine).
 // Needs the services of scripts/test.sh (X display, session bus with keyring, sound server with the pipe
 // microphone). Arguments: --rounds=N (default 30).
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Flow/DictationFlow.h"
 

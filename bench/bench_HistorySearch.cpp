@@ -3,7 +3,7 @@
 // same run, the same keystrokes into a bare window of a line edit over 200 plain labels that it shows or
 // hides by the same test, laid out and painted the same way. The ratio says what the section costs over the
 // simplest filtered list Qt can make on this machine.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/History/HistoryGroups.h"
 #include "Dashboard/History/HistorySearchField.h"

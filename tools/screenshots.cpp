@@ -4,7 +4,7 @@
 // The popup and the windows run over the application's core, which reads and writes the data folder, the
 // settings and the keyring: run it through scripts/screenshots.sh, which gives it a home folder and a D-Bus
 // session of its own. The settings window is shown with a temporary configuration folder on top of that.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/SettingsOperations.h"
@@ -23,12 +23,12 @@
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingViewState.h"
-#include "Settings/ApiKeyFields.h"
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/IntelligencePage.h"
-#include "Settings/Sections/ModeEditorDialog.h"
-#include "Settings/SettingsWindow.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/ApiKeyFields.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/IntelligencePage.h"
+#include "SettingsWindow/Sections/ModeEditorDialog.h"
+#include "SettingsWindow/SettingsWindow.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMTheme.h"

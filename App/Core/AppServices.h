@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/DesktopServices.h"
+#include "Platform/DesktopServices.h"
 #include "Flow/PendingDictationHistoryStore.h"
 #include "HUD/RecordingHUDWindowController.h"
 #include "Settings/LumoKeychainCredentialStore.h"

@@ -1,6 +1,6 @@
 #include "Core/EngineConfigurator.h"
 
-#include "Core/ApiRoots.h"
+#include "Settings/ApiRoots.h"
 #include "Core/AppServices.h"
 #include "Core/AppState.h"
 #include "Core/CredentialLookup.h"

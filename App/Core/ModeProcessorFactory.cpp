@@ -1,6 +1,6 @@
 #include "Core/ModeProcessorFactory.h"
 
-#include "Core/ApiRoots.h"
+#include "Settings/ApiRoots.h"
 #include "Core/CredentialLookup.h"
 #include "Core/LLMConfigurationError.h"
 

@@ -1,6 +1,6 @@
 #include "Dashboard/DashboardView.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Dashboard/DashboardHeader.h"
 #include "Dashboard/ModePicker.h"
 #include "Dashboard/PermissionWarnings.h"

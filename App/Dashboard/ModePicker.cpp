@@ -1,6 +1,6 @@
 #include "Dashboard/ModePicker.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/ModeChoices.h"
 #include "Dashboard/ModeChip.h"
 #include "Dashboard/SectionTitle.h"

@@ -1,6 +1,6 @@
 #include "Dashboard/PermissionWarnings.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"

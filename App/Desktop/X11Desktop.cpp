@@ -1,4 +1,4 @@
-#include "Core/DesktopServices.h"
+#include "Platform/DesktopServices.h"
 
 #include "Platform/CanberraEventSounds.h"
 #include "Platform/X11/X11DesktopApplications.h"

@@ -1,6 +1,6 @@
 #include "Flow/DictationFlow.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppServices.h"
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"

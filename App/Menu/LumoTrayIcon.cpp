@@ -1,6 +1,6 @@
-#include "Windows/LumoTrayIcon.h"
+#include "Menu/LumoTrayIcon.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DictationRequests.h"
 #include "Menu/MenuPopup.h"

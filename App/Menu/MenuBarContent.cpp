@@ -1,6 +1,6 @@
 #include "Menu/MenuBarContent.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DictationRequests.h"
 #include "Core/ModeChoices.h"

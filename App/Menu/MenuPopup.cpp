@@ -1,6 +1,6 @@
 #include "Menu/MenuPopup.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/HistoryOperations.h"
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuPopupPlacement.h"

@@ -1,12 +1,12 @@
 #include "Onboarding/OnboardingViewState.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/CredentialLookup.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 
 #include "Backends/Zizive/LocalZiziveRuntime.h"
 #include "EnvLoader.h"

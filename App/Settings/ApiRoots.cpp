@@ -1,4 +1,4 @@
-#include "Core/ApiRoots.h"
+#include "Settings/ApiRoots.h"
 
 #include <QLoggingCategory>
 

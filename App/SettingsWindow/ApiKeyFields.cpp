@@ -1,4 +1,4 @@
-#include "Settings/ApiKeyFields.h"
+#include "SettingsWindow/ApiKeyFields.h"
 
 #include "Core/CredentialLookup.h"
 #include "Settings/LumoNotificationNames.h"

@@ -1,4 +1,4 @@
-#include "Settings/AutoSavingSettingsDraft.h"
+#include "SettingsWindow/AutoSavingSettingsDraft.h"
 
 #include "Settings/LumoNotificationNames.h"
 

@@ -1,4 +1,4 @@
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 
 LumoSettingsDraftHolder::LumoSettingsDraftHolder(LumoSettingsDraft initial, QObject* parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "Settings/SettingsViewState.h"
+#include "SettingsWindow/SettingsViewState.h"
 
 #include "Settings/LumoNotificationNames.h"
 

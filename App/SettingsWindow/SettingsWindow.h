@@ -4,7 +4,7 @@
 #include "Settings/LumoCredentialStoring.h"
 #include "Settings/LumoSettingsSection.h"
 #include "Settings/LumoSettingsStore.h"
-#include "Settings/SettingsViewState.h"
+#include "SettingsWindow/SettingsViewState.h"
 
 #include "Platform/Autostart.h"
 #include "Platform/DesktopApplications.h"

@@ -1,6 +1,6 @@
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/Detached.h"

@@ -1,12 +1,12 @@
 #include "Windows/MainWindow.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistorySection.h"
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Settings/LumoDefaultsKeys.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Windows/WindowRouter.h"
 
 #include "Platform/UserDefaults.h"

@@ -1,12 +1,12 @@
 #include "Windows/WindowRouter.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/EngineConfigurator.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "Settings/LumoKeychainCredentialStore.h"
-#include "Settings/SettingsWindow.h"
+#include "SettingsWindow/SettingsWindow.h"
 #include "Windows/MainWindow.h"
 
 WindowRouter::WindowRouter(AppCore& core, LumoUpdateModel& updates, QObject* parent)

@@ -2,7 +2,7 @@
 // The application core in a temporary home with the real keyring (a service of its own per test) and
 // loopback providers. Start-up migrates the former product's keyring items, hence the lock shared with the
 // migration test.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 
 #include <QSignalSpy>
 

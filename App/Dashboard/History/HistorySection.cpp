@@ -1,6 +1,6 @@
 #include "Dashboard/History/HistorySection.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/HistoryOperations.h"
 #include "Dashboard/History/HistoryGroupHeader.h"

@@ -1,12 +1,12 @@
 #include "Onboarding/Steps/EngineStep.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingViewState.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
 
 #include "Foundation/LinuxWording.h"

@@ -1,6 +1,6 @@
 #include "Onboarding/Steps/ModeStep.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingChoiceCard.h"

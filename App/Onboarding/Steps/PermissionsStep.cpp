@@ -1,6 +1,6 @@
 #include "Onboarding/Steps/PermissionsStep.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
@@ -9,7 +9,7 @@
 #include "Onboarding/OnboardingSymbol.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/PermissionRow.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
 #include "Theme/ProminentButton.h"
 

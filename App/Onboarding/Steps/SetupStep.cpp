@@ -1,6 +1,6 @@
 #include "Onboarding/Steps/SetupStep.h"
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"
 #include "Core/EngineConfigurator.h"
@@ -11,10 +11,10 @@
 #include "Onboarding/OnboardingSymbol.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/EngineStep.h"
-#include "Settings/Sections/ApiKeySection.h"
-#include "Settings/Sections/LocalZiziveSection.h"
-#include "Settings/Sections/SettingsForm.h"
-#include "Settings/Sections/WhisperKitModelSection.h"
+#include "SettingsWindow/Sections/ApiKeySection.h"
+#include "SettingsWindow/Sections/LocalZiziveSection.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/WhisperKitModelSection.h"
 #include "Theme/KMTheme.h"
 
 #include "Foundation/LinuxWording.h"

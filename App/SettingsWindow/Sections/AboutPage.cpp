@@ -1,4 +1,4 @@
-#include "Settings/Sections/AboutPage.h"
+#include "SettingsWindow/Sections/AboutPage.h"
 
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 
 // The version of this build, and a way back to the first-run guide.
 //

@@ -1,8 +1,8 @@
-#include "Settings/Sections/AdvancedPage.h"
+#include "SettingsWindow/Sections/AdvancedPage.h"
 
 #include "Settings/LumoSettingsSection.h"
-#include "Settings/Sections/CustomEndpointsSection.h"
-#include "Settings/Sections/LocalZiziveSection.h"
+#include "SettingsWindow/Sections/CustomEndpointsSection.h"
+#include "SettingsWindow/Sections/LocalZiziveSection.h"
 
 AdvancedPage::AdvancedPage(LumoSettingsDraftHolder& draft, QWidget* parent)
     : SettingsFormPage(title(LumoSettingsSection::advanced), parent)

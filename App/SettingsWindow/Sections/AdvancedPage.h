@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 
 class LumoSettingsDraftHolder;
 

@@ -1,7 +1,7 @@
-#include "Settings/Sections/ApiKeySection.h"
+#include "SettingsWindow/Sections/ApiKeySection.h"
 
 #include "Core/CredentialLookup.h"
-#include "Settings/ApiKeyFields.h"
+#include "SettingsWindow/ApiKeyFields.h"
 
 #include "Foundation/LinuxWording.h"
 

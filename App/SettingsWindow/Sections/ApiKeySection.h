@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Settings/LumoCredentialProvider.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 
 class ApiKeyFields;
 class QLineEdit;

@@ -1,7 +1,7 @@
-#include "Settings/Sections/AppRulesSection.h"
+#include "SettingsWindow/Sections/AppRulesSection.h"
 
 #include "DisplayTexts.h"
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/SymbolLabel.h"
 

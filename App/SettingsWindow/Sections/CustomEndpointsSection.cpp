@@ -1,6 +1,6 @@
-#include "Settings/Sections/CustomEndpointsSection.h"
+#include "SettingsWindow/Sections/CustomEndpointsSection.h"
 
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Theme/ElidedLabel.h"
 #include "Theme/KMSymbols.h"
 

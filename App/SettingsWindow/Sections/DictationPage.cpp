@@ -1,10 +1,10 @@
-#include "Settings/Sections/DictationPage.h"
+#include "SettingsWindow/Sections/DictationPage.h"
 
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Settings/LumoSettingsSection.h"
-#include "Settings/Sections/ShortcutRecorderButton.h"
-#include "Settings/Sections/VocabularyEditor.h"
-#include "Settings/SettingsViewState.h"
+#include "SettingsWindow/Sections/ShortcutRecorderButton.h"
+#include "SettingsWindow/Sections/VocabularyEditor.h"
+#include "SettingsWindow/SettingsViewState.h"
 #include "Theme/SymbolLabel.h"
 #include "Theme/ToggleSwitch.h"
 

@@ -1,4 +1,4 @@
-#include "Settings/Sections/EngineCard.h"
+#include "SettingsWindow/Sections/EngineCard.h"
 
 #include "Theme/KMSymbols.h"
 

@@ -1,12 +1,12 @@
-#include "Settings/Sections/EnginePage.h"
+#include "SettingsWindow/Sections/EnginePage.h"
 
-#include "Settings/ApiKeyFields.h"
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/ApiKeyFields.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Settings/LumoSettingsSection.h"
-#include "Settings/Sections/ApiKeySection.h"
-#include "Settings/Sections/EngineCard.h"
-#include "Settings/Sections/VocabularyEditor.h"
-#include "Settings/Sections/WhisperKitModelSection.h"
+#include "SettingsWindow/Sections/ApiKeySection.h"
+#include "SettingsWindow/Sections/EngineCard.h"
+#include "SettingsWindow/Sections/VocabularyEditor.h"
+#include "SettingsWindow/Sections/WhisperKitModelSection.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 #include "Settings/LumoCredentialProvider.h"
 #include "Settings/LumoSpeechBackendChoice.h"
-#include "Settings/Sections/SettingsForm.h"
-#include "Settings/Sections/SettingsPageContext.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsPageContext.h"
 
 #include <QList>
 #include <QMap>

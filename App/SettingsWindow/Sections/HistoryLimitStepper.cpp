@@ -1,4 +1,4 @@
-#include "Settings/Sections/HistoryLimitStepper.h"
+#include "SettingsWindow/Sections/HistoryLimitStepper.h"
 
 #include "Settings/LumoAppSettings.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Settings/LumoCredentialProvider.h"
-#include "Settings/Sections/SettingsForm.h"
-#include "Settings/Sections/SettingsPageContext.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsPageContext.h"
 
 #include "Intelligence/LLMProvider.h"
 

@@ -1,8 +1,8 @@
-#include "Settings/Sections/LLMSelectionPicker.h"
+#include "SettingsWindow/Sections/LLMSelectionPicker.h"
 
 #include "DisplayTexts.h"
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

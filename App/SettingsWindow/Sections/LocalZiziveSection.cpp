@@ -1,4 +1,4 @@
-#include "Settings/Sections/LocalZiziveSection.h"
+#include "SettingsWindow/Sections/LocalZiziveSection.h"
 
 #include "Theme/SymbolLabel.h"
 

@@ -1,9 +1,9 @@
-#include "Settings/Sections/ModeEditorDialog.h"
+#include "SettingsWindow/Sections/ModeEditorDialog.h"
 
 #include "DisplayTexts.h"
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/LLMSelectionPicker.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/LLMSelectionPicker.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMSymbols.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "Settings/Sections/PrivacyPage.h"
+#include "SettingsWindow/Sections/PrivacyPage.h"
 
 #include "Settings/FullyLocalChain.h"
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Settings/LumoSettingsSection.h"
-#include "Settings/Sections/HistoryLimitStepper.h"
+#include "SettingsWindow/Sections/HistoryLimitStepper.h"
 #include "Theme/SymbolLabel.h"
 #include "Theme/ToggleSwitch.h"
 

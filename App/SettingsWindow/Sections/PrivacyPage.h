@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Settings/LumoAppSettings.h"
-#include "Settings/Sections/SettingsForm.h"
-#include "Settings/Sections/SettingsPageContext.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsPageContext.h"
 
 class HistoryLimitStepper;
 class QLabel;

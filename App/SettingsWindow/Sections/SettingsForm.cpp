@@ -1,4 +1,4 @@
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "Settings/Sections/SettingsSidebar.h"
+#include "SettingsWindow/Sections/SettingsSidebar.h"
 
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"

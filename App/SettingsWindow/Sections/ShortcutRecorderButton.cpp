@@ -1,6 +1,6 @@
-#include "Settings/Sections/ShortcutRecorderButton.h"
+#include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 
 #include "Foundation/LinuxWording.h"
 #include "Platform/KeyCodes.h"

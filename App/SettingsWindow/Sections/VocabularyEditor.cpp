@@ -1,7 +1,7 @@
-#include "Settings/Sections/VocabularyEditor.h"
+#include "SettingsWindow/Sections/VocabularyEditor.h"
 
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 
 #include <QRegularExpression>
 #include <QSignalBlocker>

@@ -1,9 +1,9 @@
-#include "Settings/Sections/WhisperKitModelSection.h"
+#include "SettingsWindow/Sections/WhisperKitModelSection.h"
 
 #include "Core/AppState.h"
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Settings/LumoSpeechBackendChoice.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/SymbolLabel.h"
 
 #include "Foundation/LinuxWording.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/WhisperKitWarmState.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 
 #include <functional>
 #include <optional>

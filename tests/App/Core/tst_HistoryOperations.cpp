@@ -2,7 +2,7 @@
 // What the windows do with the history and the mode selection, through the application core in a temporary
 // home with a recording desktop. Start-up migrates the former product's keyring items, hence the lock shared
 // with the migration test.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/HistoryOperations.h"
 #include "Core/SettingsOperations.h"

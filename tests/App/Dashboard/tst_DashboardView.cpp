@@ -3,7 +3,7 @@
 // update feed: the header, the update banner, the warnings, the mode chips, the statistics and the
 // scratchpad, and what it does each time it is shown. The core's start-up migrates the former product's
 // keyring items, hence the lock shared with the migration test.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/DashboardHeader.h"
 #include "Dashboard/DashboardView.h"

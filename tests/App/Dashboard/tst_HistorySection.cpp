@@ -5,7 +5,7 @@
 // temporary home: what it shows for a history and a search, folding and opening, and what its buttons do
 // to the clipboard and the store. The core's start-up migrates the former product's keyring items, hence
 // that lock; a reinsert sends the paste chord, hence the keyboard.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/HistoryOperations.h"
 #include "Dashboard/History/HistoryGroupHeader.h"

@@ -7,7 +7,7 @@
 // on the test's X display (hence the keyboard lock: no other test may press keys meanwhile) and follows the
 // screen lock through a fake logind (which owns logind's name on the test bus). Start-up migrates the former
 // product's keyring items, hence the lock shared with the migration test.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/SettingsOperations.h"

@@ -2,7 +2,7 @@
 // The tray popup's content over the real application core (temporary home, a keyring service of its own):
 // what it shows for each state of AppState, the mode buttons, and what its buttons do. The core's start-up
 // migrates the former product's keyring items, hence the lock shared with the migration test.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/ModeReadiness.h"
 #include "Core/SettingsOperations.h"
@@ -11,7 +11,7 @@
 #include "Menu/ModeButton.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/SettingsWindow.h"
+#include "SettingsWindow/SettingsWindow.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"

@@ -3,7 +3,7 @@
 // The tray popup as a window: where it goes, how it follows its content, and when it closes. The core's
 // start-up migrates the former product's keyring items, hence the lock shared with the migration test; a
 // reinsert sends the paste chord, hence the keyboard.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuPopup.h"

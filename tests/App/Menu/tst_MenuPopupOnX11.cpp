@@ -4,7 +4,7 @@
 // keyboard while the popup is open and while its buttons are clicked, and the popup closes when another
 // window becomes active. Uses the pointer and the keyboard, hence the keyboard lock; the core's start-up
 // migrates the former product's keyring items, hence that lock.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuHistoryRow.h"

@@ -3,7 +3,7 @@
 // mode cards store the mode, the language-model step writes the model fields back through the guide's draft,
 // the recap names what is stored, and the test dictation counts a new last transcript of the application.
 // The core's start-up migrates the former product's keyring items, hence the lock shared with that test.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingChoiceCard.h"
@@ -21,8 +21,8 @@
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/LumoSettingsStore.h"
-#include "Settings/Sections/LLMSelectionPicker.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/Sections/LLMSelectionPicker.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/ProminentButton.h"
 
 #include "Intelligence/DictationMode.h"

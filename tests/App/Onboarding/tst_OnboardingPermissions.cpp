@@ -10,7 +10,7 @@
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/PermissionRow.h"
 #include "Onboarding/Steps/PermissionsStep.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/ProminentButton.h"
 
 #include "RunningCore.h"

@@ -1,10 +1,10 @@
 // The API-key rows of the settings window against the real keyring (a service of its own per test) and a
 // loopback provider: loading, saving, removing, the key check and its stale-result rule. Keys must never
 // reach a log line or Qt's message handler.
-#include "Settings/ApiKeyFields.h"
+#include "SettingsWindow/ApiKeyFields.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/SettingsWindow.h"
+#include "SettingsWindow/SettingsWindow.h"
 
 #include "HttpTestServer.h"
 #include "TemporaryHome.h"

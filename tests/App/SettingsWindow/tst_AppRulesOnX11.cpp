@@ -2,8 +2,8 @@
 // Application rules made from the windows on the test's X server: the running test target is offered by its
 // desktop entry's name and stored under its window class, the same identity the dictation reads for the
 // window it pastes into; this program's own windows are never offered.
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/AppRulesSection.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/AppRulesSection.h"
 
 #include "CountingDraft.h"
 #include "RequiredChild.h"

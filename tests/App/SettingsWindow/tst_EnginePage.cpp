@@ -1,13 +1,13 @@
 // The engine page on the offscreen platform in a temporary home: what each engine's card brings onto the
 // page, the cards' key badges from the typed field and the environment, and the vocabulary editors.
-#include "Settings/ApiKeyFields.h"
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/ApiKeySection.h"
-#include "Settings/Sections/EngineCard.h"
-#include "Settings/Sections/EnginePage.h"
-#include "Settings/Sections/VocabularyEditor.h"
-#include "Settings/SettingsWindow.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/ApiKeyFields.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/ApiKeySection.h"
+#include "SettingsWindow/Sections/EngineCard.h"
+#include "SettingsWindow/Sections/EnginePage.h"
+#include "SettingsWindow/Sections/VocabularyEditor.h"
+#include "SettingsWindow/SettingsWindow.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 
 #include "TemporaryHome.h"
 

@@ -1,16 +1,16 @@
 // The intelligence page and what it embeds, on the offscreen platform: the language-model picker's rows and
 // choices, the default model's status line and key section, the modes list, the mode editor, the custom
 // endpoint form and the order of the running applications offered for a rule.
-#include "Settings/ApiKeyFields.h"
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/ApiKeySection.h"
-#include "Settings/Sections/AppRulesSection.h"
-#include "Settings/Sections/CustomEndpointsSection.h"
-#include "Settings/Sections/IntelligencePage.h"
-#include "Settings/Sections/LLMSelectionPicker.h"
-#include "Settings/Sections/ModeEditorDialog.h"
-#include "Settings/Sections/SettingsForm.h"
-#include "Settings/SettingsViewState.h"
+#include "SettingsWindow/ApiKeyFields.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/ApiKeySection.h"
+#include "SettingsWindow/Sections/AppRulesSection.h"
+#include "SettingsWindow/Sections/CustomEndpointsSection.h"
+#include "SettingsWindow/Sections/IntelligencePage.h"
+#include "SettingsWindow/Sections/LLMSelectionPicker.h"
+#include "SettingsWindow/Sections/ModeEditorDialog.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
+#include "SettingsWindow/SettingsViewState.h"
 #include "Theme/KMSymbols.h"
 
 #include "CountingDraft.h"

@@ -1,12 +1,12 @@
 // The settings window on the offscreen platform in a temporary home: the draft and its automatic save, the
 // pages, the deep link, what happens each time the window is shown, and the dictation page's controls.
-#include "Settings/ApiKeyFields.h"
+#include "SettingsWindow/ApiKeyFields.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/ShortcutRecorderButton.h"
-#include "Settings/SettingsWindow.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/ShortcutRecorderButton.h"
+#include "SettingsWindow/SettingsWindow.h"
 #include "Theme/SymbolLabel.h"
 #include "Theme/ToggleSwitch.h"
 

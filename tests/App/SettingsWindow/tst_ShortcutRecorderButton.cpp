@@ -1,6 +1,6 @@
 // The shortcut recorder on the offscreen platform, fed key events as X delivers them: each carries the
 // key's X key code (evdev code + 8) as its native scan code.
-#include "Settings/Sections/ShortcutRecorderButton.h"
+#include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 // picks the lowest key code that has it (ISO_Level3_Shift is also on the key left of the right Alt's on this
 // keymap), and with a modifier keysym it presses that modifier's first key as well (Super_R also presses
 // Super_L).
-#include "Settings/Sections/ShortcutRecorderButton.h"
+#include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 
 #include <QApplication>
 #include <QKeyEvent>

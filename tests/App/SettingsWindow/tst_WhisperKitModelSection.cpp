@@ -4,10 +4,10 @@
 // and entered again.
 #include "Core/AppState.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/WhisperKitModelSection.h"
-#include "Settings/SettingsWindow.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/WhisperKitModelSection.h"
+#include "SettingsWindow/SettingsWindow.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 
 #include "CountingDraft.h"
 #include "HttpTestServer.h"

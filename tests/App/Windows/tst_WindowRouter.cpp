@@ -3,10 +3,10 @@
 // own): its on-device model section shows the core's warm-up state and its "Try again" asks the core to
 // prepare the model again. The core's start-up migrates the former product's keyring items, hence the lock
 // shared with the migration test.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Settings/LumoDefaultsKeys.h"
-#include "Settings/SettingsWindow.h"
+#include "SettingsWindow/SettingsWindow.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
