@@ -1,9 +1,9 @@
 #include "AppCore.h"
 
+#include "Core/AppServices.h"
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
-#include "Core/DictationRequests.h"
 #include "Core/EngineConfigurator.h"
 #include "Core/HistoryOperations.h"
 #include "Core/HotkeyInstaller.h"
@@ -11,12 +11,9 @@
 #include "Core/OllamaProbe.h"
 #include "Core/SettingsOperations.h"
 #include "Core/WhisperKitWarmUp.h"
-#include "LumoMigration.h"
+#include "Flow/DictationFlow.h"
 
 #include "Foundation/Detached.h"
-#include "Platform/AtspiTextCaretLocator.h"
-#include "Platform/X11/X11FocusPointLocator.h"
-#include "Platform/X11/X11KeyboardMonitor.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -25,60 +22,63 @@
 namespace {
 // The HUD sits beside the text caret, or this far below the top of the screen when there is none.
 constexpr qreal hudTopInset = 72;
-
-AppServices makeServices(const AppCoreOptions& options)
-{
-    return AppServices{LumoSettingsStore(),
-                       LumoKeychainCredentialStore(options.credentialService),
-                       DictationHistoryStore(DictationHistoryStore::defaultFilePath(),
-                                             LumoAppSettings::defaults().historyLimit),
-                       std::make_unique<AtspiTextCaretLocator>(),
-                       std::make_unique<X11FocusPointLocator>(),
-                       nullptr,
-                       options.makeDesktop(),
-                       nullptr,
-                       {},
-                       std::make_unique<LoginSessionWatcher>()};
-}
 } // namespace
 
-AppCore::AppCore(AppCoreOptions options, QObject* parent)
+AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* parent)
     : QObject(parent)
     , m_state(std::make_unique<AppState>())
-    , m_services(makeServices(options))
+    , m_services(std::make_unique<AppServices>(
+          AppServices{LumoSettingsStore(), LumoKeychainCredentialStore(options.credentialService),
+                      DictationHistoryStore(DictationHistoryStore::defaultFilePath(),
+                                            LumoAppSettings::defaults().historyLimit),
+                      std::move(desktop), nullptr, nullptr}))
 {
-    // Before the first read of the settings, so that what the former product stored is seen at once.
-    LumoMigration::runIfNeeded();
-    m_services.paster =
-        std::make_unique<ClipboardPaster>(QGuiApplication::clipboard(), m_services.desktop.pasteKeys.get());
-    m_services.hudController = std::make_unique<RecordingHUDWindowController>(
+    DesktopServices& desk = m_services->desktop;
+    m_services->paster =
+        std::make_unique<ClipboardPaster>(QGuiApplication::clipboard(), desk.pasteKeys.get());
+    m_services->hudController = std::make_unique<RecordingHUDWindowController>(
         m_state->hudState(),
         RecordingHUDWindowController::Placement{
             RecordingHUDWindowController::Placement::Anchor::insertionPoint, nullptr, hudTopInset},
-        m_services.caretLocator.get(), m_services.focusPointLocator.get());
+        desk.caretLocator.get(), desk.focusPointLocator.get(), desk.compositorRunning);
 
     m_log = std::make_unique<DiagnosticsLog>(*m_state);
-    m_requests = std::make_unique<DictationRequests>(*m_log);
-    m_readiness = std::make_unique<ModeReadiness>(*m_state, m_services.credentialStore);
+    m_readiness = std::make_unique<ModeReadiness>(*m_state, m_services->credentialStore);
     m_ollama = std::make_unique<OllamaProbe>(*m_state, *m_log);
-    m_history = std::make_unique<HistoryOperations>(*m_state, m_services, *m_log);
-    m_hotkeys = std::make_unique<HotkeyInstaller>(*m_state, *m_log, *m_requests,
-                                                  [] { return std::make_unique<X11KeyboardMonitor>(); });
+    m_history = std::make_unique<HistoryOperations>(*m_state, *m_services, *m_log);
+    m_hotkeys =
+        std::make_unique<HotkeyInstaller>(*m_state, *m_log, desk.keyboardMonitors, desk.keyboardAccess);
     m_warmUp = std::make_unique<WhisperKitWarmUp>(*m_state);
-    m_engine = std::make_unique<EngineConfigurator>(*m_state, m_services, *m_log, *m_hotkeys, *m_warmUp);
-    m_reloader = std::make_unique<ConfigurationReloader>(*m_state, m_services, *m_log, *m_ollama, *m_engine,
+    m_pipeline =
+        std::make_unique<DictationPipeline>(*m_state, *m_services, *m_log, std::move(options.makeRecorder));
+    m_engine = std::make_unique<EngineConfigurator>(*m_state, *m_services, *m_log, *m_hotkeys, *m_warmUp,
+                                                    *m_pipeline);
+    m_reloader = std::make_unique<ConfigurationReloader>(*m_state, *m_services, *m_log, *m_ollama, *m_engine,
                                                          *m_hotkeys, *m_history, *m_readiness);
-    m_settingsOperations = std::make_unique<SettingsOperations>(*m_state, m_services, *m_log);
+    m_settingsOperations = std::make_unique<SettingsOperations>(*m_state, *m_services, *m_log);
+    m_flow = std::make_unique<DictationFlow>(*m_state, *m_services, *m_log, *m_reloader, *m_hotkeys,
+                                             *m_history, *m_readiness, *m_pipeline);
 
-    const LumoAppSettings settings = m_services.settingsStore.load();
-    m_state->setSettings(settings);
-    m_reloader->readMicrophone();
-    m_services.historyStore = m_history->makeStore(settings.historyLimit);
-    m_services.hudController->onCancel = [requests = QPointer(m_requests.get())] {
-        if (requests) {
-            requests->cancel();
+    // The key's callbacks come from inside the keyboard listener: the flow answers on the next turn.
+    DictationFlow* flow = m_flow.get();
+    connect(m_hotkeys.get(), &HotkeyInstaller::dictationKeyPressed, flow,
+            &DictationFlow::beginDictationInteraction, Qt::QueuedConnection);
+    connect(m_hotkeys.get(), &HotkeyInstaller::dictationKeyReleased, flow,
+            &DictationFlow::endDictationInteraction, Qt::QueuedConnection);
+    connect(m_hotkeys.get(), &HotkeyInstaller::dictationKeyTyped, flow,
+            &DictationFlow::handleKeyWhileDictating, Qt::QueuedConnection);
+    connect(m_hotkeys.get(), &HotkeyInstaller::keyboardBlocked, flow, &DictationFlow::reportTapBlocked,
+            Qt::QueuedConnection);
+    m_services->hudController->onCancel = [self = QPointer(this)] {
+        if (self) {
+            self->post(&DictationFlow::cancelDictation);
         }
     };
+
+    const LumoAppSettings settings = m_services->settingsStore.load();
+    m_state->setSettings(settings);
+    m_reloader->readMicrophone();
+    m_services->historyStore = m_history->makeStore(settings.historyLimit);
 
     m_log->log(QStringLiteral("App started. ") + DiagnosticsLog::runtimeIdentityDescription());
     m_log->log(QStringLiteral("Microphone: %1, permission=%2")
@@ -87,10 +87,19 @@ AppCore::AppCore(AppCoreOptions options, QObject* parent)
 
 AppCore::~AppCore() = default;
 
-void AppCore::connectDictation(DictationControls* controls, DictationSessionFactory* sessionFactory)
+void AppCore::start()
 {
-    m_requests->connectControls(controls);
-    m_engine->setSessionFactory(sessionFactory);
+    m_services->desktop.loginSession->start();
+    QTimer::singleShot(0, this, [this] {
+        startDetached(
+            [](QPointer<AppCore> self) -> QCoro::Task<void> {
+                co_await self->m_reloader->bootstrap();
+                if (self) {
+                    Q_EMIT self->bootstrapFinished();
+                }
+            }(QPointer(this)),
+            QStringLiteral("bootstrap"));
+    });
 }
 
 void AppCore::shutdown()
@@ -103,17 +112,98 @@ void AppCore::shutdown()
     }
 }
 
-void AppCore::start()
+ActiveWindowWatcher* AppCore::activeWindows() const
 {
-    m_services.loginSession->start();
-    QTimer::singleShot(0, this, [this] {
-        startDetached(
-            [](QPointer<AppCore> self) -> QCoro::Task<void> {
-                co_await self->m_reloader->bootstrap();
-                if (self) {
-                    Q_EMIT self->bootstrapFinished();
-                }
-            }(QPointer(this)),
-            QStringLiteral("bootstrap"));
-    });
+    return m_services->desktop.activeWindows.get();
+}
+
+void AppCore::post(void (DictationFlow::*call)())
+{
+    QMetaObject::invokeMethod(m_flow.get(), call, Qt::QueuedConnection);
+}
+
+void AppCore::toggleDictation()
+{
+    post(&DictationFlow::toggleDictationFromMenu);
+}
+
+void AppCore::updateSettings(const std::function<void(LumoAppSettings&)>& change)
+{
+    m_settingsOperations->updateSettings(change);
+}
+
+void AppCore::selectMode(const DictationMode& mode)
+{
+    m_settingsOperations->selectMode(mode);
+}
+
+bool AppCore::isModeReady(const DictationMode& mode) const
+{
+    return m_readiness->isModeReady(mode);
+}
+
+bool AppCore::saveCredential(const QString& value, LumoCredentialProvider provider)
+{
+    return m_settingsOperations->saveCredential(value, provider);
+}
+
+QString AppCore::savedCredential(LumoCredentialProvider provider) const
+{
+    return m_settingsOperations->savedCredential(provider);
+}
+
+QString AppCore::credentialService() const
+{
+    return m_services->credentialStore.service();
+}
+
+void AppCore::reinsertTranscript(const DictationHistoryItem& item)
+{
+    m_history->reinsertTranscript(item);
+}
+
+void AppCore::deleteHistoryItem(const DictationHistoryItem& item)
+{
+    m_history->deleteHistoryItem(item);
+}
+
+void AppCore::clearHistory()
+{
+    m_history->clearHistory();
+}
+
+bool AppCore::checkKeyboardAccess() const
+{
+    return m_services->desktop.keyboardAccess().granted;
+}
+
+bool AppCore::grantKeyboardAccess()
+{
+    m_log->log(QStringLiteral("User requested Accessibility permission check"));
+    const bool granted = m_hotkeys->ensureAccessibility(true);
+    if (granted) {
+        m_log->log(QStringLiteral("Accessibility is granted; installing hotkey from permission check"));
+        m_reloader->reloadConfiguration();
+    }
+    return granted;
+}
+
+void AppCore::recheckMicrophone()
+{
+    m_reloader->readMicrophone();
+}
+
+void AppCore::requestReload()
+{
+    m_reloader->requestReload();
+}
+
+void AppCore::retryModelPreparation()
+{
+    m_engine->retryWhisperKitPrewarm();
+}
+
+std::shared_ptr<DesktopApplications> AppCore::applications() const
+{
+    return m_services->desktop.applications;
 }

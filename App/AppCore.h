@@ -1,21 +1,17 @@
 #pragma once
 
-#include "Core/AppServices.h"
-#include "Platform/DesktopServices.h"
-
+#include "Core/Application.h"
+#include "Flow/DictationPipeline.h"
 #include "Settings/LumoKeychainCredentialStore.h"
+
+#include "Platform/DesktopServices.h"
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
-class AppState;
 class ConfigurationReloader;
-class DiagnosticsLog;
-class DictationControls;
-class DictationRequests;
-class DictationSessionFactory;
+class DictationFlow;
 class EngineConfigurator;
 class HistoryOperations;
 class HotkeyInstaller;
@@ -23,30 +19,28 @@ class ModeReadiness;
 class OllamaProbe;
 class SettingsOperations;
 class WhisperKitWarmUp;
+struct AppServices;
 
-// What differs between the application and a test of its core.
+// What differs between the application and a test of it, beside the desktop.
 struct AppCoreOptions {
     // The keyring service of the API keys (tests use one of their own).
     QString credentialService = LumoKeychainCredentialStore::defaultService();
-    // The paste keys, the applications and the event sounds (tests hand in their own).
-    std::function<DesktopServices()> makeDesktop = &DesktopServices::linuxDesktop;
+    // Where the dictations' audio comes from (tests hand in their own source).
+    DictationPipeline::RecorderFactory makeRecorder = &DictationPipeline::microphone;
 };
 
-// The running application's core: the one AppState, the stores behind it, and the small classes that do the
-// work (each is handed the state and the services it needs). Constructing it runs the start-up sequence up
-// to the first log lines; start() schedules the bootstrap, which reads the settings again, loads the history,
-// starts the Ollama probe, configures the engine and installs the dictation key.
+// The running application, built once by main(): the one AppState, the stores and the desktop behind it, the
+// small classes that do the work and the dictation flow, each handed what it needs here and nowhere else.
+// The windows see it only as the Application; the classes behind it stay private to it.
 //
-// Windows get the AppState to bind to and call the classes below for anything that does work.
-class AppCore : public QObject {
+// Constructing it reads the settings and the microphone and writes the first log lines; start() schedules
+// the bootstrap, which reads the settings again, loads the history, starts the Ollama probe, configures the
+// engine and installs the dictation key.
+class AppCore : public QObject, public Application {
     Q_OBJECT
 public:
-    explicit AppCore(AppCoreOptions options = {}, QObject* parent = nullptr);
+    AppCore(DesktopServices desktop, AppCoreOptions options = {}, QObject* parent = nullptr);
     ~AppCore() override;
-
-    // The dictation flow plugs in here, before start(): it answers the key, the HUD and the menus, and
-    // builds the session around every configured engine. Either may be null.
-    void connectDictation(DictationControls* controls, DictationSessionFactory* sessionFactory);
 
     // Schedules the bootstrap for the next turn of the event loop; bootstrapFinished() follows it.
     void start();
@@ -54,35 +48,52 @@ public:
     // (a few seconds at most), so that nothing is left half-done when the process ends.
     void shutdown();
 
-    AppState& state() const { return *m_state; }
-    AppServices& services() { return m_services; }
-    DiagnosticsLog& log() const { return *m_log; }
-    DictationRequests& dictation() const { return *m_requests; }
-    ModeReadiness& readiness() const { return *m_readiness; }
-    OllamaProbe& ollama() const { return *m_ollama; }
-    HistoryOperations& history() const { return *m_history; }
-    HotkeyInstaller& hotkeys() const { return *m_hotkeys; }
-    WhisperKitWarmUp& warmUp() const { return *m_warmUp; }
-    EngineConfigurator& engine() const { return *m_engine; }
-    ConfigurationReloader& reloader() const { return *m_reloader; }
-    SettingsOperations& settingsOperations() const { return *m_settingsOperations; }
+    // The window the user works in, for the tray popup; null when the desktop does not tell.
+    ActiveWindowWatcher* activeWindows() const;
+
+    AppState& state() const override { return *m_state; }
+    DiagnosticsLog& log() const override { return *m_log; }
+    void toggleDictation() override;
+    void updateSettings(const std::function<void(LumoAppSettings&)>& change) override;
+    void selectMode(const DictationMode& mode) override;
+    bool isModeReady(const DictationMode& mode) const override;
+    bool saveCredential(const QString& value, LumoCredentialProvider provider) override;
+    QString savedCredential(LumoCredentialProvider provider) const override;
+    QString credentialService() const override;
+    void reinsertTranscript(const DictationHistoryItem& item) override;
+    void deleteHistoryItem(const DictationHistoryItem& item) override;
+    void clearHistory() override;
+    bool checkKeyboardAccess() const override;
+    bool grantKeyboardAccess() override;
+    void recheckMicrophone() override;
+    void requestReload() override;
+    void retryModelPreparation() override;
+    std::shared_ptr<DesktopApplications> applications() const override;
 
 Q_SIGNALS:
     void bootstrapFinished();
 
 private:
+    // The tests of the core reach the classes behind the interface through it (tests/support).
+    friend struct AppCoreInternals;
+
+    // Runs on the next turn of the event loop, so that no key callback, click or close button waits on
+    // dictation work.
+    void post(void (DictationFlow::*call)());
+
     // Declared in the order of their dependencies: the classes that do the work are destroyed before the
     // state and the services they refer to.
     std::unique_ptr<AppState> m_state;
-    AppServices m_services;
+    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<DiagnosticsLog> m_log;
-    std::unique_ptr<DictationRequests> m_requests;
     std::unique_ptr<ModeReadiness> m_readiness;
     std::unique_ptr<OllamaProbe> m_ollama;
     std::unique_ptr<HistoryOperations> m_history;
     std::unique_ptr<HotkeyInstaller> m_hotkeys;
     std::unique_ptr<WhisperKitWarmUp> m_warmUp;
+    std::unique_ptr<DictationPipeline> m_pipeline;
     std::unique_ptr<EngineConfigurator> m_engine;
     std::unique_ptr<ConfigurationReloader> m_reloader;
     std::unique_ptr<SettingsOperations> m_settingsOperations;
+    std::unique_ptr<DictationFlow> m_flow;
 };

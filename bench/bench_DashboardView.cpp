@@ -6,6 +6,7 @@
 #include "Core/AppState.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Desktop/X11Desktop.h"
 #include "Updates/LumoUpdateModel.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ const QString transcript = QStringLiteral(
     "Tuesday's meeting so that everyone can review them ahead of the call?");
 
 struct Fixture {
-    AppCore core{AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")}};
+    AppCore core{X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")}};
     LumoUpdateModel updates{QUrl(), QVersionNumber(1, 0)};
 
     void setHistory(int count)

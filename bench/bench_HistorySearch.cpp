@@ -8,6 +8,7 @@
 #include "Dashboard/History/HistoryGroups.h"
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Desktop/X11Desktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,7 +126,7 @@ void BM_BareFilteredListKeystroke(benchmark::State& state)
 
 void BM_HistorySearchKeystroke(benchmark::State& state)
 {
-    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")});
+    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")});
     core.state().setHistoryItems(fullHistoryItems());
     auto* section = new HistorySection(core);
     const std::unique_ptr<QWidget> window = scrollingWindow(section);

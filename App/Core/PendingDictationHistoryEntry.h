@@ -3,13 +3,13 @@
 #include "Intelligence/DictationModeProcessor.h"
 #include "TranscriptionResult.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>
 
 // A finished dictation waiting to learn whether its text reached the cursor: what the engine and the mode
-// made of it, parked under the dictation's generation until the flow has applied the result.
+// made of it. The transcription pipeline puts it on the dictation's context, and the flow hands it to the
+// history once the paste step has said what it did.
 struct PendingDictationHistoryEntry {
     TranscriptionResult rawResult;
     DictationModeOutcome outcome;
@@ -19,23 +19,4 @@ struct PendingDictationHistoryEntry {
     std::optional<QString> targetAppName;
     // None for automatic language detection.
     std::optional<QString> requestedLanguage;
-    qint64 generation = 0;
-};
-
-// The newest 16 pending entries, oldest first. Main thread only; nothing here waits.
-class PendingDictationHistoryStore {
-public:
-    static constexpr qsizetype capacity = 16;
-
-    // Appends the entry and drops the oldest beyond the capacity.
-    void replace(PendingDictationHistoryEntry entry);
-    // Removes and returns the entry of `generation`. Entries queued before it are thrown away on the way:
-    // their dictations were superseded or cancelled and no save will come for them. With no such entry the
-    // queue ends up empty.
-    std::optional<PendingDictationHistoryEntry> take(qint64 generation);
-
-    qsizetype size() const { return m_entries.size(); }
-
-private:
-    QList<PendingDictationHistoryEntry> m_entries;
 };

@@ -1,8 +1,7 @@
 #include "Menu/LumoTrayIcon.h"
 
-#include "AppCore.h"
 #include "Core/AppState.h"
-#include "Core/DictationRequests.h"
+#include "Core/Application.h"
 #include "Menu/MenuPopup.h"
 #include "Theme/KMSymbols.h"
 #include "Windows/WindowRouter.h"
@@ -13,14 +12,14 @@
 #include <QPalette>
 #include <QSystemTrayIcon>
 
-LumoTrayIcon::LumoTrayIcon(AppCore& core, WindowRouter& router, MenuPopup& popup, QObject* parent)
+LumoTrayIcon::LumoTrayIcon(Application& app, WindowRouter& router, MenuPopup& popup, QObject* parent)
     : QObject(parent)
-    , m_core(core)
+    , m_app(app)
     , m_menu(new QMenu)
     , m_icon(new QSystemTrayIcon(this))
     , m_toggle(m_menu->addAction(QString()))
 {
-    connect(m_toggle, &QAction::triggered, &m_core.dictation(), &DictationRequests::toggleFromMenu);
+    connect(m_toggle, &QAction::triggered, this, [this] { m_app.toggleDictation(); });
     m_menu->addSeparator();
     //: Tray menu item
     connect(m_menu->addAction(tr("Open Lumo")), &QAction::triggered, &router, &WindowRouter::showMainWindow);
@@ -45,7 +44,7 @@ LumoTrayIcon::LumoTrayIcon(AppCore& core, WindowRouter& router, MenuPopup& popup
                 }
             });
     showRecording();
-    connect(&m_core.state(), &AppState::isRecordingChanged, this, &LumoTrayIcon::showRecording);
+    connect(&m_app.state(), &AppState::isRecordingChanged, this, &LumoTrayIcon::showRecording);
     m_icon->show();
 }
 
@@ -61,7 +60,7 @@ bool LumoTrayIcon::isTrayAvailable()
 
 void LumoTrayIcon::showRecording()
 {
-    const bool recording = m_core.state().isRecording();
+    const bool recording = m_app.state().isRecording();
     m_icon->setIcon(KMSymbols::icon(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
                                     QApplication::palette().color(QPalette::WindowText)));
     //: Tray tooltip; the bullet shows that a dictation is recording

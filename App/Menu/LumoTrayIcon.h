@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class AppCore;
+class Application;
 class MenuPopup;
 class QAction;
 class QMenu;
@@ -16,7 +16,7 @@ class WindowRouter;
 class LumoTrayIcon : public QObject {
     Q_OBJECT
 public:
-    LumoTrayIcon(AppCore& core, WindowRouter& router, MenuPopup& popup, QObject* parent = nullptr);
+    LumoTrayIcon(Application& app, WindowRouter& router, MenuPopup& popup, QObject* parent = nullptr);
     ~LumoTrayIcon() override;
 
     // Whether the desktop has a tray that can show the icon right now.
@@ -28,7 +28,7 @@ public:
 private:
     void showRecording();
 
-    AppCore& m_core;
+    Application& m_app;
     QMenu* m_menu;
     QSystemTrayIcon* m_icon;
     QAction* m_toggle;

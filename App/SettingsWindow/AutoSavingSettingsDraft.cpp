@@ -37,7 +37,7 @@ void AutoSavingSettingsDraft::draftEdited()
     }
     {
         const QScopedValueRollback saving(m_saving, true);
-        m_store->defaults().setData(m_store->key(), LumoAppSettings::fromDraft(draft()).encode());
+        m_store->save(LumoAppSettings::fromDraft(draft()));
     }
     NotificationCenter::instance().post(lumoSettingsDidChange());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Settings/LumoSettingsStore.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 
 #include <optional>
 

@@ -13,7 +13,7 @@
 class SettingsViewState : public QObject {
     Q_OBJECT
 public:
-    // Answers whether the dictation key can be installed here (on X11: a display with XInput 2.1 and XTest).
+    // Answers whether the dictation key can be installed here (the desktop's KeyboardAccess).
     using AccessibilityCheck = std::function<bool()>;
 
     explicit SettingsViewState(AccessibilityCheck accessibilityCheck, QObject* parent = nullptr);

@@ -1,9 +1,10 @@
 #include "SettingsWindow/SettingsWindow.h"
 
 #include "Settings/ApiRoots.h"
+#include "Settings/LumoNotificationNames.h"
+#include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/AutoSavingSettingsDraft.h"
-#include "Settings/LumoNotificationNames.h"
 #include "SettingsWindow/Sections/AboutPage.h"
 #include "SettingsWindow/Sections/AdvancedPage.h"
 #include "SettingsWindow/Sections/DictationPage.h"
@@ -11,12 +12,9 @@
 #include "SettingsWindow/Sections/IntelligencePage.h"
 #include "SettingsWindow/Sections/PrivacyPage.h"
 #include "SettingsWindow/Sections/SettingsSidebar.h"
-#include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 
 #include "Platform/NotificationCenter.h"
-#include "Platform/X11/X11Capabilities.h"
-#include "Platform/X11/X11DesktopApplications.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -34,9 +32,7 @@ SettingsWindow::Options SettingsWindow::Options::standard()
 {
     Options options;
     options.keyCheckEndpoints = ApiRoots::keyCheckEndpoints();
-    options.accessibilityCheck = [] { return X11Capabilities::check().granted; };
     options.autostartExecutable = QCoreApplication::applicationFilePath();
-    options.applications = std::make_shared<X11DesktopApplications>();
     return options;
 }
 

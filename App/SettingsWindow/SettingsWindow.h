@@ -56,8 +56,8 @@ public:
         const AppState* state = nullptr;
         std::function<void()> retryWarmUp;
 
-        // The application's own: no store or keyring (the caller gives those), the providers' real API
-        // roots, the X11 check, this executable and the X11 desktop's applications.
+        // The application's own: the providers' real API roots and this executable. The caller gives the
+        // store, the keyring and what comes from the desktop (the access check, the applications).
         static Options standard();
     };
 

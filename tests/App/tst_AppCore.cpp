@@ -1,16 +1,14 @@
-// lumo-test-resource: former-keyring
-// The application core in a temporary home with the real keyring (a service of its own per test) and
-// loopback providers. Start-up migrates the former product's keyring items, hence the lock shared with the
-// migration test.
+// The application core in a temporary home with the real keyring (a service of its own per test), loopback
+// providers and a desktop of fakes.
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/EngineConfigurator.h"
 #include "Core/HotkeyInstaller.h"
-#include "Core/SettingsOperations.h"
 #include "Settings/LumoDefaultsKeys.h"
 
+#include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/Upload/PCM16WAV.h"
@@ -159,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(messages(*core).contains(logPrefix + missing));
         QVERIFY(!core->state().backend());
         QVERIFY(!core->state().dictationSession());
-        QVERIFY(!core->hotkeys().isInstalled());
+        QVERIFY(!AppCoreInternals::hotkeys(*core).isInstalled());
     }
 
     void savedKeyBringsTheEngineUp()
@@ -167,15 +165,15 @@ private Q_SLOTS:
         const auto core = startCore();
         QVERIFY(!core->state().backend());
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
-        QVERIFY(core->settingsOperations().saveCredential(
-            QStringLiteral("  ") + groqKey + QStringLiteral(" \n"), LumoCredentialProvider::groq));
+        QVERIFY(core->saveCredential(QStringLiteral("  ") + groqKey + QStringLiteral(" \n"),
+                                     LumoCredentialProvider::groq));
         QVERIFY(waitForReloads(*core, reloads + 1));
         QVERIFY(messages(*core).contains(
             QStringLiteral("Groq Whisper backend ready. API key source resolved without exposing key.")));
         QVERIFY(core->state().backend());
         QVERIFY(!core->state().lastError());
         QCOMPARE(core->state().statusMessage(), QStringLiteral("Hold Super — Lumo is listening"));
-        QVERIFY(core->hotkeys().isInstalled());
+        QVERIFY(AppCoreInternals::hotkeys(*core).isInstalled());
 
         // The engine talks to the test's loopback root with the trimmed key.
         m_server.enqueue(ScriptedResponse::json(200, R"({"text":"hello"})"));
@@ -221,22 +219,21 @@ private Q_SLOTS:
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
 
         setPhase(core->state(), true);
-        core->settingsOperations().updateSettings(
+        core->updateSettings(
             [](LumoAppSettings& settings) { settings.language = LumoLanguageChoice::danish; });
-        QVERIFY(core->settingsOperations().saveCredential(groqKey + QStringLiteral("-new"),
-                                                          LumoCredentialProvider::groq));
+        QVERIFY(core->saveCredential(groqKey + QStringLiteral("-new"), LumoCredentialProvider::groq));
         const QString deferred = QStringLiteral("Configuration reload deferred — dictation in progress");
         QVERIFY(QTest::qWaitFor([&] { return countOf(*core, deferred) == 1; }, limitMs));
         // No caller can swap the engine under the dictation either.
-        QVERIFY(!core->engine().configureBackend());
+        QVERIFY(!AppCoreInternals::engine(*core).configureBackend());
         QVERIFY(messages(*core).contains(
             QStringLiteral("Engine configuration deferred — dictation in progress")));
         QCOMPARE(core->state().backend(), engine);
         QCOMPARE(countOf(*core, QStringLiteral("Reloading configuration")), reloads);
 
         setPhase(core->state(), false);
-        core->reloader().runDeferredReloadIfNeeded();
-        core->reloader().runDeferredReloadIfNeeded();
+        AppCoreInternals::reloader(*core).runDeferredReloadIfNeeded();
+        AppCoreInternals::reloader(*core).runDeferredReloadIfNeeded();
         QCOMPARE(countOf(*core, QStringLiteral("Running deferred configuration reload")), 1);
         QCOMPARE(countOf(*core, QStringLiteral("Reloading configuration")), reloads + 1);
         QCOMPARE(countOf(*core, deferred), 1);
@@ -256,10 +253,10 @@ private Q_SLOTS:
         QVERIFY(engine);
 
         core->state().setRecording(true);
-        core->engine().retryWhisperKitPrewarm();
+        AppCoreInternals::engine(*core).retryWhisperKitPrewarm();
         QCOMPARE(core->state().backend(), engine);
         core->state().setRecording(false);
-        core->reloader().runDeferredReloadIfNeeded();
+        AppCoreInternals::reloader(*core).runDeferredReloadIfNeeded();
         QCOMPARE(countOf(*core, QStringLiteral("Running deferred configuration reload")), 1);
         QVERIFY(core->state().backend() != engine);
     }
@@ -274,8 +271,7 @@ private Q_SLOTS:
 
         // One write per keystroke in a settings field: one reload, and the engine stays.
         for (const QString& word : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}) {
-            core->settingsOperations().updateSettings(
-                [&](LumoAppSettings& settings) { settings.vocabulary = QStringList{word}; });
+            core->updateSettings([&](LumoAppSettings& settings) { settings.vocabulary = QStringList{word}; });
         }
         QVERIFY(waitForReloads(*core, reloads + 1));
         QCoreApplication::processEvents();
@@ -284,8 +280,7 @@ private Q_SLOTS:
         QVERIFY(messages(*core).contains(
             QStringLiteral("Groq Whisper Large v3 backend unchanged; the running engine is kept.")));
 
-        QVERIFY(core->settingsOperations().saveCredential(groqKey + QStringLiteral("-other"),
-                                                          LumoCredentialProvider::groq));
+        QVERIFY(core->saveCredential(groqKey + QStringLiteral("-other"), LumoCredentialProvider::groq));
         QVERIFY(waitForReloads(*core, reloads + 2));
         QVERIFY(core->state().backend());
         QVERIFY(core->state().backend() != engine);

@@ -1,7 +1,6 @@
 #include "Onboarding/Steps/WelcomeStep.h"
 
 #include "Core/AppState.h"
-#include "Core/HotkeyInstaller.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/EmberGlow.h"
@@ -155,7 +154,7 @@ void WelcomeStep::entered()
 // The key follows the shortcut chosen in the settings: one cap, even for a pair of keys.
 void WelcomeStep::showKey()
 {
-    const QString glyph = HotkeyInstaller::glyph(viewState().state().settings().shortcut);
+    const QString glyph = shortcutGlyph(viewState().state().settings().shortcut);
     if (m_key != nullptr && m_key->keys() == QStringList{glyph}) {
         return;
     }

@@ -1,7 +1,7 @@
 #include "SettingsWindow/Sections/DictationPage.h"
 
-#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Settings/LumoSettingsSection.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 #include "SettingsWindow/Sections/VocabularyEditor.h"
 #include "SettingsWindow/SettingsViewState.h"

@@ -106,22 +106,7 @@ QList<EngineCard::Badge> EngineCard::badges() const
 
 QString EngineCard::symbolName(LumoSpeechBackendChoice backend)
 {
-    switch (backend) {
-    case LumoSpeechBackendChoice::elevenLabsScribe:
-        return QStringLiteral("waveform.badge.mic");
-    case LumoSpeechBackendChoice::groqWhisper:
-        return QStringLiteral("bolt.fill");
-    case LumoSpeechBackendChoice::openAIRealtimeWhisper:
-        return QStringLiteral("dot.radiowaves.left.and.right");
-    case LumoSpeechBackendChoice::openAIGPT4OTranscribe:
-    case LumoSpeechBackendChoice::openAIGPT4OMiniTranscribe20251215:
-        return QStringLiteral("cloud");
-    case LumoSpeechBackendChoice::localZizive:
-        return QStringLiteral("internaldrive");
-    case LumoSpeechBackendChoice::localWhisperKit:
-        return QStringLiteral("cpu");
-    }
-    Q_UNREACHABLE();
+    return speechEngine(backend).symbol;
 }
 
 bool EngineCard::isAdvanced(LumoSpeechBackendChoice backend)

@@ -1,8 +1,8 @@
 #include "SettingsWindow/Sections/EnginePage.h"
 
+#include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
-#include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/Sections/ApiKeySection.h"
 #include "SettingsWindow/Sections/EngineCard.h"
 #include "SettingsWindow/Sections/VocabularyEditor.h"

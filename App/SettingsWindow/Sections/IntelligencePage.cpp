@@ -1,9 +1,9 @@
 #include "SettingsWindow/Sections/IntelligencePage.h"
 
 #include "DisplayTexts.h"
+#include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
-#include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/Sections/ApiKeySection.h"
 #include "SettingsWindow/Sections/AppRulesSection.h"
 #include "SettingsWindow/Sections/LLMSelectionPicker.h"

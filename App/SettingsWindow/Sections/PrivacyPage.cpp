@@ -1,8 +1,8 @@
 #include "SettingsWindow/Sections/PrivacyPage.h"
 
 #include "Settings/FullyLocalChain.h"
-#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Settings/LumoSettingsSection.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/HistoryLimitStepper.h"
 #include "Theme/SymbolLabel.h"
 #include "Theme/ToggleSwitch.h"

@@ -1,8 +1,8 @@
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
 
 #include "Core/AppState.h"
-#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Settings/LumoSpeechBackendChoice.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/SymbolLabel.h"
 

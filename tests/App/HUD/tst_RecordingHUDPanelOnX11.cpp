@@ -5,6 +5,7 @@
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDWindowController.h"
 #include "Platform/AtspiTextCaretLocator.h"
+#include "Platform/X11/X11Compositor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(caret);
 
         RecordingHUDState state;
-        RecordingHUDWindowController controller(&state, {}, &locator, nullptr);
+        RecordingHUDWindowController controller(&state, {}, &locator, nullptr, &X11Compositor::isRunning);
         state.beginRecording(QDateTime::currentDateTimeUtc());
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
@@ -169,7 +170,7 @@ private Q_SLOTS:
     void panelFollowsTheCompositorAtEachShow()
     {
         RecordingHUDState state;
-        RecordingHUDWindowController controller(&state, {}, nullptr, nullptr);
+        RecordingHUDWindowController controller(&state, {}, nullptr, nullptr, &X11Compositor::isRunning);
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
         QVERIFY(QTest::qWaitForWindowExposed(panel));

@@ -1,13 +1,14 @@
 // The API-key rows of the settings window against the real keyring (a service of its own per test) and a
 // loopback provider: loading, saving, removing, the key check and its stale-result rule. Keys must never
 // reach a log line or Qt's message handler.
-#include "SettingsWindow/ApiKeyFields.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoNotificationNames.h"
+#include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/SettingsWindow.h"
 
 #include "HttpTestServer.h"
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include "Platform/NotificationCenter.h"
 
@@ -73,6 +74,7 @@ class ApiKeyRowsTest : public QObject {
                     options.keyCheckEndpoints.geminiRoot = m_server->baseUrl();
         }
         options.accessibilityCheck = [] { return false; };
+        options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         m_window = std::make_unique<SettingsWindow>(std::move(options));
         m_window->show();

@@ -10,6 +10,7 @@
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -54,6 +55,7 @@ class EnginePageTest : public QObject {
     {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
         options.accessibilityCheck = [] { return true; };
+        options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         options.modelDownloads = m_downloads.get();
         auto window = std::make_unique<SettingsWindow>(std::move(options));

@@ -13,6 +13,7 @@
 #include "Theme/SymbolLabel.h"
 
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include "Backends/Zizive/LocalZiziveRuntime.h"
 #include "Platform/NotificationCenter.h"
@@ -75,6 +76,7 @@ class SettingsPagesTest : public QObject {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
         options.store = LumoSettingsStore();
         options.accessibilityCheck = [] { return true; };
+        options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         auto window = std::make_unique<SettingsWindow>(std::move(options));
         window->setSelectedSection(section);

@@ -1,9 +1,9 @@
 // The settings window on the offscreen platform in a temporary home: the draft and its automatic save, the
 // pages, the deep link, what happens each time the window is shown, and the dictation page's controls.
-#include "SettingsWindow/ApiKeyFields.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoNotificationNames.h"
+#include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 #include "SettingsWindow/SettingsWindow.h"
@@ -11,6 +11,7 @@
 #include "Theme/ToggleSwitch.h"
 
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include "Platform/Autostart.h"
 #include "Platform/NotificationCenter.h"
@@ -88,6 +89,7 @@ class SettingsWindowTest : public QObject {
         }
         options.credentialStore = std::make_shared<LumoKeychainCredentialStore>(m_service);
         options.accessibilityCheck = [accessGranted] { return accessGranted; };
+        options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         return std::make_unique<SettingsWindow>(std::move(options));
     }

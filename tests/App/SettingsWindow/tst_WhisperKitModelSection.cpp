@@ -13,6 +13,7 @@
 #include "HttpTestServer.h"
 #include "RequiredChild.h"
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Platform/NotificationCenter.h"
@@ -95,6 +96,7 @@ class WhisperKitModelSectionTest : public QObject {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
         options.store = LumoSettingsStore();
         options.accessibilityCheck = [] { return true; };
+        options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         options.modelDownloads = m_downloads.get();
         options.state = state;
