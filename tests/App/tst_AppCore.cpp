@@ -1,3 +1,4 @@
+// lumo-test-resource: microphone
 // The application core in a temporary home with the real keyring (a service of its own per test), loopback
 // providers and a desktop of fakes.
 #include "AppCore.h"

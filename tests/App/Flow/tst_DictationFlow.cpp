@@ -1,4 +1,5 @@
 // lumo-test-resource: logind
+// lumo-test-resource: microphone
 // The dictation flow inside the real application core: a temporary home, the real keyring, a loopback
 // provider speaking the Groq upload and chat protocols, a scripted audio source in place of the microphone
 // and a recording desktop (paste chord, frontmost application, sounds, a keyboard nobody types on). The core
