@@ -2,21 +2,19 @@
 
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
-#include "Core/DictationRequests.h"
-#include "Flow/DictationKeys.h"
+#include "Core/DictationKeyCodes.h"
 
 #include "Foundation/LinuxWording.h"
 #include "GlobalHotkey.h"
 #include "Platform/KeyboardMonitor.h"
-#include "Platform/X11/X11Capabilities.h"
 
-HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, DictationRequests& requests,
-                                 MonitorFactory makeMonitor, QObject* parent)
+HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, MonitorFactory makeMonitor,
+                                 std::function<KeyboardAccess()> keyboardAccess, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_log(log)
-    , m_requests(requests)
     , m_makeMonitor(std::move(makeMonitor))
+    , m_keyboardAccess(std::move(keyboardAccess))
 {
 }
 
@@ -34,7 +32,7 @@ QString HotkeyInstaller::readyStatusMessage() const
 
 bool HotkeyInstaller::ensureAccessibility(bool prompt)
 {
-    const X11CapabilityCheck check = X11Capabilities::check();
+    const KeyboardAccess check = m_keyboardAccess();
     Q_UNUSED(prompt); // there is no prompt to show on this desktop
     QString line = LinuxWording::keyboardAccessCheck(check.granted);
     if (!check.granted) {
@@ -53,16 +51,16 @@ void HotkeyInstaller::installHotkey()
 
     auto hotkey = std::make_unique<GlobalHotkey>(
         m_makeMonitor(), GlobalHotkey::Shortcut{shortcutKeys(shortcut)}, m_log.sink(),
-        [this] { m_requests.begin(); }, [this] { m_requests.end(); });
+        [this] { Q_EMIT dictationKeyPressed(); }, [this] { Q_EMIT dictationKeyReleased(); });
     // Only Esc and the digits go further; every other key is dropped here unseen (and never logged).
     hotkey->onKeyDownWhileActive = [this](quint16 keyCode) {
-        if (DictationKeys::isDictationKey(keyCode)) {
-            m_requests.keyWhileDictating(keyCode);
+        if (DictationKeyCodes::isDictationKey(keyCode)) {
+            Q_EMIT dictationKeyTyped(keyCode);
         }
     };
     // Asked synchronously for every key press: only while a dictation runs does a key matter.
     hotkey->shouldForwardKeyDown = [this] { return m_state.isDictationActive(); };
-    hotkey->onTapBlocked = [this](std::optional<qint32> holderPID) { m_requests.tapBlocked(holderPID); };
+    hotkey->onTapBlocked = [this](std::optional<qint32> holderPID) { Q_EMIT keyboardBlocked(holderPID); };
     try {
         hotkey->install();
     } catch (const HotkeyError& error) {

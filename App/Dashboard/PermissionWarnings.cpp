@@ -1,10 +1,7 @@
 #include "Dashboard/PermissionWarnings.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/ConfigurationReloader.h"
-#include "Core/DiagnosticsLog.h"
-#include "Core/HotkeyInstaller.h"
+#include "Core/Application.h"
 #include "Settings/SettingsDeepLink.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
@@ -97,10 +94,10 @@ QWidget* makeContent()
 }
 } // namespace
 
-PermissionWarnings::PermissionWarnings(AppCore& core, std::function<bool()> accessibilityCheck,
+PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck,
                                        std::function<void()> openSettings, QWidget* parent)
     : KMCard(12, makeContent(), parent)
-    , m_core(core)
+    , m_app(app)
     , m_accessibilityCheck(std::move(accessibilityCheck))
     , m_openSettings(std::move(openSettings))
 {
@@ -138,7 +135,7 @@ PermissionWarnings::PermissionWarnings(AppCore& core, std::function<bool()> acce
     connect(m_soundSettings, &QPushButton::clicked, this, &PermissionWarnings::openSoundSettings);
     connect(m_grant, &QPushButton::clicked, this, &PermissionWarnings::grantAccess);
     connect(m_engineSettings, &QPushButton::clicked, this, &PermissionWarnings::openEngineSettings);
-    const AppState& state = m_core.state();
+    const AppState& state = m_app.state();
     connect(&state, &AppState::microphonePermissionStatusChanged, this, &PermissionWarnings::showWarnings);
     connect(&state, &AppState::lastErrorChanged, this, &PermissionWarnings::showWarnings);
     connect(&state, &AppState::engineSetupProblemChanged, this, &PermissionWarnings::showWarnings);
@@ -159,13 +156,7 @@ void PermissionWarnings::checkAccessibility()
 
 void PermissionWarnings::grantAccess()
 {
-    m_core.log().log(LinuxWording::keyboardAccessCheckRequested());
-    const bool granted = m_core.hotkeys().ensureAccessibility(true);
-    if (granted) {
-        m_core.log().log(LinuxWording::keyboardAccessFoundInstallingKey());
-        m_core.reloader().reloadConfiguration();
-    }
-    m_accessibilityGranted = granted;
+    m_accessibilityGranted = m_app.grantKeyboardAccess();
     showWarnings();
 }
 
@@ -176,7 +167,7 @@ void PermissionWarnings::openSoundSettings()
 
 void PermissionWarnings::openEngineSettings()
 {
-    SettingsDeepLink::request(setupSection(m_core.state().settings().speechBackend));
+    SettingsDeepLink::request(setupSection(m_app.state().settings().speechBackend));
     if (m_openSettings) {
         m_openSettings();
     }
@@ -184,7 +175,7 @@ void PermissionWarnings::openEngineSettings()
 
 void PermissionWarnings::showWarnings()
 {
-    const AppState& state = m_core.state();
+    const AppState& state = m_app.state();
     const bool microphoneMissing = isMicrophoneMissing(state.microphonePermissionStatus());
     const std::optional<QString>& engineProblem = state.engineSetupProblem();
     // The engine's problem is also the last error: it shows once, in its row with the way to the settings.

@@ -6,12 +6,12 @@
 
 #include <functional>
 
-class AppCore;
+class Application;
 class QPushButton;
 class StatusPill;
 
 // What keeps dictation from working, in one card that is absent while nothing is wrong: a missing
-// microphone (with the way to the sound settings), missing keyboard access on the X display (with a check
+// microphone (with the way to the sound settings), missing keyboard access on the desktop (with a check
 // that installs the dictation key once it is there), an engine that cannot be configured (what is missing,
 // with the way to the settings page that mends it), and the last error.
 //
@@ -22,7 +22,7 @@ class PermissionWarnings : public KMCard {
 public:
     // `accessibilityCheck` answers whether the dictation key can work on this display; no prompt, no log.
     // `openSettings` brings the settings window up (on the page asked for beforehand).
-    PermissionWarnings(AppCore& core, std::function<bool()> accessibilityCheck,
+    PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck,
                        std::function<void()> openSettings, QWidget* parent = nullptr);
 
     // "denied", "restricted" and "unknown" mean missing; an undetermined microphone is asked for at the first
@@ -32,8 +32,8 @@ public:
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     // Asks the check again (the dashboard does each time it is shown).
     void checkAccessibility();
-    // "Grant access": asks again (logged), and when access is there reloads the configuration, which installs
-    // the dictation key; the reload waits for a dictation under way to end.
+    // "Grant access": the application's check (Application::grantKeyboardAccess), whose answer the card
+    // shows.
     void grantAccess();
     // "Open Sound Settings": starts the desktop's sound settings, or says what to do when there are none.
     void openSoundSettings();
@@ -51,7 +51,7 @@ private:
     void showWarnings();
     void openEngineSettings();
 
-    AppCore& m_core;
+    Application& m_app;
     std::function<bool()> m_accessibilityCheck;
     std::function<void()> m_openSettings;
     bool m_accessibilityGranted = true;

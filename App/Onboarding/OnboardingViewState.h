@@ -18,7 +18,7 @@
 
 #include <optional>
 
-class AppCore;
+class Application;
 class AppState;
 class OnboardingDraft;
 class WhisperKitModelDownloads;
@@ -33,10 +33,10 @@ class WhisperKitModelDownloads;
 class OnboardingViewState : public QObject {
     Q_OBJECT
 public:
-    OnboardingViewState(AppCore& core, WhisperKitModelDownloads& downloads, QObject* parent = nullptr);
+    OnboardingViewState(Application& app, WhisperKitModelDownloads& downloads, QObject* parent = nullptr);
     ~OnboardingViewState() override;
 
-    AppCore& core() const { return m_core; }
+    Application& app() const { return m_app; }
     AppState& state() const;
     WhisperKitModelDownloads& downloads() const { return m_downloads; }
     OnboardingDraft& draft() const { return *m_draft; }
@@ -58,7 +58,7 @@ public:
     // The selected engine's stored key into the key field (empty for a local engine).
     void loadEngineAPIKey();
 
-    // The X display offers what the global key needs (the stand-in for the Accessibility trust).
+    // The desktop offers what the global key needs (the stand-in for the Accessibility trust).
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     void setAccessibilityGranted(bool granted);
     // The sound server offers a microphone, as the dictation flow checks it.
@@ -114,7 +114,7 @@ private:
     static QCoro::Task<void> check(QPointer<OnboardingViewState> self, LumoCredentialProvider provider,
                                    QString key, CancellationToken token);
 
-    AppCore& m_core;
+    Application& m_app;
     WhisperKitModelDownloads& m_downloads;
     OnboardingDraft* m_draft;
     LumoSpeechBackendChoice m_selectedEngine = LumoSpeechBackendChoice::localWhisperKit;

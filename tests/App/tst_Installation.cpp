@@ -1,6 +1,6 @@
 // What `cmake --install` puts into a prefix: the program, its desktop entry and icon, and the Zizive set-up
 // script where the installed program looks for it, so the command the settings copy works there.
-#include "Settings/Sections/LocalZiziveSection.h"
+#include "SettingsWindow/Sections/LocalZiziveSection.h"
 
 #include "TestWait.h"
 

@@ -1,20 +1,17 @@
-// lumo-test-resource: former-keyring
 // Every text the settings window and the first-run guide show, page by page and step by step, for each kind
 // of engine and language model: none may name a place, product or key of another platform (they are said
 // in this desktop's words), nor call the on-device engine by a name it does not have here. The guide runs
-// over the real application core in a temporary home; starting it migrates the former product's keyring
-// items, hence the lock shared with the other tests that start a core.
-#include "Core/SettingsOperations.h"
+// over the real application core in a temporary home with a desktop of fakes.
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingStepPage.h"
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/AIStep.h"
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/EngineCard.h"
-#include "Settings/SettingsWindow.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/EngineCard.h"
+#include "SettingsWindow/SettingsWindow.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/CardBadge.h"
 #include "Theme/KeyCapView.h"
 
@@ -160,7 +157,7 @@ private Q_SLOTS:
         QFETCH(OnboardingStep, step);
         QFETCH(Engine, engine);
         const RunningCore core = startCore(QStringLiteral("dk.tesk.lumo.test-wording.credentials"));
-        core->settingsOperations().updateSettings([engine](LumoAppSettings& settings) {
+        core->updateSettings([engine](LumoAppSettings& settings) {
             settings.speechBackend = engine;
             settings.selectedModeID = DictationMode::cleanModeID();
         });

@@ -8,7 +8,7 @@
 #include "Onboarding/Steps/EmberIgnite.h"
 #include "Onboarding/Steps/RevealEffect.h"
 #include "Settings/LumoShortcutChoice.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/SpringAnimation.h"
 #include "Theme/StatusPill.h"

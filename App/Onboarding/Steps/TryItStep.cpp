@@ -7,7 +7,7 @@
 #include "Onboarding/Steps/RevealEffect.h"
 #include "Onboarding/Steps/TryItField.h"
 #include "Settings/LumoShortcutChoice.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/SpringAnimation.h"
 

@@ -3,7 +3,7 @@
 #include "Core/AppState.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Settings/LumoShortcutChoice.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
