@@ -17,6 +17,7 @@
 
 #include "RunningCore.h"
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include "Intelligence/DictationMode.h"
 
@@ -126,6 +127,7 @@ private Q_SLOTS:
         SettingsWindow::Options options = SettingsWindow::Options::standard();
         options.accessibilityCheck = [] { return false; };
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
+        options.applications = std::make_shared<FixedDesktopApplications>();
         SettingsWindow window(std::move(options));
         window.draft().edit([&](LumoSettingsDraft& draft) {
             draft.speechBackend = engine;
