@@ -1,5 +1,20 @@
 #include "Flow/DictationTranscriptionFailure.h"
 
+#include "AnswerTooLargeError.h"
+
+namespace {
+bool isAnswerTooLarge(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AnswerTooLargeError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
+
 DictationTranscriptionFailure::DictationTranscriptionFailure(std::exception_ptr underlying,
                                                              std::optional<QString> recoveredAudioPath)
     : m_underlying(std::move(underlying))
@@ -9,6 +24,9 @@ DictationTranscriptionFailure::DictationTranscriptionFailure(std::exception_ptr 
 
 QString DictationTranscriptionFailure::description() const
 {
+    if (m_underlying && isAnswerTooLarge(m_underlying)) {
+        return tooLargeMessage(m_recoveredAudioPath.has_value());
+    }
     if (const std::optional<APIFailureReason> reason = APIFailureReason::reason(m_underlying)) {
         if (const std::optional<QString> text = specificMessage(*reason)) {
             return *text;
@@ -42,6 +60,18 @@ std::optional<QString> DictationTranscriptionFailure::specificMessage(const APIF
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+QString DictationTranscriptionFailure::tooLargeMessage(bool recoverable)
+{
+    if (recoverable) {
+        //: Error shown when the transcription service sent far more text than any dictation holds
+        return tr(
+            "The transcription was too large to use, so nothing was pasted. Your audio was kept and can "
+            "be recovered.");
+    }
+    //: Error shown when the transcription service sent far more text than any dictation holds
+    return tr("The transcription was too large to use, so nothing was pasted.");
 }
 
 QString DictationTranscriptionFailure::genericMessage(bool recoverable)

@@ -10,8 +10,9 @@
 #include <optional>
 
 // A dictation whose transcription failed (the engine's error or the time-out). The description is what the
-// user reads: the cause when the provider's failure is one the user can act on, otherwise a general text that
-// says whether the audio was kept. Where it was kept only the diagnostics log says.
+// user reads: the cause when the provider's failure is one the user can act on, that the answer was too large
+// to use, or else a general text that says whether the audio was kept. Where it was kept only the diagnostics
+// log says.
 class DictationTranscriptionFailure : public LumoError {
     Q_DECLARE_TR_FUNCTIONS(DictationTranscriptionFailure)
 public:
@@ -24,6 +25,8 @@ public:
     // The text for a classified failure; none for `other`.
     static std::optional<QString> specificMessage(const APIFailureReason& reason);
     static QString genericMessage(bool recoverable);
+    // The text for an answer over AnswerLimits: a fault or a hostile service, never a real dictation.
+    static QString tooLargeMessage(bool recoverable);
 
 private:
     std::exception_ptr m_underlying;
