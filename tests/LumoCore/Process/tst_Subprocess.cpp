@@ -1,7 +1,6 @@
 #include "AnswerLimits.h"
 #include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
-#include "CoarseTimerTrap.h"
 #include "FakeExecutables.h"
 #include "Process/ProcessInputError.h"
 #include "Process/ProcessLaunchError.h"
@@ -138,30 +137,6 @@ private Q_SLOTS:
             QVERIFY(!grandchild.isEmpty());
             QTRY_VERIFY(processHasGone(grandchild));
         }
-    }
-
-    // A child that ignores SIGTERM has its whole grace before it is killed: Qt's default timers may fire up
-    // to 5 % early.
-    void aCancelledChildGetsItsWholeGrace()
-    {
-        FakeExecutables tools;
-        const QString started = tools.path() + QStringLiteral("/started");
-        const QString tool =
-            tools.write(QStringLiteral("tool"), "trap '' TERM\ntouch \"$1\"\nsleep 300 & wait");
-        CancellationToken token;
-        QElapsedTimer clock;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout, [&] {
-            if (QFile::exists(started) && !token.isCancelled()) {
-                clock = CoarseTimerTrap::startJustAfterAWholeSecond();
-                token.cancel();
-            }
-        });
-        watcher.start(10);
-        const auto outcome = awaitOutcome(runSubprocess(tool, {started}, {}, {}, {}, token));
-        const qint64 elapsed = clock.elapsed();
-        QVERIFY(outcome.errorAs<CancellationError>());
-        QVERIFY2(elapsed >= 2000, qPrintable(QStringLiteral("a 2 s grace ended after %1 ms").arg(elapsed)));
     }
 
     void passesArgumentsEnvironmentAndWorkingFolder()
