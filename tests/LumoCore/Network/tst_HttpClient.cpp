@@ -3,6 +3,7 @@
 #include "CoarseTimerTrap.h"
 #include "HttpTestServer.h"
 #include "Network/HttpClient.h"
+#include "TestWait.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -269,7 +270,7 @@ private Q_SLOTS:
         QVERIFY2(error, qPrintable(outcome.errorText()));
         QCOMPARE(error->kind(), AnswerTooLargeError::Kind::httpBody);
         QCOMPARE(error->limit(), limit);
-        QTRY_COMPARE(server.openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, TestWait::limitMs());
     }
 
     void failuresWithoutAResponseAreTransportErrors()

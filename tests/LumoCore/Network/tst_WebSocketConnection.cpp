@@ -4,6 +4,7 @@
 #include "CoarseTimerTrap.h"
 #include "Foundation/Timeout.h"
 #include "Network/WebSocketConnection.h"
+#include "TestWait.h"
 #include "WebSocketTestServer.h"
 
 #include <QTcpServer>
@@ -275,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(error->kind(), AnswerTooLargeError::Kind::webSocketMessage);
         QVERIFY(!connection.peerCloseReason());
         QVERIFY(awaitOutcome(connection.receive()).errorAs<AnswerTooLargeError>());
-        QTRY_VERIFY(server.connections().first()->closed);
+        QTRY_VERIFY_WITH_TIMEOUT(server.connections().first()->closed, TestWait::limitMs());
     }
 
     void statusParsing_data()

@@ -5,6 +5,7 @@
 #include "Process/ProcessInputError.h"
 #include "Process/ProcessLaunchError.h"
 #include "Process/Subprocess.h"
+#include "TestWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,7 +136,7 @@ private Q_SLOTS:
         if (startsGrandchild) {
             const QByteArray grandchild = fileContents(pidFile);
             QVERIFY(!grandchild.isEmpty());
-            QTRY_VERIFY(processHasGone(grandchild));
+            QTRY_VERIFY_WITH_TIMEOUT(processHasGone(grandchild), TestWait::limitMs());
         }
     }
 
