@@ -9,8 +9,10 @@
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 #include "Flow/DictationFlow.h"
+#include "Flow/DictationTranscriptionFailure.h"
 #include "Settings/LumoDefaultsKeys.h"
 
+#include "AnswerLimits.h"
 #include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "FakeLogind.h"
@@ -299,25 +301,43 @@ private Q_SLOTS:
         QVERIFY(logged(QStringLiteral("Dictation completed with empty transcript")));
     }
 
+    // A failed transcription pastes nothing and keeps the audio; so does a transcript past the size limit,
+    // which no dictation ever reaches.
+    void failedTranscriptionKeepsTheAudio_data()
+    {
+        QTest::addColumn<ScriptedResponse>("transcription");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("server error")
+            << ScriptedResponse::json(500,
+                                      R"({"error":{"message":"internal failure, token sk-secret-4711"}})")
+            << QStringLiteral("The transcription service had a problem. Try again in a moment.")
+            << QStringLiteral("Transcription failed: Groq Whisper HTTP 500: <");
+        QTest::newRow("transcript one character too long")
+            << ScriptedResponse::json(200,
+                                      transcriptBody(QString(AnswerLimits::textLength + 1, QLatin1Char('w'))))
+            << DictationTranscriptionFailure::tooLargeMessage(true)
+            << QStringLiteral("Transcription failed: The transcript is longer than 100000 characters");
+    }
     void failedTranscriptionKeepsTheAudio()
     {
-        m_transcription =
-            ScriptedResponse::json(500, R"({"error":{"message":"internal failure, token sk-secret-4711"}})");
+        QFETCH(ScriptedResponse, transcription);
+        QFETCH(QString, shown);
+        QFETCH(QString, failure);
+        m_transcription = transcription;
         startCore();
         QVERIFY(press());
         QVERIFY(release());
-        const QString server =
-            QStringLiteral("The transcription service had a problem. Try again in a moment.");
-        QCOMPARE(state().lastError(), server);
+        QCOMPARE(state().lastError(), shown);
         QCOMPARE(state().statusMessage(), QStringLiteral("Something went wrong"));
-        QCOMPARE(hud().phase(), RecordingHUDState::Phase::error(server));
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::error(shown));
         QCOMPARE(m_sounds->played.constLast(), (std::pair<EventSound, double>{EventSound::failed, 0.25}));
         QVERIFY(m_keys->pasted.isEmpty());
+        QVERIFY(state().historyItems().isEmpty());
 
         const QStringList failures = messages().filter(QStringLiteral("Transcription failed: "));
         QCOMPARE(failures.size(), 1);
-        const QString prefix = QStringLiteral("Transcription failed: Groq Whisper HTTP 500: <");
-        QVERIFY2(failures.constFirst().startsWith(prefix), qPrintable(failures.constFirst()));
+        QVERIFY2(failures.constFirst().startsWith(failure), qPrintable(failures.constFirst()));
         const QString kept = QStringLiteral(". Captured audio kept at ");
         const QString path = failures.constFirst().mid(failures.constFirst().indexOf(kept) + kept.size());
         QCOMPARE(
@@ -327,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(wav.open(QIODevice::ReadOnly));
         QCOMPARE(wav.readAll().mid(44), m_microphone.audio);
         QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-4711")));
-        QVERIFY(logged(QStringLiteral("Dictation failed: ") + server));
+        QVERIFY(logged(QStringLiteral("Dictation failed: ") + shown));
     }
 
     // Esc while the text is forged stops the request, and nothing of that dictation is ever pasted; the next
@@ -486,6 +506,11 @@ private Q_SLOTS:
             << stall
             << QStringList{QStringLiteral("LLM step timed out; inserting raw transcript"),
                            QStringLiteral("LLM step fell back to raw transcript: LLM timed out")};
+        QTest::newRow("answer one character too long")
+            << ScriptedResponse::json(200, chatBody(QString(AnswerLimits::textLength + 1, QLatin1Char('m'))))
+            << QStringList{QStringLiteral(
+                   "LLM step fell back to raw transcript: The language model's answer is longer than 100000 "
+                   "characters; it was not used.")};
     }
 
     void languageModelFallsBackToTheRawTranscript()
