@@ -1,5 +1,20 @@
 #include "Flow/DictationTranscriptionFailure.h"
 
+#include "AnswerTooLargeError.h"
+
+namespace {
+bool isAnswerTooLarge(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AnswerTooLargeError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
+
 DictationTranscriptionFailure::DictationTranscriptionFailure(std::exception_ptr underlying,
                                                              std::optional<QString> recoveredAudioPath)
     : m_underlying(std::move(underlying))
@@ -10,7 +25,9 @@ DictationTranscriptionFailure::DictationTranscriptionFailure(std::exception_ptr 
 QString DictationTranscriptionFailure::description() const
 {
     QString text = genericMessage();
-    if (const std::optional<APIFailureReason> reason = APIFailureReason::reason(m_underlying)) {
+    if (m_underlying && isAnswerTooLarge(m_underlying)) {
+        text = tooLargeMessage();
+    } else if (const std::optional<APIFailureReason> reason = APIFailureReason::reason(m_underlying)) {
         text = specificMessage(*reason).value_or(text);
     }
     if (m_recoveredAudioPath) {
@@ -44,6 +61,12 @@ std::optional<QString> DictationTranscriptionFailure::specificMessage(const APIF
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+QString DictationTranscriptionFailure::tooLargeMessage()
+{
+    //: Error shown when the transcription service sent far more text than any dictation holds
+    return tr("The transcription was too large to use, so nothing was pasted.");
 }
 
 QString DictationTranscriptionFailure::genericMessage()

@@ -60,6 +60,8 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::fetch(QUrl feed, QVersionNumber ru
     request.setHeader("Accept", "application/json");
     request.timeout = 30s;
     request.totalTimeout = 60s;
+    // Enforced as the feed arrives: an endless answer is cut off there instead of filling memory.
+    request.maximumBodyBytes = UpdateFeed::maximumDocumentSize;
     try {
         const HttpResponse response = co_await HttpClient::shared().send(std::move(request));
         if (!response.isSuccess()) {

@@ -4,11 +4,6 @@
 
 #include <QHostAddress>
 
-namespace {
-// A feed is a few lines; anything much larger is not one.
-constexpr qsizetype maximumDocumentSize = 64 * 1024;
-} // namespace
-
 QUrl UpdateFeed::configuredAddress()
 {
 #ifdef LUMO_TEST_HOOKS

@@ -36,6 +36,9 @@ private:
 // "version" is compared with the running version number by number; "displayVersion" is shown; the page must
 // be https.
 namespace UpdateFeed {
+// A feed is a few lines; anything much larger is not one, and is not read past this size.
+inline constexpr qsizetype maximumDocumentSize = 64 * 1024;
+
 // The feed this build checks: the LUMO_UPDATE_FEED_URL build setting, empty when none was configured. A build
 // configured for tests (LUMO_TEST_HOOKS) takes the LUMO_UPDATE_FEED_URL environment variable instead when it
 // is set.

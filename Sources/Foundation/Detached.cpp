@@ -44,8 +44,10 @@ int runningDetachedTasks()
 bool drainDetachedTasks(std::chrono::milliseconds limit)
 {
     const QDeadlineTimer deadline(limit);
-    // Wakes the loop when the time is up even if nothing else happens.
+    // Wakes the loop when the time is up even if nothing else happens. Precise: a coarse timer may fire
+    // before the deadline and leave the loop waiting for events that never come.
     QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
     wake.setSingleShot(true);
     wake.start(limit);
     QEventLoop loop;

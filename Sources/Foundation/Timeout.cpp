@@ -4,6 +4,7 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, CancellationToken
 {
     const Completion<bool> done;
     QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [done] { done.resolve(true); });
     timer.start(duration);

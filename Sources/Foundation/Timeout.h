@@ -39,7 +39,10 @@ raceWithTimeout(std::chrono::milliseconds limit, std::function<QCoro::Task<T>(Ca
         }(std::move(operation), operationToken, latch),
         QStringLiteral("timed operation"));
 
+    // Precise: Qt's default may fire up to 5 % early, and a limit must never end an operation before its
+    // time.
     QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [latch] { latch.resolve(std::nullopt); });
     timer.start(limit);

@@ -1,4 +1,6 @@
 #include "AsyncTest.h"
+#include "CoarseTimerTrap.h"
+#include "Foundation/Detached.h"
 #include "Foundation/PcmChunkChannel.h"
 #include "Foundation/Timeout.h"
 
@@ -12,6 +14,14 @@ QCoro::Task<int> valueAfter(std::chrono::milliseconds delay, int value, Cancella
 {
     co_await sleepFor(delay, token);
     co_return value;
+}
+
+QCoro::Task<void> waitUntilCancelled(CancellationToken token)
+{
+    try {
+        co_await sleepFor(std::chrono::hours(1), token);
+    } catch (const CancellationError&) {
+    }
 }
 } // namespace
 
@@ -98,6 +108,36 @@ private Q_SLOTS:
         if (!timedOut) {
             QCOMPARE(**outcome.value, 7);
         }
+    }
+
+    // No limit ends before its time, though Qt's default timers may fire up to 5 % early. A drain woken early
+    // would even wait on for events that never come.
+    void limitsNeverEndEarly_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("race") << QStringLiteral("race");
+        QTest::newRow("sleep") << QStringLiteral("sleep");
+        QTest::newRow("drain") << QStringLiteral("drain");
+    }
+    void limitsNeverEndEarly()
+    {
+        QFETCH(QString, limit);
+        const CancellationToken stuck;
+        const QElapsedTimer clock = CoarseTimerTrap::startJustAfterAWholeSecond();
+        if (limit == u"race") {
+            const auto outcome = awaitOutcome(
+                raceWithTimeout<int>(3s, [](CancellationToken token) { return valueAfter(1h, 7, token); }));
+            QVERIFY(outcome.succeeded() && !outcome.value->has_value());
+        } else if (limit == u"sleep") {
+            QVERIFY(awaitOutcome(sleepFor(3s)).succeeded());
+        } else {
+            startDetached(waitUntilCancelled(stuck), QStringLiteral("a task that waits until cancelled"));
+            QVERIFY(!drainDetachedTasks(3s));
+        }
+        const qint64 elapsed = clock.elapsed();
+        stuck.cancel();
+        QVERIFY(drainDetachedTasks(1h));
+        QVERIFY2(elapsed >= 3000, qPrintable(QStringLiteral("a 3 s limit ended after %1 ms").arg(elapsed)));
     }
 
     void raceRethrowsTheOperationsFailureAndHonoursOuterCancel()

@@ -124,6 +124,22 @@ QByteArray reasonPhrase(int status)
         return "Status";
     }
 }
+
+constexpr qint64 endlessCap = qint64(256) << 20;
+
+// Keeps a few pieces ahead of the client, so the server never holds more than that however long it goes on.
+void pourEndlessly(QTcpSocket* socket, const QByteArray& piece)
+{
+    auto poured = std::make_shared<qint64>(0);
+    const auto refill = [socket, piece, poured] {
+        while (socket->bytesToWrite() < 4 * piece.size() && *poured < endlessCap) {
+            socket->write(piece);
+            *poured += piece.size();
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    refill();
+}
 } // namespace
 
 HttpTestServer::HttpTestServer(QObject* parent)
@@ -219,7 +235,7 @@ void HttpTestServer::respond(QPointer<QTcpSocket> socket, const ScriptedResponse
     }
     if (response.chunked) {
         head += "Transfer-Encoding: chunked\r\n";
-    } else if (!response.omitContentLength && !response.closeMidBody) {
+    } else if (!response.omitContentLength && !response.closeMidBody && !response.endless) {
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
@@ -234,6 +250,10 @@ void HttpTestServer::respond(QPointer<QTcpSocket> socket, const ScriptedResponse
     auto frame = [chunked = response.chunked](const QByteArray& piece) {
         return chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
     };
+    if (response.endless) {
+        pourEndlessly(socket, frame(response.body));
+        return;
+    }
     if (response.dripBytes <= 0) {
         if (!response.body.isEmpty()) {
             socket->write(frame(response.body));

@@ -39,6 +39,10 @@ struct ScriptedResponse {
     bool omitContentLength = false; // no length: the body ends when the connection closes
     int dripBytes = 0;              // send the body in pieces of this many bytes...
     int dripIntervalMs = 0;         // ...this far apart
+    // Send the body over and over without end (chunked, or without a length), only as fast as the client
+    // reads. A client that never stops reading gets 256 MiB, then silence on the open connection, so that it
+    // fails its test rather than the machine.
+    bool endless = false;
 
     static ScriptedResponse json(int status, const QByteArray& body);
 };

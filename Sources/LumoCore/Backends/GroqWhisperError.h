@@ -18,7 +18,6 @@ public:
     const QString& body() const { return m_text; }
     const QString& reason() const { return m_text; }
     QString description() const override;
-    bool operator==(const GroqWhisperError& other) const = default;
 
 private:
     GroqWhisperError(Kind kind, int status, QString text);

@@ -1,5 +1,6 @@
 #include "Backends/LocalZiziveBackend.h"
 
+#include "AnswerTooLargeError.h"
 #include "Backends/Upload/TemporaryAudioFile.h"
 #include "Backends/Zizive/ZiziveRunnerScript.h"
 #include "Foundation/Graphemes.h"
@@ -61,6 +62,7 @@ RunnerResponse decodeReply(const QString& standardOutput)
     } catch (const JsonError&) {
         throw LocalZiziveBackendError::invalidRunnerOutput(standardOutput);
     }
+    AnswerTooLargeError::checkTranscript(reply.text);
     return reply;
 }
 

@@ -1,5 +1,6 @@
 #include "Backends/OpenAIRealtimeWhisperBackend.h"
 
+#include "AnswerTooLargeError.h"
 #include "AudioReader.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
 #include "Backends/OpenAITranscriptionError.h"
@@ -26,13 +27,17 @@ QCoro::Task<QString> readUntilCompleted(std::shared_ptr<WebSocketConnection> soc
         }
         const auto event = OpenAIRealtimeProtocol::IncomingEvent::decode(message.text.toUtf8());
         if (event.type == QLatin1String("conversation.item.input_audio_transcription.delta")) {
+            // Counted as it grows: a server that sends deltas without end must not grow memory with them.
             accumulated += event.delta.value_or(QString());
+            AnswerTooLargeError::checkTranscript(accumulated);
             log(QStringLiteral("OpenAI Realtime Whisper delta. textLength=%1")
                     .arg(Graphemes::count(accumulated)));
             continue;
         }
         if (event.type == QLatin1String("conversation.item.input_audio_transcription.completed")) {
-            co_return event.transcript.value_or(accumulated);
+            QString transcript = event.transcript.value_or(accumulated);
+            AnswerTooLargeError::checkTranscript(transcript);
+            co_return transcript;
         }
         if (event.hasError || event.type.contains(QLatin1String("error"))) {
             throw OpenAITranscriptionError::realtimeServerError(

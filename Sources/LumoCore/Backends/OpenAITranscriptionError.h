@@ -39,7 +39,6 @@ public:
     const std::optional<QString>& closeReason() const { return m_detail; } // realtimeConnectionRejected
 
     QString description() const override;
-    bool operator==(const OpenAITranscriptionError& other) const = default;
 
 private:
     OpenAITranscriptionError(Kind kind, std::optional<int> status, QString text,

@@ -14,7 +14,6 @@ public:
     int status() const { return m_status; }
     const QString& body() const { return m_body; }
     QString description() const override;
-    bool operator==(const ScribeError& other) const = default;
 
 private:
     ScribeError(Kind kind, int status, QString body);

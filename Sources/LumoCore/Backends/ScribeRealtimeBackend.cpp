@@ -1,5 +1,6 @@
 #include "Backends/ScribeRealtimeBackend.h"
 
+#include "AnswerTooLargeError.h"
 #include "AudioReader.h"
 #include "Backends/Realtime/PcmChunking.h"
 #include "Backends/Realtime/RealtimeURL.h"
@@ -73,6 +74,7 @@ QCoro::Task<Committed> readUntilCommitted(std::shared_ptr<WebSocketConnection> s
                 textLength(incoming.text));
             if (committed) {
                 accumulated += incoming.text.value_or(QString());
+                AnswerTooLargeError::checkTranscript(accumulated);
                 co_return Committed{accumulated, incoming.languageCode};
             }
             continue;

@@ -1,5 +1,6 @@
 #include "Backends/ScribeV2Backend.h"
 
+#include "AnswerTooLargeError.h"
 #include "Backends/Upload/BatchUpload.h"
 #include "Foundation/Json.h"
 #include "Foundation/UrlPath.h"
@@ -15,6 +16,7 @@ QCoro::Task<TranscriptionResult> uploadToScribe(BatchUpload upload, QString back
     const QJsonObject object = Json::parseObject(reply.response.body);
     TranscriptionResult result;
     result.text = Json::string(object, QStringLiteral("text"));
+    AnswerTooLargeError::checkTranscript(result.text);
     result.detectedLanguage = Json::optionalString(object, QStringLiteral("language_code"));
     result.languageConfidence = Json::optionalNumber(object, QStringLiteral("language_probability"));
     result.audioDurationSeconds = Json::optionalNumber(object, QStringLiteral("audio_duration_secs"));

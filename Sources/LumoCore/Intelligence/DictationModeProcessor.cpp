@@ -1,5 +1,8 @@
 #include "Intelligence/DictationModeProcessor.h"
 
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
+
 namespace {
 DictationModeOutcome raw(QString text, std::optional<QString> reason = std::nullopt)
 {
@@ -45,6 +48,11 @@ QCoro::Task<DictationModeOutcome> run(std::optional<LLMSelection> defaultLLM,
     reply = reply.trimmed();
     if (reply.isEmpty()) {
         co_return raw(trimmed, ChatClientError::emptyCompletion().description());
+    }
+    if (reply.size() > AnswerLimits::textLength) {
+        co_return raw(trimmed,
+                      AnswerTooLargeError(AnswerTooLargeError::Kind::completion, AnswerLimits::textLength)
+                          .description());
     }
     co_return DictationModeOutcome{reply, true, std::nullopt};
 }

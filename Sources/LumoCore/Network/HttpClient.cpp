@@ -1,5 +1,6 @@
 #include "Network/HttpClient.h"
 
+#include "AnswerTooLargeError.h"
 #include "Foundation/Completion.h"
 #include "Network/OneShotBody.h"
 #include "Network/SharedNetworkManager.h"
@@ -121,7 +122,7 @@ struct DeleteReplyLater {
     }
 };
 
-enum class AbortReason { none, timedOut, cancelled };
+enum class AbortReason { none, timedOut, cancelled, tooLarge };
 
 // One request and its response, without redirects. Qt 6.4 reports our own abort for a time-out and for a
 // cancel alike (OperationCanceledError), so the reason is recorded when we abort.
@@ -144,7 +145,19 @@ QCoro::Task<HttpResponse> exchange(QPointer<QNetworkAccessManager> manager, Http
     const Completion<bool> finished;
     QObject::connect(reply.get(), &QNetworkReply::finished, [finished] { finished.resolve(true); });
 
+    // Taken and counted as it arrives, so the limit holds however long the answer goes on.
+    QByteArray body;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead,
+                     [&body, &abortFor, &request, replyPointer = reply.get()] {
+                         body.append(replyPointer->readAll());
+                         if (body.size() > request.maximumBodyBytes) {
+                             abortFor(AbortReason::tooLarge);
+                         }
+                     });
+
+    // Precise timers: Qt's default may fire a limit up to 5 % early (a 60-second one a whole second early).
     QTimer idle;
+    idle.setTimerType(Qt::PreciseTimer);
     idle.setSingleShot(true);
     idle.setInterval(request.timeout);
     QObject::connect(&idle, &QTimer::timeout, [&abortFor] { abortFor(AbortReason::timedOut); });
@@ -155,6 +168,7 @@ QCoro::Task<HttpResponse> exchange(QPointer<QNetworkAccessManager> manager, Http
     idle.start();
 
     QTimer whole;
+    whole.setTimerType(Qt::PreciseTimer);
     whole.setSingleShot(true);
     QObject::connect(&whole, &QTimer::timeout, [&abortFor] { abortFor(AbortReason::timedOut); });
     if (!deadline.isForever()) {
@@ -172,6 +186,8 @@ QCoro::Task<HttpResponse> exchange(QPointer<QNetworkAccessManager> manager, Http
         throw CancellationError();
     case AbortReason::timedOut:
         throw TransportError(TransportError::Kind::timedOut);
+    case AbortReason::tooLarge:
+        throw AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, request.maximumBodyBytes);
     case AbortReason::none:
         break;
     }
@@ -182,7 +198,11 @@ QCoro::Task<HttpResponse> exchange(QPointer<QNetworkAccessManager> manager, Http
     HttpResponse response;
     response.status = status.toInt();
     response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
+    body.append(reply->readAll());
+    if (body.size() > request.maximumBodyBytes) {
+        throw AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, request.maximumBodyBytes);
+    }
+    response.body = std::move(body);
     co_return response;
 }
 

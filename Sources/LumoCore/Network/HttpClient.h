@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerLimits.h"
 #include "Foundation/CancellationToken.h"
 #include "Network/TransportError.h"
 
@@ -20,6 +21,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // One HTTP request. `timeout` is the longest wait for further data (connecting, sending, the first byte of
 // the reply, each later piece); `totalTimeout`, when set, bounds the whole exchange including redirects.
+// `maximumBodyBytes` is the most of a response body that is read, whatever its status.
 struct HttpRequest {
     QUrl url;
     QByteArray method = "GET";
@@ -27,6 +29,7 @@ struct HttpRequest {
     QByteArray body;
     std::chrono::milliseconds timeout{60000};
     std::optional<std::chrono::milliseconds> totalTimeout;
+    qint64 maximumBodyBytes = AnswerLimits::answerBytes;
 
     // Replaces any earlier value of the header `name` (compared without case).
     void setHeader(const QByteArray& name, const QByteArray& value);
@@ -52,6 +55,8 @@ struct HttpResponse {
 // - A response with an HTTP status is returned whatever the status; only a missing response throws.
 // - Failures without a response throw TransportError; the request's own time-out is TransportError::timedOut.
 // - A cancelled token aborts the request and throws CancellationError, told apart from a time-out.
+// - A response body is counted as it arrives: one that grows past the request's maximumBodyBytes is aborted
+//   there and throws AnswerTooLargeError, so an endless answer never grows memory.
 // - Redirects are followed only within the same origin (scheme, host, port), at most ten, so credentials in
 //   the headers never reach another host; a redirect elsewhere is returned as the 3xx response it is.
 // - Header names and values with CR, LF or NUL are refused before anything is sent.

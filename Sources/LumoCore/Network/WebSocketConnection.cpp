@@ -1,5 +1,8 @@
 #include "Network/WebSocketConnection.h"
 
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -13,6 +16,13 @@ bool isTlsFailure(QAbstractSocket::SocketError error)
 WebSocketConnection::WebSocketConnection(WebSocketTimeouts timeouts, QObject* parent)
     : QObject(parent)
 {
+    // Qt holds a message until its last frame has come; without these limits a server could make it hold
+    // gigabytes. Qt closes the socket with 1009 (message too big) when a message or a frame goes beyond them.
+    m_socket.setMaxAllowedIncomingMessageSize(AnswerLimits::answerBytes);
+    m_socket.setMaxAllowedIncomingFrameSize(AnswerLimits::answerBytes);
+    // Precise timers: Qt's default may fire a limit up to 5 % early (a 60-second one a whole second early).
+    m_handshakeTimer.setTimerType(Qt::PreciseTimer);
+    m_idleTimer.setTimerType(Qt::PreciseTimer);
     m_handshakeTimer.setSingleShot(true);
     m_handshakeTimer.setInterval(timeouts.handshake);
     connect(&m_handshakeTimer, &QTimer::timeout, this,
@@ -27,6 +37,7 @@ WebSocketConnection::WebSocketConnection(WebSocketTimeouts timeouts, QObject* pa
     connect(&m_socket, &QWebSocket::pong, this, &WebSocketConnection::onTraffic);
     connect(&m_socket, &QWebSocket::connected, this, &WebSocketConnection::onConnected);
     connect(&m_socket, &QWebSocket::disconnected, this, &WebSocketConnection::onDisconnected);
+    connect(&m_socket, &QWebSocket::aboutToClose, this, &WebSocketConnection::onAboutToClose);
     connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             &WebSocketConnection::onError);
     connect(&m_socket, &QWebSocket::bytesWritten, this, &WebSocketConnection::onBytesWritten);
@@ -69,7 +80,7 @@ QCoro::Task<void> WebSocketConnection::sendText(QString text, CancellationToken 
         co_await waiter.wait(token);
     }
     if (m_ended) {
-        throw *endError();
+        throwEndError();
     }
     m_socket.sendTextMessage(text);
     // The frame is written once the socket's buffer has drained; waiting keeps one send in flight at a time.
@@ -79,7 +90,7 @@ QCoro::Task<void> WebSocketConnection::sendText(QString text, CancellationToken 
         co_await waiter.wait(token);
     }
     if (m_ended && !m_closedByUs) {
-        throw *endError();
+        throwEndError();
     }
 }
 
@@ -91,7 +102,7 @@ QCoro::Task<WebSocketConnection::Message> WebSocketConnection::receive(Cancellat
         co_await waiter.wait(token);
     }
     if (m_messages.empty()) {
-        throw *endError();
+        throwEndError();
     }
     Message message = std::move(m_messages.front());
     m_messages.pop_front();
@@ -124,7 +135,7 @@ void WebSocketConnection::onConnected()
 void WebSocketConnection::onDisconnected()
 {
     // Before the handshake completed this is a failed connection, which the error signal describes.
-    if (m_connected && !m_closedByUs && !m_error) {
+    if (m_connected && !m_closedByUs && !hasFailed()) {
         const QString reason = m_socket.closeReason();
         if (!reason.isEmpty()) {
             m_peerCloseReason = reason;
@@ -137,7 +148,7 @@ void WebSocketConnection::onDisconnected()
 
 void WebSocketConnection::onError(QAbstractSocket::SocketError error)
 {
-    if (m_error) {
+    if (hasFailed()) {
         return;
     }
     const QString text = m_socket.errorString();
@@ -158,6 +169,19 @@ void WebSocketConnection::onError(QAbstractSocket::SocketError error)
     }
     m_error = WebSocketError(WebSocketError::Kind::connectionFailed, text);
     wakeAll();
+}
+
+// Qt starts the close itself when a message of the server's goes beyond the size limit; the connection is
+// dropped at once rather than waiting for the server to answer the close. A server never has cause to close
+// with 1009 on its own: our messages are a few kilobytes of audio each.
+void WebSocketConnection::onAboutToClose()
+{
+    if (m_closedByUs || hasFailed() || m_socket.closeCode() != QWebSocketProtocol::CloseCodeTooMuchData) {
+        return;
+    }
+    m_messageTooLarge = true;
+    m_socket.abort();
+    end();
 }
 
 void WebSocketConnection::onBytesWritten(qint64)
@@ -211,11 +235,13 @@ void WebSocketConnection::wakeAll()
     }
 }
 
-std::optional<WebSocketError> WebSocketConnection::endError() const
+void WebSocketConnection::throwEndError() const
 {
-    if (m_error) {
-        return m_error;
+    if (m_messageTooLarge) {
+        throw AnswerTooLargeError(AnswerTooLargeError::Kind::webSocketMessage, AnswerLimits::answerBytes);
     }
-    return WebSocketError(WebSocketError::Kind::connectionFailed,
-                          QStringLiteral("the connection was closed"));
+    if (m_error) {
+        throw *m_error;
+    }
+    throw WebSocketError(WebSocketError::Kind::connectionFailed, QStringLiteral("the connection was closed"));
 }

@@ -16,8 +16,9 @@
 
 // One client WebSocket for one call. Every listener is connected before the handshake starts and every event
 // is queued, so nothing the server sends is lost while the caller is busy elsewhere. Sends wait until the
-// socket is open; a refused upgrade reports the server's HTTP status. The owner keeps the object alive for as
-// long as any of its calls is being awaited.
+// socket is open; a refused upgrade reports the server's HTTP status. A message from the server larger than
+// AnswerLimits::answerBytes ends the socket: the next receive throws AnswerTooLargeError. The owner keeps the
+// object alive for as long as any of its calls is being awaited.
 class WebSocketConnection : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +36,8 @@ public:
 
     // Sends one text frame once the socket is open and waits until its bytes have been handed to the system.
     [[nodiscard]] QCoro::Task<void> sendText(QString text, CancellationToken token = {});
-    // The next message from the server, in arrival order; throws WebSocketError once the socket has ended.
+    // The next message from the server, in arrival order; throws WebSocketError (or AnswerTooLargeError) once
+    // the socket has ended.
     [[nodiscard]] QCoro::Task<Message> receive(CancellationToken token = {});
 
     // Closes with a close frame (normal ends) or drops the connection without one (failures).
@@ -54,13 +56,15 @@ private:
     void onConnected();
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
+    void onAboutToClose();
     void onBytesWritten(qint64 bytes);
     void onTraffic();
     void onTimeout(const QString& detail);
     void deliver(Message message);
     void end();
     void wakeAll();
-    std::optional<WebSocketError> endError() const;
+    bool hasFailed() const { return m_error || m_messageTooLarge; }
+    [[noreturn]] void throwEndError() const;
 
     QWebSocket m_socket;
     QTimer m_handshakeTimer;
@@ -72,6 +76,7 @@ private:
     bool m_ended = false;
     bool m_closedByUs = false;
     std::optional<WebSocketError> m_error;
+    bool m_messageTooLarge = false;
     std::optional<int> m_refusedStatus;
     std::optional<QString> m_peerCloseReason;
     qint64 m_unwrittenBytes = 0;

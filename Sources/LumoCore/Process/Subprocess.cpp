@@ -1,5 +1,7 @@
 #include "Process/Subprocess.h"
 
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
 #include "Foundation/Completion.h"
 #include "Process/ProcessInputError.h"
 #include "Process/ProcessLaunchError.h"
@@ -84,14 +86,34 @@ QCoro::Task<RunResult> runSubprocess(QString executable, QStringList arguments,
     ChildGroup group;
     bool terminating = false;
     std::optional<QString> inputFailure;
+    // Both streams are taken as they arrive and counted: a child that writes without end is killed once
+    // either stream passes the limit, instead of growing memory for ever.
+    QByteArray output;
+    QByteArray errors;
+    bool overflowed = false;
+    const auto collect = [&group, &overflowed](QByteArray& into, const QByteArray& arrived) {
+        if (overflowed) {
+            return;
+        }
+        into.append(arrived);
+        if (into.size() > AnswerLimits::answerBytes) {
+            overflowed = true;
+            group.signal(SIGKILL);
+        }
+    };
     const Completion<bool> ended;
     QTimer grace;
+    grace.setTimerType(Qt::PreciseTimer);
     grace.setSingleShot(true);
     QObject::connect(&grace, &QTimer::timeout, [&group] { group.signal(SIGKILL); });
 
     QProcess process;
     prepare(process, executable, arguments, environment, workingFolder, standardInput.has_value());
     QObject::connect(&process, &QProcess::finished, [ended] { ended.resolve(true); });
+    QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                     [&] { collect(output, process.readAllStandardOutput()); });
+    QObject::connect(&process, &QProcess::readyReadStandardError,
+                     [&] { collect(errors, process.readAllStandardError()); });
     QObject::connect(&process, &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             ended.reject(std::make_exception_ptr(ProcessLaunchError(executable, process.errorString())));
@@ -120,7 +142,9 @@ QCoro::Task<RunResult> runSubprocess(QString executable, QStringList arguments,
     // Deliberately without the token: a cancelled run still waits until the child has gone.
     co_await ended.wait();
     grace.stop();
-    if (terminating || inputFailure) {
+    collect(output, process.readAllStandardOutput());
+    collect(errors, process.readAllStandardError());
+    if (terminating || inputFailure || overflowed) {
         // Whatever the child started and left behind goes with it.
         group.signal(SIGKILL);
     }
@@ -128,6 +152,8 @@ QCoro::Task<RunResult> runSubprocess(QString executable, QStringList arguments,
         throw ProcessInputError(executable, *inputFailure);
     }
     token.throwIfCancelled();
-    co_return RunResult{decodeUtf8OrEmpty(process.readAllStandardOutput()),
-                        decodeUtf8OrEmpty(process.readAllStandardError()), process.exitCode()};
+    if (overflowed) {
+        throw AnswerTooLargeError(AnswerTooLargeError::Kind::processOutput, AnswerLimits::answerBytes);
+    }
+    co_return RunResult{decodeUtf8OrEmpty(output), decodeUtf8OrEmpty(errors), process.exitCode()};
 }

@@ -17,7 +17,9 @@
 // The child leads a process group of its own. Cancelling sends SIGTERM to the group and SIGKILL after a short
 // grace, so neither a child that ignores SIGTERM nor anything it started outlives the call; the call then
 // fails with CancellationError. Fails with ProcessLaunchError when the child cannot start and with
-// ProcessInputError when its input cannot be written (the group is killed). Runs on the main thread.
+// ProcessInputError when its input cannot be written (the group is killed). Either output stream is read as
+// it comes: one that grows past AnswerLimits::answerBytes gets the group killed and the call fails with
+// AnswerTooLargeError. Runs on the main thread.
 [[nodiscard]] QCoro::Task<RunResult> runSubprocess(QString executable, QStringList arguments,
                                                    QMap<QString, QString> environment = {},
                                                    std::optional<QString> workingFolder = {},

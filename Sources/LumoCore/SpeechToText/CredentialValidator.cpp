@@ -104,6 +104,7 @@ QCoro::Task<std::optional<APIFailureReason>> withDeadline(std::chrono::milliseco
     const CancellationToken probeToken = outer.child();
     bool expired = false;
     QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&expired, probeToken] {
         expired = true;

@@ -16,7 +16,6 @@ public:
     Kind kind() const { return m_kind; }
     const QString& id() const { return m_id; }
     QString description() const override;
-    bool operator==(const SpeechToTextBackendRegistryError& other) const = default;
 
 private:
     SpeechToTextBackendRegistryError(Kind kind, QString id);

@@ -10,10 +10,12 @@
 #include "Core/DiagnosticsLog.h"
 #include "Core/HotkeyInstaller.h"
 #include "Flow/DictationFlow.h"
+#include "Flow/DictationTranscriptionFailure.h"
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDView.h"
 #include "Settings/LumoDefaultsKeys.h"
 
+#include "AnswerLimits.h"
 #include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "FakeLogind.h"
@@ -332,8 +334,9 @@ private Q_SLOTS:
         QVERIFY(logged(QStringLiteral("Dictation completed with empty transcript")));
     }
 
-    // The user text says the recording was kept and where to look; the log line says where it is, in one
-    // sentence per thought (a description that ends in a full stop gets no second one).
+    // A failed transcription pastes nothing and keeps the audio. The user text says the recording was kept and
+    // where to look; the log line says where it is, in one sentence per thought (a description that ends in a
+    // full stop gets no second one).
     void failedTranscriptionKeepsTheAudio_data()
     {
         QTest::addColumn<ScriptedResponse>("response");
@@ -354,6 +357,12 @@ private Q_SLOTS:
                    kept
             << QStringLiteral(
                    "Transcription failed: The network connection was lost. Captured audio kept at ");
+        // No dictation ever reaches the size limit: past it is a fault or a hostile service.
+        QTest::newRow("transcript one character too long")
+            << ScriptedResponse::json(200,
+                                      transcriptBody(QString(AnswerLimits::textLength + 1, QLatin1Char('w'))))
+            << DictationTranscriptionFailure::tooLargeMessage() + kept
+            << QStringLiteral("Transcription failed: The transcript is longer than 100000 characters");
     }
 
     void failedTranscriptionKeepsTheAudio()
@@ -370,6 +379,7 @@ private Q_SLOTS:
         QCOMPARE(hud().phase(), RecordingHUDState::Phase::error(userText));
         QCOMPARE(m_sounds->played.constLast(), (std::pair<EventSound, double>{EventSound::failed, 0.25}));
         QVERIFY(m_keys->pasted.isEmpty());
+        QVERIFY(state().historyItems().isEmpty());
 
         const QStringList failures = messages().filter(QStringLiteral("Transcription failed: "));
         QCOMPARE(failures.size(), 1);
@@ -543,6 +553,11 @@ private Q_SLOTS:
             << stall
             << QStringList{QStringLiteral("LLM step timed out; inserting raw transcript"),
                            QStringLiteral("LLM step fell back to raw transcript: LLM timed out")};
+        QTest::newRow("answer one character too long")
+            << ScriptedResponse::json(200, chatBody(QString(AnswerLimits::textLength + 1, QLatin1Char('m'))))
+            << QStringList{QStringLiteral(
+                   "LLM step fell back to raw transcript: The language model's answer is longer than 100000 "
+                   "characters; it was not used.")};
     }
 
     void languageModelFallsBackToTheRawTranscript()

@@ -1,6 +1,7 @@
 #include "Core/AppStateTimeout.h"
 #include "Flow/DictationTranscriptionFailure.h"
 
+#include "AnswerTooLargeError.h"
 #include "Backends/GroqWhisperError.h"
 #include "Network/TransportError.h"
 
@@ -57,6 +58,16 @@ private Q_SLOTS:
             << error(GroqWhisperError::httpError(418, "teapot")) << true << genericKept;
         QTest::newRow("418, nothing kept")
             << error(GroqWhisperError::httpError(418, "teapot")) << false << genericLost;
+        const QString tooLargeKept = QStringLiteral(
+            "The transcription was too large to use, so nothing was pasted. Your audio was kept and can be "
+            "recovered.");
+        QTest::newRow("transcript too long, audio kept")
+            << error(AnswerTooLargeError(AnswerTooLargeError::Kind::transcript, 100)) << true << tooLargeKept;
+        QTest::newRow("answer without end, audio kept")
+            << error(AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, 100)) << true << tooLargeKept;
+        QTest::newRow("transcript too long, nothing kept")
+            << error(AnswerTooLargeError(AnswerTooLargeError::Kind::transcript, 100)) << false
+            << "The transcription was too large to use, so nothing was pasted.";
         QTest::newRow("time-out, audio kept") << error(AppStateTimeoutError(30)) << true << genericKept;
         QTest::newRow("time-out, nothing kept") << error(AppStateTimeoutError(30)) << false << genericLost;
     }

@@ -5,6 +5,7 @@
 #include "Updates/UpdateChecker.h"
 #include "Updates/UpdatePrompt.h"
 
+#include "AnswerTooLargeError.h"
 #include "HttpTestServer.h"
 
 #include <QAbstractButton>
@@ -128,6 +129,23 @@ private Q_SLOTS:
         QCOMPARE(model.availableVersion(), shown);
         QCOMPARE(server().requests().last().path, QStringLiteral("/lumo/feed.json"));
         QVERIFY(model.updater().canCheckForUpdates());
+    }
+
+    // The feed's size limit holds while it downloads: a feed without end is cut off at the limit instead of
+    // filling memory until the time-out.
+    void aFeedWithoutEndIsCutOffAtItsLimit()
+    {
+        ScriptedResponse endless = ScriptedResponse::json(200, QByteArray(4096, ' '));
+        endless.chunked = true;
+        endless.endless = true;
+        server().enqueue(endless);
+        UpdateChecker checker(feedAddress(), running);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Update check failed: ")));
+        const UpdateCheckResult result = checkOnce(checker);
+        QCOMPARE(result.kind, UpdateCheckResult::Kind::failed);
+        QCOMPARE(result.failure,
+                 AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, UpdateFeed::maximumDocumentSize)
+                     .description());
     }
 
     void beforeAnyAnswerNothingIsAvailable()

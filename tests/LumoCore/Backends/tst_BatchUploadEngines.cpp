@@ -1,3 +1,5 @@
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/OpenAIAudioTranscriptionBackend.h"
@@ -398,6 +400,40 @@ private Q_SLOTS:
         server.enqueue(ScriptedResponse::json(200, body));
         const auto outcome = awaitOutcome(makeEngine(kind, server.baseUrl())->transcribe(fileRequest(m_wav)));
         QVERIFY2(outcome.errorAs<JsonError>(), qPrintable(outcome.errorText()));
+    }
+
+    // An answer past the limits fails like any engine failure: a transcript one character too long, or a body
+    // that never ends (cut off as it arrives).
+    void answersPastTheLimitFail_data()
+    {
+        const QString longText(AnswerLimits::textLength + 1, QLatin1Char('a'));
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<AnswerTooLargeError::Kind>("failure");
+        for (const char* kind : {"groq", "openai", "scribe"}) {
+            QTest::addRow("%s transcript one character too long", kind)
+                << kind << Json::serialize(QJsonObject{{QStringLiteral("text"), longText}}) << false
+                << AnswerTooLargeError::Kind::transcript;
+            QTest::addRow("%s body without end", kind)
+                << kind << QByteArray(65536, ' ') << true << AnswerTooLargeError::Kind::httpBody;
+        }
+    }
+    void answersPastTheLimitFail()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, endless);
+        QFETCH(AnswerTooLargeError::Kind, failure);
+        HttpTestServer server;
+        ScriptedResponse answer = ScriptedResponse::json(200, body);
+        answer.chunked = endless;
+        answer.endless = endless;
+        server.enqueue(answer);
+        const auto outcome = awaitOutcome(makeEngine(kind, server.baseUrl())->transcribe(fileRequest(m_wav)));
+        const auto error = outcome.errorAs<AnswerTooLargeError>();
+        QVERIFY2(error, qPrintable(outcome.errorText()));
+        QCOMPARE(error->kind(), failure);
     }
 
     void streamsAtAnotherRateAreRefusedUnread_data()

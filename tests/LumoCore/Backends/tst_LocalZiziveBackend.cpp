@@ -1,3 +1,5 @@
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
 #include "Backends/LocalZiziveBackend.h"
 #include "Foundation/Detached.h"
@@ -57,6 +59,9 @@ class AutoProcessor:
             for i in range(40000):
                 print("stdout log line %d ................................................" % i)
                 print("stderr log line %d ................................................" % i, file=sys.stderr)
+        if MODE == "endless":
+            while True:
+                print("stdout log line ................................................")
         if MODE == "trailing":
             atexit.register(lambda: print("goodbye"))
         if MODE == "missing":
@@ -90,6 +95,8 @@ class _Model:
             time.sleep(600)
         if MODE == "danish":
             return ["  Æbler, øl og blåbærgrød på én gang  "]
+        if MODE == "long":
+            return ["z" * int(os.environ["LUMO_TEST_TRANSCRIPT_LENGTH"])]
         return ["  %s|%s|%d|%s|%s  " % (language, os.path.basename(input_features["path"]), input_features["bytes"],
                                        os.environ["HF_HOME"], os.environ["PYTORCH_ENABLE_MPS_FALLBACK"])]
 
@@ -191,8 +198,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (const char* name :
-             {"LUMO_TEST_RUNNER_MODE", "LANG", "LC_ALL", "PYTHONUTF8", "PYTHONCOERCECLOCALE"}) {
+        for (const char* name : {"LUMO_TEST_RUNNER_MODE", "LUMO_TEST_TRANSCRIPT_LENGTH", "LANG", "LC_ALL",
+                                 "PYTHONUTF8", "PYTHONCOERCECLOCALE"}) {
             qunsetenv(name);
         }
         QCOMPARE(temporaryAudioFiles(), QStringList());
@@ -293,6 +300,29 @@ private Q_SLOTS:
         if (mode == "exception") {
             QVERIFY(error->text().contains(QStringLiteral("RuntimeError: model files are missing")));
         }
+    }
+
+    // What the runner says is bounded too: a transcript one character too long, or output without end (its
+    // JSON line never comes), fails like any engine failure.
+    void answersPastTheLimitFail_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<AnswerTooLargeError::Kind>("failure");
+        QTest::newRow("transcript one character too long")
+            << QByteArray("long") << AnswerTooLargeError::Kind::transcript;
+        QTest::newRow("output without end")
+            << QByteArray("endless") << AnswerTooLargeError::Kind::processOutput;
+    }
+    void answersPastTheLimitFail()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(AnswerTooLargeError::Kind, failure);
+        qputenv("LUMO_TEST_RUNNER_MODE", mode);
+        qputenv("LUMO_TEST_TRANSCRIPT_LENGTH", QByteArray::number(AnswerLimits::textLength + 1));
+        const auto outcome = awaitOutcome(backend().transcribe(streamRequest(QByteArray(3200, '\1'))));
+        const auto error = outcome.errorAs<AnswerTooLargeError>();
+        QVERIFY2(error, qPrintable(outcome.errorText()));
+        QCOMPARE(error->kind(), failure);
     }
 
     void danishSurvivesANonUtf8Locale()

@@ -1,3 +1,5 @@
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
 #include "Backends/OpenAIRealtimeWhisperBackend.h"
 #include "Backends/Realtime/OpenAIRealtimeProtocol.h"
@@ -217,6 +219,29 @@ private Q_SLOTS:
             << QStringLiteral("OpenAI realtime transcription [error]: ");
         QTest::newRow("frame that is not JSON")
             << QStringList{QStringLiteral("nope")} << QStringLiteral("The data couldn’t be read");
+
+        // Answers past the limits: the transcript is counted as the deltas come, not only when it is
+        // complete.
+        const QString tooLong =
+            AnswerTooLargeError(AnswerTooLargeError::Kind::transcript, AnswerLimits::textLength)
+                .description();
+        const QString tenThousand(10'000, QLatin1Char('d'));
+        QStringList deltas;
+        for (int i = 0; i <= AnswerLimits::textLength / tenThousand.size(); ++i) {
+            deltas.append(serverEvent(delta, {{QStringLiteral("delta"), tenThousand}}));
+        }
+        deltas.append(serverEvent(completed));
+        QTest::newRow("deltas that add up past the limit") << deltas << tooLong;
+        QTest::newRow("completed transcript one character too long")
+            << QStringList{serverEvent(
+                   completed,
+                   {{QStringLiteral("transcript"), QString(AnswerLimits::textLength + 1, QLatin1Char('c'))}})}
+            << tooLong;
+        QTest::newRow("message past the size limit")
+            << QStringList{serverEvent(
+                   delta, {{QStringLiteral("delta"), QString(AnswerLimits::answerBytes, QLatin1Char('m'))}})}
+            << AnswerTooLargeError(AnswerTooLargeError::Kind::webSocketMessage, AnswerLimits::answerBytes)
+                   .description();
     }
 
     void failedRunsFallBackToOneUpload()

@@ -1,3 +1,5 @@
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
 #include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/ScribeRealtimeError.h"
@@ -219,6 +221,19 @@ private Q_SLOTS:
         QTest::newRow("text of the wrong type")
             << QStringList{QStringLiteral(R"({"message_type":"committed_transcript","text":5})")} << QString()
             << QStringLiteral("The data couldn’t be read because it isn’t in the correct format. (text)");
+        const auto committed = [](qsizetype length) {
+            return QString::fromUtf8(Json::serialize(
+                QJsonObject{{QStringLiteral("message_type"), QStringLiteral("committed_transcript")},
+                            {QStringLiteral("text"), QString(length, QLatin1Char('c'))}}));
+        };
+        QTest::newRow("transcript one character too long")
+            << QStringList{committed(AnswerLimits::textLength + 1)} << QString()
+            << AnswerTooLargeError(AnswerTooLargeError::Kind::transcript, AnswerLimits::textLength)
+                   .description();
+        QTest::newRow("message past the size limit")
+            << QStringList{committed(AnswerLimits::answerBytes)} << QString()
+            << AnswerTooLargeError(AnswerTooLargeError::Kind::webSocketMessage, AnswerLimits::answerBytes)
+                   .description();
     }
 
     void serverEvents()
@@ -235,7 +250,7 @@ private Q_SLOTS:
             QVERIFY(fixture.log.contains(
                 QStringLiteral("Scribe Realtime event: partial_transcript, textLength=3")));
         } else {
-            QVERIFY(outcome.errorText().startsWith(error));
+            QVERIFY2(outcome.errorText().startsWith(error), qPrintable(outcome.errorText()));
             // The failed call drops the connection.
             QTRY_VERIFY(fixture.server.connections().first()->closed);
         }

@@ -1,3 +1,5 @@
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
 #include "FakeExecutables.h"
 #include "Foundation/FileError.h"
@@ -172,6 +174,10 @@ private Q_SLOTS:
             << QByteArray("printf '\\n\\n'") << "Chat completion returned no text";
         QTest::newRow("only white space")
             << QByteArray("printf ' \\t \\r\\n'") << "Chat completion returned no text";
+        QTest::newRow("output without end")
+            << QByteArray("yes")
+            << AnswerTooLargeError(AnswerTooLargeError::Kind::processOutput, AnswerLimits::answerBytes)
+                   .description();
     }
 
     void outcomes()

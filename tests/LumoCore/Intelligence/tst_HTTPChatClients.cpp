@@ -1,3 +1,5 @@
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
 #include "Foundation/Json.h"
 #include "HttpTestServer.h"
@@ -371,6 +373,58 @@ private Q_SLOTS:
         QCOMPARE(server.requests().at(0).header("cookie"), QByteArray());
         QCOMPARE(server.requests().at(1).header("cookie"), QByteArray("session=one"));
         QCOMPARE(server.requests().at(2).header("cookie"), QByteArray());
+    }
+
+    // A model's answer past the limits, too long as text or without end on the wire, is a model failure like
+    // any other: the dictation goes on with the raw transcript and says why.
+    void anAnswerPastTheLimitFallsBackToTheTranscript_data()
+    {
+        const QString longText(AnswerLimits::textLength + 1, QLatin1Char('a'));
+        const QString tooLong =
+            AnswerTooLargeError(AnswerTooLargeError::Kind::completion, AnswerLimits::textLength)
+                .description();
+        const QString endless =
+            AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, AnswerLimits::answerBytes).description();
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("endlessBody");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("openai: a text one character too long")
+            << "openai"
+            << Json::serialize(QJsonObject{
+                   {"choices", QJsonArray{QJsonObject{
+                                   {"message", QJsonObject{{"role", "assistant"}, {"content", longText}}},
+                                   {"finish_reason", "stop"}}}}})
+            << false << tooLong;
+        QTest::newRow("anthropic: a text one character too long")
+            << "anthropic"
+            << Json::serialize(
+                   QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", longText}}}},
+                               {"stop_reason", "end_turn"}})
+            << false << tooLong;
+        QTest::newRow("openai: a body without end") << "openai" << QByteArray(65536, ' ') << true << endless;
+        QTest::newRow("anthropic: a body without end")
+            << "anthropic" << QByteArray(65536, ' ') << true << endless;
+    }
+    void anAnswerPastTheLimitFallsBackToTheTranscript()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, endlessBody);
+        QFETCH(QString, reason);
+        HttpTestServer server;
+        ScriptedResponse answer = ScriptedResponse::json(200, body);
+        answer.chunked = endlessBody;
+        answer.endless = endlessBody;
+        server.enqueue(answer);
+        const DictationModeProcessor processor(
+            LLMSelection{kind == u"openai" ? LLMProvider::openAI() : LLMProvider::anthropic(), "m"},
+            [&](const LLMSelection&) {
+                return makeClient(kind, server.baseUrl(), "k", timeoutHTTPTransport(25, 60));
+            });
+        const DictationMode clean = DictationMode::builtInModes()[1];
+        const Outcome<DictationModeOutcome> outcome = awaitOutcome(processor.process(" hello world ", clean));
+        QCOMPARE(*outcome.value, (DictationModeOutcome{"hello world", false, reason}));
     }
 
     void modeProcessedOnTheWire()

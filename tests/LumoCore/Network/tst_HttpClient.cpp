@@ -1,6 +1,9 @@
+#include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
+#include "CoarseTimerTrap.h"
 #include "HttpTestServer.h"
 #include "Network/HttpClient.h"
+#include "TestWait.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -193,6 +196,81 @@ private Q_SLOTS:
         request.totalTimeout = 400ms;
         const auto bounded = awaitOutcome(HttpClient::shared().send(request));
         QCOMPARE(bounded.errorAs<TransportError>().value().kind(), TransportError::Kind::timedOut);
+    }
+
+    // A limit must never cut a request short: Qt's default timers may fire up to 5 % early.
+    void aLimitNeverEndsARequestEarly_data()
+    {
+        QTest::addColumn<bool>("wholeExchange");
+        QTest::newRow("silence") << false;
+        QTest::newRow("whole exchange") << true;
+    }
+    void aLimitNeverEndsARequestEarly()
+    {
+        QFETCH(bool, wholeExchange);
+        HttpTestServer server;
+        ScriptedResponse stall;
+        stall.stall = true;
+        server.enqueue(stall);
+        HttpRequest request = post(server.baseUrl(), "x");
+        request.timeout = wholeExchange ? 600s : 3s;
+        if (wholeExchange) {
+            request.totalTimeout = 3s;
+        }
+        const QElapsedTimer clock = CoarseTimerTrap::startJustAfterAWholeSecond();
+        const auto outcome = awaitOutcome(HttpClient::shared().send(request));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(outcome.errorAs<TransportError>().value().kind(), TransportError::Kind::timedOut);
+        QVERIFY2(elapsed >= 3000, qPrintable(QStringLiteral("a 3 s limit ended after %1 ms").arg(elapsed)));
+    }
+
+    // The body is counted as it arrives, whatever the status: one that goes past the request's limit is cut
+    // off there, so an endless answer never grows memory.
+    void anAnswerEndsAtItsSizeLimit_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("at the limit") << 200 << 1000 << false << false << qint64(1000) << false;
+        QTest::newRow("one byte over") << 200 << 1001 << false << false << qint64(1000) << true;
+        QTest::newRow("an error page over") << 500 << 1001 << false << false << qint64(1000) << true;
+        QTest::newRow("over, in chunks") << 200 << 1001 << true << false << qint64(1000) << true;
+        QTest::newRow("endless, in chunks")
+            << 200 << 65536 << true << true << AnswerLimits::answerBytes << true;
+        QTest::newRow("endless, until the connection closes")
+            << 200 << 65536 << false << true << AnswerLimits::answerBytes << true;
+    }
+    void anAnswerEndsAtItsSizeLimit()
+    {
+        QFETCH(int, status);
+        QFETCH(int, bodyBytes);
+        QFETCH(bool, chunked);
+        QFETCH(bool, endless);
+        QFETCH(qint64, limit);
+        QFETCH(bool, tooLarge);
+        HttpTestServer server;
+        ScriptedResponse answer = ScriptedResponse::json(status, QByteArray(bodyBytes, 'a'));
+        answer.chunked = chunked;
+        answer.endless = endless;
+        server.enqueue(answer);
+        HttpRequest request = post(server.baseUrl(), "x");
+        if (limit != AnswerLimits::answerBytes) {
+            request.maximumBodyBytes = limit;
+        }
+        const auto outcome = awaitOutcome(HttpClient::shared().send(request));
+        if (!tooLarge) {
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+            QCOMPARE(outcome.value->body.size(), bodyBytes);
+            return;
+        }
+        const std::optional<AnswerTooLargeError> error = outcome.errorAs<AnswerTooLargeError>();
+        QVERIFY2(error, qPrintable(outcome.errorText()));
+        QCOMPARE(error->kind(), AnswerTooLargeError::Kind::httpBody);
+        QCOMPARE(error->limit(), limit);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, TestWait::limitMs());
     }
 
     void failuresWithoutAResponseAreTransportErrors()

@@ -1,6 +1,10 @@
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
+#include "CoarseTimerTrap.h"
 #include "Foundation/Timeout.h"
 #include "Network/WebSocketConnection.h"
+#include "TestWait.h"
 #include "WebSocketTestServer.h"
 
 #include <QTcpServer>
@@ -160,6 +164,7 @@ private Q_SLOTS:
         QVERIFY(awaitOutcome(connection.receive(token)).errorAs<CancellationError>());
     }
 
+    // Each limit ends a silent peer, and never before its time: Qt's default timers may fire up to 5 % early.
     void silentPeersTimeOut_data()
     {
         QTest::addColumn<bool>("upgraded");
@@ -172,11 +177,13 @@ private Q_SLOTS:
         MuteServer mute;
         WebSocketTestServer silent;
         // The limit that is not under test never runs out.
-        WebSocketConnection connection(upgraded ? WebSocketTimeouts{1h, 200ms}
-                                                : WebSocketTimeouts{200ms, 1h});
+        WebSocketConnection connection(upgraded ? WebSocketTimeouts{1h, 3s} : WebSocketTimeouts{3s, 1h});
+        const QElapsedTimer clock = CoarseTimerTrap::startJustAfterAWholeSecond();
         connection.open(QNetworkRequest(upgraded ? silent.url() : mute.url(QStringLiteral("ws"))));
         const auto error = awaitOutcome(connection.receive()).errorAs<WebSocketError>();
+        const qint64 elapsed = clock.elapsed();
         QVERIFY(error);
+        QVERIFY2(elapsed >= 3000, qPrintable(QStringLiteral("a 3 s limit ended after %1 ms").arg(elapsed)));
         QCOMPARE(error->kind(), WebSocketError::Kind::timedOut);
         QVERIFY2(error->description().startsWith(QStringLiteral("The request timed out.")),
                  qPrintable(error->description()));
@@ -228,6 +235,48 @@ private Q_SLOTS:
             QVERIFY(server.waitForTextMessages(messages));
         }
         QVERIFY(!server.connections().first()->closed);
+    }
+
+    // Qt would hold a message of any size until its last frame has come: one past the limit ends the socket
+    // instead, while one at the limit still arrives whole.
+    void aMessagePastTheLimitEndsTheSocket_data()
+    {
+        QTest::addColumn<bool>("binary");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("text at the limit") << false << AnswerLimits::answerBytes << false;
+        QTest::newRow("text one byte over") << false << AnswerLimits::answerBytes + 1 << true;
+        QTest::newRow("binary one byte over") << true << AnswerLimits::answerBytes + 1 << true;
+    }
+    void aMessagePastTheLimitEndsTheSocket()
+    {
+        QFETCH(bool, binary);
+        QFETCH(qint64, size);
+        QFETCH(bool, tooLarge);
+        WebSocketTestServer server;
+        server.setConnectedHandler([binary, size](WebSocketTestServer::Connection& connection) {
+            if (binary) {
+                connection.socket->sendBinaryMessage(QByteArray(size, 'b'));
+            } else {
+                connection.socket->sendTextMessage(QString(size, QLatin1Char('t')));
+            }
+            connection.socket->sendTextMessage(QStringLiteral("after"));
+        });
+        WebSocketConnection connection;
+        connection.open(QNetworkRequest(server.url()));
+        const auto first = awaitOutcome(connection.receive());
+        if (!tooLarge) {
+            QVERIFY2(first.succeeded(), qPrintable(first.errorText()));
+            QCOMPARE(first.value->text.size(), size);
+            QCOMPARE(awaitOutcome(connection.receive()).value->text, QStringLiteral("after"));
+            return;
+        }
+        const auto error = first.errorAs<AnswerTooLargeError>();
+        QVERIFY2(error, qPrintable(first.errorText()));
+        QCOMPARE(error->kind(), AnswerTooLargeError::Kind::webSocketMessage);
+        QVERIFY(!connection.peerCloseReason());
+        QVERIFY(awaitOutcome(connection.receive()).errorAs<AnswerTooLargeError>());
+        QTRY_VERIFY_WITH_TIMEOUT(server.connections().first()->closed, TestWait::limitMs());
     }
 
     void statusParsing_data()

@@ -1,8 +1,11 @@
+#include "AnswerLimits.h"
+#include "AnswerTooLargeError.h"
 #include "AsyncTest.h"
 #include "FakeExecutables.h"
 #include "Process/ProcessInputError.h"
 #include "Process/ProcessLaunchError.h"
 #include "Process/Subprocess.h"
+#include "TestWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +95,49 @@ private Q_SLOTS:
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->stdout, QString(4000000, QLatin1Char('o')));
         QCOMPARE(outcome.value->stderr, QString(3000000, QLatin1Char('e')));
+    }
+
+    // Each stream is counted as it arrives: a child that writes past the limit, on either stream, is killed
+    // with everything it started, and an endless writer never grows memory.
+    void outputPastTheLimitEndsTheChild_data()
+    {
+        const QByteArray limit = QByteArray::number(AnswerLimits::answerBytes);
+        const QByteArray over = QByteArray::number(AnswerLimits::answerBytes + 1);
+        const QByteArray grandchild = "sleep 300 &\necho $! > \"$1\"\n";
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<bool>("startsGrandchild");
+        QTest::newRow("output at the limit")
+            << "head -c " + limit + " /dev/zero | tr '\\0' o" << false << false;
+        QTest::newRow("output one byte over")
+            << "head -c " + over + " /dev/zero | tr '\\0' o" << true << false;
+        QTest::newRow("errors one byte over")
+            << "head -c " + over + " /dev/zero | tr '\\0' e >&2" << true << false;
+        QTest::newRow("endless output, with a grandchild") << grandchild + "yes" << true << true;
+        QTest::newRow("endless errors, with a grandchild") << grandchild + "yes >&2" << true << true;
+    }
+    void outputPastTheLimitEndsTheChild()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, tooLarge);
+        QFETCH(bool, startsGrandchild);
+        FakeExecutables tools;
+        const QString pidFile = tools.path() + QStringLiteral("/grandchild.pid");
+        const auto outcome =
+            awaitOutcome(runSubprocess(tools.write(QStringLiteral("tool"), script), {pidFile}));
+        if (!tooLarge) {
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+            QCOMPARE(outcome.value->stdout.size(), AnswerLimits::answerBytes);
+            return;
+        }
+        const auto error = outcome.errorAs<AnswerTooLargeError>();
+        QVERIFY2(error, qPrintable(outcome.errorText()));
+        QCOMPARE(error->kind(), AnswerTooLargeError::Kind::processOutput);
+        if (startsGrandchild) {
+            const QByteArray grandchild = fileContents(pidFile);
+            QVERIFY(!grandchild.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(processHasGone(grandchild), TestWait::limitMs());
+        }
     }
 
     void passesArgumentsEnvironmentAndWorkingFolder()

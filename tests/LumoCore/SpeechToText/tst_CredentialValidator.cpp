@@ -1,4 +1,5 @@
 #include "AsyncTest.h"
+#include "CoarseTimerTrap.h"
 #include "Foundation/Json.h"
 #include "HttpTestServer.h"
 #include "Platform/PrivateTempFolder.h"
@@ -157,14 +158,15 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 0);
     }
 
+    // Each limit ends a slow probe, and never before its time: Qt's default timers may fire up to 5 % early.
     void slowProvidersEndAsNetwork_data()
     {
         QTest::addColumn<Provider>("provider");
         QTest::addColumn<int>("requestTimeoutMs");
         QTest::addColumn<int>("deadlineMs");
-        QTest::newRow("request's own time-out") << Provider::elevenLabs << 200 << 3600000;
-        QTest::newRow("deadline before the request time-out") << Provider::elevenLabs << 3600000 << 200;
-        QTest::newRow("openai upload past the deadline") << Provider::openAI << 3600000 << 200;
+        QTest::newRow("request's own time-out") << Provider::elevenLabs << 3000 << 3600000;
+        QTest::newRow("deadline before the request time-out") << Provider::elevenLabs << 3600000 << 3000;
+        QTest::newRow("openai upload past the deadline") << Provider::openAI << 3600000 << 3000;
     }
     void slowProvidersEndAsNetwork()
     {
@@ -179,8 +181,11 @@ private Q_SLOTS:
         endpoints.requestTimeout = std::chrono::milliseconds(requestTimeoutMs);
         endpoints.deadline = std::chrono::milliseconds(deadlineMs);
         const QStringList before = silenceFiles();
+        const QElapsedTimer clock = CoarseTimerTrap::startJustAfterAWholeSecond();
         QCOMPARE(validate(provider, QStringLiteral("k"), endpoints),
                  std::optional(APIFailureReason::network()));
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= 3000, qPrintable(QStringLiteral("a 3 s limit ended after %1 ms").arg(elapsed)));
         // A short limit may run out before the probe has reached the server on a busy machine, so only the
         // cancelled probe below can count on its arrival; either way it is never sent twice.
         QVERIFY(server.requests().size() <= 1);

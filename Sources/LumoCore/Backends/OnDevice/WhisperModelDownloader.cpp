@@ -127,6 +127,8 @@ public:
         , m_url(m_file.downloadUrl(hubBase))
         , m_key(WhisperModelStore::modelFolder(m_base, m_file.modelID))
     {
+        // Precise: Qt's default may fire a limit up to 5 % early.
+        m_stallTimer.setTimerType(Qt::PreciseTimer);
         m_stallTimer.setSingleShot(true);
         m_stallTimer.setInterval(stallLimit);
     }

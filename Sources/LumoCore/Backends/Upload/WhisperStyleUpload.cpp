@@ -1,5 +1,6 @@
 #include "Backends/Upload/WhisperStyleUpload.h"
 
+#include "AnswerTooLargeError.h"
 #include "Foundation/Json.h"
 #include "Foundation/UrlPath.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
@@ -51,6 +52,7 @@ TranscriptionResult decodeWhisperStyleReply(const BatchUploadReply& reply, const
     const QJsonObject object = Json::parseObject(reply.response.body);
     TranscriptionResult result;
     result.text = Json::string(object, QStringLiteral("text"));
+    AnswerTooLargeError::checkTranscript(result.text);
     result.detectedLanguage = Json::optionalString(object, QStringLiteral("language"));
     result.audioDurationSeconds = Json::optionalNumber(object, QStringLiteral("duration"));
     result.elapsedSeconds = reply.elapsedSeconds;

@@ -1,6 +1,7 @@
 #include "AsyncTest.h"
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Backends/WhisperKitBackend.h"
+#include "CoarseTimerTrap.h"
 #include "Foundation/FileError.h"
 #include "HttpTestServer.h"
 #include "TemporaryHome.h"
@@ -156,6 +157,7 @@ private Q_SLOTS:
         QCOMPARE(entries(WhisperModelStore::modelFolder(base.path(), file.modelID)), QStringList());
     }
 
+    // A stalled transfer fails at its limit, and never before: Qt's default timers may fire up to 5 % early.
     void stalledTransferFails_data()
     {
         QTest::addColumn<ScriptedResponse>("response");
@@ -177,11 +179,13 @@ private Q_SLOTS:
         hub.enqueue(response);
         const WhisperModelFile file = pinned(modelBytes(50000));
 
-        const Drained result = drain(
-            WhisperModelDownloads::start(file, base.path(), hub.baseUrl(), std::chrono::milliseconds(300)));
-        QCOMPARE(
-            describeError(result.error),
-            QStringLiteral("The model download failed: nothing arrived from the server for 0.3 seconds"));
+        const QElapsedTimer clock = CoarseTimerTrap::startJustAfterAWholeSecond();
+        const Drained result =
+            drain(WhisperModelDownloads::start(file, base.path(), hub.baseUrl(), std::chrono::seconds(3)));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(describeError(result.error),
+                 QStringLiteral("The model download failed: nothing arrived from the server for 3 seconds"));
+        QVERIFY2(elapsed >= 3000, qPrintable(QStringLiteral("a 3 s limit ended after %1 ms").arg(elapsed)));
         QVERIFY(!WhisperModelStore::isInstalled(base.path(), file));
         QCOMPARE(entries(WhisperModelStore::modelFolder(base.path(), file.modelID)), QStringList());
         QTRY_COMPARE(hub.openConnections(), 0); // the connection was given up, not left open
