@@ -70,10 +70,10 @@ AppCore::AppCore(AppCoreOptions options, QObject* parent)
                                                          *m_hotkeys, *m_history, *m_readiness);
     m_settingsOperations = std::make_unique<SettingsOperations>(*m_state, m_services, *m_log);
 
-    const LumoAppSettings settings = m_services.settingsStore.load();
-    m_state->setSettings(settings);
+    const LumoSettingsStore::Reading settings = m_services.settingsStore.read();
+    m_state->setSettings(settings.settings);
     m_reloader->readMicrophone();
-    m_services.historyStore = m_history->makeStore(settings.historyLimit);
+    m_services.historyStore = m_history->makeStore(settings.historyCap());
     m_services.hudController->onCancel = [requests = QPointer(m_requests.get())] {
         if (requests) {
             requests->cancel();
