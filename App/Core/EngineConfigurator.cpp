@@ -8,6 +8,7 @@
 #include "Core/DictationSessionFactory.h"
 #include "Core/HotkeyInstaller.h"
 #include "Core/WhisperKitWarmUp.h"
+#include "Settings/LumoKeychainError.h"
 
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/LocalZiziveBackend.h"
@@ -39,6 +40,21 @@ QString readyLine(const SharedSpeechToTextBackend& backend, LumoSpeechBackendCho
     default:
         return backend->displayName() + keySourceResolved;
     }
+}
+std::optional<QString> unreachableKeyringStatus(const LumoKeychainError& error)
+{
+    switch (error.kind()) {
+    case KeyringError::Kind::notAnswering:
+        //: Status message and last error when the desktop keyring does not answer
+        return EngineConfigurator::tr("The keyring is not answering, so the API key cannot be read");
+    case KeyringError::Kind::noSessionBus:
+        //: Status message and last error when there is no D-Bus session bus to reach the keyring on
+        return EngineConfigurator::tr(
+            "There is no session bus, so the API key cannot be read from the keyring");
+    case KeyringError::Kind::failed:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 } // namespace
 
@@ -160,8 +176,13 @@ bool EngineConfigurator::configureCloud(const CloudEngine& engine)
     QString key;
     try {
         key = CredentialLookup::engineKey(m_services.credentialStore, engine.provider);
+    } catch (const LumoKeychainError& error) {
+        // A keyring that cannot be reached says so: asking for a key the user may well have saved would
+        // mislead. One that refused the read takes the road of a missing key, with the keyring's own text.
+        const std::optional<QString> unreachable = unreachableKeyringStatus(error);
+        return fail(unreachable.value_or(engine.missingKeyStatus), unreachable.value_or(error.description()),
+                    engine.failurePrefix + error.description());
     } catch (const LumoError& error) {
-        // A keyring that fails the read takes the same road as a missing key, with the keyring's own text.
         return fail(engine.missingKeyStatus, error.description(), engine.failurePrefix + error.description());
     }
     m_log.addSecret(key);

@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/ModeReadiness.h"
 #include "Core/SettingsOperations.h"
+#include "Settings/CredentialPresence.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/SettingsDeepLink.h"
 
@@ -18,6 +19,8 @@ ModeChoices::ModeChoices(AppState& state, ModeReadiness& readiness, SettingsOper
 {
     connect(&m_state, &AppState::settingsChanged, this, &ModeChoices::refresh);
     connect(&m_state, &AppState::ollamaReachableChanged, this, &ModeChoices::refresh);
+    // A key's presence learned from the keyring in the background.
+    connect(&CredentialPresence::instance(), &CredentialPresence::changed, this, &ModeChoices::refresh);
     // Queued: the configuration's own listener renews the remembered key presence first.
     connect(
         &NotificationCenter::instance(), &NotificationCenter::posted, this,

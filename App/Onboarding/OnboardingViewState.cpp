@@ -2,30 +2,18 @@
 
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/CredentialLookup.h"
+#include "Core/ModeReadiness.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingDraft.h"
+#include "Settings/CredentialPresence.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/WhisperKitModelDownloads.h"
 
 #include "Backends/Zizive/LocalZiziveRuntime.h"
-#include "EnvLoader.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/X11/X11Capabilities.h"
-
-namespace {
-// A lookup that fails (the variable is set nowhere, a file cannot be read) counts as no key.
-bool environmentHasKey(LumoCredentialProvider provider)
-{
-    try {
-        return !EnvLoader::resolveForApp(CredentialLookup::environmentVariable(provider)).isEmpty();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-} // namespace
 
 OnboardingViewState::OnboardingViewState(AppCore& core, WhisperKitModelDownloads& downloads, QObject* parent)
     : QObject(parent)
@@ -56,6 +44,8 @@ OnboardingViewState::OnboardingViewState(AppCore& core, WhisperKitModelDownloads
             refreshCredentials();
         }
     });
+    connect(&CredentialPresence::instance(), &CredentialPresence::changed, this,
+            &OnboardingViewState::refreshCredentials);
 }
 
 AppState& OnboardingViewState::state() const
@@ -140,7 +130,8 @@ void OnboardingViewState::refreshCredentials()
 {
     QSet<LumoCredentialProvider> found;
     for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
-        if (!m_core.settingsOperations().savedCredential(provider).isEmpty() || environmentHasKey(provider)) {
+        // The keyring's remembered presence (the guide never waits on the keyring), or the environment.
+        if (m_core.readiness().hasLLMKey(provider)) {
             found.insert(provider);
         }
     }
