@@ -2,6 +2,7 @@
 // running one to show its main window and leaves.
 #include "Core/AppCore.h"
 #include "Core/DiagnosticsLog.h"
+#include "DisplaySession.h"
 #include "Flow/DictationFlow.h"
 #include "Menu/MenuPopup.h"
 #include "Settings/LumoDefaultsKeys.h"
@@ -10,6 +11,8 @@
 #include "Windows/LumoTrayIcon.h"
 #include "Windows/WindowRouter.h"
 
+#include "Platform/PrivateTempFolder.h"
+#include "Platform/SessionBus.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
@@ -17,11 +20,18 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QThreadPool>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<QString> missing = DisplaySession::missing()) {
+        std::fprintf(stderr, "lumo: %s\n", qPrintable(*missing));
+        return 1;
+    }
+    // Before anything talks to D-Bus: without a session bus, the libraries would launch one of their own.
+    const bool noSessionBus = SessionBus::preventAutolaunch();
     // The dictation key, the paste keys and the active window are X11's: on a desktop with an X display
     // (Xwayland included) Lumo runs on it whatever platform the environment prefers.
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -49,7 +59,8 @@ int main(int argc, char** argv)
         return 1;
     case SingleInstance::Role::noBus:
         std::fprintf(stderr, "lumo: no session bus (%s); a second start cannot be noticed\n",
-                     qPrintable(instance.problem()));
+                     noSessionBus ? "none is set up for this session, and none is started"
+                                  : qPrintable(instance.problem()));
         break;
     case SingleInstance::Role::primary:
         break;
@@ -57,6 +68,8 @@ int main(int argc, char** argv)
 
     TerminationSignals termination;
     AppCore core;
+    // Earlier runs that were killed may have left a recording behind in their temporary folders.
+    QThreadPool::globalInstance()->start([log = core.log().sink()] { PrivateTempFolder::removeStale(log); });
     DictationFlow flow(core);
     core.connectDictation(&flow, &flow.pipeline());
     LumoUpdateModel updates;
