@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,12 +147,11 @@ private Q_SLOTS:
     // plainly, and SIGTERM ends Lumo.
     void aKeyringThatNeverAnswersHoldsNothingUp()
     {
+        const QByteArray sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const auto restoreSessionBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus); });
         SilentKeyring keyring;
-        QVERIFY2(keyring.isRunning(), qPrintable(keyring.problem()));
+        QVERIFY2(keyring.start(), qPrintable(keyring.problem()));
         LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
-        QProcessEnvironment environment = lumo.process().processEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(keyring.address()));
-        lumo.process().setProcessEnvironment(environment);
         QVERIFY(lumo.start());
         QVERIFY(QTest::qWaitFor([this] { return mainWindowShown(); }, TestWait::limitMs()));
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("The keyring is not answering"),

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "PrivateSessionBus.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
 class SilentSecretService;
 
-// A keyring that never answers: a D-Bus session bus of its own, on which nothing can be started, where this
-// object owns the Secret Service's name and takes every call without ever replying (as a hung keyring
-// daemon does). Point DBUS_SESSION_BUS_ADDRESS at address() before the process, or a child, first talks to
-// the session bus.
+// A keyring that never answers: a session bus of the test's own (PrivateSessionBus), on which this object
+// owns the Secret Service's name and takes every call without ever replying, as a hung keyring daemon does.
+// Like PrivateSessionBus, start() points DBUS_SESSION_BUS_ADDRESS at the bus.
 class SilentKeyring {
 public:
     SilentKeyring();
@@ -20,16 +19,15 @@ public:
     SilentKeyring(const SilentKeyring&) = delete;
     SilentKeyring& operator=(const SilentKeyring&) = delete;
 
-    bool isRunning() const { return m_problem.isEmpty(); }
+    // False (and problem() says why) when the bus did not start or the name could not be taken.
+    bool start();
     const QString& problem() const { return m_problem; }
-    const QByteArray& address() const { return m_address; }
+    QByteArray address() const { return m_bus.address(); }
     // Calls that reached the keyring (and were never answered).
     int callsTaken() const;
 
 private:
-    QTemporaryDir m_folder;
-    QProcess m_bus;
-    QByteArray m_address;
+    PrivateSessionBus m_bus;
     QString m_connectionName;
     std::unique_ptr<SilentSecretService> m_service;
     QString m_problem;

@@ -40,8 +40,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_keyring = std::make_unique<SilentKeyring>();
-        QVERIFY2(m_keyring->isRunning(), qPrintable(m_keyring->problem()));
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_keyring->address());
+        QVERIFY2(m_keyring->start(), qPrintable(m_keyring->problem()));
     }
 
     // The first call gives up and says so; the keyring then counts as not answering, and later calls fail the
