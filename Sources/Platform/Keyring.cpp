@@ -118,6 +118,23 @@ QByteArray bytesOf(SecretValue* value)
     return QByteArray(data, qsizetype(length));
 }
 
+// GLib ends the whole process (SIGTERM) when its session bus connection closes. A bus that goes away may only
+// fail the keyring calls that need it. GLib keeps the shared connection only while somebody holds it, so the
+// reference is held for the life of the process, and libsecret uses this very connection. Keyring thread only.
+void keepTheProcessWhenTheBusCloses(GCancellable* cancellable)
+{
+    static GDBusConnection* bus = nullptr;
+    if (bus) {
+        return;
+    }
+    GError* rawError = nullptr;
+    bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &rawError);
+    const ErrorPointer ignored(rawError);
+    if (bus) {
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+    }
+}
+
 // One call into libsecret, handed to the keyring thread. `finished` is set (under `mutex`) once `work` has
 // run; the caller that gave up waiting has cancelled it and left, so nothing `work` writes refers to it.
 struct Job {
@@ -204,6 +221,7 @@ private:
                 m_current = job;
             }
             if (!g_cancellable_is_cancelled(job->cancellable)) {
+                keepTheProcessWhenTheBusCloses(job->cancellable);
                 job->work(job->cancellable);
             }
             {
