@@ -1,27 +1,25 @@
 #include "Onboarding/OnboardingViewState.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/ModeReadiness.h"
-#include "Core/SettingsOperations.h"
+#include "Core/Application.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Settings/CredentialPresence.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 
 #include "Backends/Zizive/LocalZiziveRuntime.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/X11/X11Capabilities.h"
 
-OnboardingViewState::OnboardingViewState(AppCore& core, WhisperKitModelDownloads& downloads, QObject* parent)
+OnboardingViewState::OnboardingViewState(Application& app, WhisperKitModelDownloads& downloads,
+                                         QObject* parent)
     : QObject(parent)
-    , m_core(core)
+    , m_app(app)
     , m_downloads(downloads)
     , m_draft(new OnboardingDraft(
-          [&core](const LumoSettingsDraft& draft) {
-              core.settingsOperations().updateSettings([&draft](LumoAppSettings& settings) {
+          [&app](const LumoSettingsDraft& draft) {
+              app.updateSettings([&draft](LumoAppSettings& settings) {
                   settings.whisperKitModel = draft.whisperKitModel;
                   settings.customEndpoints = draft.customEndpoints;
                   settings.defaultLLM = draft.defaultLLM;
@@ -30,7 +28,7 @@ OnboardingViewState::OnboardingViewState(AppCore& core, WhisperKitModelDownloads
           this))
     , m_selectedModeID(DictationMode::cleanModeID())
 {
-    const AppState& appState = core.state();
+    const AppState& appState = app.state();
     for (const auto changed :
          {&AppState::settingsChanged, &AppState::whisperKitWarmStateChanged,
           &AppState::ollamaReachableChanged, &AppState::microphonePermissionStatusChanged}) {
@@ -50,13 +48,13 @@ OnboardingViewState::OnboardingViewState(AppCore& core, WhisperKitModelDownloads
 
 AppState& OnboardingViewState::state() const
 {
-    return m_core.state();
+    return m_app.state();
 }
 
 void OnboardingViewState::synchronise()
 {
     const LumoAppSettings& settings = state().settings();
-    m_accessibilityGranted = X11Capabilities::check().granted;
+    m_accessibilityGranted = m_app.checkKeyboardAccess();
     m_draft->follow(settings.draft());
     m_selectedEngine = settings.speechBackend;
     m_selectedModeID = settings.selectedModeID;
@@ -97,7 +95,7 @@ void OnboardingViewState::setEngineAPIKey(const QString& key)
 void OnboardingViewState::loadEngineAPIKey()
 {
     const std::optional<LumoCredentialProvider> provider = credentialProvider(m_selectedEngine);
-    setEngineAPIKey(provider ? m_core.settingsOperations().savedCredential(*provider) : QString());
+    setEngineAPIKey(provider ? m_app.savedCredential(*provider) : QString());
 }
 
 void OnboardingViewState::setAccessibilityGranted(bool granted)
@@ -131,7 +129,7 @@ void OnboardingViewState::refreshCredentials()
     QSet<LumoCredentialProvider> found;
     for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
         // The keyring's remembered presence (the guide never waits on the keyring), or the environment.
-        if (m_core.readiness().hasLLMKey(provider)) {
+        if (m_app.hasCredential(provider)) {
             found.insert(provider);
         }
     }

@@ -34,6 +34,11 @@ LumoSettingsStore::LumoSettingsStore()
 {
 }
 
+void LumoSettingsStore::save(const LumoAppSettings& settings) const
+{
+    m_defaults->setData(m_key, settings.encode());
+}
+
 LumoSettingsStore::Reading LumoSettingsStore::read() const
 {
     Reading reading{LumoAppSettings::defaults(), std::nullopt, {}};

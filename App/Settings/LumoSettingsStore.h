@@ -9,9 +9,9 @@
 
 class UserDefaults;
 
-// Reads the settings record from the user defaults. Writers store LumoAppSettings::encode() under key() in
-// defaults() themselves (and post lumoSettingsDidChange when the change should be applied). Each owner makes
-// its own store; all of them share the one stored record.
+// The settings record in the user defaults: read by load(), written only by save(). A writer posts
+// lumoSettingsDidChange itself when the change should be applied. Each owner makes its own store; all of them
+// share the one stored record.
 class LumoSettingsStore {
 public:
     // A stored record that could not be read at all: the defaults stand in for it, and it is kept in a file
@@ -49,6 +49,8 @@ public:
     // read at all is copied aside once (the same record is kept once, whoever reads it how often).
     Reading read() const;
     LumoAppSettings load() const { return read().settings; }
+    // Stores `settings` as the record (UserDefaults::changed follows).
+    void save(const LumoAppSettings& settings) const;
 
 private:
     UnreadableRecord keepAside(const QByteArray& record, QString reason) const;

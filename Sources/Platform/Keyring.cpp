@@ -120,7 +120,8 @@ QByteArray bytesOf(SecretValue* value)
 
 // GLib ends the whole process (SIGTERM) when its session bus connection closes. A bus that goes away may only
 // fail the keyring calls that need it. GLib keeps the shared connection only while somebody holds it, so the
-// reference is held for the life of the process, and libsecret uses this very connection. Keyring thread only.
+// reference is held for the life of the process, and libsecret uses this very connection. Keyring thread
+// only.
 void keepTheProcessWhenTheBusCloses(GCancellable* cancellable)
 {
     static GDBusConnection* bus = nullptr;
