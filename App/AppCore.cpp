@@ -81,10 +81,10 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
         }
     };
 
-    const LumoAppSettings settings = m_services->settingsStore.load();
-    m_state->setSettings(settings);
+    const LumoSettingsStore::Reading settings = m_services->settingsStore.read();
+    m_state->setSettings(settings.settings);
     m_reloader->readMicrophone();
-    m_services->historyStore = m_history->makeStore(settings.historyLimit);
+    m_services->historyStore = m_history->makeStore(settings.historyCap());
 
     m_log->log(QStringLiteral("App started. ") + DiagnosticsLog::runtimeIdentityDescription());
     m_log->log(QStringLiteral("Microphone: %1, permission=%2")
@@ -146,6 +146,11 @@ void AppCore::selectMode(const DictationMode& mode)
 bool AppCore::isModeReady(const DictationMode& mode) const
 {
     return m_readiness->isModeReady(mode);
+}
+
+bool AppCore::hasCredential(LumoCredentialProvider provider) const
+{
+    return m_readiness->hasLLMKey(provider);
 }
 
 bool AppCore::saveCredential(const QString& value, LumoCredentialProvider provider)

@@ -58,6 +58,7 @@ public:
     void updateSettings(const std::function<void(LumoAppSettings&)>& change) override;
     void selectMode(const DictationMode& mode) override;
     bool isModeReady(const DictationMode& mode) const override;
+    bool hasCredential(LumoCredentialProvider provider) const override;
     bool saveCredential(const QString& value, LumoCredentialProvider provider) override;
     QString savedCredential(LumoCredentialProvider provider) const override;
     QString credentialService() const override;

@@ -2,6 +2,7 @@
 // running one to show its main window and leaves.
 #include "AppCore.h"
 #include "Core/DiagnosticsLog.h"
+#include "Desktop/DisplaySession.h"
 #include "Desktop/X11Desktop.h"
 #include "LumoMigration.h"
 #include "Menu/LumoTrayIcon.h"
@@ -11,17 +12,26 @@
 #include "Updates/UpdatePrompt.h"
 #include "Windows/WindowRouter.h"
 
+#include "Platform/PrivateTempFolder.h"
+#include "Platform/SessionBus.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QThreadPool>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<QString> missing = DisplaySession::missing()) {
+        std::fprintf(stderr, "lumo: %s\n", qPrintable(*missing));
+        return 1;
+    }
+    // Before anything talks to D-Bus: without a session bus, the libraries would launch one of their own.
+    const bool noSessionBus = SessionBus::preventAutolaunch();
     // The desktop is chosen here, once: its services reach the core and the windows through the bundle that
     // its function builds, and nothing else names it. X11 is the one desktop so far.
     X11Desktop::selectQtPlatform();
@@ -47,7 +57,8 @@ int main(int argc, char** argv)
         return 1;
     case SingleInstance::Role::noBus:
         std::fprintf(stderr, "lumo: no session bus (%s); a second start cannot be noticed\n",
-                     qPrintable(instance.problem()));
+                     noSessionBus ? "none is set up for this session, and none is started"
+                                  : qPrintable(instance.problem()));
         break;
     case SingleInstance::Role::primary:
         break;
@@ -57,6 +68,8 @@ int main(int argc, char** argv)
     // Before the first read of the settings, so that what the former product stored is seen at once.
     LumoMigration::runIfNeeded();
     AppCore core(X11Desktop::make());
+    // Earlier runs that were killed may have left a recording behind in their temporary folders.
+    QThreadPool::globalInstance()->start([log = core.log().sink()] { PrivateTempFolder::removeStale(log); });
     LumoUpdateModel updates;
     WindowRouter router(core, updates);
     UpdatePrompt updatePrompt(updates.updater());

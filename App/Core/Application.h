@@ -38,6 +38,10 @@ public:
     virtual void selectMode(const DictationMode& mode) = 0;
     // Whether the mode can run now; answered from memory, never from the keyring.
     virtual bool isModeReady(const DictationMode& mode) const = 0;
+    // Whether a key for the provider is in the keyring or the environment; answered from memory, never from
+    // the keyring (a key not asked about yet is looked up in the background, and CredentialPresence::changed
+    // says when it is known).
+    virtual bool hasCredential(LumoCredentialProvider provider) const = 0;
 
     // Stores the trimmed key in the keyring (an empty one removes it) and announces it. False, with the last
     // error saying why, when the keyring refuses.

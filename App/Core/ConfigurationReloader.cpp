@@ -12,6 +12,7 @@
 
 #include "Foundation/Detached.h"
 #include "Foundation/LinuxWording.h"
+#include "Platform/KeyringStatus.h"
 #include "Platform/MicrophoneInventory.h"
 #include "Platform/NotificationCenter.h"
 
@@ -37,11 +38,14 @@ ConfigurationReloader::ConfigurationReloader(AppState& state, AppServices& servi
     , m_hotkeys(hotkeys)
     , m_history(history)
     , m_readiness(readiness)
+    , m_damage(state, log, services.settingsStore.defaults())
 {
     connect(&NotificationCenter::instance(), &NotificationCenter::posted, this,
             &ConfigurationReloader::onNotification);
     // A configuration asked for during a dictation (by anyone) is replayed when the dictation ends.
     connect(&m_engine, &EngineConfigurator::deferred, this, [this] { m_reloadPending = true; });
+    connect(&KeyringStatus::instance(), &KeyringStatus::changed, this,
+            &ConfigurationReloader::onKeyringStatus);
 }
 
 QCoro::Task<void> ConfigurationReloader::bootstrap()
@@ -49,7 +53,12 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
     const QPointer<ConfigurationReloader> self(this);
     m_log.log(QStringLiteral("Bootstrap started"));
     reloadSettings();
-    m_readiness.refreshKeyPresence();
+    // Also finds out whether the keyring answers, off the main thread, before the engine reads its key.
+    co_await m_readiness.refreshKeyPresence();
+    if (!self) {
+        co_return;
+    }
+    onKeyringStatus();
     co_await m_history.reloadHistory();
     if (!self) {
         co_return;
@@ -60,11 +69,14 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
     if (m_hotkeys.ensureAccessibility(true)) {
         m_hotkeys.installHotkey();
     }
+    m_damage.showPending();
 }
 
 void ConfigurationReloader::reloadSettings()
 {
-    const LumoAppSettings settings = m_services.settingsStore.load();
+    const LumoSettingsStore::Reading reading = m_services.settingsStore.read();
+    const LumoAppSettings& settings = reading.settings;
+    m_damage.report(reading);
     m_state.setSettings(settings);
     readMicrophone();
     m_log.log(QStringLiteral("Settings loaded: shortcut=%1, language=%2, backend=%3, paste=%4, hud=%5, "
@@ -72,7 +84,7 @@ void ConfigurationReloader::reloadSettings()
                   .arg(rawValue(settings.shortcut), rawValue(settings.language),
                        rawValue(settings.speechBackend), boolText(settings.pasteAutomatically),
                        boolText(settings.showHUD), m_state.microphonePermissionStatus()));
-    m_services.historyStore = m_history.makeStore(settings.historyLimit);
+    m_services.historyStore = m_history.makeStore(reading.historyCap());
     if (!settings.showHUD) {
         m_services.hudController->hide();
     }
@@ -115,6 +127,7 @@ void ConfigurationReloader::reloadConfiguration()
     if (m_hotkeys.ensureAccessibility(false)) {
         m_hotkeys.installHotkey();
     }
+    m_damage.showPending();
 }
 
 void ConfigurationReloader::runDeferredReloadIfNeeded()
@@ -129,9 +142,24 @@ void ConfigurationReloader::runDeferredReloadIfNeeded()
 void ConfigurationReloader::onNotification(const QString& name)
 {
     if (name == lumoCredentialsDidChange()) {
-        m_readiness.refreshKeyPresence();
+        startDetached(m_readiness.refreshKeyPresence(), QStringLiteral("key presence"));
         requestReload();
     } else if (name == lumoSettingsDidChange()) {
+        requestReload();
+    }
+}
+
+// A keyring that answers again is read again: the engine's key and every key's presence.
+void ConfigurationReloader::onKeyringStatus()
+{
+    const KeyringStatus::State state = KeyringStatus::instance().state();
+    if (state == KeyringStatus::State::notAnswering && !m_keyringSilent) {
+        m_keyringSilent = true;
+        m_log.log(QStringLiteral("The keyring is not answering"));
+    } else if (state == KeyringStatus::State::answering && m_keyringSilent) {
+        m_keyringSilent = false;
+        m_log.log(QStringLiteral("The keyring answers again"));
+        startDetached(m_readiness.refreshKeyPresence(), QStringLiteral("key presence"));
         requestReload();
     }
 }

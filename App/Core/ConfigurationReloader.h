@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/SettingsDamageReport.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 
@@ -44,6 +46,7 @@ public:
 
 private:
     void onNotification(const QString& name);
+    void onKeyringStatus();
 
     AppState& m_state;
     AppServices& m_services;
@@ -53,6 +56,8 @@ private:
     HotkeyInstaller& m_hotkeys;
     HistoryOperations& m_history;
     ModeReadiness& m_readiness;
+    SettingsDamageReport m_damage;
     bool m_reloadQueued = false;
     bool m_reloadPending = false;
+    bool m_keyringSilent = false;
 };

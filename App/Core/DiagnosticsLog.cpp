@@ -3,7 +3,9 @@
 #include "Core/AppState.h"
 #include "Core/LogRedaction.h"
 
+#include "Foundation/FileError.h"
 #include "Foundation/LinuxWording.h"
+#include "Foundation/PrivateFolders.h"
 #include "Platform/PrivateTempFolder.h"
 
 #include <QClipboard>
@@ -16,6 +18,9 @@
 #include <QThread>
 #include <QUuid>
 
+#include <optional>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,12 +40,53 @@ QString dataFolder()
 }
 
 // The folder also holds the dictation history and recovered audio: only the user may enter it.
-bool ensurePrivateFolder(const QString& folder)
+std::optional<QString> ensurePrivateFolder(const QString& folder)
 {
-    if (QFileInfo(folder).isDir()) {
-        return true;
+    try {
+        createPrivateFolders(folder);
+    } catch (const FileError& error) {
+        return error.reason();
     }
-    return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), S_IRWXU) == 0;
+    return std::nullopt;
+}
+
+int openForAppending(const QByteArray& path)
+{
+    // Created with its final mode in one call: there is no moment in which others could read it.
+    return ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// Appends one line, starting a new file first when this one has reached the rotation size. Answers why the
+// line could not be written, if it could not.
+std::optional<QString> appendLine(const QString& path, const QString& line)
+{
+    if (const std::optional<QString> problem = ensurePrivateFolder(QFileInfo(path).path())) {
+        return problem;
+    }
+    const QByteArray encodedPath = QFile::encodeName(path);
+    int fd = openForAppending(encodedPath);
+    struct stat status {};
+    if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size >= DiagnosticsLog::rotationSize) {
+        ::close(fd);
+        ::rename(encodedPath.constData(), (encodedPath + ".1").constData());
+        fd = openForAppending(encodedPath);
+    }
+    if (fd < 0) {
+        return qt_error_string(errno);
+    }
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        return qt_error_string(error);
+    }
+    return std::nullopt;
+}
+
+QString fileLine(const AppDebugLogEntry& entry)
+{
+    return DiagnosticsLog::formatTimestamp(entry.createdAt) + QLatin1Char(' ') + entry.message;
 }
 
 // Runs on the main thread whatever thread reported the line.
@@ -66,10 +112,16 @@ void deliver(QPointer<DiagnosticsLog> log, QString line)
 DiagnosticsLog::DiagnosticsLog(AppState& state, QObject* parent)
     : QObject(parent)
     , m_state(state)
+    , m_filePath(debugLogFilePath())
 {
 }
 
 void DiagnosticsLog::log(const QString& message)
+{
+    write(remember(message));
+}
+
+AppDebugLogEntry DiagnosticsLog::remember(const QString& message)
 {
     const AppDebugLogEntry entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
                                  LogRedaction::sanitize(message, m_secrets)};
@@ -79,7 +131,41 @@ void DiagnosticsLog::log(const QString& message)
         entries.resize(capacity);
     }
     m_state.setDebugLogEntries(std::move(entries));
-    appendLine(formatTimestamp(entry.createdAt) + QLatin1Char(' ') + entry.message);
+    return entry;
+}
+
+// The first line that cannot be written moves the log to the cache folder, and the log says so: a log that
+// stops without a word would hide whatever went wrong next.
+void DiagnosticsLog::write(const AppDebugLogEntry& entry)
+{
+    const std::optional<QString> problem = appendLine(m_filePath, fileLine(entry));
+    if (!problem || m_fileFailureReported) {
+        return;
+    }
+    m_fileFailureReported = true;
+    const QString failedPath = m_filePath;
+    m_filePath = fallbackFilePath();
+    const bool moved = m_filePath != failedPath && !appendLine(m_filePath, fileLine(entry));
+    if (moved) {
+        appendLine(m_filePath,
+                   fileLine(remember(
+                       QStringLiteral(
+                           "The diagnostics log cannot be written to %1 (%2); it is written to %3 instead")
+                           .arg(failedPath, *problem, m_filePath))));
+        //: Last error when the data folder cannot be written; %1 is the folder, %2 why, %3 where the log goes
+        m_state.setLastError(
+            tr("Lumo cannot write to its data folder %1 (%2). The diagnostics log is written to %3 instead.")
+                .arg(QFileInfo(failedPath).path(), *problem, m_filePath));
+        return;
+    }
+    remember(QStringLiteral("The diagnostics log cannot be written to %1 (%2); its lines are kept in the "
+                            "Diagnostics window only")
+                 .arg(failedPath, *problem));
+    //: Last error when neither the data folder nor the cache folder can be written; %1 is the folder, %2 why
+    m_state.setLastError(
+        tr("Lumo cannot write to its data folder %1 (%2). The diagnostics log is kept in the "
+           "Diagnostics window only.")
+            .arg(QFileInfo(failedPath).path(), *problem));
 }
 
 void DiagnosticsLog::addSecret(const QString& secret)
@@ -113,13 +199,23 @@ void DiagnosticsLog::copyDebugLog()
 void DiagnosticsLog::clearDebugLog()
 {
     m_state.setDebugLogEntries({});
-    QFile::remove(debugLogFilePath());
+    QFile::remove(m_filePath);
+    QFile::remove(m_filePath + QStringLiteral(".1"));
     log(QStringLiteral("Debug log cleared"));
 }
 
 QString DiagnosticsLog::debugLogFilePath()
 {
     return dataFolder() + QStringLiteral("/debug.log");
+}
+
+QString DiagnosticsLog::fallbackFilePath()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty()) {
+        return debugLogFilePath();
+    }
+    return base + QStringLiteral("/lumo/debug.log");
 }
 
 QString DiagnosticsLog::formatTimestamp(const QDateTime& moment)
@@ -138,21 +234,4 @@ QString DiagnosticsLog::runtimeIdentityDescription()
                                          executable.isEmpty() ? QStringLiteral("unknown-executable")
                                                               : executable,
                                          QCoreApplication::applicationPid());
-}
-
-void DiagnosticsLog::appendLine(const QString& line)
-{
-    const QString path = debugLogFilePath();
-    if (!ensurePrivateFolder(QFileInfo(path).path())) {
-        return;
-    }
-    // Created with its final mode in one call: there is no moment in which others could read it.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return;
-    }
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    [[maybe_unused]] const auto written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    ::close(fd);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/AppDebugLogEntry.h"
 #include "Foundation/DiagnosticSink.h"
 
 #include <QDateTime>
@@ -13,7 +14,12 @@ class AppState;
 // The one place where the application records what it does. Each line goes into AppState.debugLogEntries
 // (newest first, 120 kept) and is appended to "debug.log" in the program's data folder (a 0600 file in a 0700
 // folder), opened and closed once per line so the file is complete up to the last line whatever happens.
-// File failures are swallowed: logging never fails and never logs about itself.
+// Once the file has grown past rotationSize it is renamed "debug.log.1" (replacing the one before) and a new
+// file begins, so the log never fills the disk.
+//
+// Logging never fails. When the data folder cannot be written, the log says so once (a line and the last
+// error) and goes on in "debug.log" in the program's cache folder; when that cannot be written either, the
+// lines are kept in memory only, and the message says that.
 //
 // Lines pass through LogRedaction first: no key, URL query or response body reaches memory or disk, and a
 // line feed inside a message cannot start a second line.
@@ -21,6 +27,7 @@ class DiagnosticsLog : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype capacity = 120;
+    static constexpr qint64 rotationSize = 4 * 1024 * 1024;
 
     explicit DiagnosticsLog(AppState& state, QObject* parent = nullptr);
 
@@ -42,14 +49,21 @@ public:
 
     // "debug.log" in $XDG_DATA_HOME/lumo, or in "lumo" under the temporary folder when there is none.
     static QString debugLogFilePath();
+    // "debug.log" in $XDG_CACHE_HOME/lumo: where the lines go when the data folder cannot be written.
+    static QString fallbackFilePath();
+    // The file the lines go to now: debugLogFilePath() until it could not be written.
+    const QString& filePath() const { return m_filePath; }
     // ISO 8601 in UTC with milliseconds: 2026-12-13T18:12:22.123Z.
     static QString formatTimestamp(const QDateTime& moment);
     // The text that follows "App started. " in the first line of every run.
     static QString runtimeIdentityDescription();
 
 private:
-    static void appendLine(const QString& line);
+    AppDebugLogEntry remember(const QString& message);
+    void write(const AppDebugLogEntry& entry);
 
     AppState& m_state;
     QSet<QString> m_secrets;
+    QString m_filePath;
+    bool m_fileFailureReported = false;
 };

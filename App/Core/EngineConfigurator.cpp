@@ -8,6 +8,7 @@
 #include "Core/HotkeyInstaller.h"
 #include "Core/WhisperKitWarmUp.h"
 #include "Settings/ApiRoots.h"
+#include "Settings/LumoKeychainError.h"
 
 #include "Backends/LocalZiziveBackend.h"
 #include "Backends/WhisperKitBackend.h"
@@ -20,6 +21,22 @@ const QString keySourceResolved =
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+std::optional<QString> unreachableKeyringStatus(const LumoKeychainError& error)
+{
+    switch (error.kind()) {
+    case KeyringError::Kind::notAnswering:
+        //: Status message and last error when the desktop keyring does not answer
+        return EngineConfigurator::tr("The keyring is not answering, so the API key cannot be read");
+    case KeyringError::Kind::noSessionBus:
+        //: Status message and last error when there is no D-Bus session bus to reach the keyring on
+        return EngineConfigurator::tr(
+            "There is no session bus, so the API key cannot be read from the keyring");
+    case KeyringError::Kind::failed:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 } // namespace
 
@@ -80,6 +97,12 @@ bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine)
     QString key;
     try {
         key = CredentialLookup::engineKey(m_services.credentialStore, *engine.provider);
+    } catch (const LumoKeychainError& error) {
+        // A keyring that cannot be reached says so: asking for a key the user may well have saved would
+        // mislead. One that refused the read takes the road of a missing key, with the keyring's own text.
+        const std::optional<QString> unreachable = unreachableKeyringStatus(error);
+        return fail(unreachable.value_or(engine.missingKeyStatus()),
+                    engine.setupFailurePrefix + error.description());
     } catch (const LumoError& error) {
         // A keyring that fails the read takes the same road as a missing key; its own text goes to the log.
         return fail(engine.missingKeyStatus(), engine.setupFailurePrefix + error.description());

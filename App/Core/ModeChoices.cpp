@@ -2,6 +2,7 @@
 
 #include "Core/AppState.h"
 #include "Core/Application.h"
+#include "Settings/CredentialPresence.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/SettingsDeepLink.h"
 
@@ -14,6 +15,8 @@ ModeChoices::ModeChoices(Application& app, std::function<void()> openSettings, Q
 {
     connect(&m_app.state(), &AppState::settingsChanged, this, &ModeChoices::refresh);
     connect(&m_app.state(), &AppState::ollamaReachableChanged, this, &ModeChoices::refresh);
+    // A key's presence learned from the keyring in the background.
+    connect(&CredentialPresence::instance(), &CredentialPresence::changed, this, &ModeChoices::refresh);
     // Queued: the configuration's own listener renews the remembered key presence first.
     connect(
         &NotificationCenter::instance(), &NotificationCenter::posted, this,

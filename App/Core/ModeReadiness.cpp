@@ -2,6 +2,7 @@
 
 #include "Core/AppState.h"
 #include "Core/CredentialLookup.h"
+#include "Settings/CredentialPresence.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 
 #include "EnvLoader.h"
@@ -62,9 +63,11 @@ bool ModeReadiness::hasLLMKey(LumoCredentialProvider provider) const
     }
 }
 
-void ModeReadiness::refreshKeyPresence()
+QCoro::Task<void> ModeReadiness::refreshKeyPresence()
 {
+    QStringList accounts;
     for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
-        m_credentialStore.refreshPresence(LumoCredentialProviders::account(provider));
+        accounts.append(LumoCredentialProviders::account(provider));
     }
+    return CredentialPresence::instance().refresh(m_credentialStore.service(), std::move(accounts));
 }

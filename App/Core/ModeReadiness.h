@@ -4,6 +4,8 @@
 
 #include "Intelligence/DictationMode.h"
 
+#include <QCoro/QCoroTask>
+
 class AppState;
 class LumoKeychainCredentialStore;
 
@@ -21,8 +23,8 @@ public:
     // A key in the keyring's remembered presence, else a non-empty environment or .env value.
     bool hasLLMKey(LumoCredentialProvider provider) const;
 
-    // Asks the keyring which keys exist, for every provider.
-    void refreshKeyPresence();
+    // Asks the keyring which keys exist, for every provider, on the keyring's own thread.
+    [[nodiscard]] QCoro::Task<void> refreshKeyPresence();
 
 private:
     const AppState& m_state;

@@ -56,7 +56,7 @@ DiagnosticsWindow::DiagnosticsWindow(const AppState& state, DiagnosticsLog& log,
     , m_state(state)
     , m_diagnostics(log)
     , m_log(new DiagnosticsLogView(this))
-    , m_path(new ElidedLabel(DiagnosticsLog::debugLogFilePath(), Qt::ElideMiddle, this))
+    , m_path(new ElidedLabel(log.filePath(), Qt::ElideMiddle, this))
     , m_pages(new QStackedWidget(this))
 {
     //: Diagnostics window title

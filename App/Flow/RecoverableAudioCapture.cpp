@@ -37,16 +37,22 @@ std::unique_ptr<QFile> createUniqueFile(const QString& folder, const QString& ba
                     QStringLiteral("every name for this second is taken"));
 }
 
+// QFile buffers what it is given: a full disk shows only when the buffer goes to the file, so the recording
+// counts as kept only once every byte has reached it. Otherwise the file is removed, never left behind empty
+// or cut short as if it held the recording.
 void writeAll(QFile& file, const QList<QByteArray>& parts)
 {
+    bool written = true;
     for (const QByteArray& part : parts) {
-        if (file.write(part) != part.size()) {
-            const QString reason = file.errorString();
-            file.remove();
-            throw FileError(FileError::Operation::write, file.fileName(), reason);
-        }
+        written = written && file.write(part) == part.size();
     }
+    written = written && file.flush();
+    const QString reason = file.errorString();
     file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        file.remove();
+        throw FileError(FileError::Operation::write, file.fileName(), written ? file.errorString() : reason);
+    }
 }
 
 QString writeWav(const QString& folder, const QString& baseName, const QByteArray& samples, qint64 sampleRate)

@@ -2,31 +2,18 @@
 
 #include "Core/AppState.h"
 #include "Core/Application.h"
-#include "Core/CredentialLookup.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Settings/ApiRoots.h"
+#include "Settings/CredentialPresence.h"
 #include "Settings/LumoNotificationNames.h"
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 
 #include "Backends/Zizive/LocalZiziveRuntime.h"
-#include "EnvLoader.h"
 #include "Foundation/Detached.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/NotificationCenter.h"
-
-namespace {
-// A lookup that fails (the variable is set nowhere, a file cannot be read) counts as no key.
-bool environmentHasKey(LumoCredentialProvider provider)
-{
-    try {
-        return !EnvLoader::resolveForApp(CredentialLookup::environmentVariable(provider)).isEmpty();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-} // namespace
 
 OnboardingViewState::OnboardingViewState(Application& app, WhisperKitModelDownloads& downloads,
                                          QObject* parent)
@@ -58,6 +45,8 @@ OnboardingViewState::OnboardingViewState(Application& app, WhisperKitModelDownlo
             refreshCredentials();
         }
     });
+    connect(&CredentialPresence::instance(), &CredentialPresence::changed, this,
+            &OnboardingViewState::refreshCredentials);
 }
 
 OnboardingViewState::~OnboardingViewState()
@@ -147,7 +136,8 @@ void OnboardingViewState::refreshCredentials()
 {
     QSet<LumoCredentialProvider> found;
     for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
-        if (!m_app.savedCredential(provider).isEmpty() || environmentHasKey(provider)) {
+        // The keyring's remembered presence (the guide never waits on the keyring), or the environment.
+        if (m_app.hasCredential(provider)) {
             found.insert(provider);
         }
     }

@@ -39,51 +39,67 @@ void normalize(LumoSettingsValues& values)
     values.modes = withBuiltInModes(values.modes);
 }
 
-// Lenient reading: any failure to read a member leaves the default in place.
-template <typename Read> void readMember(const QJsonObject& object, const QString& key, Read read)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return;
+// Lenient reading: any failure to read a member leaves the default in place, and the member is named in
+// `unreadable`.
+class LenientReader {
+public:
+    LenientReader(const QJsonObject& object, QStringList& unreadable)
+        : m_object(object)
+        , m_unreadable(unreadable)
+    {
     }
-    try {
-        read(value);
-    } catch (const JsonError&) {
-    }
-}
 
-template <typename Enum>
-void readChoice(const QJsonObject& object, const QString& key, Enum& field,
-                std::optional<Enum> (*fromRaw)(const QString&))
-{
-    readMember(object, key, [&](const QJsonValue& value) {
-        if (const auto choice = value.isString() ? fromRaw(value.toString()) : std::nullopt) {
-            field = *choice;
+    template <typename Read> void member(const QString& key, Read read)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            return;
         }
-    });
-}
+        try {
+            read(value);
+        } catch (const JsonError&) {
+            m_unreadable.append(key);
+        }
+    }
 
-void readBoolean(const QJsonObject& object, const QString& key, bool& field)
-{
-    readMember(object, key, [&](const QJsonValue&) { field = Json::boolean(object, key); });
-}
-
-// Elements that cannot be read are dropped one by one; a member that is not an array keeps the default.
-template <typename Element, typename Decode>
-void readList(const QJsonObject& object, const QString& key, QList<Element>& field, Decode decode)
-{
-    readMember(object, key, [&](const QJsonValue&) {
-        const QJsonArray array = Json::array(object, key);
-        QList<Element> elements;
-        for (const QJsonValue& element : array) {
-            try {
-                elements.append(decode(element));
-            } catch (const JsonError&) {
+    template <typename Enum>
+    void choice(const QString& key, Enum& field, std::optional<Enum> (*fromRaw)(const QString&))
+    {
+        member(key, [&](const QJsonValue& value) {
+            const auto choice = value.isString() ? fromRaw(value.toString()) : std::nullopt;
+            if (!choice) {
+                throw JsonError(JsonError::Kind::dataCorrupted, key, QStringLiteral("not a known choice"));
             }
-        }
-        field = elements;
-    });
-}
+            field = *choice;
+        });
+    }
+
+    void boolean(const QString& key, bool& field)
+    {
+        member(key, [&](const QJsonValue&) { field = Json::boolean(m_object, key); });
+    }
+
+    // Elements that cannot be read are dropped one by one; a member that is not an array keeps the default.
+    template <typename Element, typename Decode>
+    void list(const QString& key, QList<Element>& field, Decode decode)
+    {
+        member(key, [&](const QJsonValue&) {
+            const QJsonArray array = Json::array(m_object, key);
+            QList<Element> elements;
+            for (const QJsonValue& element : array) {
+                try {
+                    elements.append(decode(element));
+                } catch (const JsonError&) {
+                }
+            }
+            field = elements;
+        });
+    }
+
+private:
+    const QJsonObject& m_object;
+    QStringList& m_unreadable;
+};
 
 } // namespace
 
@@ -137,38 +153,42 @@ LumoAppSettings LumoAppSettings::fromDraft(const LumoSettingsDraft& draft)
 
 LumoAppSettings LumoAppSettings::decode(const QByteArray& document)
 {
+    QStringList unreadable;
+    return decode(document, unreadable);
+}
+
+LumoAppSettings LumoAppSettings::decode(const QByteArray& document, QStringList& unreadable)
+{
     const QJsonObject object = Json::parseObject(document);
     LumoAppSettings settings = defaults();
-    readChoice(object, QStringLiteral("shortcut"), settings.shortcut, shortcutChoiceFromRaw);
-    readChoice(object, QStringLiteral("language"), settings.language, languageChoiceFromRaw);
-    readChoice(object, QStringLiteral("speechBackend"), settings.speechBackend, speechBackendChoiceFromRaw);
-    readMember(object, QStringLiteral("whisperKitModel"), [&](const QJsonValue& value) {
+    LenientReader read(object, unreadable);
+    read.choice(QStringLiteral("shortcut"), settings.shortcut, shortcutChoiceFromRaw);
+    read.choice(QStringLiteral("language"), settings.language, languageChoiceFromRaw);
+    read.choice(QStringLiteral("speechBackend"), settings.speechBackend, speechBackendChoiceFromRaw);
+    read.member(QStringLiteral("whisperKitModel"), [&](const QJsonValue& value) {
         settings.whisperKitModel = Json::string(value, QStringLiteral("whisperKitModel"));
     });
-    readBoolean(object, QStringLiteral("pasteAutomatically"), settings.pasteAutomatically);
-    readBoolean(object, QStringLiteral("showHUD"), settings.showHUD);
-    readBoolean(object, QStringLiteral("keepRecentTranscript"), settings.keepRecentTranscript);
-    readMember(object, QStringLiteral("historyLimit"), [&](const QJsonValue&) {
+    read.boolean(QStringLiteral("pasteAutomatically"), settings.pasteAutomatically);
+    read.boolean(QStringLiteral("showHUD"), settings.showHUD);
+    read.boolean(QStringLiteral("keepRecentTranscript"), settings.keepRecentTranscript);
+    read.member(QStringLiteral("historyLimit"), [&](const QJsonValue&) {
         settings.historyLimit =
             std::clamp(Json::integer(object, QStringLiteral("historyLimit")),
                        LumoSettingsDraft::minimumHistoryLimit, LumoSettingsDraft::maximumHistoryLimit);
     });
-    readList(object, QStringLiteral("modes"), settings.modes, DictationMode::fromJson);
-    readMember(object, QStringLiteral("selectedModeID"), [&](const QJsonValue&) {
+    read.list(QStringLiteral("modes"), settings.modes, DictationMode::fromJson);
+    read.member(QStringLiteral("selectedModeID"), [&](const QJsonValue&) {
         settings.selectedModeID = UuidText::read(object, QStringLiteral("selectedModeID"));
     });
-    readMember(object, QStringLiteral("defaultLLM"),
-               [&](const QJsonValue& value) { settings.defaultLLM = LLMSelection::fromJson(value); });
-    readList(object, QStringLiteral("customEndpoints"), settings.customEndpoints,
-             CustomLLMEndpoint::fromJson);
-    readList(object, QStringLiteral("appModeRules"), settings.appModeRules, AppModeRule::fromJson);
-    readBoolean(object, QStringLiteral("playSounds"), settings.playSounds);
-    readList(object, QStringLiteral("vocabulary"), settings.vocabulary,
-             [](const QJsonValue& value) { return Json::string(value, QStringLiteral("vocabulary")); });
-    readChoice(object, QStringLiteral("microphoneProfile"), settings.microphoneProfile,
-               microphoneProfileFromRaw);
-    readChoice(object, QStringLiteral("realtimeLatency"), settings.realtimeLatency,
-               transcriptionLatencyFromRaw);
+    read.member(QStringLiteral("defaultLLM"),
+                [&](const QJsonValue& value) { settings.defaultLLM = LLMSelection::fromJson(value); });
+    read.list(QStringLiteral("customEndpoints"), settings.customEndpoints, CustomLLMEndpoint::fromJson);
+    read.list(QStringLiteral("appModeRules"), settings.appModeRules, AppModeRule::fromJson);
+    read.boolean(QStringLiteral("playSounds"), settings.playSounds);
+    read.list(QStringLiteral("vocabulary"), settings.vocabulary,
+              [](const QJsonValue& value) { return Json::string(value, QStringLiteral("vocabulary")); });
+    read.choice(QStringLiteral("microphoneProfile"), settings.microphoneProfile, microphoneProfileFromRaw);
+    read.choice(QStringLiteral("realtimeLatency"), settings.realtimeLatency, transcriptionLatencyFromRaw);
     normalize(settings);
     return settings;
 }

@@ -71,6 +71,9 @@ struct LumoAppSettings : LumoSettingsValues {
     // brought into it, unknown members are ignored. Throws JsonError only when the document is not a JSON
     // object.
     static LumoAppSettings decode(const QByteArray& document);
+    // The same, naming in `unreadable` every member that was there but could not be read and so took its
+    // default (a list element dropped on its own does not count).
+    static LumoAppSettings decode(const QByteArray& document, QStringList& unreadable);
     // The compact JSON document; "defaultLLM" is left out when there is none.
     QByteArray encode() const;
 

@@ -1,41 +1,18 @@
 #include "Settings/LumoKeychainCredentialStore.h"
 
+#include "Settings/CredentialPresence.h"
 #include "Settings/LumoKeychainError.h"
 
 #include "Foundation/UuidText.h"
 #include "Platform/Keyring.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QStringDecoder>
 
 namespace {
 
-// Presence of keys by (service, account), shared by every store in the process. Filled by the first question
-// about an account and kept current by every read, save and delete that goes through a store.
-class PresenceCache {
-public:
-    std::optional<bool> lookup(const QString& service, const QString& account) const
-    {
-        const QMutexLocker locker(&m_mutex);
-        const auto found = m_present.constFind({service, account});
-        return found == m_present.cend() ? std::nullopt : std::optional(*found);
-    }
-    void remember(const QString& service, const QString& account, bool present)
-    {
-        const QMutexLocker locker(&m_mutex);
-        m_present.insert({service, account}, present);
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QHash<std::pair<QString, QString>, bool> m_present;
-};
-
-PresenceCache& presence()
+CredentialPresence& presence()
 {
-    static PresenceCache cache;
-    return cache;
+    return CredentialPresence::instance();
 }
 
 // Runs a keyring call and turns its failure into the store's error.
@@ -44,7 +21,7 @@ template <typename Call> auto keychainCall(Call call)
     try {
         return call();
     } catch (const KeyringError& error) {
-        throw LumoKeychainError(error.description());
+        throw LumoKeychainError(error.description(), error.kind());
     }
 }
 
@@ -126,23 +103,8 @@ bool LumoKeychainCredentialStore::hasCredential(const QString& account) const
     if (const auto known = presence().lookup(m_service, account)) {
         return *known;
     }
-    try {
-        const bool present = Keyring::contains(m_service, account);
-        presence().remember(m_service, account, present);
-        return present;
-    } catch (const KeyringError&) {
-        // Nothing is remembered, so the next question asks the keyring again once it answers.
-        return false;
-    }
-}
-
-void LumoKeychainCredentialStore::refreshPresence(const QString& account)
-{
-    bool present = false;
-    try {
-        present = Keyring::contains(m_service, account);
-    } catch (const KeyringError&) {
-        // Remembered as absent: drawing must not wait on a keyring that failed to answer just now.
-    }
-    presence().remember(m_service, account, present);
+    // Unknown until the keyring answers; whoever shows readiness hears of the answer through
+    // CredentialPresence::changed().
+    presence().refreshInBackground(m_service, account);
+    return false;
 }

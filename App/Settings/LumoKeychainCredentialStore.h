@@ -7,8 +7,10 @@
 // API keys in the desktop keyring, one item per key: attributes "service" (the store's) and "account" (the
 // key's holder). Nothing is ever written anywhere else, whatever the keyring answers.
 //
-// Whether a key is present is remembered per service and account for the whole process, so every store value
-// with the same service sees the saves and deletes of the others without asking the keyring again.
+// Whether a key is present is remembered per service and account for the whole process (CredentialPresence),
+// so every store value with the same service sees the saves and deletes of the others without asking the
+// keyring again, and hasCredential() never waits on the keyring. The other calls wait for the keyring at
+// most its answer limit (Keyring).
 class LumoKeychainCredentialStore : public LumoCredentialStoring {
 public:
     explicit LumoKeychainCredentialStore(QString service = defaultService());
@@ -28,10 +30,9 @@ public:
     std::optional<QString> credential(const QString& account) const;
     void saveCredential(const QString& value, const QString& account);
     void deleteCredential(const QString& account);
+    // From memory; an account not asked about yet counts as no key while the keyring is asked in the
+    // background.
     bool hasCredential(const QString& account) const;
-    // Asks the keyring again whether the key exists and remembers the answer, so later hasCredential() calls
-    // are answered from memory. A keyring that does not answer counts as no key until the next refresh.
-    void refreshPresence(const QString& account);
 
 private:
     QString m_service;

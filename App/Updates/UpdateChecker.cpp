@@ -52,7 +52,7 @@ QCoro::Task<void> UpdateChecker::run(QPointer<UpdateChecker> self, bool userInit
 QCoro::Task<UpdateCheckResult> UpdateChecker::fetch(QUrl feed, QVersionNumber runningVersion)
 {
     if (!UpdateFeed::isAllowedAddress(feed)) {
-        co_return failed(QStringLiteral("refused to fetch %1: only https, or http to a loopback address")
+        co_return failed(QStringLiteral("refused to fetch %1: the feed must be an https address")
                              .arg(feed.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
     }
     HttpRequest request;

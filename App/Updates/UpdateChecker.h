@@ -30,10 +30,10 @@ struct UpdateCheckResult {
 // anything. One check runs at a time; while it does, canCheckForUpdates is false. Without a feed address
 // (none configured when Lumo was built) no check ever runs and canCheckForUpdates stays false.
 //
-// The feed is fetched over https; plain http only from a loopback address. Redirects stay within the feed's
-// origin (HttpClient follows no other), so a redirect can never move the check to plain http or elsewhere.
-// A failed check (no answer, an HTTP error, a document that is not a feed) changes nothing: it is logged as a
-// warning, and a check the user asked for also reports it.
+// The feed is fetched over https (a build for tests also takes plain http from a loopback address). Redirects
+// stay within the feed's origin (HttpClient follows no other), so a redirect can never move the check to
+// plain http or elsewhere. A failed check (no answer, an HTTP error, a document that is not a feed) changes
+// nothing: it is logged as a warning, and a check the user asked for also reports it.
 class UpdateChecker : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)

@@ -22,8 +22,13 @@ bool UpdateFeed::isAllowedAddress(const QUrl& address)
     if (address.scheme() == QLatin1String("https")) {
         return true;
     }
-    // Only a literal loopback address: a name could resolve anywhere.
+#ifdef LUMO_TEST_HOOKS
+    // Tests serve their feed from a loopback server without TLS. Only a literal loopback address: a name
+    // could resolve anywhere.
     return address.scheme() == QLatin1String("http") && QHostAddress(address.host()).isLoopback();
+#else
+    return false;
+#endif
 }
 
 UpdateItem UpdateFeed::parse(const QByteArray& document)

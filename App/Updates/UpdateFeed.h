@@ -43,7 +43,8 @@ inline constexpr qsizetype maximumDocumentSize = 64 * 1024;
 // configured for tests (LUMO_TEST_HOOKS) takes the LUMO_UPDATE_FEED_URL environment variable instead when it
 // is set.
 QUrl configuredAddress();
-// Whether an address may be fetched: https to anywhere, plain http only to a loopback address.
+// Whether an address may be fetched: https to anywhere; in a build configured for tests also plain http to a
+// loopback address, never in a build for users.
 bool isAllowedAddress(const QUrl& address);
 // Reads a feed document; throws UpdateFeedError (or JsonError) when it is not one.
 UpdateItem parse(const QByteArray& document);

@@ -1,11 +1,26 @@
 #include "Platform/Keyring.h"
 
+#include "Platform/KeyringStatus.h"
+#include "Platform/SessionBus.h"
+
 #include <libsecret/secret.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <variant>
 
-KeyringError::KeyringError(QString message)
+KeyringError::KeyringError(QString message, Kind kind)
     : m_message(std::move(message))
+    , m_kind(kind)
 {
 }
 
@@ -25,6 +40,9 @@ const SecretSchema schema = {
     nullptr,
     nullptr,
     nullptr};
+
+// What the background question asks for: an item nobody has, so only the keyring's answer matters.
+const QString probeService = QStringLiteral("dk.tesk.lumo.keyring-probe");
 
 struct GErrorDeleter {
     void operator()(GError* error) const { g_error_free(error); }
@@ -63,13 +81,34 @@ private:
     std::unique_ptr<GHashTable, HashTableDeleter> m_table;
 };
 
+KeyringError notAnswering()
+{
+    return KeyringError(QStringLiteral("The keyring is not answering (no reply within %1 seconds)")
+                            .arg(Keyring::answerLimitSeconds),
+                        KeyringError::Kind::notAnswering);
+}
+
+// A call that got no reply at all, as opposed to an error the keyring or the bus sent back.
+bool isSilence(const GError* error)
+{
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT);
+}
+
 void throwIfFailed(GError* rawError, const char* what)
 {
     ErrorPointer error(rawError);
-    if (error) {
-        throw KeyringError(QStringLiteral("Keyring %1 failed: %2")
-                               .arg(QLatin1String(what), QString::fromUtf8(error->message)));
+    if (!error) {
+        return;
     }
+    if (isSilence(error.get())) {
+        throw notAnswering();
+    }
+    throw KeyringError(
+        QStringLiteral("Keyring %1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(error->message)));
 }
 
 QByteArray bytesOf(SecretValue* value)
@@ -79,80 +118,307 @@ QByteArray bytesOf(SecretValue* value)
     return QByteArray(data, qsizetype(length));
 }
 
+// GLib ends the whole process (SIGTERM) when its session bus connection closes. A bus that goes away may only
+// fail the keyring calls that need it. GLib keeps the shared connection only while somebody holds it, so the
+// reference is held for the life of the process, and libsecret uses this very connection. Keyring thread
+// only.
+void keepTheProcessWhenTheBusCloses(GCancellable* cancellable)
+{
+    static GDBusConnection* bus = nullptr;
+    if (bus) {
+        return;
+    }
+    GError* rawError = nullptr;
+    bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &rawError);
+    const ErrorPointer ignored(rawError);
+    if (bus) {
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+    }
+}
+
+// One call into libsecret, handed to the keyring thread. `finished` is set (under `mutex`) once `work` has
+// run; the caller that gave up waiting has cancelled it and left, so nothing `work` writes refers to it.
+struct Job {
+    std::function<void(GCancellable*)> work;
+    GCancellable* cancellable = g_cancellable_new();
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;
+
+    Job() = default;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    ~Job() { g_object_unref(cancellable); }
+};
+
+// The one thread on which every libsecret call runs, one after the other. A call that takes too long is
+// cancelled through its GCancellable, which makes libsecret give up at once, so the thread is free again.
+class KeyringThread {
+public:
+    static KeyringThread& instance()
+    {
+        static KeyringThread thread;
+        return thread;
+    }
+
+    KeyringThread(const KeyringThread&) = delete;
+    KeyringThread& operator=(const KeyringThread&) = delete;
+
+    ~KeyringThread()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            for (const std::shared_ptr<Job>& job : m_queue) {
+                g_cancellable_cancel(job->cancellable);
+            }
+            if (m_current) {
+                g_cancellable_cancel(m_current->cancellable);
+            }
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void submit(std::shared_ptr<Job> job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(job));
+        }
+        m_wake.notify_all();
+    }
+
+    // False when the job did not finish within `limit`; it has been cancelled then.
+    bool runAndWait(const std::shared_ptr<Job>& job, std::chrono::seconds limit)
+    {
+        submit(job);
+        std::unique_lock lock(job->mutex);
+        if (job->finishedChanged.wait_for(lock, limit, [&] { return job->finished; })) {
+            return true;
+        }
+        g_cancellable_cancel(job->cancellable);
+        return false;
+    }
+
+private:
+    KeyringThread()
+        : m_thread([this] { run(); })
+    {
+    }
+
+    void run()
+    {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+                if (m_queue.empty()) {
+                    return;
+                }
+                job = m_queue.front();
+                m_queue.pop_front();
+                m_current = job;
+            }
+            if (!g_cancellable_is_cancelled(job->cancellable)) {
+                keepTheProcessWhenTheBusCloses(job->cancellable);
+                job->work(job->cancellable);
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_current.reset();
+            }
+            {
+                const std::lock_guard lock(job->mutex);
+                job->finished = true;
+            }
+            job->finishedChanged.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_queue;
+    std::shared_ptr<Job> m_current;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts running once everything above exists
+};
+
+bool askedAgain(GCancellable* cancellable);
+
+// While the keyring is not answering, one question at a time is asked again in the background, for as long
+// as it stays silent; the first answer makes it "answering" again.
+void askInBackground()
+{
+    static std::atomic<bool> asking{false};
+    if (asking.exchange(true)) {
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->work = [](GCancellable* cancellable) {
+        const bool answered = askedAgain(cancellable);
+        asking = false;
+        if (answered) {
+            KeyringStatus::instance().report(KeyringStatus::State::answering);
+        } else if (!g_cancellable_is_cancelled(cancellable)) {
+            askInBackground();
+        }
+    };
+    KeyringThread::instance().submit(std::move(job));
+}
+
+bool askedAgain(GCancellable* cancellable)
+{
+    const Attributes attributes(probeService, std::nullopt);
+    GError* rawError = nullptr;
+    ListPointer found(secret_password_searchv_sync(&schema, attributes.table(), SECRET_SEARCH_NONE,
+                                                   cancellable, &rawError));
+    const ErrorPointer error(rawError);
+    return !error || !isSilence(error.get());
+}
+
+// Runs `body` on the keyring thread and waits for it at most the answer limit.
+template <typename T> T call(std::function<T(GCancellable*)> body)
+{
+    if (!SessionBus::isAvailable()) {
+        KeyringStatus::instance().report(KeyringStatus::State::noSessionBus);
+        throw KeyringError(QStringLiteral("There is no session bus, so the keyring cannot be reached"),
+                           KeyringError::Kind::noSessionBus);
+    }
+    if (KeyringStatus::instance().state() == KeyringStatus::State::notAnswering) {
+        askInBackground();
+        throw notAnswering();
+    }
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    struct Outcome {
+        std::optional<Value> value;
+        std::exception_ptr error;
+    };
+    // Shared with the job: a caller that gave up leaves the job something to write to.
+    auto outcome = std::make_shared<Outcome>();
+    auto job = std::make_shared<Job>();
+    job->work = [outcome, body = std::move(body)](GCancellable* cancellable) {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                body(cancellable);
+                outcome->value.emplace();
+            } else {
+                outcome->value.emplace(body(cancellable));
+            }
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    };
+    if (!KeyringThread::instance().runAndWait(job, std::chrono::seconds(Keyring::answerLimitSeconds))) {
+        KeyringStatus::instance().report(KeyringStatus::State::notAnswering);
+        askInBackground();
+        throw notAnswering();
+    }
+    if (outcome->error) {
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const KeyringError& error) {
+            if (error.kind() == KeyringError::Kind::notAnswering) {
+                KeyringStatus::instance().report(KeyringStatus::State::notAnswering);
+                askInBackground();
+            } else {
+                KeyringStatus::instance().report(KeyringStatus::State::answering);
+            }
+            throw;
+        }
+    }
+    KeyringStatus::instance().report(KeyringStatus::State::answering);
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome->value);
+    }
+}
+
 } // namespace
 
 namespace Keyring {
 
 std::optional<QByteArray> read(const QString& service, const QString& account)
 {
-    const Attributes attributes(service, account);
-    GError* error = nullptr;
-    ValuePointer value(secret_password_lookupv_binary_sync(&schema, attributes.table(), nullptr, &error));
-    throwIfFailed(error, "read");
-    if (!value) {
-        return std::nullopt;
-    }
-    return bytesOf(value.get());
+    return call<std::optional<QByteArray>>([service, account](GCancellable* cancellable) {
+        const Attributes attributes(service, account);
+        GError* error = nullptr;
+        ValuePointer value(
+            secret_password_lookupv_binary_sync(&schema, attributes.table(), cancellable, &error));
+        throwIfFailed(error, "read");
+        return value ? std::optional(bytesOf(value.get())) : std::nullopt;
+    });
 }
 
 bool contains(const QString& service, const QString& account)
 {
-    const Attributes attributes(service, account);
-    GError* error = nullptr;
-    ListPointer found(
-        secret_password_searchv_sync(&schema, attributes.table(), SECRET_SEARCH_NONE, nullptr, &error));
-    throwIfFailed(error, "search");
-    return found != nullptr;
+    return call<bool>([service, account](GCancellable* cancellable) {
+        const Attributes attributes(service, account);
+        GError* error = nullptr;
+        ListPointer found(secret_password_searchv_sync(&schema, attributes.table(), SECRET_SEARCH_NONE,
+                                                       cancellable, &error));
+        throwIfFailed(error, "search");
+        return found != nullptr;
+    });
 }
 
 void write(const QString& service, const QString& account, const QByteArray& secret)
 {
-    const Attributes attributes(service, account);
-    ValuePointer value(secret_value_new(secret.constData(), secret.size(), "text/plain"));
-    const QByteArray label = account.toUtf8();
-    GError* error = nullptr;
-    const gboolean stored =
-        secret_password_storev_binary_sync(&schema, attributes.table(), SECRET_COLLECTION_DEFAULT,
-                                           label.constData(), value.get(), nullptr, &error);
-    throwIfFailed(error, "write");
-    if (!stored) {
-        throw KeyringError(QStringLiteral("Keyring write failed: the keyring did not store the item"));
-    }
+    call<void>([service, account, secret](GCancellable* cancellable) {
+        const Attributes attributes(service, account);
+        ValuePointer value(secret_value_new(secret.constData(), secret.size(), "text/plain"));
+        const QByteArray label = account.toUtf8();
+        GError* error = nullptr;
+        const gboolean stored =
+            secret_password_storev_binary_sync(&schema, attributes.table(), SECRET_COLLECTION_DEFAULT,
+                                               label.constData(), value.get(), cancellable, &error);
+        throwIfFailed(error, "write");
+        if (!stored) {
+            throw KeyringError(QStringLiteral("Keyring write failed: the keyring did not store the item"));
+        }
+    });
 }
 
 bool remove(const QString& service, const QString& account)
 {
-    const Attributes attributes(service, account);
-    GError* error = nullptr;
-    const gboolean removed = secret_password_clearv_sync(&schema, attributes.table(), nullptr, &error);
-    throwIfFailed(error, "delete");
-    return removed;
+    return call<bool>([service, account](GCancellable* cancellable) {
+        const Attributes attributes(service, account);
+        GError* error = nullptr;
+        const gboolean removed =
+            secret_password_clearv_sync(&schema, attributes.table(), cancellable, &error);
+        throwIfFailed(error, "delete");
+        return removed != FALSE;
+    });
 }
 
 QList<KeyringItem> items(const QString& service)
 {
-    const Attributes attributes(service, std::nullopt);
-    GError* error = nullptr;
-    // No unlock flag: a locked item is left out rather than raising a password prompt.
-    const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
-    ListPointer found(secret_password_searchv_sync(&schema, attributes.table(), flags, nullptr, &error));
-    throwIfFailed(error, "search");
-    QList<KeyringItem> result;
-    for (GList* node = found.get(); node; node = node->next) {
-        auto* item = static_cast<SecretRetrievable*>(node->data);
-        const std::unique_ptr<GHashTable, HashTableDeleter> itemAttributes(
-            secret_retrievable_get_attributes(item));
-        const auto* account = static_cast<const char*>(g_hash_table_lookup(itemAttributes.get(), "account"));
-        // An item whose secret the keyring will not hand out without unlocking is left out, like a locked
-        // one.
-        GError* itemError = nullptr;
-        ValuePointer value(secret_retrievable_retrieve_secret_sync(item, nullptr, &itemError));
-        ErrorPointer ignored(itemError);
-        if (account && value) {
-            result.append({QString::fromUtf8(account), bytesOf(value.get())});
+    return call<QList<KeyringItem>>([service](GCancellable* cancellable) {
+        const Attributes attributes(service, std::nullopt);
+        GError* error = nullptr;
+        // No unlock flag: a locked item is left out rather than raising a password prompt.
+        const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
+        ListPointer found(
+            secret_password_searchv_sync(&schema, attributes.table(), flags, cancellable, &error));
+        throwIfFailed(error, "search");
+        QList<KeyringItem> result;
+        for (GList* node = found.get(); node; node = node->next) {
+            auto* item = static_cast<SecretRetrievable*>(node->data);
+            const std::unique_ptr<GHashTable, HashTableDeleter> itemAttributes(
+                secret_retrievable_get_attributes(item));
+            const auto* account =
+                static_cast<const char*>(g_hash_table_lookup(itemAttributes.get(), "account"));
+            // An item whose secret the keyring will not hand out without unlocking is left out, like a locked
+            // one.
+            GError* itemError = nullptr;
+            ValuePointer value(secret_retrievable_retrieve_secret_sync(item, cancellable, &itemError));
+            ErrorPointer ignored(itemError);
+            if (account && value) {
+                result.append({QString::fromUtf8(account), bytesOf(value.get())});
+            }
         }
-    }
-    return result;
+        return result;
+    });
 }
 
 } // namespace Keyring

@@ -1,13 +1,88 @@
 #include "Platform/UserDefaults.h"
 
+#include "Foundation/DamagedCopy.h"
+#include "Foundation/FileError.h"
+#include "Foundation/PrivateFolders.h"
+
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 Q_LOGGING_CATEGORY(defaultsLog, "dk.tesk.lumo.defaults")
+
+// A settings file as it was when it was parsed.
+struct FileVersion {
+    qint64 size = 0;
+    QDateTime modified;
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
+FileVersion versionOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified()};
 }
+
+// Qt parses a settings file once per process and again only when its size or time stamp changed; it parses
+// each section on the first read of a key in it, and tells of a parse error only the QSettings object that
+// met it. A second object on the same unchanged file therefore reports no error, whatever the file holds. So
+// every object here parses the whole file at once (parsesWhole), and what it found is remembered for the file
+// as it was then. Main thread only, like every UserDefaults.
+QHash<QString, FileVersion>& damagedFiles()
+{
+    static QHash<QString, FileVersion> files;
+    return files;
+}
+
+bool parsesWhole(QSettings& settings)
+{
+    settings.allKeys();
+    const QString path = settings.fileName();
+    if (settings.status() == QSettings::FormatError) {
+        damagedFiles().insert(path, versionOf(path));
+        return false;
+    }
+    const auto known = damagedFiles().constFind(path);
+    return known == damagedFiles().cend() || *known != versionOf(path);
+}
+
+// The folder and the file are ours alone, including ones that an earlier version created with the default
+// modes. A missing file is created empty with its final mode first: QSettings keeps the mode of a file that
+// exists, and makes a new one readable by everybody.
+void makePrivate(const QString& path)
+{
+    const QString folder = QFileInfo(path).path();
+    try {
+        createPrivateFolders(folder);
+    } catch (const FileError& error) {
+        qCWarning(defaultsLog) << error.description();
+        return;
+    }
+    struct stat status {};
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    if (::stat(encodedFolder.constData(), &status) == 0 && (status.st_mode & 077) != 0) {
+        ::chmod(encodedFolder.constData(), 0700);
+    }
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return;
+    }
+    if (::fstat(fd, &status) == 0 && (status.st_mode & 077) != 0) {
+        ::fchmod(fd, 0600);
+    }
+    ::close(fd);
+}
+} // namespace
 
 UserDefaults::UserDefaults(QString organization, QString application, QObject* parent)
     : QObject(parent)
@@ -32,20 +107,28 @@ bool UserDefaults::isReadable() const
 {
     const QString path = filePath();
     const QFileInfo file(path);
-    if (file.exists() && !file.isReadable()) {
+    if (!file.exists()) {
+        return true;
+    }
+    if (!file.isReadable()) {
         return false;
     }
-    return QSettings(path, QSettings::IniFormat).status() == QSettings::NoError;
+    QSettings settings(path, QSettings::IniFormat);
+    return parsesWhole(settings) && settings.status() == QSettings::NoError;
 }
 
 bool UserDefaults::contains(const QString& key) const
 {
-    return QSettings(filePath(), QSettings::IniFormat).contains(key);
+    QSettings settings(filePath(), QSettings::IniFormat);
+    parsesWhole(settings);
+    return settings.contains(key);
 }
 
 QVariant UserDefaults::value(const QString& key) const
 {
-    return QSettings(filePath(), QSettings::IniFormat).value(key);
+    QSettings settings(filePath(), QSettings::IniFormat);
+    parsesWhole(settings);
+    return settings.value(key);
 }
 
 std::optional<QByteArray> UserDefaults::data(const QString& key) const
@@ -97,10 +180,16 @@ void UserDefaults::remove(const QString& key)
 
 void UserDefaults::write(const QString& key, const std::optional<QVariant>& value)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        // Saving would rewrite the file from what could be parsed and lose the rest of what the user had.
-        qCWarning(defaultsLog) << "Not writing the key" << key << "to the unreadable" << settings.fileName();
+    const QString path = filePath();
+    makePrivate(path);
+    QSettings settings(path, QSettings::IniFormat);
+    const bool whole = parsesWhole(settings);
+    if (settings.status() == QSettings::AccessError) {
+        // A file we cannot read would be replaced by one holding this key alone.
+        qCWarning(defaultsLog) << "Not writing the key" << key << "to the unreadable" << path;
+        return;
+    }
+    if (!whole && !keepDamagedFileAside(path)) {
         return;
     }
     if (value) {
@@ -111,7 +200,30 @@ void UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         // Writers have nothing better to do than go on with the value they hold in memory.
-        qCWarning(defaultsLog) << "Could not write the key" << key << "to" << settings.fileName();
+        qCWarning(defaultsLog) << "Could not write the key" << key << "to" << path;
+    } else {
+        damagedFiles().remove(path);
     }
     Q_EMIT changed(key);
+}
+
+bool UserDefaults::keepDamagedFileAside(const QString& path)
+{
+    QFile file(path);
+    QString copy;
+    try {
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw FileError(FileError::Operation::read, path, file.errorString());
+        }
+        copy = DamagedCopy::write(path, file.readAll());
+    } catch (const FileError& error) {
+        // Without a copy, writing would lose what could not be parsed for good.
+        qCWarning(defaultsLog) << "Not writing to the damaged" << path
+                               << "as it could not be copied:" << error.description();
+        return false;
+    }
+    qCWarning(defaultsLog) << "The damaged" << path << "was copied to" << copy << "before a write";
+    m_keptAside.append(copy);
+    Q_EMIT keptAside(copy);
+    return true;
 }

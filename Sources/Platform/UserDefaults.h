@@ -2,14 +2,20 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
 
 // The user's preferences of one application domain, kept where and how QSettings keeps them on this desktop:
-// $XDG_CONFIG_HOME/<organization>/<application>.conf. The file's place is looked up on every call, so a
-// changed XDG_CONFIG_HOME (a test's temporary home) takes effect at once, and every write reaches the file
-// before the call returns. Each write through an object emits changed(key), so windows can follow a flag.
+// $XDG_CONFIG_HOME/<organization>/<application>.conf, readable by the user alone (0600 in a 0700 folder).
+// The file's place is looked up on every call, so a changed XDG_CONFIG_HOME (a test's temporary home) takes
+// effect at once, and every write reaches the file before the call returns. Each write through an object
+// emits changed(key), so windows can follow a flag.
+//
+// A file that does not parse whole is never written over as it is: QSettings would save only the part it
+// could parse. Before the first write it is copied aside (DamagedCopy), keptAside() is emitted, and the write
+// goes on over what could be read.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -19,8 +25,11 @@ public:
     static UserDefaults& standard();
 
     QString filePath() const;
-    // False when the file exists but cannot be read or parsed; a missing file is an empty domain.
+    // False when the file exists but cannot be read or does not parse whole; a missing file is an empty
+    // domain.
     bool isReadable() const;
+    // The copies of a damaged file this object kept before writing, oldest first.
+    const QStringList& keptAsideCopies() const { return m_keptAside; }
 
     bool contains(const QString& key) const;
     // None when the key is absent or holds something other than data.
@@ -37,11 +46,15 @@ public:
 
 Q_SIGNALS:
     void changed(const QString& key);
+    // The file did not parse whole; it was copied to `copy` before a write.
+    void keptAside(const QString& copy);
 
 private:
     QVariant value(const QString& key) const;
     void write(const QString& key, const std::optional<QVariant>& value);
+    bool keepDamagedFileAside(const QString& path);
 
     QString m_organization;
     QString m_application;
+    QStringList m_keptAside;
 };

@@ -6,21 +6,30 @@
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/EngineConfigurator.h"
+#include "Core/HistoryOperations.h"
 #include "Core/HotkeyInstaller.h"
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoNotificationNames.h"
 
 #include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/Upload/PCM16WAV.h"
 #include "HttpTestServer.h"
+#include "LumoMigration.h"
 #include "RunningCore.h"
 #include "TemporaryHome.h"
 
+#include "DictationHistory/DictationHistoryStore.h"
 #include "Platform/Keyring.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +61,26 @@ void writeSettings(const std::function<void(LumoAppSettings&)>& change)
     LumoAppSettings settings = LumoAppSettings::defaults();
     change(settings);
     UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+}
+
+// A history file of `count` dictations, a minute apart.
+void writeHistory(int count)
+{
+    QJsonArray records;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int index = count; index-- > 0;) {
+        DictationHistoryItem item;
+        item.id = QUuid::createUuid();
+        item.rawTranscript = QStringLiteral("dictation %1").arg(index);
+        item.backend = QStringLiteral("groq-whisper-large-v3");
+        item.createdAt = start.addSecs(60 * index);
+        records.append(item.toJson());
+    }
+    const QString path = DictationHistoryStore::defaultFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(records).toJson());
 }
 
 // Spins until the reload queued by the notifications of the last write has run.
@@ -202,6 +231,113 @@ private Q_SLOTS:
         QFile file(DiagnosticsLog::debugLogFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(groqKey.toUtf8()));
+    }
+
+    // Defaults that stand in for settings that could not be read never cut the history, never go unsaid, and
+    // never replace the stored record by themselves.
+    void unreadableSettingsNeverCutTheHistory_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("readable");
+        LumoAppSettings settings = LumoAppSettings::defaults();
+        settings.historyLimit = 150;
+        settings.vocabulary = QStringList{QStringLiteral("Zizive")};
+        const QByteArray encoded = settings.encode();
+        QJsonObject document = QJsonDocument::fromJson(encoded).object();
+        document.insert(QStringLiteral("historyLimit"), QStringLiteral("150"));
+        QTest::newRow("limit of the wrong type")
+            << QJsonDocument(document).toJson(QJsonDocument::Compact) << true;
+        QTest::newRow("not JSON") << encoded.left(encoded.size() / 2) << false;
+    }
+
+    void unreadableSettingsNeverCutTheHistory()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, readable);
+        writeHistory(150);
+        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), record);
+        // A configured engine clears the last error: the report must survive it.
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
+        const auto core = startCore();
+        QVERIFY(core->state().backend());
+        QCOMPARE(core->state().historyItems().size(), 150);
+        const std::optional<QString> lastError = core->state().lastError();
+
+        TranscriptionResult result;
+        result.text = QStringLiteral("one more");
+        result.backend = QStringLiteral("groq-whisper-large-v3");
+        QVERIFY(awaitOutcome(AppCoreInternals::history(*core).savePendingHistory(
+                                 PendingDictationHistoryEntry{
+                                     result, DictationModeOutcome{result.text, false, std::nullopt},
+                                     QStringLiteral("Raw"), std::nullopt, std::nullopt},
+                                 DictationInsertionStatus::inserted))
+                    .succeeded());
+        QCOMPARE(core->state().historyItems().size(), 151);
+
+        const QString unreadableLine =
+            QStringLiteral("Settings could not be read; defaults in use (a copy is kept at ");
+        const auto reported = [&] {
+            const QStringList lines = messages(*core);
+            return std::count_if(lines.cbegin(), lines.cend(),
+                                 [&](const QString& line) { return line.startsWith(unreadableLine); });
+        };
+        const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
+        NotificationCenter::instance().post(lumoSettingsDidChange());
+        QVERIFY(waitForReloads(*core, reloads + 1));
+        QCOMPARE(UserDefaults::standard().data(LumoDefaultsKeys::settings()), record);
+        if (readable) {
+            QCOMPARE(core->state().settings().vocabulary, QStringList{QStringLiteral("Zizive")});
+            QCOMPARE(lastError, std::nullopt);
+            QCOMPARE(reported(), 0);
+            QCOMPARE(countOf(*core,
+                             QStringLiteral(
+                                 "Settings members could not be read and take their defaults: historyLimit")),
+                     1);
+            return;
+        }
+        QCOMPARE(core->state().settings(), LumoAppSettings::defaults());
+        QCOMPARE(reported(), 1);
+        const QStringList copies = QDir(QFileInfo(UserDefaults::standard().filePath()).path())
+                                       .entryList({QStringLiteral("dk.tesk.lumo.settings.v1-damaged-*")});
+        QCOMPARE(copies.size(), 1);
+        const QString copy =
+            QFileInfo(UserDefaults::standard().filePath()).dir().filePath(copies.constFirst());
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), record);
+        QCOMPARE(
+            lastError,
+            QStringLiteral("Settings could not be read; defaults in use (a copy is kept at %1)").arg(copy));
+    }
+
+    // The first start writes its migration flag: a settings file that does not parse whole is copied aside
+    // first, and the user hears of it.
+    void damagedSettingsFileIsCopiedAsideAtTheFirstStart()
+    {
+        const QByteArray contents = "[General]\nkept=1\n[broken\n" + QByteArray(700, 'x') + "\n";
+        const QString path = m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), contents);
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
+        // As main() does: the migration writes its flag before the core exists.
+        LumoMigration::runIfNeeded();
+        const auto core = startCore();
+        const QStringList copies =
+            QFileInfo(path).dir().entryList({QStringLiteral("lumo-damaged-*.conf")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const QString copy = QFileInfo(path).dir().filePath(copies.constFirst());
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), contents);
+        QCOMPARE(
+            countOf(*core, QStringLiteral("Settings file did not parse whole; it was copied to %1 before a "
+                                          "write, which kept what could be read")
+                               .arg(copy)),
+            1);
+        QCOMPARE(
+            core->state().lastError(),
+            QStringLiteral("The settings file was damaged. What could be read was kept, and a copy of the "
+                           "file is at %1.")
+                .arg(copy));
+        QCOMPARE(UserDefaults::standard().string(QStringLiteral("kept")), QStringLiteral("1"));
     }
 
     void settingsWriteDuringADictationIsDeferredAndReplayedOnce_data()

@@ -3,7 +3,9 @@
 
 #include "TemporaryHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -76,6 +78,86 @@ private Q_SLOTS:
         const UserDefaults defaults(QStringLiteral("dk.tesk"), QStringLiteral("murel"));
         m_home->writeFile(QStringLiteral(".config/dk.tesk/murel.conf"), "[General\nbroken=");
         QVERIFY(!defaults.isReadable());
+    }
+
+    // Qt parses a section of the file only when a key in it is first read, and tells of a parse error only
+    // the object that met it: the damage must be seen however the file was met first, and before any write.
+    void damagedFileIsCopiedAsideBeforeAWrite_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("readFirst");
+        const QByteArray brokenHeader = "[General]\nkept=1\n[broken\nlost=2\n";
+        const QByteArray brokenLine = "[General]\nkept=1\nthis line has no equals sign\n[Other]\nmore=3\n";
+        QTest::newRow("broken section header") << brokenHeader << false;
+        QTest::newRow("broken line") << brokenLine << false;
+        QTest::newRow("broken section header, read before") << brokenHeader << true;
+        QTest::newRow("broken line, read before") << brokenLine << true;
+    }
+
+    void damagedFileIsCopiedAsideBeforeAWrite()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, readFirst);
+        const QString path = m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), contents);
+        UserDefaults defaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        if (readFirst) {
+            QCOMPARE(UserDefaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo"))
+                         .string(QStringLiteral("kept")),
+                     QStringLiteral("1"));
+        }
+        QVERIFY(!defaults.isReadable());
+
+        QSignalSpy kept(&defaults, &UserDefaults::keptAside);
+        defaults.setBoolean(QStringLiteral("dk.tesk.lumo.migration.murel.v1"), true);
+        defaults.setBoolean(QStringLiteral("second"), true);
+
+        const QStringList copies =
+            QFileInfo(path).dir().entryList({QStringLiteral("lumo-damaged-*.conf")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const QString copy = QFileInfo(path).dir().filePath(copies.constFirst());
+        QCOMPARE(kept.count(), 1);
+        QCOMPARE(kept.at(0).at(0).toString(), copy);
+        QCOMPARE(defaults.keptAsideCopies(), QStringList{copy});
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), contents);
+        QCOMPARE(copied.permissions() & 0x0077, QFile::Permissions());
+
+        // The writes went on over what could be read.
+        const UserDefaults reader(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        QCOMPARE(reader.string(QStringLiteral("kept")), QStringLiteral("1"));
+        QCOMPARE(reader.boolean(QStringLiteral("second")), true);
+        QVERIFY(reader.isReadable());
+    }
+
+    // Preferences are the user's alone, including a file and folder that an earlier version left open.
+    void fileIsPrivate_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file readable by others") << true;
+    }
+
+    void fileIsPrivate()
+    {
+        QFETCH(bool, existing);
+        const QString path = m_home->path() + QStringLiteral("/.config/dk.tesk/lumo.conf");
+        if (existing) {
+            m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), "[General]\nkept=1\n");
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::ReadOther));
+            QVERIFY(QFile::setPermissions(QFileInfo(path).path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                                      QFile::ExeOwner | QFile::ReadGroup |
+                                                                      QFile::ExeGroup | QFile::ReadOther |
+                                                                      QFile::ExeOther));
+        }
+        UserDefaults defaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        defaults.setBoolean(QStringLiteral("flag"), true);
+        QCOMPARE(QFile::permissions(path) & 0x0077, QFile::Permissions());
+        QCOMPARE(QFile::permissions(QFileInfo(path).path()) & 0x0077, QFile::Permissions());
+        QCOMPARE(
+            UserDefaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo")).boolean(QStringLiteral("flag")),
+            true);
     }
 
     void notificationsReachEveryListener()

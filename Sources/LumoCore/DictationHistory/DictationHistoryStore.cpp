@@ -1,5 +1,6 @@
 #include "DictationHistory/DictationHistoryStore.h"
 
+#include "Foundation/DamagedCopy.h"
 #include "Foundation/FileError.h"
 #include "Foundation/Json.h"
 #include "Foundation/OffThread.h"
@@ -50,43 +51,44 @@ std::shared_ptr<AsyncMutex> lockForFile(const QString& filePath)
     return lock;
 }
 
-// Keeps undecodable contents under a name that says so and that no later save will ever write to.
-QString moveAside(const QString& filePath)
-{
-    const QFileInfo info(filePath);
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString stem =
-        info.dir().filePath(info.completeBaseName() + QStringLiteral(".unreadable-") + stamp);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    for (int attempt = 1;; ++attempt) {
-        const QString target =
-            stem + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt)) + suffix;
-        if (QFileInfo::exists(target)) {
-            continue;
-        }
-        QFile file(filePath);
-        if (!file.rename(target)) {
-            throw FileError(FileError::Operation::move, filePath, file.errorString());
-        }
-        return target;
-    }
-}
+// The records that can be read, in file order. A record that cannot be read is dropped on its own and
+// counted, so one damaged record never hides the others. A record whose date cannot be written back (an
+// offset that carries it past year 9999 or before year 1) is dropped too: kept, it would turn the whole file
+// unreadable at the next write.
+struct Decoded {
+    Items items;
+    qsizetype dropped = 0;
+    QString firstReason;
+};
 
-// A record whose date cannot be written back (an offset that carries it past year 9999 or before year 1) is
-// dropped: kept, it would turn the whole file unreadable at the next write.
-Items decode(const QByteArray& data)
+Decoded decode(const QByteArray& data)
 {
     const QJsonArray array = Json::parseArray(data);
-    Items items;
-    items.reserve(array.size());
+    Decoded decoded;
+    decoded.items.reserve(array.size());
     for (qsizetype index = 0; index < array.size(); ++index) {
-        DictationHistoryItem item =
-            DictationHistoryItem::fromJson(Json::object(array.at(index), QStringLiteral("[%1]").arg(index)));
-        if (item.isWritable()) {
-            items.append(std::move(item));
+        try {
+            DictationHistoryItem item = DictationHistoryItem::fromJson(
+                Json::object(array.at(index), QStringLiteral("[%1]").arg(index)));
+            if (item.isWritable()) {
+                decoded.items.append(std::move(item));
+            }
+        } catch (const JsonError& error) {
+            if (decoded.dropped++ == 0) {
+                decoded.firstReason = error.description();
+            }
         }
     }
-    return items;
+    return decoded;
+}
+
+QByteArray encode(const Items& items)
+{
+    QJsonArray array;
+    for (const DictationHistoryItem& item : items) {
+        array.append(item.toJson());
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
 struct Loaded {
@@ -94,7 +96,11 @@ struct Loaded {
     std::optional<DictationHistoryMovedAside> movedAside;
 };
 
-// The records in file order. Missing or empty file: none. Undecodable: moved aside, and none.
+void writeFile(const QString& filePath, const QByteArray& data);
+
+// The records in file order. Missing or empty file: none. Not a history at all: moved aside, and none. Some
+// records unreadable: the file as it was is kept aside, and the others are written back at once, so that the
+// damage is kept and reported once.
 Loaded loadItems(const QString& filePath)
 {
     if (!QFileInfo::exists(filePath)) {
@@ -112,11 +118,19 @@ Loaded loadItems(const QString& filePath)
     if (data.isEmpty()) {
         return {};
     }
+    Decoded decoded;
     try {
-        return {decode(data), std::nullopt};
+        decoded = decode(data);
     } catch (const JsonError& error) {
-        return {{}, DictationHistoryMovedAside{moveAside(filePath), error.description()}};
+        return {{}, DictationHistoryMovedAside{DamagedCopy::move(filePath), error.description(), 0}};
     }
+    if (decoded.dropped == 0) {
+        return {std::move(decoded.items), std::nullopt};
+    }
+    const QString keptAs = DamagedCopy::write(filePath, data);
+    writeFile(filePath, encode(decoded.items));
+    return {std::move(decoded.items),
+            DictationHistoryMovedAside{keptAs, decoded.firstReason, decoded.dropped}};
 }
 
 void writeFile(const QString& filePath, const QByteArray& data)
@@ -144,11 +158,7 @@ void saveItems(const QString& filePath, Items items, qint64 maxRecentCount)
     }
     // Transcripts are nobody else's.
     createPrivateFolders(QFileInfo(filePath).path());
-    QJsonArray array;
-    for (const DictationHistoryItem& item : std::as_const(items)) {
-        array.append(item.toJson());
-    }
-    writeFile(filePath, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    writeFile(filePath, encode(items));
 }
 } // namespace
 

@@ -78,8 +78,9 @@ QCoro::Task<QString> run(QString executable, CLIChatClient::Invocation plan, Can
         scratch.emplace();
         workingFolder = scratch->path();
     }
-    QCoro::Task<RunResult> running = runSubprocess(std::move(executable), std::move(plan.arguments), {},
-                                                   std::move(workingFolder), {}, std::move(token));
+    QCoro::Task<RunResult> running =
+        runSubprocess(std::move(executable), std::move(plan.arguments), {}, std::move(workingFolder),
+                      std::move(plan.standardInput), std::move(token));
     const RunResult result = co_await std::move(running);
     if (result.exitCode != 0) {
         throw ChatClientError::httpError(result.exitCode, result.stderr);
@@ -120,14 +121,15 @@ CLIChatClient::Invocation CLIChatClient::invocation(LumoCLITool tool, const QStr
 {
     switch (tool.value()) {
     case LumoCLITool::claude:
-        return {{QStringLiteral("-p"), prompt, QStringLiteral("--model"), model}, false};
+        return {{QStringLiteral("-p"), QStringLiteral("--model"), model}, false, prompt};
     case LumoCLITool::codex:
         return {{QStringLiteral("exec"), QStringLiteral("--skip-git-repo-check"), QStringLiteral("-c"),
                  QStringLiteral("model_reasoning_effort=\"low\""), QStringLiteral("-c"),
-                 QStringLiteral("model=") + quotedConfigString(model), prompt},
-                true};
+                 QStringLiteral("model=") + quotedConfigString(model), QStringLiteral("-")},
+                true,
+                prompt};
     case LumoCLITool::gemini:
-        return {{QStringLiteral("-p"), prompt, QStringLiteral("-m"), model}, false};
+        return {{QStringLiteral("-m"), model}, false, prompt};
     }
     Q_UNREACHABLE();
     return {};

@@ -9,14 +9,19 @@
 #include <optional>
 
 // Uses a coding assistant installed as a command-line tool instead of an API key: each completion runs the
-// tool once, with the whole prompt as one argument (never through a shell), and takes its standard output as
-// the reply. No time-out of its own: cancelling the call ends the tool.
+// tool once (never through a shell), hands it the whole prompt on its standard input, and takes its standard
+// output as the reply. The prompt holds what the user dictated: on the command line any local user could read
+// it in /proc while the tool runs. Each tool reads its prompt from standard input when none is given as an
+// argument ("claude -p", "codex exec -", "gemini" without -p). No time-out of its own: cancelling the call
+// ends the tool.
 class CLIChatClient : public ChatClient {
 public:
-    // The plan of one run: the tool's arguments, and whether it runs in a scratch folder of its own.
+    // The plan of one run: the tool's arguments, whether it runs in a scratch folder of its own, and what it
+    // reads on its standard input (the prompt).
     struct Invocation {
         QStringList arguments;
         bool usesTemporaryFolder = false;
+        QString standardInput;
 
         friend bool operator==(const Invocation&, const Invocation&) = default;
     };

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -113,17 +114,86 @@ private Q_SLOTS:
         QVERIFY(fileLines().constFirst().endsWith(" Debug log cleared"));
     }
 
-    void aFolderThatCannotBeWrittenLeavesTheMemoryLog()
+    // A data folder that cannot be written is said once, and the log goes on where it can be read later.
+    void aFolderThatCannotBeWrittenIsSaidAndTheLogGoesOn_data()
     {
+        QTest::addColumn<bool>("cacheWritable");
+        QTest::newRow("cache folder writable") << true;
+        QTest::newRow("cache folder blocked too") << false;
+    }
+
+    void aFolderThatCannotBeWrittenIsSaidAndTheLogGoesOn()
+    {
+        QFETCH(bool, cacheWritable);
         // A file where the folder should be: nothing can be created below it.
-        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        QVERIFY(QDir().mkpath(data));
         m_home->writeFile(QStringLiteral(".local/share/lumo"), "not a folder");
+        if (!cacheWritable) {
+            m_home->writeFile(QStringLiteral(".cache/lumo"), "not a folder");
+        }
         AppState state;
         DiagnosticsLog log(state);
-        log.log(QStringLiteral("still here"));
-        QCOMPARE(state.debugLogEntries().constFirst().message, QStringLiteral("still here"));
+        log.log(QStringLiteral("first"));
+        log.log(QStringLiteral("second"));
+
+        QStringList messages;
+        for (const AppDebugLogEntry& entry : state.debugLogEntries()) {
+            messages.prepend(entry.message);
+        }
+        const QString dataFile = DiagnosticsLog::debugLogFilePath();
+        const QString reason = qt_error_string(ENOTDIR);
         QVERIFY(fileLines().isEmpty());
+        if (cacheWritable) {
+            const QString cacheFile = m_home->path() + QStringLiteral("/.cache/lumo/debug.log");
+            QCOMPARE(log.filePath(), cacheFile);
+            const QString said =
+                QStringLiteral("The diagnostics log cannot be written to %1 (%2); it is written to "
+                               "%3 instead")
+                    .arg(dataFile, reason, cacheFile);
+            QCOMPARE(messages, (QStringList{QStringLiteral("first"), said, QStringLiteral("second")}));
+            QFile file(cacheFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            QCOMPARE(lines.size(), 4);
+            QVERIFY(lines.at(1).endsWith(" " + said.toUtf8()));
+            QCOMPARE(file.permissions() & 0x0077, QFile::Permissions());
+            QCOMPARE(state.lastError(),
+                     QStringLiteral("Lumo cannot write to its data folder %1 (%2). The diagnostics "
+                                    "log is written to %3 instead.")
+                         .arg(QFileInfo(dataFile).path(), reason, cacheFile));
+            return;
+        }
+        const QString said =
+            QStringLiteral("The diagnostics log cannot be written to %1 (%2); its lines are kept in "
+                           "the Diagnostics window only")
+                .arg(dataFile, reason);
+        QCOMPARE(messages, (QStringList{QStringLiteral("first"), said, QStringLiteral("second")}));
+        QCOMPARE(state.lastError(),
+                 QStringLiteral("Lumo cannot write to its data folder %1 (%2). The diagnostics "
+                                "log is kept in the Diagnostics window only.")
+                     .arg(QFileInfo(dataFile).path(), reason));
+    }
+
+    // The file never grows past a few megabytes: a full one becomes "debug.log.1" and a new one begins.
+    void theFileIsRotatedAtItsLimit()
+    {
+        AppState state;
+        DiagnosticsLog log(state);
+        log.log(QStringLiteral("first"));
+        const QString path = DiagnosticsLog::debugLogFilePath();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.resize(DiagnosticsLog::rotationSize));
+        }
+        log.log(QStringLiteral("after the limit"));
+        QCOMPARE(fileLines().size(), 1);
+        QVERIFY(fileLines().constFirst().endsWith(" after the limit"));
+        QCOMPARE(QFileInfo(path + QStringLiteral(".1")).size(), DiagnosticsLog::rotationSize);
+        QCOMPARE(QFile::permissions(path) & 0x0077, QFile::Permissions());
+
+        log.clearDebugLog();
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".1")));
+        QCOMPARE(fileLines().size(), 1);
     }
 };
 

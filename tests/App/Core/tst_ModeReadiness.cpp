@@ -4,6 +4,7 @@
 #include "Core/ModeReadiness.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 
+#include "AsyncTest.h"
 #include "FakeExecutables.h"
 #include "TemporaryHome.h"
 
@@ -141,14 +142,14 @@ private Q_SLOTS:
         }
         LumoKeychainCredentialStore store(m_service);
         ModeReadiness readiness(state, store);
-        readiness.refreshKeyPresence();
+        QVERIFY(awaitOutcome(readiness.refreshKeyPresence()).succeeded());
         if (!keyringKey.isEmpty()) {
             store.saveCredential(keyringKey, LumoCredentialProvider::openAI);
         }
         if (!outsideKey.isEmpty()) {
             Keyring::write(m_service, QStringLiteral("openai.api-key"), outsideKey.toUtf8());
             // The credentials-changed notification makes the core refresh what it remembers.
-            readiness.refreshKeyPresence();
+            QVERIFY(awaitOutcome(readiness.refreshKeyPresence()).succeeded());
         }
         QCOMPARE(readiness.isModeReady(mode), ready);
     }

@@ -2,8 +2,10 @@
 
 #include "AsyncTest.h"
 #include "FinishedStream.h"
+#include "FullFilesystem.h"
 #include "TestMicrophone.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -181,6 +183,43 @@ private Q_SLOTS:
         // The failed first call is the answer of every later one.
         QCOMPARE(awaitOutcome(capture.finalizeForRecovery()).value.value(), std::nullopt);
         QCOMPARE(m_lines.size(), 1);
+    }
+
+    // On a full disk nothing is left behind that looks like a kept recording, and nothing is claimed.
+    void aFullDiskKeepsNothingAndSaysSo_data()
+    {
+        QTest::addColumn<qsizetype>("streamBytes");
+        QTest::newRow("short recording") << qsizetype(3200);
+        QTest::newRow("long recording") << qsizetype(320000);
+        QTest::newRow("file") << qsizetype(0);
+    }
+
+    void aFullDiskKeepsNothingAndSaysSo()
+    {
+        QFETCH(qsizetype, streamBytes);
+        FullFilesystem disk;
+        QVERIFY2(disk.isMounted(), qPrintable(disk.problem()));
+        const QString recovery = disk.path() + QStringLiteral("/recovered-audio");
+        QVERIFY(QDir().mkpath(recovery));
+        QVERIFY2(disk.fill(), qPrintable(disk.problem()));
+
+        std::optional<RecoverableAudioCapture> capture;
+        if (streamBytes > 0) {
+            capture.emplace(SpeechToTextAudio::pcm16Stream(
+                                finishedStream({TestMicrophone::sine(int(streamBytes / 2))}), 16000),
+                            sink(), recovery, moment);
+        } else {
+            const QString source = m_root.filePath(QStringLiteral("memo.m4a"));
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(2000, 'a'));
+            file.close();
+            capture.emplace(SpeechToTextAudio::file(QUrl::fromLocalFile(source)), sink(), recovery, moment);
+        }
+        QCOMPARE(awaitOutcome(capture->finalizeForRecovery()).value.value(), std::nullopt);
+        QCOMPARE(QDir(recovery).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(m_lines.size(), 1);
+        QVERIFY2(m_lines.constFirst().contains(qt_error_string(ENOSPC)), qPrintable(m_lines.constFirst()));
     }
 };
 

@@ -1,8 +1,12 @@
+#include "Settings/CredentialPresence.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoKeychainError.h"
 #include "TestWait.h"
 
+#include "TestWait.h"
+
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -162,6 +166,10 @@ private Q_SLOTS:
                    "sk-local", &exitCode);
         QCOMPARE(exitCode, 0);
         const auto keys = store();
+        // Presence is learned in the background; whoever draws hears of it.
+        QSignalSpy learned(&CredentialPresence::instance(), &CredentialPresence::changed);
+        QVERIFY(!keys.hasCredential(account));
+        QVERIFY(learned.wait(TestWait::limitMs()));
         QVERIFY(keys.hasCredential(account));
         QCOMPARE(keys.credential(account), QStringLiteral("sk-local"));
     }

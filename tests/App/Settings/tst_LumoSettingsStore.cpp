@@ -6,6 +6,9 @@
 
 #include "TemporaryHome.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -91,6 +94,53 @@ private Q_SLOTS:
         expected.historyLimit = 100;
         QCOMPARE(LumoSettingsStore().load(), expected);
         QCOMPARE(settingsStore.defaults().data(settingsStore.key()), stored);
+
+        // The limit that stands in for the unreadable one never cuts the history.
+        const LumoSettingsStore::Reading reading = settingsStore.read();
+        QCOMPARE(reading.unreadableMembers, QStringList{QStringLiteral("historyLimit")});
+        QVERIFY(!reading.unreadable);
+        QCOMPARE(reading.historyCap(), LumoSettingsDraft::maximumHistoryLimit);
+    }
+
+    void historyCapIsTheStoredLimit()
+    {
+        const LumoSettingsStore settingsStore;
+        QCOMPARE(settingsStore.read().historyCap(), LumoAppSettings::defaults().historyLimit);
+        LumoAppSettings saved;
+        saved.historyLimit = 40;
+        settingsStore.defaults().setData(settingsStore.key(), saved.encode());
+        QCOMPARE(settingsStore.read().historyCap(), 40);
+        QVERIFY(settingsStore.read().unreadableMembers.isEmpty());
+    }
+
+    // A record that cannot be read at all is kept in a file of its own before anyone can save over it: once,
+    // however often it is read, and never by writing the record itself.
+    void unreadableRecordIsKeptAsideOnce()
+    {
+        const LumoSettingsStore settingsStore;
+        const QByteArray record = "{\"historyLimit\":150,\"vocabulary\":[\"Zizive\"";
+        settingsStore.defaults().setData(settingsStore.key(), record);
+
+        const LumoSettingsStore::Reading first = settingsStore.read();
+        QCOMPARE(first.settings, LumoAppSettings::defaults());
+        QVERIFY(first.unreadable);
+        QVERIFY(first.unreadable->copy);
+        const QString copy = *first.unreadable->copy;
+        QCOMPARE(QFileInfo(copy).path(), QFileInfo(settingsStore.defaults().filePath()).path());
+        QVERIFY2(QFileInfo(copy).fileName().startsWith(QStringLiteral("dk.tesk.lumo.settings.v1-damaged-")),
+                 qPrintable(copy));
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), record);
+        QCOMPARE(copied.permissions() & 0x0077, QFile::Permissions());
+        QCOMPARE(
+            first.unreadable->logLine(),
+            QStringLiteral("Settings could not be read; defaults in use (a copy is kept at %1)").arg(copy));
+        QCOMPARE(first.historyCap(), LumoSettingsDraft::maximumHistoryLimit);
+
+        QCOMPARE(LumoSettingsStore().read().unreadable->copy, copy);
+        QCOMPARE(QFileInfo(copy).dir().entryList({QStringLiteral("*-damaged-*")}, QDir::Files).size(), 1);
+        QCOMPARE(settingsStore.defaults().data(settingsStore.key()), record);
     }
 
     void writersAreSeenByEveryStore()

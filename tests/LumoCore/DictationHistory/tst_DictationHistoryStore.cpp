@@ -342,24 +342,12 @@ private Q_SLOTS:
 
     void undecodableFileIsKeptAside_data()
     {
-        const QString id = QStringLiteral("5D9F3A2E-1B7C-4E8A-9F00-0123456789AB");
-        const QString date = QStringLiteral("2026-12-14T15:20:00Z");
-        QJsonObject noBackend = record(id, date, "x");
-        noBackend.remove(QStringLiteral("backend"));
-        QJsonObject unknownStatus = record(id, date, "x");
-        unknownStatus.insert(QStringLiteral("insertionStatus"), QStringLiteral("pasted"));
-        QJsonObject numberText = record(id, date, "x");
-        numberText.insert(QStringLiteral("rawTranscript"), 7);
-
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("not JSON") << QByteArray("{\"oops\": ");
         QTest::newRow("object instead of array") << QByteArray("{}");
-        QTest::newRow("record without backend") << fileOf({record(id, date, "fine"), noBackend});
-        QTest::newRow("fractional seconds") << fileOf({record(id, "2026-12-14T15:20:00.5Z", "x")});
-        QTest::newRow("date without zone") << fileOf({record(id, "2026-12-14T15:20:00", "x")});
-        QTest::newRow("unknown status") << fileOf({unknownStatus});
-        QTest::newRow("id not a UUID") << fileOf({record("not-a-uuid", date, "x")});
-        QTest::newRow("number as text") << fileOf({numberText});
+        QTest::newRow("truncated") << fileOf({record(QStringLiteral("5D9F3A2E-1B7C-4E8A-9F00-0123456789AB"),
+                                                     QStringLiteral("2026-12-14T15:20:00Z"), "cut")})
+                                          .chopped(9);
     }
     void undecodableFileIsKeptAside()
     {
@@ -377,10 +365,11 @@ private Q_SLOTS:
         QCOMPARE(movedAside->size(), 1);
         const DictationHistoryMovedAside first = movedAside->constFirst();
         QCOMPARE(QFileInfo(first.keptAs).path(), QFileInfo(m_path).path());
-        QVERIFY2(QFileInfo(first.keptAs).fileName().startsWith("dictation-history.unreadable-"),
+        QVERIFY2(QFileInfo(first.keptAs).fileName().startsWith("dictation-history-damaged-"),
                  qPrintable(first.keptAs));
         QCOMPARE(readFile(first.keptAs), contents);
         QVERIFY(!first.reason.isEmpty());
+        QCOMPARE(first.droppedRecords, 0);
         QVERIFY(first.description().contains(first.keptAs));
         QCOMPARE(list(DictationHistoryStore(m_path, 10)), Items{*added});
 
@@ -400,6 +389,62 @@ private Q_SLOTS:
         QCOMPARE(keptAs.size(), 4);
         QCOMPARE(folderEntries(QFileInfo(m_path).path()).size(), 5);
         QCOMPARE(QJsonDocument::fromJson(readFile(m_path)), QJsonDocument(QJsonArray()));
+    }
+
+    // One record that cannot be read is left out on its own: the others stay, the file as it was is kept
+    // beside it, and the damage is met and reported once.
+    void unreadableRecordIsLeftOutAlone_data()
+    {
+        const QString id = QStringLiteral("5D9F3A2E-1B7C-4E8A-9F00-0123456789AB");
+        const QString date = QStringLiteral("2026-12-14T15:20:00Z");
+        QJsonObject noBackend = record(id, date, "x");
+        noBackend.remove(QStringLiteral("backend"));
+        QJsonObject unknownStatus = record(id, date, "x");
+        unknownStatus.insert(QStringLiteral("insertionStatus"), QStringLiteral("pasted"));
+        QJsonObject numberText = record(id, date, "x");
+        numberText.insert(QStringLiteral("rawTranscript"), 7);
+
+        QTest::addColumn<QJsonValue>("bad");
+        QTest::newRow("record without backend") << QJsonValue(noBackend);
+        QTest::newRow("fractional seconds") << QJsonValue(record(id, "2026-12-14T15:20:00.5Z", "x"));
+        QTest::newRow("date without zone") << QJsonValue(record(id, "2026-12-14T15:20:00", "x"));
+        QTest::newRow("unknown status") << QJsonValue(unknownStatus);
+        QTest::newRow("id not a UUID") << QJsonValue(record("not-a-uuid", date, "x"));
+        QTest::newRow("number as text") << QJsonValue(numberText);
+        QTest::newRow("not a record") << QJsonValue(7);
+    }
+
+    void unreadableRecordIsLeftOutAlone()
+    {
+        QFETCH(QJsonValue, bad);
+        const QString id = QStringLiteral("5D9F3A2E-1B7C-4E8A-9F00-0123456789A%1");
+        const QByteArray contents =
+            QJsonDocument(QJsonArray{record(id.arg(2), "2026-12-14T15:22:00Z", "newer"), bad,
+                                     record(id.arg(1), "2026-12-14T15:21:00Z", "older")})
+                .toJson();
+        writeFile(m_path, contents);
+        TestClock clock;
+        DictationHistoryStore store(m_path, 10, clock.function());
+        auto movedAside = std::make_shared<QList<DictationHistoryMovedAside>>();
+        store.setMovedAsideHandler(
+            [movedAside](const DictationHistoryMovedAside& notice) { movedAside->append(notice); });
+
+        QCOMPARE(texts(list(store)), (QStringList{"newer", "older"}));
+        QCOMPARE(movedAside->size(), 1);
+        const DictationHistoryMovedAside notice = movedAside->constFirst();
+        QCOMPARE(notice.droppedRecords, 1);
+        QVERIFY2(QFileInfo(notice.keptAs).fileName().startsWith("dictation-history-damaged-"),
+                 qPrintable(notice.keptAs));
+        QCOMPARE(QFileInfo(notice.keptAs).path(), QFileInfo(m_path).path());
+        QCOMPARE(readFile(notice.keptAs), contents);
+        QCOMPARE(QFile::permissions(notice.keptAs) & 0x0077, QFile::Permissions());
+        QVERIFY(notice.description().contains(notice.keptAs));
+
+        QCOMPARE(texts(list(store)), (QStringList{"newer", "older"}));
+        clock.advance(180);
+        QVERIFY(addText(store, QStringLiteral("newest")));
+        QCOMPARE(texts(list(DictationHistoryStore(m_path, 10))), (QStringList{"newest", "newer", "older"}));
+        QCOMPARE(movedAside->size(), 1);
     }
 
     // An offset can carry a date past year 9999 or before year 1 once it is in UTC, where the file cannot

@@ -97,60 +97,63 @@ const QByteArray kAnswers = "printf '  The reply.\\n\\n'";
 class CLIChatClientTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void runsTheToolWithOneArgumentPerItem_data()
+    // What the user dictated reaches the tool on its standard input, never on its command line, where any
+    // local user could read it while the tool runs.
+    void runsTheToolWithThePromptOnItsInput_data()
     {
         QTest::addColumn<LumoCLITool>("tool");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("user");
-        QTest::addColumn<QStringList>("arguments"); // PROMPT stands for "Be brief.\n\n" + user
+        QTest::addColumn<QStringList>("arguments");
         const QString multiLine =
             QStringLiteral("<<<TRANSCRIPT\nrm -rf \"$HOME\"; echo `id` > x\nTRANSCRIPT");
         QTest::newRow("claude") << LumoCLITool(LumoCLITool::claude) << "sonnet" << multiLine
-                                << QStringList{"-p", "PROMPT", "--model", "sonnet"};
+                                << QStringList{"-p", "--model", "sonnet"};
         QTest::newRow("claude, empty model") << LumoCLITool(LumoCLITool::claude) << ""
-                                             << "hi" << QStringList{"-p", "PROMPT", "--model", "haiku"};
+                                             << "hi" << QStringList{"-p", "--model", "haiku"};
         QTest::newRow("claude, blank model") << LumoCLITool(LumoCLITool::claude) << " "
-                                             << "hi" << QStringList{"-p", "PROMPT", "--model", " "};
+                                             << "hi" << QStringList{"-p", "--model", " "};
         QTest::newRow("codex") << LumoCLITool(LumoCLITool::codex) << "gpt-5.5" << multiLine
-                               << QStringList{"exec",  "--skip-git-repo-check",
-                                              "-c",    "model_reasoning_effort=\"low\"",
-                                              "-c",    "model=\"gpt-5.5\"",
-                                              "PROMPT"};
+                               << QStringList{
+                                      "exec", "--skip-git-repo-check", "-c", "model_reasoning_effort=\"low\"",
+                                      "-c",   "model=\"gpt-5.5\"",     "-"};
         QTest::newRow("codex, empty model")
             << LumoCLITool(LumoCLITool::codex) << ""
-            << "hi" << QStringList{"exec", "--skip-git-repo-check", "-c",    "model_reasoning_effort=\"low\"",
-                                   "-c",   "model=\"gpt-5.5\"",     "PROMPT"};
+            << "hi" << QStringList{"exec", "--skip-git-repo-check", "-c", "model_reasoning_effort=\"low\"",
+                                   "-c",   "model=\"gpt-5.5\"",     "-"};
         QTest::newRow("codex, model that tries to add an option")
             << LumoCLITool(LumoCLITool::codex) << "o3\"\nsandbox_mode=\"danger-full-access\\"
-            << "hi" << QStringList{"exec",  "--skip-git-repo-check",
-                                   "-c",    "model_reasoning_effort=\"low\"",
-                                   "-c",    "model=\"o3\\\"\\nsandbox_mode=\\\"danger-full-access\\\\\"",
-                                   "PROMPT"};
+            << "hi" << QStringList{"exec", "--skip-git-repo-check",
+                                   "-c",   "model_reasoning_effort=\"low\"",
+                                   "-c",   "model=\"o3\\\"\\nsandbox_mode=\\\"danger-full-access\\\\\"",
+                                   "-"};
         QTest::newRow("gemini") << LumoCLITool(LumoCLITool::gemini) << "" << multiLine
-                                << QStringList{"-p", "PROMPT", "-m", "gemini-2.5-flash"};
+                                << QStringList{"-m", "gemini-2.5-flash"};
     }
 
-    void runsTheToolWithOneArgumentPerItem()
+    void runsTheToolWithThePromptOnItsInput()
     {
         QFETCH(LumoCLITool, tool);
         QFETCH(QString, model);
         QFETCH(QString, user);
         QFETCH(QStringList, arguments);
         const QString prompt = "Be brief.\n\n" + user;
-        arguments.replaceInStrings(QRegularExpression("^PROMPT$"), prompt);
-        QCOMPARE(arguments.at(tool.value() == LumoCLITool::codex ? 3 : 0).size(),
-                 tool.value() == LumoCLITool::codex ? 28 : 2);
+        if (tool.value() == LumoCLITool::codex) {
+            QCOMPARE(arguments.at(3).size(), 28);
+        }
 
         const ToolFixture fixture;
         fixture.install(tool, kAnswers);
         const CLIChatClient client(tool, model);
         QCOMPARE(client.id(), "cli." + tool.binaryName());
         QCOMPARE(client.model(), model.isEmpty() ? tool.defaultModel() : model);
-        QCOMPARE(CLIChatClient::invocation(tool, client.model(), prompt).arguments, arguments);
+        const CLIChatClient::Invocation plan = CLIChatClient::invocation(tool, client.model(), prompt);
+        QCOMPARE(plan.arguments, arguments);
+        QCOMPARE(plan.standardInput, prompt);
 
         QCOMPARE(awaitOutcome(client.complete("Be brief.", user)).value, QString("The reply."));
         QCOMPARE(fixture.arguments(), arguments);
-        QCOMPARE(fixture.input(), QByteArray());
+        QCOMPARE(fixture.input(), prompt.toUtf8());
         if (tool.value() == LumoCLITool::codex) {
             QVERIFY2(isScratchFolder(fixture.folder()), qPrintable(fixture.folder()));
             QCOMPARE(fixture.folderMode(), QByteArray("700"));
@@ -158,6 +161,20 @@ private Q_SLOTS:
         } else {
             QCOMPARE(fixture.folder(), QDir::current().canonicalPath());
         }
+    }
+
+    // While the tool runs, its command line (which every local user can read) holds nothing of the dictation.
+    void theDictationIsNotOnTheCommandLineWhileTheToolRuns()
+    {
+        const ToolFixture fixture;
+        const QString seen = fixture.marker(QStringLiteral("cmdline"));
+        fixture.install(LumoCLITool::claude,
+                        "tr '\\0' ' ' < /proc/$$/cmdline > '" + seen.toUtf8() + "'; echo done");
+        const CLIChatClient client(LumoCLITool::claude, "");
+        QCOMPARE(awaitOutcome(client.complete("Be brief.", "my secret dictation")).value, QString("done"));
+        const QByteArray commandLine = contents(seen);
+        QVERIFY2(commandLine.contains("--model"), commandLine.constData());
+        QVERIFY2(!commandLine.contains("secret"), commandLine.constData());
     }
 
     void outcomes_data()

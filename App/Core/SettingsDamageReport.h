@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Settings/LumoSettingsStore.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class AppState;
+class DiagnosticsLog;
+class UserDefaults;
+
+// Tells the user, in the log and once as the last error, that stored settings could not be read whole: a
+// settings file that had to be copied aside before a write, and a settings record that the defaults stand in
+// for. Each copy is reported once per run, however often the damage is met.
+//
+// Configuring the engine sets or clears the last error, so the text is shown again by showPending() once the
+// configuration that follows the report has run; until then it is pending.
+class SettingsDamageReport : public QObject {
+    Q_OBJECT
+public:
+    // Reports every copy of the settings file that `defaults` keeps from now on as it is kept.
+    SettingsDamageReport(AppState& state, DiagnosticsLog& log, UserDefaults& defaults,
+                         QObject* parent = nullptr);
+
+    // Reports what the reading found, and the copies `defaults` kept before this report existed (the
+    // migration writes before the log is there).
+    void report(const LumoSettingsStore::Reading& reading);
+    // Shows the last report that the configuration since may have replaced, once.
+    void showPending();
+
+private:
+    void reportKeptFile(const QString& copy);
+    bool isNew(const QString& what);
+    void show(const QString& text);
+
+    AppState& m_state;
+    DiagnosticsLog& m_log;
+    UserDefaults& m_defaults;
+    QSet<QString> m_reported;
+    std::optional<QString> m_pending;
+};

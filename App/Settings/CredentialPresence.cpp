@@ -1,0 +1,97 @@
+#include "Settings/CredentialPresence.h"
+
+#include "Foundation/Detached.h"
+#include "Foundation/OffThread.h"
+#include "Platform/Keyring.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+CredentialPresence& CredentialPresence::instance()
+{
+    static CredentialPresence* const presence = [] {
+        static CredentialPresence object;
+        // Its background questions run on the main thread, whoever asked first.
+        if (QCoreApplication::instance()) {
+            object.moveToThread(QCoreApplication::instance()->thread());
+        }
+        return &object;
+    }();
+    return *presence;
+}
+
+std::optional<bool> CredentialPresence::lookup(const QString& service, const QString& account) const
+{
+    const QMutexLocker locker(&m_mutex);
+    const auto found = m_present.constFind({service, account});
+    return found == m_present.cend() ? std::nullopt : std::optional(*found);
+}
+
+void CredentialPresence::remember(const QString& service, const QString& account, bool present)
+{
+    remember({service, account}, present, std::nullopt);
+}
+
+void CredentialPresence::remember(const Key& key, bool present, std::optional<quint64> unlessChangedSince)
+{
+    bool differs = false;
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (unlessChangedSince && m_versions.value(key) != *unlessChangedSince) {
+            return;
+        }
+        const auto found = m_present.constFind(key);
+        differs = found == m_present.cend() || *found != present;
+        m_present.insert(key, present);
+        ++m_versions[key];
+    }
+    if (differs) {
+        Q_EMIT changed();
+    }
+}
+
+quint64 CredentialPresence::version(const Key& key) const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_versions.value(key);
+}
+
+QCoro::Task<void> CredentialPresence::refresh(QString service, QStringList accounts)
+{
+    QList<quint64> versions;
+    for (const QString& account : std::as_const(accounts)) {
+        versions.append(version({service, account}));
+    }
+    auto ask = [service, accounts] {
+        QList<bool> present;
+        for (const QString& account : accounts) {
+            try {
+                present.append(Keyring::contains(service, account));
+            } catch (const KeyringError&) {
+                present.append(false);
+            }
+        }
+        return present;
+    };
+    const QList<bool> present = co_await runOffThread(std::move(ask));
+    for (qsizetype index = 0; index < accounts.size(); ++index) {
+        instance().remember({service, accounts.at(index)}, present.at(index), versions.at(index));
+    }
+}
+
+void CredentialPresence::refreshInBackground(const QString& service, const QString& account)
+{
+    QMetaObject::invokeMethod(this, [this, key = Key{service, account}] {
+        if (m_asking.contains(key)) {
+            return;
+        }
+        m_asking.insert(key);
+        startDetached(
+            [](Key key) -> QCoro::Task<void> {
+                QStringList accounts{key.second};
+                co_await instance().refresh(key.first, std::move(accounts));
+                instance().m_asking.remove(key);
+            }(key),
+            QStringLiteral("key presence"));
+    });
+}
