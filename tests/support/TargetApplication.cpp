@@ -1,6 +1,8 @@
 #include "TargetApplication.h"
 #include "TestWait.h"
 
+#include "Platform/Wayland/WaylandVirtualKeyboard.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -41,6 +43,15 @@ bool TargetApplication::start()
         arguments << QStringLiteral("--fetch-delay-ms") << QString::number(m_options.fetchDelayMs);
     }
     if (!m_options.waylandDisplay.isEmpty()) {
+        // The test's sway has no keyboard of its own. A seat without one tells its clients of a keyboard only
+        // when a program makes a virtual one, and the keys that program types at once pass before a client
+        // has taken hold of the new keyboard: they are lost. With a keyboard on the seat before the target
+        // starts, as a user's is, the target holds its keyboard from the start and every key typed later
+        // reaches it, whoever types it.
+        m_seatKeyboard = std::make_unique<WaylandVirtualKeyboard>(m_options.waylandDisplay);
+        if (!m_seatKeyboard->isAvailable()) {
+            return false;
+        }
         arguments << QStringLiteral("--wayland");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_options.waylandDisplay);

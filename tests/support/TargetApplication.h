@@ -7,7 +7,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
+
+class WaylandVirtualKeyboard;
 
 // The test target application (tests/targetapp) in its own process on the test's X display, or on the test's
 // Wayland compositor: a window with the given WM_CLASS (app_id) whose focused text field reports its text.
@@ -52,6 +55,8 @@ private:
 
     Options m_options;
     QTemporaryDir m_folder;
+    // On Wayland, the keyboard the seat has for as long as the target runs.
+    std::unique_ptr<WaylandVirtualKeyboard> m_seatKeyboard;
     QProcess m_process;
     quint32 m_window = 0;
 };

@@ -28,26 +28,40 @@ bool isRunning()
            swaymsg({QStringLiteral("-t"), QStringLiteral("get_version")});
 }
 
-std::optional<QByteArray> run(const QString& program, const QStringList& arguments, const QByteArray& input)
+namespace {
+// A tool as a client of the test's sway, its error output going to the test's own. wl-copy leaves a child
+// behind that serves the clipboard on the tool's channels: on a pipe of ours, which closes with the tool, the
+// child's first message (WAYLAND_DEBUG writes one for every event) would end it and empty the clipboard.
+void prepare(QProcess& process)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), display());
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    // wl-copy leaves a child behind that serves the clipboard with our standard error still open: the
-    // process's own end is what counts.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+// Waits for the tool's own end, keeping the event loop running: wl-copy's child keeps serving after it.
+bool finished(QProcess& process)
+{
     const bool ended =
         QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, TestWait::limitMs());
     if (!ended) {
         process.kill();
         process.waitForFinished(TestWait::limitMs());
-        return std::nullopt;
+        return false;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+} // namespace
+
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    QProcess process;
+    prepare(process);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!finished(process)) {
         return std::nullopt;
     }
     return process.readAllStandardOutput();
@@ -100,9 +114,20 @@ QStringList pasteTypes()
     return types ? QString::fromUtf8(*types).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
+void startCopy(QProcess& process, const QByteArray& data, const QString& mimeType)
+{
+    prepare(process);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("wl-copy"), {QStringLiteral("--type"), mimeType});
+    process.write(data);
+    process.closeWriteChannel();
+}
+
 bool copy(const QByteArray& data, const QString& mimeType)
 {
-    return run(QStringLiteral("wl-copy"), {QStringLiteral("--type"), mimeType}, data).has_value();
+    QProcess process;
+    startCopy(process, data, mimeType);
+    return finished(process);
 }
 
 } // namespace TestSway

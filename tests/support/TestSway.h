@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QProcess;
+
 // The headless sway of the test services (scripts/lib/services.sh), which tests reach by the full paths
 // in LUMO_TEST_WAYLAND_DISPLAY and LUMO_TEST_SWAYSOCK, and the tools that act on it as a user or another
 // program would: swaymsg, wl-copy, wl-paste. Every wait keeps this process's event loop running, so that
@@ -34,5 +36,7 @@ std::optional<QByteArray> paste(const QString& mimeType);
 QStringList pasteTypes();
 // Makes wl-copy the clipboard's owner with this one format; it serves it until someone copies again.
 bool copy(const QByteArray& data, const QString& mimeType);
+// Starts that wl-copy and returns at once; the copy is made once the process has ended.
+void startCopy(QProcess& process, const QByteArray& data, const QString& mimeType);
 
 } // namespace TestSway

@@ -55,12 +55,7 @@ bool clearClipboard()
 bool copyWithoutEventLoop(const QByteArray& data)
 {
     QProcess copy;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), TestSway::display());
-    copy.setProcessEnvironment(environment);
-    copy.start(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("text/plain")});
-    copy.write(data);
-    copy.closeWriteChannel();
+    TestSway::startCopy(copy, data, QStringLiteral("text/plain"));
     return copy.waitForFinished(TestWait::limitMs()) && copy.exitCode() == 0;
 }
 
