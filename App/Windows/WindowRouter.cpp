@@ -18,6 +18,7 @@ WindowRouter::WindowRouter(AppCore& core, LumoUpdateModel& updates, QObject* par
 
 WindowRouter::~WindowRouter()
 {
+    delete m_main;
     delete m_diagnostics;
     delete m_settings;
 }
@@ -25,9 +26,10 @@ WindowRouter::~WindowRouter()
 void WindowRouter::showMainWindow()
 {
     if (!m_main) {
-        m_main = std::make_unique<MainWindow>(m_core, m_updates, *this);
+        m_main = new MainWindow(m_core, m_updates, *this);
+        m_main->setAttribute(Qt::WA_DeleteOnClose);
     }
-    bringForward(m_main.get());
+    bringForward(m_main);
 }
 
 void WindowRouter::showDiagnostics()
@@ -57,7 +59,7 @@ void WindowRouter::showSettings()
 
 QWidget* WindowRouter::mainWindow() const
 {
-    return m_main.get();
+    return m_main;
 }
 
 QWidget* WindowRouter::diagnosticsWindow() const

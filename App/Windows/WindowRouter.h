@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <memory>
-
 class AppCore;
 class DiagnosticsWindow;
 class LumoUpdateModel;
@@ -12,9 +10,10 @@ class MainWindow;
 class QWidget;
 class SettingsWindow;
 
-// Opens the application's single windows: each is created the first time it is asked for, and brought
-// forward (shown, unminimised, raised, activated) every time after that. Closing a window only hides or
-// deletes it; it never ends the application.
+// Opens the application's single windows: each is created when it is asked for and does not exist, and
+// brought forward (shown, unminimised, raised, activated) while it does. Closing a window deletes it, with
+// everything it holds (a dashboard's rows, a guide's pages), so an idle Lumo keeps no window it does not
+// show; it never ends the application.
 class WindowRouter : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +35,7 @@ private:
 
     AppCore& m_core;
     LumoUpdateModel& m_updates;
-    std::unique_ptr<MainWindow> m_main;
+    QPointer<MainWindow> m_main;
     QPointer<DiagnosticsWindow> m_diagnostics;
     QPointer<SettingsWindow> m_settings;
 };

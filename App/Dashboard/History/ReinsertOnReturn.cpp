@@ -14,6 +14,12 @@ ReinsertOnReturn::ReinsertOnReturn(HistoryOperations& history, AppState& state, 
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &ReinsertOnReturn::pasteIfReturned);
 }
 
+ReinsertOnReturn* ReinsertOnReturn::of(HistoryOperations& history, AppState& state)
+{
+    auto* shared = history.findChild<ReinsertOnReturn*>(QString(), Qt::FindDirectChildrenOnly);
+    return shared ? shared : new ReinsertOnReturn(history, state, &history);
+}
+
 void ReinsertOnReturn::request(const DictationHistoryItem& item)
 {
     m_waiting = item;

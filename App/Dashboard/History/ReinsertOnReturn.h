@@ -14,10 +14,17 @@ class HistoryOperations;
 // into. So the paste waits until the user goes back there: it runs once, as soon as the keyboard focus has
 // left Lumo's windows for another application. A later reinsert replaces the one still waiting. Clicked
 // while Lumo does not hold the focus (a window manager that does not focus on click), it pastes at once.
+//
+// The user often goes back by closing the dashboard, which deletes it: so the waiting paste belongs to the
+// history operations, and every dashboard shares the one of(): a reinsert clicked in a window that is then
+// closed still lands.
 class ReinsertOnReturn : public QObject {
     Q_OBJECT
 public:
     ReinsertOnReturn(HistoryOperations& history, AppState& state, QObject* parent = nullptr);
+
+    // The one that lives with `history`, made on first use.
+    static ReinsertOnReturn* of(HistoryOperations& history, AppState& state);
 
     void request(const DictationHistoryItem& item);
     // The item whose paste waits for the user's return, if any.

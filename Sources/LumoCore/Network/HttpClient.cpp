@@ -1,6 +1,7 @@
 #include "Network/HttpClient.h"
 
 #include "Foundation/Completion.h"
+#include "Network/LowDelayNetworkManager.h"
 #include "Network/OneShotBody.h"
 #include "Network/SharedNetworkManager.h"
 
@@ -283,7 +284,7 @@ HttpClient HttpClient::shared()
 HttpClient HttpClient::ephemeral()
 {
     std::shared_ptr<QNetworkAccessManager> owned(
-        new QNetworkAccessManager, [](QNetworkAccessManager* manager) { manager->deleteLater(); });
+        new LowDelayNetworkManager, [](QNetworkAccessManager* manager) { manager->deleteLater(); });
     QPointer<QNetworkAccessManager> manager(owned.get());
     return HttpClient(std::move(owned), std::move(manager));
 }

@@ -42,6 +42,9 @@ public:
     void close(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
     void abort();
 
+    // Whether the connection under the socket sends without Nagle's waits (TCP_NODELAY).
+    bool hasLowDelay() const;
+
     // The HTTP status of a refused upgrade, when there was one.
     std::optional<int> refusedUpgradeStatus() const { return m_refusedStatus; }
     // The peer's close reason when it sent a non-empty one.
