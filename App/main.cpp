@@ -19,6 +19,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -56,15 +57,26 @@ int main(int argc, char** argv)
     }
 
     TerminationSignals termination;
+    // The icon goes to the tray first, and the tray host takes it while the rest is built behind it; the
+    // menu popup and what it watches are built on the first click.
+    LumoTrayIcon tray;
+    QCoreApplication::processEvents();
+
     AppCore core;
     DictationFlow flow(core);
     core.connectDictation(&flow, &flow.pipeline());
     LumoUpdateModel updates;
     WindowRouter router(core, updates);
     UpdatePrompt updatePrompt(updates.updater());
-    X11ActiveWindowWatcher activeWindows;
-    MenuPopup menu(core, router, updates.updater(), &activeWindows);
-    LumoTrayIcon tray(core, router, menu);
+    std::unique_ptr<X11ActiveWindowWatcher> activeWindows;
+    std::unique_ptr<MenuPopup> menu;
+    tray.attach(core, router, [&]() -> MenuPopup& {
+        if (!menu) {
+            activeWindows = std::make_unique<X11ActiveWindowWatcher>();
+            menu = std::make_unique<MenuPopup>(core, router, updates.updater(), activeWindows.get());
+        }
+        return *menu;
+    });
     QObject::connect(&instance, &SingleInstance::activationRequested, &router, &WindowRouter::showMainWindow);
     core.start();
 

@@ -48,7 +48,8 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
 {
     const QPointer<ConfigurationReloader> self(this);
     m_log.log(QStringLiteral("Bootstrap started"));
-    reloadSettings();
+    // The microphone was read at construction a moment ago and the history is read just below: once each.
+    loadSettings(Microphone::asRead);
     m_readiness.refreshKeyPresence();
     co_await m_history.reloadHistory();
     if (!self) {
@@ -62,9 +63,23 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
 
 void ConfigurationReloader::reloadSettings()
 {
+    loadSettings(Microphone::readAgain);
+    startDetached(
+        [](QPointer<ConfigurationReloader> self) -> QCoro::Task<void> {
+            if (self) {
+                co_await self->m_history.reloadHistory();
+            }
+        }(QPointer(this)),
+        QStringLiteral("history reload"));
+}
+
+void ConfigurationReloader::loadSettings(Microphone microphone)
+{
     const LumoAppSettings settings = m_services.settingsStore.load();
     m_state.setSettings(settings);
-    readMicrophone();
+    if (microphone == Microphone::readAgain) {
+        readMicrophone();
+    }
     m_log.log(QStringLiteral("Settings loaded: shortcut=%1, language=%2, backend=%3, paste=%4, hud=%5, "
                              "microphonePermission=%6")
                   .arg(rawValue(settings.shortcut), rawValue(settings.language),
@@ -74,13 +89,6 @@ void ConfigurationReloader::reloadSettings()
     if (!settings.showHUD) {
         m_services.hudController->hide();
     }
-    startDetached(
-        [](QPointer<ConfigurationReloader> self) -> QCoro::Task<void> {
-            if (self) {
-                co_await self->m_history.reloadHistory();
-            }
-        }(QPointer(this)),
-        QStringLiteral("history reload"));
 }
 
 void ConfigurationReloader::requestReload()
