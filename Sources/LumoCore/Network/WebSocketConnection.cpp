@@ -48,18 +48,6 @@ void WebSocketConnection::open(const QNetworkRequest& request)
 {
     m_handshakeTimer.start();
     m_socket.open(request);
-    // Audio goes out as many small frames and ends with a commit the transcript waits for: with Nagle's
-    // algorithm on, the commit would sit in the kernel until the server acknowledged the frames before it.
-    // QWebSocket makes its TCP (or TLS) socket as its child when it opens; the option holds once connected.
-    if (auto* connection = m_socket.findChild<QAbstractSocket*>()) {
-        const auto lowDelay = [connection] {
-            connection->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        };
-        connect(connection, &QAbstractSocket::connected, this, lowDelay);
-        if (connection->state() == QAbstractSocket::ConnectedState) {
-            lowDelay();
-        }
-    }
 }
 
 bool WebSocketConnection::hasLowDelay() const
