@@ -3,6 +3,7 @@
 #include "AudioRecorder.h"
 #include "Foundation/Timeout.h"
 #include "TestMicrophone.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,10 +46,10 @@ bool serverCommand(const QString& command, const std::function<bool()>& done)
     }
     QLocalSocket socket;
     socket.connectToServer(socketPath);
-    bool sent = socket.waitForConnected(10000);
+    bool sent = socket.waitForConnected(TestWait::limitMs());
     if (sent) {
         socket.write(command.toUtf8() + '\n');
-        sent = socket.waitForBytesWritten(10000) && QTest::qWaitFor(done);
+        sent = socket.waitForBytesWritten(TestWait::limitMs()) && QTest::qWaitFor(done, TestWait::limitMs());
     }
     pactl({QStringLiteral("unload-module"), *module});
     return sent;
@@ -150,7 +151,7 @@ private Q_SLOTS:
     void cleanup()
     {
         pactl({QStringLiteral("set-default-source"), QStringLiteral("lumo_mic")});
-        QTRY_VERIFY(sourceOutputs().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(sourceOutputs().isEmpty(), TestWait::limitMs());
     }
 
     void level_data()
@@ -291,7 +292,7 @@ private Q_SLOTS:
             feed(sent);
             QCOMPARE(*awaitOutcome(readAtLeast(channel, sent.size())).value, sent);
             recorder.stop();
-            QTRY_VERIFY(sourceOutputs().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(sourceOutputs().isEmpty(), TestWait::limitMs());
             if (recording == 0) {
                 clients = ownClients();
                 QCOMPARE(clients.size(), 1);
@@ -308,7 +309,7 @@ private Q_SLOTS:
             first.start();
             first.stop();
         }
-        QTRY_VERIFY(sourceOutputs().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(sourceOutputs().isEmpty(), TestWait::limitMs());
         QVERIFY(dropOwnConnection());
 
         AudioRecorder recorder;
@@ -327,7 +328,7 @@ private Q_SLOTS:
             AudioRecorder warm;
             warm.start();
         }
-        QTRY_VERIFY(sourceOutputs().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(sourceOutputs().isEmpty(), TestWait::limitMs());
         QVERIFY(dropOwnConnection());
         const QByteArray saved = qgetenv("PULSE_SERVER");
         QTemporaryDir folder;
