@@ -6,14 +6,20 @@
 #include "Theme/LineClampLabel.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QSet>
 
 #include <algorithm>
 
 namespace {
 constexpr int spacing = 8;
-// Widths whose row heights are kept: the width the list has and the one a layout last asked about.
-constexpr qsizetype keptWidths = 2;
+// Widths whose offsets are kept: the list's own and those its layout asked about lately.
+constexpr qsizetype keptOffsets = 8;
+// How far ahead of the visible part rows are built, in pixels.
+constexpr int buildAhead = 48;
+// The rows measured in one turn of the background measuring, and the pause between turns.
+constexpr int measuredPerTurn = 25;
+constexpr int measuringPauseMs = 10;
 
 bool isHeader(const HistoryListEntry& entry)
 {
@@ -29,50 +35,115 @@ HistoryListView::HistoryListView(HistoryListModel& model, QWidget* parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &HistoryListView::onModelReset);
+    m_measuring.setSingleShot(true);
+    m_measuring.setInterval(measuringPauseMs);
+    connect(&m_measuring, &QTimer::timeout, this, &HistoryListView::measureSome);
 }
 
 void HistoryListView::onModelReset()
 {
     if (m_model.itemsGeneration() != m_measuredGeneration) {
         m_measuredGeneration = m_model.itemsGeneration();
-        m_closedHeights.clear();
+        m_measured.clear();
+        m_textAdvances.clear();
     }
     m_offsets.clear();
     updateGeometry();
     placeVisible();
 }
 
-const QList<int>& HistoryListView::offsetsAt(int width) const
+// Laying out every row's text is what a long history would cost to show, so closed rows start with a guess
+// from their text's width on one line, and are measured where they are built and, a few at a time, in the
+// background at the list's width; a measured height that differs from its guess lays the list out again.
+// Layouts ask about other widths while they settle (with and without a scroll bar): those get guesses only.
+QList<int> HistoryListView::offsetsAt(int width) const
 {
-    if (width == m_offsetsWidth && !m_offsets.isEmpty()) {
-        return m_offsets;
+    const auto known = m_offsets.constFind(width);
+    if (known != m_offsets.constEnd()) {
+        return *known;
     }
-    if (!m_closedHeights.contains(width) && m_closedHeights.size() >= keptWidths) {
-        m_closedHeights.clear();
-    }
-    QHash<QUuid, int>& closed = m_closedHeights[width];
+    const bool measured = width == m_measuredWidth;
     const int headerHeight = HistoryGroupHeader::heightHint();
-    m_offsets.clear();
+    QList<int> offsets;
+    offsets.reserve(m_model.entries().size() + 1);
     int top = 0;
     for (const HistoryListEntry& entry : m_model.entries()) {
-        m_offsets.append(top);
+        offsets.append(top);
         int height = headerHeight;
         if (!isHeader(entry)) {
+            const auto exact = measured ? m_measured.constFind(entry.item.id) : m_measured.constEnd();
             if (entry.expanded) {
                 height = HistoryRow::heightFor(entry.item, true, width);
+            } else if (exact != m_measured.constEnd()) {
+                height = *exact;
             } else {
-                const auto known = closed.constFind(entry.item.id);
-                height = known != closed.constEnd()
-                             ? *known
-                             : *closed.insert(entry.item.id, HistoryRow::heightFor(entry.item, false, width));
+                height = HistoryRow::estimatedClosedHeight(textAdvance(entry.item), width);
             }
         }
         top += height + spacing;
     }
     // The last entry has no spacing after it; an empty list has no height.
-    m_offsets.append(std::max(0, top - spacing));
-    m_offsetsWidth = width;
-    return m_offsets;
+    offsets.append(std::max(0, top - spacing));
+    if (m_offsets.size() >= keptOffsets) {
+        m_offsets.clear();
+    }
+    m_offsets.insert(width, offsets);
+    return offsets;
+}
+
+// Measures the closed row of `item` at the list's width; true when that changes where the rows stand.
+bool HistoryListView::measure(const DictationHistoryItem& item)
+{
+    if (m_measuredWidth != width()) {
+        m_measuredWidth = width();
+        m_measured.clear();
+        m_offsets.clear();
+    }
+    if (m_measured.contains(item.id)) {
+        return false;
+    }
+    const int height = HistoryRow::heightFor(item, false, width());
+    m_measured.insert(item.id, height);
+    return height != HistoryRow::estimatedClosedHeight(textAdvance(item), width());
+}
+
+void HistoryListView::measureSome()
+{
+    if (!isVisible()) {
+        return;
+    }
+    int measured = 0;
+    bool moved = false;
+    for (const HistoryListEntry& entry : m_model.entries()) {
+        if (measured == measuredPerTurn) {
+            break;
+        }
+        if (!isHeader(entry) && !m_measured.contains(entry.item.id)) {
+            moved = measure(entry.item) || moved;
+            ++measured;
+        }
+    }
+    if (moved) {
+        relayOut();
+    }
+    if (measured == measuredPerTurn) {
+        m_measuring.start();
+    }
+}
+
+void HistoryListView::relayOut()
+{
+    m_offsets.clear();
+    updateGeometry();
+    placeVisible();
+}
+
+qreal HistoryListView::textAdvance(const DictationHistoryItem& item) const
+{
+    const auto known = m_textAdvances.constFind(item.id);
+    return known != m_textAdvances.constEnd()
+               ? *known
+               : *m_textAdvances.insert(item.id, HistoryRow::textAdvance(item));
 }
 
 int HistoryListView::heightForWidth(int width) const
@@ -93,10 +164,38 @@ QSize HistoryListView::minimumSizeHint() const
 
 QRect HistoryListView::entryRect(int entry) const
 {
-    const QList<int>& offsets = offsetsAt(width());
+    const QList<int> offsets = offsetsAt(width());
     const int bottom =
         entry + 1 == offsets.size() - 1 ? offsets.at(entry + 1) : offsets.at(entry + 1) - spacing;
     return QRect(0, offsets.at(entry), width(), bottom - offsets.at(entry));
+}
+
+// Rows are built a screen ahead in each direction and dropped only two screens away, so scrolling back and
+// forth a little rebuilds nothing.
+HistoryListView::Band HistoryListView::band() const
+{
+    const QRect visible = visibleRegion().boundingRect();
+    const int screen = std::max(visible.height(), 1);
+    return Band{visible.isEmpty(), visible.top() - screen, visible.bottom() + screen,
+                visible.top() - 2 * screen, visible.bottom() + 2 * screen};
+}
+
+// Measures the rows about to be built; true when that moved rows.
+bool HistoryListView::measureBand()
+{
+    const Band where = band();
+    bool moved = false;
+    const QList<HistoryListEntry>& entries = m_model.entries();
+    for (qsizetype index = 0; !where.empty && index < entries.size(); ++index) {
+        const QRect rect = entryRect(int(index));
+        if (rect.top() > where.buildBottom) {
+            break;
+        }
+        if (rect.bottom() >= where.buildTop && !isHeader(entries.at(index))) {
+            moved = measure(entries.at(index).item) || moved;
+        }
+    }
+    return moved;
 }
 
 void HistoryListView::placeVisible()
@@ -104,21 +203,24 @@ void HistoryListView::placeVisible()
     if (!isVisible() || width() <= 0) {
         return;
     }
-    const QList<int>& offsets = offsetsAt(width());
+    // The rows about to be built stand where their real heights put them.
+    while (measureBand()) {
+        m_offsets.clear();
+        updateGeometry();
+    }
+    m_measuring.start();
+    const QList<int> offsets = offsetsAt(width());
     const QList<HistoryListEntry>& entries = m_model.entries();
-    // Rows are built a screen ahead in each direction and dropped only two screens away, so scrolling back
-    // and forth a little rebuilds nothing.
-    const QRect visible = visibleRegion().boundingRect();
-    const int screen = std::max(visible.height(), 1);
-    const int buildTop = visible.top() - screen;
-    const int buildBottom = visible.bottom() + screen;
-    const int keepTop = visible.top() - 2 * screen;
-    const int keepBottom = visible.bottom() + 2 * screen;
+    const Band where = band();
+    const int buildTop = where.buildTop;
+    const int buildBottom = where.buildBottom;
+    const int keepTop = where.keepTop;
+    const int keepBottom = where.keepBottom;
 
     QSet<QWidget*> placed;
     // The first entry that ends below the kept band's top.
     const auto first = std::upper_bound(offsets.cbegin(), offsets.cend() - 1, keepTop) - offsets.cbegin();
-    for (qsizetype index = std::max<qsizetype>(0, first - 1); !visible.isEmpty() && index < entries.size();
+    for (qsizetype index = std::max<qsizetype>(0, first - 1); !where.empty && index < entries.size();
          ++index) {
         const QRect rect = entryRect(int(index));
         if (rect.top() > keepBottom) {
@@ -282,6 +384,11 @@ void HistoryListView::watchAncestors()
 void HistoryListView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // What the layout was told at this width was a guess: it asks again, and is told what was measured.
+    if (event->size().width() != event->oldSize().width()) {
+        m_offsets.remove(width());
+        updateGeometry();
+    }
     placeVisible();
 }
 

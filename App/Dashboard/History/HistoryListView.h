@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -58,9 +59,23 @@ protected:
 
 private:
     void onModelReset();
-    // The top of every entry at `width` and, last, the bottom of the list. Heights of closed rows are kept
-    // until the items change, so a search or a fold measures nothing again.
-    const QList<int>& offsetsAt(int width) const;
+    // The top of every entry at `width` and, last, the bottom of the list: measured at the list's own width,
+    // guessed at any other. What was measured is kept until the items change, so a search or a fold
+    // measures nothing again.
+    QList<int> offsetsAt(int width) const;
+    qreal textAdvance(const DictationHistoryItem& item) const;
+    struct Band {
+        bool empty = true;
+        int buildTop = 0;
+        int buildBottom = 0;
+        int keepTop = 0;
+        int keepBottom = 0;
+    };
+    Band band() const;
+    bool measure(const DictationHistoryItem& item);
+    bool measureBand();
+    void measureSome();
+    void relayOut();
     void placeVisible();
     void watchAncestors();
     HistoryRow* rowFor(const DictationHistoryItem& item);
@@ -69,12 +84,15 @@ private:
 
     HistoryListModel& m_model;
 
-    // Heights of closed rows by width and item, for the items of m_measuredGeneration.
-    mutable QHash<int, QHash<QUuid, int>> m_closedHeights;
+    // For the items of m_measuredGeneration: the measured heights of closed rows at m_measuredWidth, and
+    // each text's width on one line.
+    QHash<QUuid, int> m_measured;
+    int m_measuredWidth = -1;
+    mutable QHash<QUuid, qreal> m_textAdvances;
     quint64 m_measuredGeneration = 0;
-    // The offsets for the entries as they stand, at m_offsetsWidth; empty when they must be computed.
-    mutable QList<int> m_offsets;
-    mutable int m_offsetsWidth = -1;
+    QTimer m_measuring;
+    // The offsets for the entries as they stand, by width.
+    mutable QHash<int, QList<int>> m_offsets;
 
     QHash<QUuid, HistoryRow*> m_rows;
     QHash<QString, HistoryGroupHeader*> m_headers;

@@ -155,6 +155,20 @@ int HistoryRow::metaLineHeight()
     return std::max({timestamp, HistoryMetaChip::heightHint(), BorderlessButton::heightFor(actionSize)});
 }
 
+qreal HistoryRow::textAdvance(const DictationHistoryItem& item)
+{
+    // Characters of an average width: a guess that costs nothing, even for a huge text.
+    return double(HistoryGroups::shownText(item).size()) * QFontMetricsF(textFont()).averageCharWidth();
+}
+
+int HistoryRow::estimatedClosedHeight(qreal textAdvance, int width)
+{
+    const int inner = std::max(1, width - 2 * padding);
+    const int lines = std::clamp(int(std::ceil(textAdvance / inner)), textAdvance > 0 ? 1 : 0, closedLines);
+    return 2 * padding + spacing + metaLineHeight() +
+           int(std::ceil(lines * QFontMetricsF(textFont()).lineSpacing()));
+}
+
 int HistoryRow::heightFor(const DictationHistoryItem& item, bool expanded, int width)
 {
     const int inner = width - 2 * padding;

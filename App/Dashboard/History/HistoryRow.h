@@ -26,6 +26,11 @@ public:
     // The height a row of `item` takes at `width`, as its layout makes it; a list lays out rows it has not
     // built with it.
     static int heightFor(const DictationHistoryItem& item, bool expanded, int width);
+    // A quick guess of a closed row's height from the width of its text on one line (textAdvance(), itself a
+    // guess from the number of characters), for a list that has not measured the row: no line breaking, so
+    // often a line off.
+    static int estimatedClosedHeight(qreal textAdvance, int width);
+    static qreal textAdvance(const DictationHistoryItem& item);
 
     // Shows the time again as of `now`: a row kept past midnight then shows its date too.
     void refreshTimestamp(const QDateTime& now);

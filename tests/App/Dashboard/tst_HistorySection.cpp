@@ -18,6 +18,7 @@
 
 #include "AsyncTest.h"
 #include "TemporaryHome.h"
+#include "TestWait.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
 
@@ -249,6 +250,17 @@ private Q_SLOTS:
 
         QCOMPARE(m_section->model().rowCount(), 202);
         QVERIFY(m_section->builtRowCount() > 0);
+        // Rows not built start with a guess of their height and are measured in the background: the list
+        // ends up exactly as tall as its rows.
+        const int width = m_section->list()->width();
+        int exact = 0;
+        for (const HistoryListEntry& entry : m_section->model().entries()) {
+            exact += entry.kind == HistoryListEntry::Kind::header
+                         ? HistoryGroupHeader::heightHint()
+                         : HistoryRow::heightFor(entry.item, false, width);
+        }
+        exact += 8 * (m_section->model().rowCount() - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_section->list()->height(), exact, TestWait::limitMs());
         QVERIFY2(m_section->builtRowCount() < 40, qPrintable(QString::number(m_section->builtRowCount())));
         const QRect last = m_section->list()->entryRect(201);
         QCOMPARE(m_section->list()->height(), last.bottom() + 1);
