@@ -19,6 +19,7 @@
 #include "Backends/Upload/PCM16WAV.h"
 #include "Dictation/DictationAudioRecorder.h"
 
+#include "BareClipboard.h"
 #include "BareHttpExchange.h"
 #include "BarePulseCapture.h"
 #include "FinishedStream.h"
@@ -30,7 +31,6 @@
 #include "XTestKeyboard.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -269,7 +269,9 @@ private:
         if (!m_bare.post("/openai/v1/audio/transcriptions", m_contentType, m_multipart)) {
             return -1;
         }
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(transcript));
+        if (!BareClipboard::setText(QString::fromUtf8(transcript))) {
+            return -1;
+        }
         m_keyboard.press(leftControl);
         m_keyboard.tap(keyV);
         m_keyboard.release(leftControl);

@@ -10,6 +10,7 @@
 // clipboard and pasted into the same target with the same chord. Goals: Lumo's share at most 30 ms at the
 // median and 45 ms at the 95th percentile. Needs the services of scripts/test.sh and a build with the test
 // hooks (scripts/bench.sh). Arguments: --rounds=N (default 16).
+#include "BareClipboard.h"
 #include "BareHttpExchange.h"
 #include "GoalReport.h"
 #include "LoopbackProvider.h"
@@ -72,7 +73,7 @@ public:
     std::optional<double> lumoRound()
     {
         if (!prepareTarget()) {
-            return std::nullopt;
+            return fail("the target did not take the clipboard and the keyboard");
         }
         const qsizetype requests = m_provider.requests().size();
         const qsizetype completed =
@@ -95,7 +96,7 @@ public:
                            completed;
                 },
                 limitMs)) {
-            return std::nullopt;
+            return fail("Lumo's dictation did not complete");
         }
         QTest::qWait(500);
         return double(m_target.textChangedAt() - releasedAt) / 1e6 - request.processingMilliseconds();
@@ -105,7 +106,7 @@ public:
     std::optional<double> bareRound()
     {
         if (!prepareTarget()) {
-            return std::nullopt;
+            return fail("the target did not take the clipboard and the keyboard");
         }
         const qsizetype requests = m_provider.requests().size();
         const QString before = m_target.text();
@@ -114,9 +115,11 @@ public:
         const std::optional<QByteArray> answer =
             m_bare.post("/openai/v1/audio/transcriptions", "multipart/form-data; boundary=x", body);
         if (!answer) {
-            return std::nullopt;
+            return fail("the bare upload failed");
         }
-        QGuiApplication::clipboard()->setText(transcript);
+        if (!BareClipboard::setText(transcript)) {
+            return fail("the bare clipboard did not get the X server's time");
+        }
         m_keyboard.press(leftControl);
         m_keyboard.tap(keyV);
         m_keyboard.release(leftControl);
@@ -130,6 +133,12 @@ public:
     }
 
 private:
+    static std::optional<double> fail(const char* reason)
+    {
+        std::fprintf(stderr, "bench_ReleaseToPaste: %s\n", reason);
+        return std::nullopt;
+    }
+
     // The target has the keyboard and owns the clipboard, as an application the user copied from.
     bool prepareTarget()
     {
