@@ -2,10 +2,12 @@
 // allow, beside the dashboard over an empty history: rounds of one full between two empty ones in random
 // order (the second empty one is the noise floor). The ratio is what a full history adds to opening the
 // dashboard (goal: at most 1.2x).
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
+#include "Desktop/X11Desktop.h"
 #include "Updates/LumoUpdateModel.h"
 
 #include "GoalReport.h"
@@ -26,7 +28,8 @@ const QString transcript = QStringLiteral(
     "Tuesday's meeting so that everyone can review them ahead of the call?");
 
 struct Fixture {
-    AppCore core{AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")}};
+    AppCore core{X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")}};
+    ReinsertOnReturn reinsert{core};
     LumoUpdateModel updates{QUrl(), QVersionNumber(1, 0)};
 
     void setHistory(int count)
@@ -76,7 +79,7 @@ int main(int argc, char** argv)
         fixture.setHistory(historyItems);
         return firstShow([&fixture] {
             auto* view = new DashboardView(fixture.core, fixture.updates, [] {});
-            view->addHistorySection(new HistorySection(fixture.core));
+            view->addHistorySection(new HistorySection(fixture.core, fixture.reinsert));
             return view;
         });
     };

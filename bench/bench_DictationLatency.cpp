@@ -11,14 +11,16 @@
 //   45 ms at the 95th percentile).
 // Needs the services of scripts/test.sh and a build with the test hooks (scripts/bench.sh). Arguments:
 // --rounds=N (default 20).
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
+#include "Desktop/X11Desktop.h"
 #include "Flow/DictationFlow.h"
 
 #include "Backends/Upload/MultipartFormBody.h"
 #include "Backends/Upload/PCM16WAV.h"
 #include "Dictation/DictationAudioRecorder.h"
 
+#include "AppCoreInternals.h"
 #include "BareClipboard.h"
 #include "BareHttpExchange.h"
 #include "BarePulseCapture.h"
@@ -116,12 +118,11 @@ public:
         AppCoreOptions options;
         options.credentialService = QStringLiteral("dk.tesk.lumo.bench-%1.credentials")
                                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        m_core = std::make_unique<AppCore>(options);
-        m_flow = std::make_unique<DictationFlow>(
-            *m_core, [this](std::function<void(double)> onLevel, DiagnosticSink onDiagnostic) {
-                return recorder(std::move(onLevel), std::move(onDiagnostic));
-            });
-        m_core->connectDictation(m_flow.get(), &m_flow->pipeline());
+        options.makeRecorder = [this](std::function<void(double)> onLevel, DiagnosticSink onDiagnostic) {
+            return recorder(std::move(onLevel), std::move(onDiagnostic));
+        };
+        m_core = std::make_unique<AppCore>(X11Desktop::make(), std::move(options));
+        m_flow = &AppCoreInternals::flow(*m_core);
         QSignalSpy finished(m_core.get(), &AppCore::bootstrapFinished);
         m_core->start();
         return finished.wait(limitMs) &&
@@ -316,7 +317,7 @@ private:
     QByteArray m_contentType;
     QByteArray m_multipart;
     std::unique_ptr<AppCore> m_core;
-    std::unique_ptr<DictationFlow> m_flow;
+    DictationFlow* m_flow = nullptr;
     bool m_realMicrophone = false;
     std::atomic<qint64> m_firstChunkAt{-1};
     QList<double> m_keyDown;

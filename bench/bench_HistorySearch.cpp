@@ -4,11 +4,13 @@
 // the noise floor), the same keystrokes into a bare window of a line edit over 200 plain labels that it
 // shows or hides by the same test, laid out and painted the same way: the simplest filtered list Qt can make
 // on this machine.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/History/HistoryGroups.h"
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
+#include "Desktop/X11Desktop.h"
 
 #include "GoalReport.h"
 
@@ -125,9 +127,10 @@ struct BareList {
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")});
+    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")});
+    ReinsertOnReturn reinsert(core);
     core.state().setHistoryItems(fullHistoryItems());
-    auto* section = new HistorySection(core);
+    auto* section = new HistorySection(core, reinsert);
     const std::unique_ptr<QWidget> historyWindow = scrollingWindow(section);
     BareList bare;
     BareList bareAgain;

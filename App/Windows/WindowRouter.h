@@ -3,10 +3,11 @@
 #include <QObject>
 #include <QPointer>
 
-class AppCore;
+class Application;
 class DiagnosticsWindow;
 class LumoUpdateModel;
 class MainWindow;
+class ReinsertOnReturn;
 class QWidget;
 class SettingsWindow;
 
@@ -18,12 +19,16 @@ class WindowRouter : public QObject {
     Q_OBJECT
 public:
     // The main window's dashboard shows what `updates` finds and asks it to check each time it is shown.
-    WindowRouter(AppCore& core, LumoUpdateModel& updates, QObject* parent = nullptr);
+    WindowRouter(Application& app, LumoUpdateModel& updates, QObject* parent = nullptr);
     ~WindowRouter() override;
 
     void showMainWindow();
     void showDiagnostics();
     void showSettings();
+
+    // The reinsert waiting for the user's return to another application: it outlives the window it was
+    // asked for in.
+    ReinsertOnReturn& reinsert() const { return *m_reinsert; }
 
     // The windows that exist now (none until first shown).
     QWidget* mainWindow() const;
@@ -33,8 +38,9 @@ public:
 private:
     static void bringForward(QWidget* window);
 
-    AppCore& m_core;
+    Application& m_app;
     LumoUpdateModel& m_updates;
+    ReinsertOnReturn* m_reinsert;
     QPointer<MainWindow> m_main;
     QPointer<DiagnosticsWindow> m_diagnostics;
     QPointer<SettingsWindow> m_settings;

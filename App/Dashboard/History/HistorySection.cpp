@@ -1,8 +1,7 @@
 #include "Dashboard/History/HistorySection.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/HistoryOperations.h"
+#include "Core/Application.h"
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/ReinsertOnReturn.h"
 #include "Dashboard/SectionTitle.h"
@@ -28,10 +27,10 @@ public:
 };
 } // namespace
 
-HistorySection::HistorySection(AppCore& core, QWidget* parent)
+HistorySection::HistorySection(Application& app, ReinsertOnReturn& reinsert, QWidget* parent)
     : QWidget(parent)
-    , m_core(core)
-    , m_reinsert(ReinsertOnReturn::of(core.history(), core.state()))
+    , m_app(app)
+    , m_reinsert(reinsert)
     , m_model(new HistoryListModel(this))
     , m_list(new HistoryListView(*m_model))
 {
@@ -42,9 +41,9 @@ HistorySection::HistorySection(AppCore& core, QWidget* parent)
         // back.
         QGuiApplication::clipboard()->setText(HistoryGroups::shownText(item));
     });
-    connect(m_list, &HistoryListView::reinsertRequested, m_reinsert, &ReinsertOnReturn::request);
+    connect(m_list, &HistoryListView::reinsertRequested, &m_reinsert, &ReinsertOnReturn::request);
     connect(m_list, &HistoryListView::deleteRequested, this,
-            [this](const DictationHistoryItem& item) { m_core.history().deleteHistoryItem(item); });
+            [this](const DictationHistoryItem& item) { m_app.deleteHistoryItem(item); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,9 +54,9 @@ HistorySection::HistorySection(AppCore& core, QWidget* parent)
     layout->addWidget(m_list);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistorySection::showState);
-    connect(&core.state(), &AppState::historyItemsChanged, this,
-            [this] { m_model->setItems(m_core.state().historyItems()); });
-    m_model->setItems(core.state().historyItems());
+    connect(&app.state(), &AppState::historyItemsChanged, this,
+            [this] { m_model->setItems(m_app.state().historyItems()); });
+    m_model->setItems(app.state().historyItems());
 }
 
 HistorySection::~HistorySection() = default;
@@ -160,7 +159,7 @@ void HistorySection::askToClear()
     m_confirmation->setWindowModality(Qt::WindowModal);
     connect(m_confirmation, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
         if (button == clear) {
-            m_core.history().clearHistory();
+            m_app.clearHistory();
         }
     });
     m_confirmation->open();

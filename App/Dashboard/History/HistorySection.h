@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class AppCore;
+class Application;
 class BorderlessButton;
 class HistoryGroupHeader;
 class HistoryRow;
@@ -30,7 +30,8 @@ class ReinsertOnReturn;
 class HistorySection : public QWidget {
     Q_OBJECT
 public:
-    explicit HistorySection(AppCore& core, QWidget* parent = nullptr);
+    // A reinsert asked for here waits with `reinsert`, which outlives the window (closing it deletes it).
+    HistorySection(Application& app, ReinsertOnReturn& reinsert, QWidget* parent = nullptr);
     ~HistorySection() override;
 
     HistorySearchField* searchField() const { return m_search; }
@@ -54,7 +55,7 @@ public:
     const QSet<QString>& foldedGroups() const { return m_model->foldedGroups(); }
     // The question the trash button asks, while it is open.
     QMessageBox* clearConfirmation() const { return m_confirmation; }
-    ReinsertOnReturn& reinsert() const { return *m_reinsert; }
+    ReinsertOnReturn& reinsert() const { return m_reinsert; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,8 +67,8 @@ private:
     void showState();
     void askToClear();
 
-    AppCore& m_core;
-    ReinsertOnReturn* m_reinsert;
+    Application& m_app;
+    ReinsertOnReturn& m_reinsert;
     HistoryListModel* m_model;
     HistoryListView* m_list;
     HistorySearchField* m_search = nullptr;

@@ -6,8 +6,7 @@
 
 #include <optional>
 
-class AppState;
-class HistoryOperations;
+class Application;
 
 // A reinsert asked for in the dashboard. The dashboard is the active window when its button is clicked, and
 // a paste now would land in the dashboard itself; the text belongs in the application the user dictates
@@ -15,16 +14,12 @@ class HistoryOperations;
 // left Lumo's windows for another application. A later reinsert replaces the one still waiting. Clicked
 // while Lumo does not hold the focus (a window manager that does not focus on click), it pastes at once.
 //
-// The user often goes back by closing the dashboard, which deletes it: so the waiting paste belongs to the
-// history operations, and every dashboard shares the one of(): a reinsert clicked in a window that is then
-// closed still lands.
+// The user often goes back by closing the dashboard, which deletes it: so the waiting paste belongs to what
+// opens the windows, not to a window, and a reinsert clicked in a window that is then closed still lands.
 class ReinsertOnReturn : public QObject {
     Q_OBJECT
 public:
-    ReinsertOnReturn(HistoryOperations& history, AppState& state, QObject* parent = nullptr);
-
-    // The one that lives with `history`, made on first use.
-    static ReinsertOnReturn* of(HistoryOperations& history, AppState& state);
+    explicit ReinsertOnReturn(Application& app, QObject* parent = nullptr);
 
     void request(const DictationHistoryItem& item);
     // The item whose paste waits for the user's return, if any.
@@ -33,7 +28,6 @@ public:
 private:
     void pasteIfReturned();
 
-    HistoryOperations& m_history;
-    AppState& m_state;
+    Application& m_app;
     std::optional<DictationHistoryItem> m_waiting;
 };

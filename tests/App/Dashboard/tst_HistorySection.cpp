@@ -1,11 +1,8 @@
-// lumo-test-resource: former-keyring
-// lumo-test-resource: keyboard
 // lumo-test-resource: clipboard
 // The dashboard's history section over the real application core, whose history store writes into a
-// temporary home: what it shows for a history and a search, folding and opening, and what its buttons do
-// to the clipboard and the store. The core's start-up migrates the former product's keyring items, hence
-// that lock; a reinsert sends the paste chord, hence the keyboard.
-#include "Core/AppCore.h"
+// temporary home and whose desktop is one of fakes: what it shows for a history and a search, folding and
+// opening, and what its buttons do to the clipboard and the store.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/HistoryOperations.h"
 #include "Dashboard/History/HistoryGroupHeader.h"
@@ -16,8 +13,10 @@
 #include "Theme/BorderlessButton.h"
 #include "Theme/LineClampLabel.h"
 
+#include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 #include "TestWait.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
@@ -73,6 +72,7 @@ class HistorySectionTest : public QObject {
 
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<AppCore> m_core;
+    std::unique_ptr<ReinsertOnReturn> m_reinsert;
     std::unique_ptr<QWidget> m_window;
     HistorySection* m_section = nullptr;
 
@@ -92,7 +92,7 @@ class HistorySectionTest : public QObject {
                 return false;
             }
         }
-        return awaitOutcome(m_core->history().reloadHistory()).succeeded();
+        return awaitOutcome(AppCoreInternals::history(*m_core).reloadHistory()).succeeded();
     }
 
     QStringList storedTexts()
@@ -135,10 +135,12 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TemporaryHome>();
-        m_core = std::make_unique<AppCore>(AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-history")});
+        m_core = std::make_unique<AppCore>(TestDesktop().make(),
+                                           AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-history")});
+        m_reinsert = std::make_unique<ReinsertOnReturn>(*m_core);
         m_window = std::make_unique<QWidget>();
         m_window->resize(712, 900);
-        m_section = new HistorySection(*m_core, m_window.get());
+        m_section = new HistorySection(*m_core, *m_reinsert, m_window.get());
         m_section->setGeometry(0, 0, 712, 900);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -147,6 +149,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        m_reinsert.reset();
         m_core.reset();
         m_home.reset();
     }
@@ -241,7 +244,7 @@ private Q_SLOTS:
         auto window = std::make_unique<QScrollArea>();
         window->setWidgetResizable(true);
         window->resize(712, 600);
-        m_section = new HistorySection(*m_core);
+        m_section = new HistorySection(*m_core, *m_reinsert);
         window->setWidget(m_section);
         m_window = std::move(window);
         state().setHistoryItems(items);
