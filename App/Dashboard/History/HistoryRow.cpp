@@ -26,7 +26,10 @@ constexpr int spacing = 8;
 constexpr qreal cornerRadius = 12;
 constexpr qreal actionSize = 11;
 constexpr int closedLines = 3;
-constexpr int allLines = LineClampLabel::allLines;
+// An open row shows the whole of any dictation a person makes (a quarter of an hour of speech is a few
+// hundred lines); a text longer than that (an endless answer kept in the history) ends in "…" there, so that
+// opening its row never lays out megabytes on the main thread. Copy still takes all of it.
+constexpr int openLines = 1000;
 constexpr int rawPadding = 10;
 constexpr int rawSpacing = 4;
 
@@ -84,7 +87,7 @@ public:
         auto* label = new LineClampLabel(rawLabelFont(), 1);
         label->setText(title());
         label->setColor(KMTheme::textMuted);
-        auto* text = new LineClampLabel(rawTextFont(), allLines);
+        auto* text = new LineClampLabel(rawTextFont(), openLines);
         text->setText(raw);
         text->setColor(KMTheme::textMuted);
         auto* layout = new QVBoxLayout(this);
@@ -105,7 +108,7 @@ public:
     {
         const int inner = width - 2 * rawPadding;
         return 2 * rawPadding + linesHeight(title(), rawLabelFont(), 1, inner) + rawSpacing +
-               linesHeight(raw, rawTextFont(), allLines, inner);
+               linesHeight(raw, rawTextFont(), openLines, inner);
     }
 
 protected:
@@ -174,7 +177,7 @@ int HistoryRow::heightFor(const DictationHistoryItem& item, bool expanded, int w
     const int inner = width - 2 * padding;
     int height =
         2 * padding + spacing + metaLineHeight() +
-        linesHeight(HistoryGroups::shownText(item), textFont(), expanded ? allLines : closedLines, inner);
+        linesHeight(HistoryGroups::shownText(item), textFont(), expanded ? openLines : closedLines, inner);
     if (expanded && showsRawBlock(item)) {
         height += RawBlock::heightFor(item.rawTranscript, inner) + spacing;
     }
@@ -231,7 +234,7 @@ void HistoryRow::setExpanded(bool expanded)
         return;
     }
     m_expanded = expanded;
-    m_text->setMaximumLines(expanded ? allLines : closedLines);
+    m_text->setMaximumLines(expanded ? openLines : closedLines);
     if (expanded && showsRawBlock(m_item) && !m_rawBlock) {
         m_rawBlock = new RawBlock(m_item.rawTranscript);
         static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_rawBlock);

@@ -330,7 +330,8 @@ private Q_SLOTS:
     }
 
     // A huge transcript costs what a short one does: a closed row lays out its first lines only, the last
-    // one cut with an ellipsis.
+    // one cut with an ellipsis; an open row shows far more, yet still not megabytes, and ends in an ellipsis
+    // too.
     void hugeTranscriptShowsItsFirstLines()
     {
         const QString start = QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(40);
@@ -344,6 +345,14 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.constLast().endsWith(u'…'));
         QCOMPARE(lines, LineClampLabel::clampedLines(start, label->font(), 3, label->width()));
+
+        Q_EMIT rows.constFirst()->toggleExpanded();
+        QTRY_VERIFY(m_section->shownRows().constFirst()->isExpanded());
+        const LineClampLabel* open = m_section->shownRows().constFirst()->textLabel();
+        const QStringList openLines = open->linesAt(open->width());
+        QVERIFY(openLines.size() > 3);
+        QVERIFY(openLines.constLast().endsWith(u'…'));
+        QVERIFY(start.startsWith(openLines.constFirst()));
     }
 
     void foldingHidesRowsAndKeepsTheCount()
@@ -381,7 +390,7 @@ private Q_SLOTS:
         QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(40, 10));
         QVERIFY(note->isExpanded());
         QVERIFY(note->rawBlock() && note->rawBlock()->isVisible());
-        QVERIFY(note->textLabel()->maximumLines() > 1000);
+        QVERIFY(note->textLabel()->maximumLines() > 3);
 
         QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(40, 10));
         QVERIFY(mail->isExpanded());
