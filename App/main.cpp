@@ -23,6 +23,7 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -65,6 +66,11 @@ int main(int argc, char** argv)
     }
 
     TerminationSignals termination;
+    // The icon goes to the tray first, and the tray host takes it while the rest is built behind it; the
+    // menu popup is built on the first click.
+    LumoTrayIcon tray;
+    QCoreApplication::processEvents();
+
     // Before the first read of the settings, so that what the former product stored is seen at once.
     LumoMigration::runIfNeeded();
     AppCore core(X11Desktop::make());
@@ -73,8 +79,13 @@ int main(int argc, char** argv)
     LumoUpdateModel updates;
     WindowRouter router(core, updates);
     UpdatePrompt updatePrompt(updates.updater());
-    MenuPopup menu(core, router, updates.updater(), core.activeWindows());
-    LumoTrayIcon tray(core, router, menu);
+    std::unique_ptr<MenuPopup> menu;
+    tray.attach(core, router, [&]() -> MenuPopup& {
+        if (!menu) {
+            menu = std::make_unique<MenuPopup>(core, router, updates.updater(), core.activeWindows());
+        }
+        return *menu;
+    });
     QObject::connect(&instance, &SingleInstance::activationRequested, &router, &WindowRouter::showMainWindow);
     QObject::connect(&core, &AppCore::settingsRequested, &router, &WindowRouter::showSettingsSection);
     core.start();

@@ -1,10 +1,14 @@
 // Lumo's start-up and idle cost on the X display, beside a bare Qt program that shows only a tray icon,
-// started and measured the same way in the same run: time from the start of the process until its icon sits
-// in the tray, resident memory once start-up is over, and processor time over a minute of idling.
-// Needs the services of scripts/test.sh (an X display, a session bus) and the trayer tray host.
+// started and measured the same way: time from the start of the process until its icon sits in the tray
+// (rounds of one Lumo start between two bare starts, in random order; the two bare starts give the noise
+// floor), resident memory once start-up is over and again after every window was opened and closed, and
+// processor time over a minute of idling. Needs the services of scripts/test.sh (an X display, a session
+// bus) and the trayer tray host. Arguments: --rounds=N (default 12).
+#include "GoalReport.h"
 #include "LumoProcess.h"
 #include "TemporaryHome.h"
 #include "X11Windows.h"
+#include "Xdotool.h"
 
 #include "Settings/LumoDefaultsKeys.h"
 
@@ -13,11 +17,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -36,17 +42,17 @@ int runBareTrayIcon(int argc, char** argv)
     return QApplication::exec();
 }
 
-bool inTray(X11Windows& windows, const QString& windowClass)
+std::optional<quint32> trayedIcon(X11Windows& windows, const QString& windowClass)
 {
     const QList<quint32> hosts = windows.windowsOfClass(QStringLiteral("trayer"));
     for (const quint32 icon : windows.windowsOfClass(windowClass)) {
         for (const quint32 host : hosts) {
             if (windows.isDescendant(icon, host)) {
-                return true;
+                return icon;
             }
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 double residentMegabytes(qint64 pid)
@@ -82,18 +88,65 @@ struct Started {
     double milliseconds = 0;
 };
 
+// Starts the program and looks for its icon in the tray every millisecond (both programs alike).
 Started startUntilInTray(X11Windows& windows, const QString& executable, const QStringList& arguments,
                          const QString& windowClass)
 {
     Started started{std::make_unique<LumoProcess>(executable)};
     QElapsedTimer timer;
     timer.start();
-    if (!started.process->start(arguments) ||
-        !QTest::qWaitFor([&] { return inTray(windows, windowClass); }, limitMs)) {
-        qFatal("%s did not show its tray icon", qPrintable(windowClass));
+    if (!started.process->start(arguments)) {
+        qFatal("%s did not start", qPrintable(windowClass));
+    }
+    while (!trayedIcon(windows, windowClass)) {
+        if (timer.hasExpired(limitMs)) {
+            qFatal("%s did not show its tray icon", qPrintable(windowClass));
+        }
+        QThread::usleep(1000);
     }
     started.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     return started;
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, limitMs);
+}
+
+// Opens one of Lumo's windows from the tray icon's context menu (`downs` items down) and closes it again.
+bool openAndClose(X11Windows& windows, quint32 icon, int downs, const QString& title)
+{
+    const std::optional<QRect> where = windows.geometryOnScreen(icon);
+    if (!where) {
+        return false;
+    }
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")};
+    for (int down = 0; down < downs; ++down) {
+        keys << QStringLiteral("Down");
+    }
+    keys << QStringLiteral("Return");
+    if (!xdotool({QStringLiteral("mousemove"), QString::number(where->center().x()),
+                  QString::number(where->center().y()), QStringLiteral("click"), QStringLiteral("3")}) ||
+        !xdotool({QStringLiteral("sleep"), QStringLiteral("0.5")}) || !xdotool(keys)) {
+        return false;
+    }
+    QList<quint32> shown;
+    if (!waitFor(
+            [&] { return !(shown = windows.viewableWindows(QStringLiteral("lumo"), title)).isEmpty(); })) {
+        return false;
+    }
+    windows.requestClose(shown.constFirst());
+    return waitFor([&] { return windows.viewableWindows(QStringLiteral("lumo"), title).isEmpty(); });
+}
+
+int roundsFrom(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("--rounds="))) {
+            return std::max(1, argument.mid(9).toInt());
+        }
+    }
+    return 12;
 }
 } // namespace
 
@@ -108,23 +161,51 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_AppStartup needs an X display and a session bus (scripts/test.sh's)\n");
         return 1;
     }
+    const int rounds = roundsFrom(QCoreApplication::arguments());
     TemporaryHome home;
     // The guide done and a tray present: Lumo starts in the tray only, like the bare program.
     UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
     QProcess tray;
     tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
-    if (!tray.waitForStarted(limitMs) ||
-        !QTest::qWaitFor([&] { return windows.trayOwner().has_value(); }, limitMs)) {
+    if (!tray.waitForStarted(limitMs) || !waitFor([&] { return windows.trayOwner().has_value(); })) {
         std::fprintf(stderr, "bench_AppStartup could not start the trayer tray host\n");
         return 1;
     }
 
-    Started bare = startUntilInTray(windows, QCoreApplication::applicationFilePath(),
-                                    {QStringLiteral("--bare-tray-icon")}, bareClass);
-    Started lumo = startUntilInTray(windows, QStringLiteral(LUMO_EXECUTABLE), {}, QStringLiteral("lumo"));
-    std::printf("start to tray icon: %.0f ms, %.2f x the bare tray icon's %.0f ms\n", lumo.milliseconds,
-                lumo.milliseconds / bare.milliseconds, bare.milliseconds);
+    // A first start of each outside the rounds: the first run migrates, and both programs' libraries are
+    // read from disk once.
+    const auto startBare = [&] {
+        return startUntilInTray(windows, QCoreApplication::applicationFilePath(),
+                                {QStringLiteral("--bare-tray-icon")}, bareClass);
+    };
+    const auto startLumo = [&] {
+        return startUntilInTray(windows, QStringLiteral(LUMO_EXECUTABLE), {}, QStringLiteral("lumo"));
+    };
+    startBare().process->terminate();
+    startLumo().process->terminate();
 
+    QList<double> lumoTimes;
+    QList<double> bareTimes;
+    QList<double> bareAgainTimes;
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < rounds; ++round) {
+        QList<int> order{0, 1, 2};
+        std::shuffle(order.begin(), order.end(), random);
+        double times[3] = {};
+        for (const int contestant : order) {
+            Started started = contestant == 0 ? startLumo() : startBare();
+            times[contestant] = started.milliseconds;
+            started.process->terminate();
+        }
+        lumoTimes.append(times[0]);
+        bareTimes.append(times[1]);
+        bareAgainTimes.append(times[2]);
+    }
+    GoalReport::ratio(QStringLiteral("start to tray icon"), lumoTimes, bareTimes, bareAgainTimes, 1.2,
+                      QStringLiteral("ms"));
+
+    Started lumo = startLumo();
+    Started bare = startBare();
     // Start-up is over once the first Ollama probe has come back; then let the last timers settle.
     if (!LumoProcess::waitForLogMessage(QStringLiteral("Ollama reachability changed: "))) {
         qFatal("Lumo did not finish starting");
@@ -133,17 +214,36 @@ int main(int argc, char** argv)
     const double lumoRss = residentMegabytes(lumo.process->pid());
     const double bareRss = residentMegabytes(bare.process->pid());
     std::printf(
-        "idle resident memory: %.1f MB (%.2f of the 50 MB goal), %.2f x the bare tray icon's %.1f MB\n",
-        lumoRss, lumoRss / 50.0, lumoRss / bareRss, bareRss);
+        "idle resident memory after start-up: %.1f MB (goal at most 50 MB), the bare tray icon %.1f MB\n",
+        lumoRss, bareRss);
 
     const double lumoBefore = processorSeconds(lumo.process->pid());
     const double bareBefore = processorSeconds(bare.process->pid());
     QTest::qWait(idleSeconds * 1000);
     const double lumoShare = (processorSeconds(lumo.process->pid()) - lumoBefore) / idleSeconds * 100.0;
     const double bareShare = (processorSeconds(bare.process->pid()) - bareBefore) / idleSeconds * 100.0;
-    std::printf("idle processor over %d s: %.3f %% of a core (%.2f of the 0.1 %% goal), the bare tray icon "
-                "%.3f %%\n",
-                idleSeconds, lumoShare, lumoShare / 0.1, bareShare);
+    std::printf(
+        "GOAL idle processor over %d s: %.3f %% of a core beside the bare tray icon's %.3f %% (goal at most "
+        "0.1 %%) -> %s\n",
+        idleSeconds, lumoShare, bareShare, lumoShare <= 0.1 ? "met" : "missed");
+
+    // Every window once: the main window, the settings and the diagnostics, each opened from the tray's menu
+    // and closed again.
+    const std::optional<quint32> icon = trayedIcon(windows, QStringLiteral("lumo"));
+    const bool opened = icon && openAndClose(windows, *icon, 2, QStringLiteral("Lumo")) &&
+                        openAndClose(windows, *icon, 3, QStringLiteral("Dictation")) &&
+                        openAndClose(windows, *icon, 4, QStringLiteral("Diagnostics"));
+    if (!opened) {
+        std::fprintf(stderr, "bench_AppStartup could not open and close Lumo's windows from the tray\n");
+    }
+    QTest::qWait(5000);
+    const double afterWindows = residentMegabytes(lumo.process->pid());
+    std::printf("GOAL idle resident memory after opening and closing every window: %.1f MB beside %.1f MB "
+                "after start-up and the bare tray icon's %.1f MB (goal at most 50 MB) -> %s\n",
+                afterWindows, lumoRss, bareRss,
+                !opened              ? "no verdict: the windows did not open"
+                : afterWindows <= 50 ? "met"
+                                     : "missed");
 
     lumo.process->terminate();
     bare.process->terminate();

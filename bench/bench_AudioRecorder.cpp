@@ -1,25 +1,24 @@
 // CPU time the capture thread spends per second of audio: the recorder (level, copy into the channel) against
-// the sound server client alone (the baseline: a handler that does nothing with the buffers).
-// Needs the sound server that scripts/test.sh starts (PULSE_SERVER, LUMO_TEST_MIC_FIFO).
+// a bare libpulse client that does nothing with its buffers, in rounds of the recorder between two bare
+// captures (the second one is the noise floor). Needs the sound server that scripts/test.sh starts
+// (PULSE_SERVER, LUMO_TEST_MIC_FIFO).
 #include "AsyncTest.h"
 #include "AudioRecorder.h"
-#include "Platform/MicrophoneCapture.h"
+#include "BarePulseCapture.h"
+#include "GoalReport.h"
 #include "TestMicrophone.h"
 
 #include <QCoreApplication>
-#include <QThread>
-
-#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace {
-constexpr int audioSeconds = 10;
+constexpr int audioSeconds = 4;
+constexpr int rounds = 5;
 constexpr qint64 bytesPerSecond = 32000;
-double baselineCpu = 0;
-double recorderCpu = 0;
 
 qint64 threadCpuNanoseconds()
 {
@@ -54,58 +53,43 @@ struct CpuMeter {
     }
 };
 
-void BM_CaptureThreadBaseline(benchmark::State& state)
+double bareCapture(const QByteArray& audio)
 {
-    const QByteArray audio = TestMicrophone::sine(audioSeconds * 16000);
-    double total = 0;
-    for (auto _ : state) {
-        CpuMeter meter;
-        MicrophoneCapture::Handlers handlers;
-        handlers.onBuffer = [&meter](const char*, std::size_t bytes) { meter.buffer(qint64(bytes)); };
-        MicrophoneCapture capture(std::move(handlers));
-        TestMicrophone::feed(audio);
-        while (meter.bytes < audio.size()) {
-            QThread::msleep(20);
-        }
-        capture.stop();
-        total += meter.perAudioSecond();
-    }
-    baselineCpu = total / double(state.iterations());
-    state.counters["cpu_us_per_audio_s"] = baselineCpu / 1e3;
+    CpuMeter meter;
+    std::thread feeder([&audio] { TestMicrophone::feed(audio); });
+    const bool recorded = BarePulseCapture::record(
+        [&](std::size_t bytes) {
+            meter.buffer(qint64(bytes));
+            return meter.bytes >= audio.size();
+        },
+        60000);
+    feeder.join();
+    return recorded ? meter.perAudioSecond() : -1;
 }
 
-void BM_AudioRecorderCaptureThread(benchmark::State& state)
+double recorderCapture(const QByteArray& audio)
 {
-    const QByteArray audio = TestMicrophone::sine(audioSeconds * 16000);
-    double total = 0;
-    for (auto _ : state) {
-        CpuMeter meter;
-        AudioRecorder recorder;
-        // The level callback is the last thing the audio thread does before it pushes the chunk.
-        auto channel = recorder.start([&meter](double) { meter.buffer(0); });
-        TestMicrophone::feed(audio);
-        qint64 received = 0;
-        qint64 first = -1;
-        while (received < audio.size()) {
-            auto chunk = awaitOutcome(channel->next());
-            if (!chunk.succeeded() || !*chunk.value) {
-                break;
-            }
-            received += (*chunk.value)->size();
-            if (first < 0) {
-                first = (*chunk.value)->size();
-            }
+    CpuMeter meter;
+    AudioRecorder recorder;
+    // The level callback is the last thing the audio thread does before it pushes a buffer.
+    auto channel = recorder.start([&meter](double) { meter.buffer(0); });
+    TestMicrophone::feed(audio);
+    qint64 received = 0;
+    qint64 first = -1;
+    while (received < audio.size()) {
+        auto chunk = awaitOutcome(channel->next());
+        if (!chunk.succeeded() || !*chunk.value) {
+            break;
         }
-        recorder.stop();
-        meter.bytesAfterFirst = received - first;
-        total += meter.perAudioSecond();
+        received += (*chunk.value)->size();
+        if (first < 0) {
+            first = (*chunk.value)->size();
+        }
     }
-    recorderCpu = total / double(state.iterations());
-    state.counters["cpu_us_per_audio_s"] = recorderCpu / 1e3;
+    recorder.stop();
+    meter.bytesAfterFirst = received - first;
+    return meter.perAudioSecond();
 }
-
-BENCHMARK(BM_CaptureThreadBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AudioRecorderCaptureThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,12 +100,20 @@ int main(int argc, char** argv)
                              "LUMO_TEST_MIC_FIFO)\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (baselineCpu > 0 && recorderCpu > 0) {
-        std::printf("capture thread CPU per second of audio: %.1f us, %.2f x the bare client's %.1f us\n",
-                    recorderCpu / 1e3, recorderCpu / baselineCpu, baselineCpu / 1e3);
+    const QByteArray audio = TestMicrophone::sine(audioSeconds * 16000);
+    QList<double> recorderCpu;
+    QList<double> bareCpu;
+    QList<double> bareAgainCpu;
+    for (int round = 0; round < rounds; ++round) {
+        bareCpu.append(bareCapture(audio) / 1e3);
+        recorderCpu.append(recorderCapture(audio) / 1e3);
+        bareAgainCpu.append(bareCapture(audio) / 1e3);
     }
+    std::printf("capture thread CPU per second of audio: %.1f us, %.2f x the bare libpulse client's %.1f us "
+                "(medians of %d rounds; the bare client against itself %.2f x)\n",
+                GoalReport::quantile(recorderCpu, 0.5),
+                GoalReport::quantile(recorderCpu, 0.5) / GoalReport::quantile(bareCpu, 0.5),
+                GoalReport::quantile(bareCpu, 0.5), rounds,
+                GoalReport::quantile(bareAgainCpu, 0.5) / GoalReport::quantile(bareCpu, 0.5));
     return 0;
 }

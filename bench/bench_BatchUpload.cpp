@@ -1,5 +1,6 @@
 // Uploads a 30-second recording through each batch engine to a lean loopback server and compares each engine
-// call with a bare QNetworkAccessManager POST of the same multipart bytes (goal: at most 1.2x). Every round
+// call with a bare POST of the same multipart bytes from a blocking socket (goal for the engines fed by a
+// microphone stream: at most 1.2x). Every round
 // runs each contestant once, in a random order, so a machine that slows down or speeds up meanwhile weighs on
 // all of them alike; the bare POST runs twice per round, and the ratio of those two is the noise floor that
 // any other ratio must be read against. It also reports the peak extra heap memory of one engine call against
@@ -12,16 +13,16 @@
 #include "Backends/ScribeV2Backend.h"
 #include "Backends/Upload/MultipartFormBody.h"
 #include "Backends/Upload/PCM16WAV.h"
+#include "BareHttpExchange.h"
+#include "GoalReport.h"
 #include "HeapCounter.h"
 #include "LeanHttpServer.h"
 #include "Network/HttpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -190,20 +191,35 @@ public:
                     "%.2fx);\npeak heap: the most extra heap one call held, against the audio's size (goal "
                     "under 3x)\n",
                     noise);
+        for (const Contestant& contestant : m_contestants) {
+            if (!contestant.name.endsWith(QLatin1String("(stream)"))) {
+                continue;
+            }
+            QList<double> engine;
+            QList<double> bareTimes;
+            QList<double> bareAgain;
+            for (qsizetype round = 0; round < contestant.samples.size(); ++round) {
+                engine.append(contestant.samples[round].milliseconds);
+                bareTimes.append(bare.samples[round].milliseconds);
+                bareAgain.append(m_contestants.at(1).samples[round].milliseconds);
+            }
+            GoalReport::ratio(contestant.name + QStringLiteral(" against a bare POST"), engine, bareTimes,
+                              bareAgain, 1.2, QStringLiteral("ms"));
+            if (HeapCounter::isCounting()) {
+                const double heap = double(contestant.worstExtraHeap) / double(kAudioBytes);
+                std::printf("GOAL %s peak extra heap: %.2fx the audio (goal under 3x) -> %s\n",
+                            qPrintable(contestant.name), heap, heap < 3 ? "met" : "missed");
+            }
+        }
     }
 
 private:
     void barePost()
     {
-        QNetworkReply* reply = m_manager.post(m_bareRequest, m_multipart);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (reply->error() != QNetworkReply::NoError) {
-            qFatal("the bare POST failed: %s", qPrintable(reply->errorString()));
+        const QByteArray path = m_server.path().isEmpty() ? QByteArray("/") : m_server.path().toUtf8();
+        if (!m_bare.post(path, m_bareRequest.rawHeader("Content-Type"), m_multipart)) {
+            qFatal("the bare POST failed");
         }
-        reply->readAll();
-        reply->deleteLater();
     }
 
     void clientPost()
@@ -238,7 +254,7 @@ private:
     QUrl m_server;
     QByteArray m_pcm;
     QString m_wavPath;
-    QNetworkAccessManager m_manager;
+    BareHttpExchange m_bare{m_server};
     QNetworkRequest m_bareRequest;
     QByteArray m_multipart;
     QList<Contestant> m_contestants;

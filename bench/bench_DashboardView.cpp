@@ -1,30 +1,27 @@
 // The dashboard's first showing (built, laid out and painted once) with the largest history the settings
-// allow, beside a bare window of a scroll area, a few labels and a text editor built and shown the same way
-// in the same run, and beside the dashboard over an empty history. The ratios say what the dashboard costs
-// over what any Qt window of its kind costs on this machine, and what a full history adds to it.
+// allow, beside the dashboard over an empty history: rounds of one full between two empty ones in random
+// order (the second empty one is the noise floor). The ratio is what a full history adds to opening the
+// dashboard (goal: at most 1.2x).
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
 #include "Desktop/X11Desktop.h"
 #include "Updates/LumoUpdateModel.h"
 
+#include "GoalReport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 constexpr int fullHistory = 200;
-
-QMap<QString, double> meanMilliseconds;
+constexpr int rounds = 20;
 
 const QString transcript = QStringLiteral(
     "Could you send me the revised figures for the third quarter before Friday, and include the notes from "
@@ -32,6 +29,7 @@ const QString transcript = QStringLiteral(
 
 struct Fixture {
     AppCore core{X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")}};
+    ReinsertOnReturn reinsert{core};
     LumoUpdateModel updates{QUrl(), QVersionNumber(1, 0)};
 
     void setHistory(int count)
@@ -55,9 +53,6 @@ struct Fixture {
     }
 };
 
-// Made by main(), inside the application's lifetime.
-Fixture* theFixture = nullptr;
-
 // Builds the window, shows it off screen and paints it once; returns the time that took.
 double firstShow(const std::function<QWidget*()>& build)
 {
@@ -69,90 +64,47 @@ double firstShow(const std::function<QWidget*()>& build)
     window->show();
     QApplication::processEvents();
     const QPixmap painted = window->grab();
-    benchmark::DoNotOptimize(painted.cacheKey());
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     window.reset();
     QApplication::processEvents();
-    return elapsed;
+    return painted.isNull() ? -1 : elapsed;
 }
-
-void measure(benchmark::State& state, const QString& name, const std::function<QWidget*()>& build)
-{
-    double total = 0;
-    for (auto _ : state) {
-        const double elapsed = firstShow(build);
-        total += elapsed;
-        state.SetIterationTime(elapsed / 1e3);
-    }
-    meanMilliseconds.insert(name, total / double(state.iterations()));
-}
-
-QWidget* bareWindow()
-{
-    auto* window = new QWidget;
-    auto* scroll = new QScrollArea(window);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    for (int index = 0; index < 8; ++index) {
-        column->addWidget(new QLabel(QStringLiteral("Section %1").arg(index)));
-    }
-    column->addWidget(new QPlainTextEdit);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    (new QVBoxLayout(window))->addWidget(scroll);
-    return window;
-}
-
-void BM_BareWindowFirstShow(benchmark::State& state)
-{
-    measure(state, QStringLiteral("bare"), &bareWindow);
-}
-
-void dashboardFirstShow(benchmark::State& state, const QString& name, int historyItems)
-{
-    Fixture& f = *theFixture;
-    f.setHistory(historyItems);
-    measure(state, name, [&f] {
-        auto* view = new DashboardView(f.core, f.updates, [] {});
-        view->addHistorySection(new HistorySection(f.core));
-        return view;
-    });
-}
-
-void BM_DashboardFirstShowEmptyHistory(benchmark::State& state)
-{
-    dashboardFirstShow(state, QStringLiteral("empty"), 0);
-}
-
-void BM_DashboardFirstShowFullHistory(benchmark::State& state)
-{
-    dashboardFirstShow(state, QStringLiteral("full"), fullHistory);
-}
-
-BENCHMARK(BM_BareWindowFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_DashboardFirstShowEmptyHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_DashboardFirstShowFullHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     Fixture fixture;
-    theFixture = &fixture;
+    const auto dashboard = [&fixture](int historyItems) {
+        fixture.setHistory(historyItems);
+        return firstShow([&fixture] {
+            auto* view = new DashboardView(fixture.core, fixture.updates, [] {});
+            view->addHistorySection(new HistorySection(fixture.core, fixture.reinsert));
+            return view;
+        });
+    };
     // Fonts, symbols and styles are loaded once per process: not by whichever window happens to come first.
-    firstShow(&bareWindow);
-    firstShow([&fixture] { return new DashboardView(fixture.core, fixture.updates, [] {}); });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double bare = meanMilliseconds.value(QStringLiteral("bare"));
-    const double empty = meanMilliseconds.value(QStringLiteral("empty"));
-    const double full = meanMilliseconds.value(QStringLiteral("full"));
-    if (bare > 0 && empty > 0 && full > 0) {
-        std::printf("dashboard first show with %d history items: %.1f ms, %.2f x a bare window's %.1f ms, "
-                    "%.2f x the dashboard over an empty history (%.1f ms)\n",
-                    fullHistory, full, full / bare, bare, full / empty, empty);
+    dashboard(fullHistory);
+    dashboard(0);
+
+    QList<double> full;
+    QList<double> empty;
+    QList<double> emptyAgain;
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < rounds; ++round) {
+        QList<int> order{0, 1, 2};
+        std::shuffle(order.begin(), order.end(), random);
+        double times[3] = {};
+        for (const int contestant : order) {
+            times[contestant] = dashboard(contestant == 0 ? fullHistory : 0);
+        }
+        full.append(times[0]);
+        empty.append(times[1]);
+        emptyAgain.append(times[2]);
     }
+    GoalReport::ratio(QStringLiteral("dashboard first show with %1 history items against an empty history")
+                          .arg(fullHistory),
+                      full, empty, emptyAgain, 1.2, QStringLiteral("ms"));
     fixture.core.shutdown();
     return 0;
 }

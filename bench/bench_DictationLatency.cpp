@@ -1,14 +1,16 @@
 // The two waits a user feels in a dictation, measured in the real application core (a temporary home, the
-// keyring of the test session, a lean loopback provider in a child process), each beside a baseline measured
-// in the same run, round by round:
-// - key release to paste of a 10-second dictation in raw mode, beside a bare POST of the same upload to the
-//   same provider (the provider's time); the difference is the application's own time (goal: at most 30 ms at
-//   the median);
-// - key down (the dictation key pressed through XTest) to the first chunk the microphone captured, beside the
-//   microphone alone (a capture started, to its first buffer) (goal: at most 20 ms at the 95th percentile on
-//   a quiet machine).
-// Needs the services of scripts/test.sh (X display, session bus with keyring, sound server with the pipe
-// microphone). Arguments: --rounds=N (default 30).
+// keyring of the test session, the X11 desktop: the real hotkey, the real paste into the test's target
+// application, which owns the clipboard before every dictation), each beside bare baselines measured in the
+// same rounds, in random order, twice (the second bare run is the noise floor):
+// - key down (the dictation key pressed through XTest) to the first chunk the microphone captured, on a
+//   microphone that delivers in real time, beside a bare libpulse client's first buffer (goal: at most
+//   20 ms at the 95th percentile);
+// - key release to the text in the target for a 10-second dictation in raw mode, with a lean loopback
+//   provider in a child process, beside the same upload from a bare socket and the same paste from a bare
+//   clipboard owner; the difference is the application's own time (goal: at most 30 ms at the median and
+//   45 ms at the 95th percentile).
+// Needs the services of scripts/test.sh and a build with the test hooks (scripts/bench.sh). Arguments:
+// --rounds=N (default 20).
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Desktop/X11Desktop.h"
@@ -17,24 +19,22 @@
 #include "Backends/Upload/MultipartFormBody.h"
 #include "Backends/Upload/PCM16WAV.h"
 #include "Dictation/DictationAudioRecorder.h"
-#include "Platform/MicrophoneCapture.h"
 
 #include "AppCoreInternals.h"
+#include "BareClipboard.h"
+#include "BareHttpExchange.h"
+#include "BarePulseCapture.h"
 #include "FinishedStream.h"
+#include "GoalReport.h"
 #include "LeanHttpServer.h"
-#include "PacedMicrophone.h"
+#include "PacedSoundSource.h"
+#include "TargetApplication.h"
 #include "TemporaryHome.h"
-#include "TestDesktop.h"
-#include "TestMicrophone.h"
 #include "XTestKeyboard.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,18 +43,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <random>
 
 namespace {
 constexpr int limitMs = 60000;
 constexpr int warmUpRounds = 3;
 constexpr qint64 dictationBytes = 10 * 32000;
-// The default dictation key, the right Super key, by its evdev code.
+// The default dictation key (right Super), Ctrl and V, by their evdev codes.
 constexpr quint16 rightSuper = 126;
+constexpr quint16 leftControl = 29;
+constexpr quint16 keyV = 47;
+const QByteArray transcript = "Hello from the benchmark.";
 
-double quantile(QList<double> values, double q)
+qint64 now()
 {
-    std::sort(values.begin(), values.end());
-    return values.at(qsizetype(q * double(values.size() - 1) + 0.5));
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
 // Waits in the event loop as the application does; QTest::qWaitFor would sleep 10 ms between its turns, and
@@ -62,7 +67,7 @@ double quantile(QList<double> values, double q)
 bool spinUntil(const std::function<bool()>& done)
 {
     QTimer wake;
-    wake.start(100);
+    wake.start(5);
     const QDeadlineTimer deadline(limitMs);
     while (!done()) {
         if (deadline.hasExpired()) {
@@ -73,24 +78,11 @@ bool spinUntil(const std::function<bool()>& done)
     return true;
 }
 
-// The paste chord as a target takes it at once, remembering when the chord went out.
-class TimedPasteKeys final : public SyntheticPaste {
-public:
-    QElapsedTimer* clock = nullptr;
-    QList<qint64> chordsAt;
-
-    bool postPasteChord() override
-    {
-        chordsAt.append(clock->nsecsElapsed());
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT targetTookClipboard(); }, Qt::QueuedConnection);
-        return true;
-    }
-};
-
 class Bench {
 public:
-    Bench(const QUrl& provider, const QString& folder)
+    Bench(const QUrl& provider, const QString& folder, TargetApplication& target)
+        : m_target(target)
+        , m_bare(provider)
     {
         QByteArray pcm(dictationBytes, Qt::Uninitialized);
         for (qint64 i = 0; i < dictationBytes; ++i) {
@@ -107,14 +99,9 @@ public:
         body.addField(QStringLiteral("model"), QStringLiteral("whisper-large-v3"));
         body.addField(QStringLiteral("temperature"), QStringLiteral("0"));
         body.addField(QStringLiteral("response_format"), QStringLiteral("verbose_json"));
-        QUrl upload = provider;
-        upload.setPath(QStringLiteral("/openai/v1/audio/transcriptions"));
-        m_bareRequest.setUrl(upload);
-        m_bareRequest.setRawHeader("Content-Type", body.contentType());
-        m_bareRequest.setRawHeader("Authorization", "Bearer k");
+        m_contentType = body.contentType();
         m_multipart = body.finish(QStringLiteral("recording.wav"), QStringLiteral("audio/wav"), wav.size(),
                                   [&wav](char* destination, qsizetype size) { wav.read(destination, size); });
-        m_clock.start();
     }
 
     ~Bench()
@@ -134,67 +121,54 @@ public:
         options.makeRecorder = [this](std::function<void(double)> onLevel, DiagnosticSink onDiagnostic) {
             return recorder(std::move(onLevel), std::move(onDiagnostic));
         };
-        // The real X11 desktop for the dictation key pressed through XTest; paste keys that note the time of
-        // each chord, an editor in front and no sounds.
-        DesktopServices desktop = X11Desktop::make();
-        auto keys = std::make_unique<TimedPasteKeys>();
-        keys->clock = &m_clock;
-        m_keys = keys.get();
-        desktop.pasteKeys = std::move(keys);
-        auto applications = std::make_shared<FixedDesktopApplications>();
-        applications->front =
-            DesktopApplication{QStringLiteral("bench-editor"), QStringLiteral("Editor"), false};
-        desktop.applications = std::move(applications);
-        desktop.sounds = std::make_unique<RecordingEventSounds>();
-        m_core = std::make_unique<AppCore>(std::move(desktop), std::move(options));
+        m_core = std::make_unique<AppCore>(X11Desktop::make(), std::move(options));
         m_flow = &AppCoreInternals::flow(*m_core);
         QSignalSpy finished(m_core.get(), &AppCore::bootstrapFinished);
         m_core->start();
-        return finished.wait(limitMs) && spinUntil([this] { return hotkeyInstalled(); });
+        return finished.wait(limitMs) &&
+               spinUntil([this] { return logged(QStringLiteral("Hotkey installed")); });
     }
 
-    // Key release to paste, beside the bare upload, one of each per round.
-    bool measureRelease(int rounds)
+    // Key down to the first chunk, beside a bare capture twice, in random order per round.
+    bool measureKeyDown(int rounds)
     {
-        m_realMicrophone = false;
+        m_realMicrophone = true;
         for (int round = 0; round < warmUpRounds + rounds; ++round) {
-            const double bare = barePost();
-            const qsizetype chords = m_keys->chordsAt.size();
-            m_flow->beginDictationInteraction();
-            if (bare < 0 || !spinUntil([this] { return m_core->state().isRecording(); })) {
-                return false;
-            }
-            const qint64 releasedAt = m_clock.nsecsElapsed();
-            m_flow->endDictationInteraction();
-            if (!spinUntil([&] { return m_keys->chordsAt.size() > chords; }) || !waitUntilReady()) {
-                return false;
+            double times[3] = {};
+            for (const int contestant : shuffled()) {
+                const double time =
+                    contestant == 0 ? keyDownToChunk() : BarePulseCapture::timeToFirstBuffer(limitMs);
+                if (time < 0) {
+                    return false;
+                }
+                times[contestant] = time;
             }
             if (round >= warmUpRounds) {
-                m_bareUpload.append(bare);
-                m_releaseToPaste.append(double(m_keys->chordsAt.constLast() - releasedAt) / 1e6);
+                m_keyDown.append(times[0]);
+                m_pulse.append(times[1]);
+                m_pulseAgain.append(times[2]);
             }
         }
         return true;
     }
 
-    // Key down to the first chunk, beside the microphone alone, one of each per round.
-    bool measureKeyDown(int rounds)
+    // Key release to the text in the target, beside the bare upload and paste twice, in random order.
+    bool measureRelease(int rounds)
     {
-        m_realMicrophone = true;
-        XTestKeyboard keyboard;
+        m_realMicrophone = false;
         for (int round = 0; round < warmUpRounds + rounds; ++round) {
-            const double bare = microphoneAlone();
-            m_firstChunkAt = -1;
-            const qint64 downAt = m_clock.nsecsElapsed();
-            keyboard.press(rightSuper);
-            const bool captured = spinUntil([this] { return m_firstChunkAt >= 0; });
-            keyboard.release(rightSuper);
-            if (bare < 0 || !captured || !waitUntilReady()) {
-                return false;
+            double times[3] = {};
+            for (const int contestant : shuffled()) {
+                const double time = contestant == 0 ? releaseToText() : bareUploadAndPaste();
+                if (time < 0) {
+                    return false;
+                }
+                times[contestant] = time;
             }
             if (round >= warmUpRounds) {
-                m_microphoneStart.append(bare);
-                m_keyDownToChunk.append(double(m_firstChunkAt - downAt) / 1e6);
+                m_release.append(times[0]);
+                m_bareRelease.append(times[1]);
+                m_bareReleaseAgain.append(times[2]);
             }
         }
         return true;
@@ -202,30 +176,12 @@ public:
 
     void report() const
     {
-        QList<double> own;
-        QList<double> startOwn;
-        for (qsizetype round = 0; round < m_releaseToPaste.size(); ++round) {
-            own.append(m_releaseToPaste[round] - m_bareUpload[round]);
+        GoalReport::absolute(QStringLiteral("key down to the first captured chunk"), m_keyDown, m_pulse,
+                             m_pulseAgain, 0.95, 20, QStringLiteral("ms"));
+        for (const auto& [q, goal] : {std::pair{0.5, 30.0}, std::pair{0.95, 45.0}}) {
+            GoalReport::excess(QStringLiteral("release to paste in the core, own time"), m_release,
+                               m_bareRelease, m_bareReleaseAgain, q, goal, QStringLiteral("ms"));
         }
-        for (qsizetype round = 0; round < m_keyDownToChunk.size(); ++round) {
-            startOwn.append(m_keyDownToChunk[round] - m_microphoneStart[round]);
-        }
-        std::printf("key release to paste, 10 s raw dictation, %lld rounds (median, 95th percentile):\n",
-                    static_cast<long long>(own.size()));
-        std::printf("  release to paste   %7.2f ms %7.2f ms\n", quantile(m_releaseToPaste, 0.5),
-                    quantile(m_releaseToPaste, 0.95));
-        std::printf("  provider (bare)    %7.2f ms %7.2f ms\n", quantile(m_bareUpload, 0.5),
-                    quantile(m_bareUpload, 0.95));
-        std::printf("  own time           %7.2f ms %7.2f ms   (goal: median at most 30 ms)\n",
-                    quantile(own, 0.5), quantile(own, 0.95));
-        std::printf("key down to the first captured chunk, %lld rounds (median, 95th percentile):\n",
-                    static_cast<long long>(startOwn.size()));
-        std::printf("  key down to chunk  %7.2f ms %7.2f ms   (goal: 95th percentile at most 20 ms)\n",
-                    quantile(m_keyDownToChunk, 0.5), quantile(m_keyDownToChunk, 0.95));
-        std::printf("  microphone alone   %7.2f ms %7.2f ms\n", quantile(m_microphoneStart, 0.5),
-                    quantile(m_microphoneStart, 0.95));
-        std::printf("  difference         %7.2f ms %7.2f ms\n", quantile(startOwn, 0.5),
-                    quantile(startOwn, 0.95));
     }
 
     // The core's log, oldest first.
@@ -242,28 +198,99 @@ public:
     }
 
 private:
-    bool hotkeyInstalled() const
+    QList<int> shuffled()
     {
-        const QList<AppDebugLogEntry>& entries = m_core->state().debugLogEntries();
-        return std::any_of(entries.cbegin(), entries.cend(), [](const AppDebugLogEntry& entry) {
-            return entry.message == QLatin1String("Hotkey installed");
-        });
+        QList<int> order{0, 1, 2};
+        std::shuffle(order.begin(), order.end(), m_random);
+        return order;
     }
 
-    bool waitUntilReady()
+    bool logged(const QString& message) const
+    {
+        const QList<AppDebugLogEntry>& entries = m_core->state().debugLogEntries();
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [&](const AppDebugLogEntry& entry) { return entry.message == message; });
+    }
+
+    bool waitUntilIdle()
     {
         return spinUntil([this] { return !m_core->state().isDictationActive(); });
     }
 
-    // The session makes its recorder once; each recording then takes the real microphone or, for the paste
+    // The target has the keyboard and owns the clipboard, as an application the user copied from.
+    bool prepareTarget()
+    {
+        return m_target.copy({{QStringLiteral("text/plain"), QByteArray("what the user copied")}}) &&
+               m_target.activate();
+    }
+
+    bool waitForText(const QString& text, qint64 after)
+    {
+        return spinUntil([&] { return m_target.text() == text && m_target.textChangedAt() > after; });
+    }
+
+    double keyDownToChunk()
+    {
+        m_firstChunkAt = -1;
+        const qint64 downAt = now();
+        m_keyboard.press(rightSuper);
+        const bool captured = spinUntil([this] { return m_firstChunkAt >= 0; });
+        m_keyboard.release(rightSuper);
+        if (!captured || !waitUntilIdle()) {
+            return -1;
+        }
+        return double(m_firstChunkAt - downAt) / 1e6;
+    }
+
+    double releaseToText()
+    {
+        if (!prepareTarget()) {
+            return -1;
+        }
+        const QString before = m_target.text();
+        m_flow->beginDictationInteraction();
+        if (!spinUntil([this] { return m_core->state().isRecording(); })) {
+            return -1;
+        }
+        const qint64 releasedAt = now();
+        m_flow->endDictationInteraction();
+        if (!waitForText(before + QString::fromUtf8(transcript), releasedAt) || !waitUntilIdle()) {
+            return -1;
+        }
+        return double(m_target.textChangedAt() - releasedAt) / 1e6;
+    }
+
+    double bareUploadAndPaste()
+    {
+        if (!prepareTarget()) {
+            return -1;
+        }
+        const QString before = m_target.text();
+        const qint64 startedAt = now();
+        if (!m_bare.post("/openai/v1/audio/transcriptions", m_contentType, m_multipart)) {
+            return -1;
+        }
+        if (!BareClipboard::setText(QString::fromUtf8(transcript))) {
+            return -1;
+        }
+        m_keyboard.press(leftControl);
+        m_keyboard.tap(keyV);
+        m_keyboard.release(leftControl);
+        if (!waitForText(before + QString::fromUtf8(transcript), startedAt)) {
+            return -1;
+        }
+        return double(m_target.textChangedAt() - startedAt) / 1e6;
+    }
+
+    // The session makes its recorder once; each recording then takes the real microphone or, for the release
     // rounds, hands over the ten seconds at once.
     std::unique_ptr<DictationAudioRecorder> recorder(std::function<void(double)> onLevel,
                                                      DiagnosticSink onDiagnostic)
     {
-        // The level is the last thing the audio thread works out before it hands the chunk over.
+        // The first level comes with the first buffer the microphone delivered.
         auto timedLevel = [this, onLevel](double level) {
             qint64 unset = -1;
-            m_firstChunkAt.compare_exchange_strong(unset, m_clock.nsecsElapsed());
+            m_firstChunkAt.compare_exchange_strong(unset, now());
             onLevel(level);
         };
         std::shared_ptr<DictationAudioRecorder> microphone =
@@ -282,55 +309,23 @@ private:
         co_return SpeechToTextAudio::pcm16Stream(finishedStream(chunks), 16000);
     }
 
-    // Milliseconds of the same upload without the application; negative when it failed.
-    double barePost()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        QNetworkReply* reply = m_manager.post(m_bareRequest, m_multipart);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->readAll();
-        reply->deleteLater();
-        return reply->error() == QNetworkReply::NoError ? double(clock.nsecsElapsed()) / 1e6 : -1;
-    }
-
-    // Milliseconds from starting a capture to its first buffer; negative when it failed.
-    static double microphoneAlone()
-    {
-        std::atomic<qint64> firstAt{-1};
-        QElapsedTimer clock;
-        MicrophoneCapture::Handlers handlers;
-        handlers.onBuffer = [&](const char*, std::size_t) {
-            qint64 unset = -1;
-            firstAt.compare_exchange_strong(unset, clock.nsecsElapsed());
-        };
-        clock.start();
-        try {
-            MicrophoneCapture capture(std::move(handlers));
-            const bool captured = spinUntil([&] { return firstAt >= 0; });
-            capture.stop();
-            return captured ? double(firstAt) / 1e6 : -1;
-        } catch (const MicrophoneCaptureError&) {
-            return -1;
-        }
-    }
-
-    QElapsedTimer m_clock;
+    TargetApplication& m_target;
+    BareHttpExchange m_bare;
+    XTestKeyboard m_keyboard;
+    std::mt19937 m_random{std::random_device{}()};
     QList<QByteArray> m_chunks;
-    QNetworkAccessManager m_manager;
-    QNetworkRequest m_bareRequest;
+    QByteArray m_contentType;
     QByteArray m_multipart;
     std::unique_ptr<AppCore> m_core;
     DictationFlow* m_flow = nullptr;
-    TimedPasteKeys* m_keys = nullptr;
     bool m_realMicrophone = false;
     std::atomic<qint64> m_firstChunkAt{-1};
-    QList<double> m_releaseToPaste;
-    QList<double> m_bareUpload;
-    QList<double> m_keyDownToChunk;
-    QList<double> m_microphoneStart;
+    QList<double> m_keyDown;
+    QList<double> m_pulse;
+    QList<double> m_pulseAgain;
+    QList<double> m_release;
+    QList<double> m_bareRelease;
+    QList<double> m_bareReleaseAgain;
 };
 
 int roundsFrom(const QStringList& arguments)
@@ -340,7 +335,7 @@ int roundsFrom(const QStringList& arguments)
             return std::max(1, argument.mid(9).toInt());
         }
     }
-    return 30;
+    return 20;
 }
 } // namespace
 
@@ -348,9 +343,10 @@ int main(int argc, char** argv)
 {
     const LeanHttpServer provider(R"({"text":"Hello from the benchmark."})");
     QApplication app(argc, argv);
-    if (!provider.isRunning() || qEnvironmentVariableIsEmpty("DISPLAY") || TestMicrophone::fifo().isEmpty()) {
-        std::fprintf(stderr, "bench_DictationLatency needs the services of scripts/test.sh (DISPLAY, "
-                             "PULSE_SERVER, LUMO_TEST_MIC_FIFO)\n");
+    if (!provider.isRunning() || qEnvironmentVariableIsEmpty("DISPLAY") ||
+        qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        std::fprintf(
+            stderr, "bench_DictationLatency needs the services of scripts/test.sh (DISPLAY, PULSE_SERVER)\n");
         return 1;
     }
     const int rounds = roundsFrom(QCoreApplication::arguments());
@@ -358,9 +354,14 @@ int main(int argc, char** argv)
     qputenv("LUMO_GROQ_API_ROOT", provider.baseUrl().toString().toUtf8());
     qputenv("GROQ_API_KEY", "gsk_bench-key-0123456789abcdef");
     QTemporaryDir folder;
-    const PacedMicrophone microphone;
-    Bench bench(provider.baseUrl(), folder.path());
-    if (!bench.start() || !bench.measureRelease(rounds) || !bench.measureKeyDown(rounds)) {
+    const PacedSoundSource microphone;
+    TargetApplication target;
+    if (!microphone.isReady() || !target.start()) {
+        std::fprintf(stderr, "bench_DictationLatency could not set up the microphone or the target\n");
+        return 1;
+    }
+    Bench bench(provider.baseUrl(), folder.path(), target);
+    if (!bench.start() || !bench.measureKeyDown(rounds) || !bench.measureRelease(rounds)) {
         std::fprintf(stderr, "bench_DictationLatency: a dictation did not complete. Log:\n%s\n",
                      qPrintable(bench.log()));
         return 1;

@@ -1,14 +1,18 @@
 // A keystroke in the dashboard history's search field with the largest history the settings allow (200
-// items in three applications): the section filters, regroups, lays out and paints again. Beside it, in the
-// same run, the same keystrokes into a bare window of a line edit over 200 plain labels that it shows or
-// hides by the same test, laid out and painted the same way. The ratio says what the section costs over the
-// simplest filtered list Qt can make on this machine.
+// items in three applications): the section filters, regroups, lays out and paints again (goal: at most
+// 16 ms, one frame, at the median). Beside it, in the same rounds and in random order, twice (the second is
+// the noise floor), the same keystrokes into a bare window of a line edit over 200 plain labels that it
+// shows or hides by the same test, laid out and painted the same way: the simplest filtered list Qt can make
+// on this machine.
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/History/HistoryGroups.h"
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
 #include "Desktop/X11Desktop.h"
+
+#include "GoalReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,13 +21,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 constexpr int fullHistory = 200;
+constexpr int rounds = 10;
 
 // What a user types, a letter at a time, and then deletes again.
 const QStringList keystrokes{QStringLiteral("f"),       QStringLiteral("fi"),
@@ -33,8 +37,6 @@ const QStringList keystrokes{QStringLiteral("f"),       QStringLiteral("fi"),
                              QStringLiteral("figur"),   QStringLiteral("figu"),
                              QStringLiteral("fig"),     QStringLiteral("fi"),
                              QStringLiteral("f"),       QString()};
-
-QMap<QString, double> meanMilliseconds;
 
 QList<DictationHistoryItem> fullHistoryItems()
 {
@@ -78,78 +80,84 @@ std::unique_ptr<QWidget> scrollingWindow(QWidget* content)
     return window;
 }
 
-// Types every keystroke into `field`, each one laid out and painted; the mean time of one.
-void measure(benchmark::State& state, const QString& name, QWidget& window, QLineEdit& field)
+// Types every keystroke into `field`, each one laid out and painted; the time of each, in milliseconds.
+QList<double> typeAll(QWidget& window, QLineEdit& field)
 {
-    double total = 0;
-    qint64 count = 0;
-    for (auto _ : state) {
-        double elapsed = 0;
-        for (const QString& text : keystrokes) {
-            QElapsedTimer timer;
-            timer.start();
-            field.setText(text);
-            QApplication::processEvents();
-            const QPixmap painted = window.grab();
-            benchmark::DoNotOptimize(painted.cacheKey());
-            elapsed += double(timer.nsecsElapsed()) / 1e6;
-        }
-        total += elapsed;
-        count += keystrokes.size();
-        state.SetIterationTime(elapsed / 1e3);
+    QList<double> times;
+    for (const QString& text : keystrokes) {
+        QElapsedTimer timer;
+        timer.start();
+        field.setText(text);
+        QApplication::processEvents();
+        const QPixmap painted = window.grab();
+        times.append(painted.isNull() ? -1 : double(timer.nsecsElapsed()) / 1e6);
     }
-    meanMilliseconds.insert(name, total / double(count));
+    return times;
 }
 
-void BM_BareFilteredListKeystroke(benchmark::State& state)
-{
-    const QList<DictationHistoryItem> items = fullHistoryItems();
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    auto* field = new QLineEdit;
-    column->addWidget(field);
-    QList<QLabel*> labels;
-    for (const DictationHistoryItem& item : items) {
-        auto* label = new QLabel(HistoryGroups::shownText(item));
-        label->setWordWrap(true);
-        labels.append(label);
-        column->addWidget(label);
-    }
-    QObject::connect(field, &QLineEdit::textChanged, [&items, labels](const QString& text) {
-        for (qsizetype index = 0; index < items.size(); ++index) {
-            labels.at(index)->setVisible(items.at(index).rawTranscript.contains(text, Qt::CaseInsensitive));
+// The bare list: a line edit over one word-wrapped label per item, shown or hidden by the same test.
+struct BareList {
+    QList<DictationHistoryItem> items = fullHistoryItems();
+    QLineEdit* field = new QLineEdit;
+    std::unique_ptr<QWidget> window;
+
+    BareList()
+    {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addWidget(field);
+        QList<QLabel*> labels;
+        for (const DictationHistoryItem& item : items) {
+            auto* label = new QLabel(HistoryGroups::shownText(item));
+            label->setWordWrap(true);
+            labels.append(label);
+            column->addWidget(label);
         }
-    });
-    const std::unique_ptr<QWidget> window = scrollingWindow(content);
-    measure(state, QStringLiteral("bare"), *window, *field);
-}
-
-void BM_HistorySearchKeystroke(benchmark::State& state)
-{
-    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")});
-    core.state().setHistoryItems(fullHistoryItems());
-    auto* section = new HistorySection(core);
-    const std::unique_ptr<QWidget> window = scrollingWindow(section);
-    measure(state, QStringLiteral("history"), *window, *section->searchField()->lineEdit());
-    core.shutdown();
-}
-
-BENCHMARK(BM_BareFilteredListKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_HistorySearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        QObject::connect(field, &QLineEdit::textChanged, [this, labels](const QString& text) {
+            for (qsizetype index = 0; index < items.size(); ++index) {
+                labels.at(index)->setVisible(
+                    items.at(index).rawTranscript.contains(text, Qt::CaseInsensitive));
+            }
+        });
+        window = scrollingWindow(content);
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double bare = meanMilliseconds.value(QStringLiteral("bare"));
-    const double history = meanMilliseconds.value(QStringLiteral("history"));
-    if (bare > 0 && history > 0) {
-        std::printf(
-            "history search keystroke with %d items: %.1f ms, %.2f x a bare filtered list's %.1f ms\n",
-            fullHistory, history, history / bare, bare);
+    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")});
+    ReinsertOnReturn reinsert(core);
+    core.state().setHistoryItems(fullHistoryItems());
+    auto* section = new HistorySection(core, reinsert);
+    const std::unique_ptr<QWidget> historyWindow = scrollingWindow(section);
+    BareList bare;
+    BareList bareAgain;
+
+    QList<double> history;
+    QList<double> bareTimes;
+    QList<double> bareAgainTimes;
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < rounds; ++round) {
+        QList<int> order{0, 1, 2};
+        std::shuffle(order.begin(), order.end(), random);
+        for (const int contestant : order) {
+            switch (contestant) {
+            case 0:
+                history += typeAll(*historyWindow, *section->searchField()->lineEdit());
+                break;
+            case 1:
+                bareTimes += typeAll(*bare.window, *bare.field);
+                break;
+            default:
+                bareAgainTimes += typeAll(*bareAgain.window, *bareAgain.field);
+                break;
+            }
+        }
     }
+    GoalReport::absolute(QStringLiteral("history search keystroke with %1 items").arg(fullHistory), history,
+                         bareTimes, bareAgainTimes, 0.5, 16, QStringLiteral("ms"));
+    core.shutdown();
     return 0;
 }

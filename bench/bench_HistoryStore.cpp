@@ -1,12 +1,14 @@
 // Saving and loading a full dictation history (the largest limit the settings allow), each beside writing
 // and reading the same bytes with a plain file call in the same run, so the ratio shows the store's overhead
-// (JSON, atomic replace, the trip to the thread pool) independent of the machine's disk. The CPU column is
+// (JSON, the trip to the thread pool) independent of the machine's disk. The plain write replaces the file
+// the way the store does (a new file, flushed to the disk, renamed over the old one). The CPU column is
 // the whole process's, so the store's work on the thread pool counts, not only the waiting main thread.
 #include "AsyncTest.h"
 #include "DictationHistory/DictationHistoryStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -77,9 +79,10 @@ void BM_PlainWriteSameBytes(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        QFile file(f.plainPath);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QSaveFile file(f.plainPath);
+        file.open(QIODevice::WriteOnly);
         file.write(f.bytes);
+        file.commit();
     }
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }

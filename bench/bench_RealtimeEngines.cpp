@@ -1,118 +1,178 @@
-// Sends a 30-second recording through each realtime engine to a loopback server that answers the commit at
-// once, and reports the time from the end of the stream to the transcript beside the batch upload engine on
-// the same audio in the same run (the "vs_batch" counter: engine time over batch time).
+// Sends a 30-second recording through each realtime engine to a loopback WebSocket server that answers the
+// commit at once, and times the call from the end of the stream to the transcript. Beside each engine, on the
+// same server and in the same rounds (random order), a bare QWebSocket client twice (the second is the noise
+// floor): it opens the socket, sends the same number of messages of the same size and the commit, and waits
+// for the answer. The ratio is what the engine costs over the protocol itself.
 #include "AsyncTest.h"
-#include "Backends/OpenAIAudioTranscriptionBackend.h"
 #include "Backends/OpenAIRealtimeWhisperBackend.h"
 #include "Backends/ScribeRealtimeBackend.h"
-#include "HttpTestServer.h"
+#include "GoalReport.h"
 #include "WebSocketTestServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWebSocket>
 
-#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <random>
 
 namespace {
+constexpr int rounds = 15;
+constexpr int limitMs = 60000;
+constexpr qsizetype chunkBytes = 3200; // 100 ms at 16 kHz
 const QByteArray recording(30 * 32000, '\1');
-double batchSeconds = 0;
 
 std::shared_ptr<PcmChunkChannel> finishedRecording()
 {
-    // Chunks of 100 ms, as the microphone delivers them; the stream has ended before the engine is called.
+    // Chunks of 100 ms, as a finished recording holds them; the stream has ended before the engine is called.
     auto stream = PcmChunkChannel::create();
-    for (qsizetype offset = 0; offset < recording.size(); offset += 3200) {
-        stream->push(recording.mid(offset, 3200));
+    for (qsizetype offset = 0; offset < recording.size(); offset += chunkBytes) {
+        stream->push(recording.mid(offset, chunkBytes));
     }
     stream->finish();
     return stream;
 }
 
-double timeOneCall(const SpeechToTextBackend& engine)
+double engineCall(const SpeechToTextBackend& engine)
 {
     const SpeechToTextRequest request{
         SpeechToTextAudio::pcm16Stream(finishedRecording(), 16000), std::nullopt, {}};
     QElapsedTimer timer;
     timer.start();
     const auto outcome = awaitOutcome(engine.transcribe(request));
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (!outcome.succeeded()) {
         qFatal("transcription failed: %s", qPrintable(outcome.errorText()));
     }
-    return seconds;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Times every iteration's call and reports the mean, and its ratio to the batch baseline once that has run.
-double measure(benchmark::State& state, const SpeechToTextBackend& engine)
+// Opens a socket to `url`, sends `messages`, and waits for the server's first answer.
+double bareCall(const QUrl& url, const QStringList& messages)
 {
-    double total = 0;
-    int calls = 0;
-    for (auto _ : state) {
-        const double seconds = timeOneCall(engine);
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++calls;
+    QElapsedTimer timer;
+    timer.start();
+    QWebSocket socket;
+    QEventLoop loop;
+    bool answered = false;
+    QObject::connect(&socket, &QWebSocket::connected, &loop, [&] {
+        for (const QString& message : messages) {
+            socket.sendTextMessage(message);
+        }
+    });
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    socket.open(url);
+    loop.exec();
+    if (!answered) {
+        qFatal("the bare socket got no answer");
     }
-    const double mean = total / calls;
-    state.counters["seconds_per_call"] = mean;
-    if (batchSeconds > 0) {
-        state.counters["vs_batch"] = mean / batchSeconds;
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    socket.abort();
+    return elapsed;
+}
+
+QString json(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// What the OpenAI engine sends: its session, one append per chunk (resampled to 24 kHz), the commit.
+QStringList openAIMessages()
+{
+    QStringList messages{json({{QStringLiteral("type"), QStringLiteral("transcription_session.update")}})};
+    const QString audio = QString::fromLatin1(QByteArray(chunkBytes * 3 / 2, '\1').toBase64());
+    for (qsizetype offset = 0; offset < recording.size(); offset += chunkBytes) {
+        messages.append(json({{QStringLiteral("type"), QStringLiteral("input_audio_buffer.append")},
+                              {QStringLiteral("audio"), audio}}));
     }
-    return mean;
+    messages.append(json({{QStringLiteral("type"), QStringLiteral("input_audio_buffer.commit")}}));
+    return messages;
 }
 
-void BM_BatchUpload(benchmark::State& state)
+// What the Scribe engine sends: one chunk per message, the last one committing.
+QStringList scribeMessages()
 {
-    HttpTestServer server;
-    server.setDefaultResponse(ScriptedResponse::json(200, R"({"text":"done"})"));
-    const OpenAIAudioTranscriptionBackend engine(QStringLiteral("key"), server.baseUrl(),
-                                                 QStringLiteral("gpt-4o-transcribe"),
-                                                 QStringLiteral("batch"));
-    batchSeconds = measure(state, engine);
+    QStringList messages;
+    const QString audio = QString::fromLatin1(QByteArray(chunkBytes, '\1').toBase64());
+    for (qsizetype offset = 0; offset < recording.size(); offset += chunkBytes) {
+        messages.append(json({{QStringLiteral("message_type"), QStringLiteral("input_audio_chunk")},
+                              {QStringLiteral("audio_base_64"), audio},
+                              {QStringLiteral("commit"), offset + chunkBytes >= recording.size()},
+                              {QStringLiteral("sample_rate"), 16000}}));
+    }
+    return messages;
 }
 
-void BM_OpenAIRealtime(benchmark::State& state)
+void compare(const QString& name, const std::function<double()>& engine, const std::function<double()>& bare)
 {
-    WebSocketTestServer server;
-    server.setTextHandler([](WebSocketTestServer::Connection& connection, const QString& text) {
+    engine();
+    bare();
+    QList<double> engineTimes;
+    QList<double> bareTimes;
+    QList<double> bareAgainTimes;
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < rounds; ++round) {
+        QList<int> order{0, 1, 2};
+        std::shuffle(order.begin(), order.end(), random);
+        double times[3] = {};
+        for (const int contestant : order) {
+            times[contestant] = contestant == 0 ? engine() : bare();
+        }
+        engineTimes.append(times[0]);
+        bareTimes.append(times[1]);
+        bareAgainTimes.append(times[2]);
+    }
+    std::printf(
+        "%s, 30 s recording: %.1f ms, %.2f x a bare socket's %.1f ms with the same messages (medians of "
+        "%d rounds; the bare socket against itself %.2f x)\n",
+        qPrintable(name), GoalReport::quantile(engineTimes, 0.5),
+        GoalReport::quantile(engineTimes, 0.5) / GoalReport::quantile(bareTimes, 0.5),
+        GoalReport::quantile(bareTimes, 0.5), rounds,
+        GoalReport::quantile(bareAgainTimes, 0.5) / GoalReport::quantile(bareTimes, 0.5));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+
+    WebSocketTestServer openAIServer;
+    openAIServer.setTextHandler([](WebSocketTestServer::Connection& connection, const QString& text) {
         if (text.contains(QLatin1String("input_audio_buffer.commit"))) {
             connection.socket->sendTextMessage(QStringLiteral(
                 R"({"type":"conversation.item.input_audio_transcription.completed","transcript":"done"})"));
         }
     });
-    const OpenAIRealtimeWhisperBackend engine(OpenAIRealtimeWhisperBackend::Configuration{
-        QStringLiteral("key"), server.url().adjusted(QUrl::StripTrailingSlash),
-        QStringLiteral("gpt-realtime-whisper"), 200, DiagnosticSink(),
+    const OpenAIRealtimeWhisperBackend openAI(OpenAIRealtimeWhisperBackend::Configuration{
+        QStringLiteral("key"), openAIServer.url().adjusted(QUrl::StripTrailingSlash),
+        QStringLiteral("gpt-realtime-whisper"), 100, DiagnosticSink(),
         QUrl(QStringLiteral("http://127.0.0.1:9"))});
-    measure(state, engine);
-}
+    const QStringList openAIWire = openAIMessages();
+    compare(
+        QStringLiteral("OpenAI realtime"), [&] { return engineCall(openAI); },
+        [&] { return bareCall(openAIServer.url(), openAIWire); });
 
-void BM_ScribeRealtime(benchmark::State& state)
-{
-    WebSocketTestServer server;
-    server.setTextHandler([](WebSocketTestServer::Connection& connection, const QString& text) {
+    WebSocketTestServer scribeServer;
+    scribeServer.setTextHandler([](WebSocketTestServer::Connection& connection, const QString& text) {
         if (text.contains(QLatin1String("\"commit\":true"))) {
             connection.socket->sendTextMessage(
                 QStringLiteral(R"({"message_type":"committed_transcript","text":"done"})"));
         }
     });
-    const ScribeRealtimeBackend engine(ScribeRealtimeBackend::Configuration{
-        QStringLiteral("key"), server.url().adjusted(QUrl::StripTrailingSlash),
-        QStringLiteral("scribe_v2_realtime"), 200, DiagnosticSink()});
-    measure(state, engine);
-}
-} // namespace
-
-// The batch baseline runs first so the realtime rows can report their ratio against it.
-BENCHMARK(BM_BatchUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenAIRealtime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ScribeRealtime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const ScribeRealtimeBackend scribe(ScribeRealtimeBackend::Configuration{
+        QStringLiteral("key"), scribeServer.url().adjusted(QUrl::StripTrailingSlash),
+        QStringLiteral("scribe_v2_realtime"), 100, DiagnosticSink()});
+    const QStringList scribeWire = scribeMessages();
+    compare(
+        QStringLiteral("Scribe realtime"), [&] { return engineCall(scribe); },
+        [&] { return bareCall(scribeServer.url(), scribeWire); });
     return 0;
 }

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds Lumo optimised and runs every benchmark program in bench/ against the same private services as
 # scripts/test.sh (X display, session bus with keyring, sound server with a pipe microphone) and a temporary
-# home. Each program reports its own ratios against a baseline measured in the same run, so the numbers survive
-# a noisy machine. Exits 0 when every program ran to its end. Arguments go to every program.
+# home. The build has the test hooks, so the benchmarks can point the providers at loopback servers; the hooks
+# only read an environment variable when an engine is configured and change no timing. Each program measures
+# its contestants and their bare baselines in interleaved rounds and prints one "GOAL" line per goal, with a
+# verdict only where the machine's own noise allows one; they are gathered at the end. Exits 0 when every
+# program ran to its end, whatever the verdicts. Arguments go to every program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Bootstrap and build see the real home, whose cache holds the whisper.cpp build.
 bash scripts/bootstrap.sh
 source scripts/lib/build.sh
-LUMO_BUILD_TYPE=Release lumo_build "$PWD" "$PWD/build-bench" benchmarks
+LUMO_BUILD_TYPE=Release LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON" lumo_build "$PWD" "$PWD/build-bench" benchmarks
 
 services=$(mktemp -d /tmp/lumo-bench.XXXXXX)
 source scripts/lib/services.sh
@@ -21,11 +24,15 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 lumo_start_services "$services"
 
+echo "bench.sh: load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 status=0
+output="$services/output"
 for bench in build-bench/bench/bench_*; do
   # The build folder also holds each program's generated-code folder.
   [ -f "$bench" ] && [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
-  "$bench" "$@" || { echo "bench.sh: $(basename "$bench") failed" >&2; status=1; }
+  "$bench" "$@" | tee -a "$output" || { echo "bench.sh: $(basename "$bench") failed" >&2; status=1; }
 done
+echo "== goals (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
+grep '^GOAL ' "$output" | sed 's/^GOAL /  /' || true
 exit "$status"

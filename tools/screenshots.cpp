@@ -12,6 +12,7 @@
 #include "Dashboard/History/HistoryRow.h"
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
 #include "Desktop/X11Desktop.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "Flow/DictationTranscriptionFailure.h"
@@ -490,11 +491,12 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
         QTimer::singleShot(10000, &answered, &QEventLoop::quit);
         answered.exec();
     }
+    ReinsertOnReturn reinsert(core);
     DashboardView::Options options;
     options.accessibilityCheck = [busy] { return !busy; };
     DashboardView view(
         core, updates, [] {}, options);
-    view.addHistorySection(new HistorySection(core));
+    view.addHistorySection(new HistorySection(core, reinsert));
     view.setPalette(KMTheme::palette(appearance));
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(860, 620);
@@ -555,7 +557,8 @@ bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& fo
     QWidget window;
     window.setPalette(KMTheme::palette(appearance));
     window.setAutoFillBackground(true);
-    auto* section = new HistorySection(core);
+    ReinsertOnReturn reinsert(core);
+    auto* section = new HistorySection(core, reinsert);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addWidget(section);
@@ -563,6 +566,10 @@ bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& fo
     if (variant != QLatin1String("empty")) {
         core.state().setHistoryItems(historyShotItems());
     }
+    // The list builds the rows it shows: the window is shown (off screen) before they are picked.
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    QApplication::processEvents();
     if (variant == QLatin1String("items")) {
         const QList<HistoryRow*> rows = section->shownRows();
         Q_EMIT rows.at(0)->toggleExpanded();

@@ -52,7 +52,8 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
 {
     const QPointer<ConfigurationReloader> self(this);
     m_log.log(QStringLiteral("Bootstrap started"));
-    reloadSettings();
+    // The microphone was read at construction a moment ago and the history is read just below: once each.
+    loadSettings(Microphone::asRead);
     // Also finds out whether the keyring answers, off the main thread, before the engine reads its key.
     co_await m_readiness.refreshKeyPresence();
     if (!self) {
@@ -74,11 +75,25 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
 
 void ConfigurationReloader::reloadSettings()
 {
+    loadSettings(Microphone::readAgain);
+    startDetached(
+        [](QPointer<ConfigurationReloader> self) -> QCoro::Task<void> {
+            if (self) {
+                co_await self->m_history.reloadHistory();
+            }
+        }(QPointer(this)),
+        QStringLiteral("history reload"));
+}
+
+void ConfigurationReloader::loadSettings(Microphone microphone)
+{
     const LumoSettingsStore::Reading reading = m_services.settingsStore.read();
     const LumoAppSettings& settings = reading.settings;
     m_damage.report(reading);
     m_state.setSettings(settings);
-    readMicrophone();
+    if (microphone == Microphone::readAgain) {
+        readMicrophone();
+    }
     m_log.log(QStringLiteral("Settings loaded: shortcut=%1, language=%2, backend=%3, paste=%4, hud=%5, "
                              "microphonePermission=%6")
                   .arg(rawValue(settings.shortcut), rawValue(settings.language),
@@ -88,13 +103,6 @@ void ConfigurationReloader::reloadSettings()
     if (!settings.showHUD) {
         m_services.hudController->hide();
     }
-    startDetached(
-        [](QPointer<ConfigurationReloader> self) -> QCoro::Task<void> {
-            if (self) {
-                co_await self->m_history.reloadHistory();
-            }
-        }(QPointer(this)),
-        QStringLiteral("history reload"));
 }
 
 void ConfigurationReloader::requestReload()

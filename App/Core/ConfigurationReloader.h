@@ -45,6 +45,9 @@ public:
     void readMicrophone();
 
 private:
+    enum class Microphone { asRead, readAgain };
+    // Loads the settings record (and the microphone, when asked), logs them, and renews the history store.
+    void loadSettings(Microphone microphone);
     void onNotification(const QString& name);
     void onKeyringStatus();
 

@@ -12,14 +12,24 @@
 #include <QPalette>
 #include <QSystemTrayIcon>
 
-LumoTrayIcon::LumoTrayIcon(Application& app, WindowRouter& router, MenuPopup& popup, QObject* parent)
+LumoTrayIcon::LumoTrayIcon(QObject* parent)
     : QObject(parent)
-    , m_app(app)
-    , m_menu(new QMenu)
     , m_icon(new QSystemTrayIcon(this))
-    , m_toggle(m_menu->addAction(QString()))
 {
-    connect(m_toggle, &QAction::triggered, this, [this] { m_app.toggleDictation(); });
+    showRecording(false);
+    m_icon->show();
+}
+
+LumoTrayIcon::~LumoTrayIcon()
+{
+    delete m_menu;
+}
+
+void LumoTrayIcon::attach(Application& app, WindowRouter& router, std::function<MenuPopup&()> popup)
+{
+    m_menu = new QMenu;
+    m_toggle = m_menu->addAction(QString());
+    connect(m_toggle, &QAction::triggered, this, [&app] { app.toggleDictation(); });
     m_menu->addSeparator();
     //: Tray menu item
     connect(m_menu->addAction(tr("Open Lumo")), &QAction::triggered, &router, &WindowRouter::showMainWindow);
@@ -31,26 +41,22 @@ LumoTrayIcon::LumoTrayIcon(Application& app, WindowRouter& router, MenuPopup& po
     m_menu->addSeparator();
     //: Tray menu item
     connect(m_menu->addAction(tr("Quit Lumo")), &QAction::triggered, qApp, &QApplication::quit);
-
     m_icon->setContextMenu(m_menu);
-    connect(m_icon, &QSystemTrayIcon::activated, &popup,
-            [this, &popup](QSystemTrayIcon::ActivationReason reason) {
+
+    connect(m_icon, &QSystemTrayIcon::activated, this,
+            [this, popup = std::move(popup)](QSystemTrayIcon::ActivationReason reason) {
                 // A second click soon after the first arrives as a double click: it closes the popup all
                 // the same.
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
                     // A StatusNotifier tray does not say where its icon is: then the popup goes under the
                     // click.
-                    popup.toggle(m_icon->geometry(), QCursor::pos());
+                    popup().toggle(m_icon->geometry(), QCursor::pos());
                 }
             });
-    showRecording();
-    connect(&m_app.state(), &AppState::isRecordingChanged, this, &LumoTrayIcon::showRecording);
-    m_icon->show();
-}
-
-LumoTrayIcon::~LumoTrayIcon()
-{
-    delete m_menu;
+    AppState& state = app.state();
+    showRecording(state.isRecording());
+    connect(&state, &AppState::isRecordingChanged, this,
+            [this, &state] { showRecording(state.isRecording()); });
 }
 
 bool LumoTrayIcon::isTrayAvailable()
@@ -58,13 +64,14 @@ bool LumoTrayIcon::isTrayAvailable()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void LumoTrayIcon::showRecording()
+void LumoTrayIcon::showRecording(bool recording)
 {
-    const bool recording = m_app.state().isRecording();
     m_icon->setIcon(KMSymbols::icon(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
                                     QApplication::palette().color(QPalette::WindowText)));
     //: Tray tooltip; the bullet shows that a dictation is recording
     m_icon->setToolTip(recording ? tr("Lumo •") : tr("Lumo"));
-    //: Tray menu item
-    m_toggle->setText(recording ? tr("Stop dictation") : tr("Start dictation"));
+    if (m_toggle) {
+        //: Tray menu item
+        m_toggle->setText(recording ? tr("Stop dictation") : tr("Start dictation"));
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class Application;
 class MenuPopup;
 class QAction;
@@ -13,23 +15,31 @@ class WindowRouter;
 // icon otherwise). Icon and tooltip show whether a dictation is recording ("Lumo" / "Lumo •"). A click opens
 // the menu popup under the icon, a second click closes it; the context menu is a plain one (Start/Stop
 // dictation, Open Lumo, Settings, Diagnostics, Quit) for trays that never report a click.
+//
+// The icon is the first thing Lumo shows: it goes to the tray as soon as the object is made, before the rest
+// of the application exists, and what it opens works once attach() has connected it. The popup is made on
+// the first click.
 class LumoTrayIcon : public QObject {
     Q_OBJECT
 public:
-    LumoTrayIcon(Application& app, WindowRouter& router, MenuPopup& popup, QObject* parent = nullptr);
+    explicit LumoTrayIcon(QObject* parent = nullptr);
     ~LumoTrayIcon() override;
+
+    // Connects the icon to the application: its recording state, its menu's actions, and the popup that
+    // `popup` makes (or gives again) when the icon is clicked.
+    void attach(Application& app, WindowRouter& router, std::function<MenuPopup&()> popup);
 
     // Whether the desktop has a tray that can show the icon right now.
     static bool isTrayAvailable();
 
     QSystemTrayIcon& icon() const { return *m_icon; }
-    QMenu& menu() const { return *m_menu; }
+    // None until attach().
+    QMenu* menu() const { return m_menu; }
 
 private:
-    void showRecording();
+    void showRecording(bool recording);
 
-    Application& m_app;
-    QMenu* m_menu;
+    QMenu* m_menu = nullptr;
     QSystemTrayIcon* m_icon;
-    QAction* m_toggle;
+    QAction* m_toggle = nullptr;
 };

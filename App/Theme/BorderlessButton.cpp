@@ -51,8 +51,13 @@ QSize BorderlessButton::sizeHint() const
     if (!text().isEmpty()) {
         width += metrics.horizontalAdvance(text()) + (m_symbol ? symbolSpacing : 0);
     }
-    const qreal height = verticalPadding * 2 + qMax(metrics.height(), m_fontSize);
-    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+    return QSize(int(std::ceil(width)), heightFor(m_fontSize));
+}
+
+int BorderlessButton::heightFor(qreal fontSize)
+{
+    const QFontMetricsF metrics(KMTheme::systemFont(fontSize, QFont::Normal));
+    return int(std::ceil(verticalPadding * 2 + qMax(metrics.height(), fontSize)));
 }
 
 void BorderlessButton::paintEvent(QPaintEvent*)

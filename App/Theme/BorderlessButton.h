@@ -19,6 +19,8 @@ public:
     QFont labelFont() const;
 
     QSize sizeHint() const override;
+    // The height of any such button at `fontSize`, with or without a text.
+    static int heightFor(qreal fontSize);
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

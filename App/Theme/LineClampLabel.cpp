@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 LineClampLabel::LineClampLabel(const QFont& font, int maximumLines, QWidget* parent)
@@ -63,20 +64,22 @@ void LineClampLabel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-QStringList LineClampLabel::clampedLines(const QString& source, const QFont& font, int maximumLines,
-                                         qreal width)
+namespace {
+// Lays out `text` (a prefix of the label's text, or all of it when `whole`) into at most `maximumLines`
+// lines. Returns none when the prefix was too short to tell what the last line shows: it ran out before
+// the lines did, or its last line fitted without reaching the prefix's end.
+std::optional<QStringList> layOut(const QString& prefix, bool whole, const QFont& font, int maximumLines,
+                                  qreal width)
 {
-    if (source.isEmpty() || width <= 0) {
-        return {};
-    }
     // Line breaks of the text are kept; each paragraph wraps at word boundaries, or anywhere in a long word.
-    QString text = source;
+    QString text = prefix;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     QStringList lines;
+    bool known = whole;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
@@ -84,13 +87,58 @@ QStringList LineClampLabel::clampedLines(const QString& source, const QFont& fon
             // The last line shown takes the rest of the text, elided to fit.
             QString rest = text.mid(line.textStart());
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            lines.append(QFontMetricsF(font).elidedText(rest.trimmed(), Qt::ElideRight, width));
+            rest = rest.trimmed();
+            const QString elided = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            known = known || elided != rest;
+            lines.append(elided);
             break;
         }
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
-    return lines;
+    return known ? std::optional(lines) : std::nullopt;
+}
+
+// A first guess of how many characters of `text` fill `lines` lines: as if every character were a quarter
+// of the font's average width, and never more than the text has. A text of narrower characters (or of
+// marks without width) takes another round.
+qsizetype charactersFor(const QString& text, int lines, qreal width, const QFont& font)
+{
+    const qreal narrowest = std::max<qreal>(1, QFontMetricsF(font).averageCharWidth() / 4);
+    const double guess = (std::ceil(width / narrowest) + 1) * double(lines);
+    return guess >= double(text.size()) ? text.size() : qsizetype(guess);
+}
+} // namespace
+
+QStringList LineClampLabel::clampedLines(const QString& source, const QFont& font, int maximumLines,
+                                         qreal width)
+{
+    if (source.isEmpty() || width <= 0 || maximumLines <= 0) {
+        return {};
+    }
+    // Only as much of the text as the lines can show is laid out: a huge text costs no more than a short
+    // one.
+    for (qsizetype length = charactersFor(source, maximumLines, width, font);; length *= 2) {
+        const bool whole = length >= source.size();
+        if (std::optional<QStringList> lines =
+                layOut(whole ? source : source.left(length), whole, font, maximumLines, width)) {
+            return *lines;
+        }
+    }
+}
+
+qreal LineClampLabel::advanceUpTo(const QString& text, const QFont& font, qreal limit)
+{
+    const QFontMetricsF metrics(font);
+    for (qsizetype length = charactersFor(text, 1, limit, font);; length *= 2) {
+        if (length >= text.size()) {
+            return std::min(limit, metrics.horizontalAdvance(text));
+        }
+        const qreal advance = metrics.horizontalAdvance(text.left(length));
+        if (advance >= limit) {
+            return limit;
+        }
+    }
 }
 
 int LineClampLabel::heightForWidth(int width) const
@@ -101,8 +149,8 @@ int LineClampLabel::heightForWidth(int width) const
 
 QSize LineClampLabel::sizeHint() const
 {
-    const int width = qMax(40, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))));
-    return QSize(qMin(width, 320), heightForWidth(qMin(width, 320)));
+    const int width = qMax(40, int(std::ceil(advanceUpTo(m_text, font(), preferredWidth))));
+    return QSize(width, heightForWidth(width));
 }
 
 QSize LineClampLabel::minimumSizeHint() const

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <limits>
 #include <optional>
 
 // Plain text wrapped to the label's width and cut to at most a number of lines, the last one ending in "…"
@@ -12,6 +13,11 @@
 class LineClampLabel : public QWidget {
     Q_OBJECT
 public:
+    // A number of lines that means "all of them".
+    static constexpr int allLines = std::numeric_limits<int>::max();
+    // The widest a label asks to be when nothing else decides.
+    static constexpr qreal preferredWidth = 320;
+
     LineClampLabel(const QFont& font, int maximumLines, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
@@ -24,7 +30,10 @@ public:
     // The lines shown at `width`, each as drawn (the last one possibly elided).
     QStringList linesAt(qreal width) const;
     // The same for any text, font and number of lines: what a label of another kind shows to look alike.
+    // Only the part of the text that the lines can hold is laid out, so a clamped huge text is cheap.
     static QStringList clampedLines(const QString& text, const QFont& font, int maximumLines, qreal width);
+    // The text's width in `font`, measured no further than `limit`.
+    static qreal advanceUpTo(const QString& text, const QFont& font, qreal limit);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

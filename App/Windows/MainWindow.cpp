@@ -24,7 +24,7 @@ MainWindow::MainWindow(Application& app, LumoUpdateModel& updates, WindowRouter&
     //: Main window title
     setWindowTitle(tr("Lumo"));
     resize(860, 620);
-    m_dashboard->addHistorySection(new HistorySection(app));
+    m_dashboard->addHistorySection(new HistorySection(app, router.reinsert()));
     m_pages->addWidget(m_dashboard);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "Core/AppState.h"
 #include "Core/Application.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/SettingsDeepLink.h"
@@ -12,11 +13,13 @@ WindowRouter::WindowRouter(Application& app, LumoUpdateModel& updates, QObject* 
     : QObject(parent)
     , m_app(app)
     , m_updates(updates)
+    , m_reinsert(new ReinsertOnReturn(app, this))
 {
 }
 
 WindowRouter::~WindowRouter()
 {
+    delete m_main;
     delete m_diagnostics;
     delete m_settings;
 }
@@ -24,9 +27,10 @@ WindowRouter::~WindowRouter()
 void WindowRouter::showMainWindow()
 {
     if (!m_main) {
-        m_main = std::make_unique<MainWindow>(m_app, m_updates, *this);
+        m_main = new MainWindow(m_app, m_updates, *this);
+        m_main->setAttribute(Qt::WA_DeleteOnClose);
     }
-    bringForward(m_main.get());
+    bringForward(m_main);
 }
 
 void WindowRouter::showDiagnostics()
@@ -63,7 +67,7 @@ void WindowRouter::showSettingsSection(LumoSettingsSection section)
 
 QWidget* WindowRouter::mainWindow() const
 {
-    return m_main.get();
+    return m_main;
 }
 
 QWidget* WindowRouter::diagnosticsWindow() const

@@ -5,18 +5,18 @@
 #include <QObject>
 #include <QPointer>
 
-#include <memory>
-
 class Application;
 class DiagnosticsWindow;
 class LumoUpdateModel;
 class MainWindow;
+class ReinsertOnReturn;
 class QWidget;
 class SettingsWindow;
 
-// Opens the application's single windows: each is created the first time it is asked for, and brought
-// forward (shown, unminimised, raised, activated) every time after that. Closing a window only hides or
-// deletes it; it never ends the application.
+// Opens the application's single windows: each is created when it is asked for and does not exist, and
+// brought forward (shown, unminimised, raised, activated) while it does. Closing a window deletes it, with
+// everything it holds (a dashboard's rows, a guide's pages), so an idle Lumo keeps no window it does not
+// show; it never ends the application.
 class WindowRouter : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +30,10 @@ public:
     // The settings window on `section` (the HUD's and the dashboard's "Open Settings").
     void showSettingsSection(LumoSettingsSection section);
 
+    // The reinsert waiting for the user's return to another application: it outlives the window it was
+    // asked for in.
+    ReinsertOnReturn& reinsert() const { return *m_reinsert; }
+
     // The windows that exist now (none until first shown).
     QWidget* mainWindow() const;
     QWidget* diagnosticsWindow() const;
@@ -40,7 +44,8 @@ private:
 
     Application& m_app;
     LumoUpdateModel& m_updates;
-    std::unique_ptr<MainWindow> m_main;
+    ReinsertOnReturn* m_reinsert;
+    QPointer<MainWindow> m_main;
     QPointer<DiagnosticsWindow> m_diagnostics;
     QPointer<SettingsWindow> m_settings;
 };

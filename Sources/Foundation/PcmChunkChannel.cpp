@@ -1,8 +1,13 @@
 #include "Foundation/PcmChunkChannel.h"
 
-std::shared_ptr<PcmChunkChannel> PcmChunkChannel::create()
+std::shared_ptr<PcmChunkChannel> PcmChunkChannel::create(qsizetype joinUpTo)
 {
-    return std::shared_ptr<PcmChunkChannel>(new PcmChunkChannel());
+    return std::shared_ptr<PcmChunkChannel>(new PcmChunkChannel(joinUpTo));
+}
+
+PcmChunkChannel::PcmChunkChannel(qsizetype joinUpTo)
+    : m_joinUpTo(joinUpTo)
+{
 }
 
 void PcmChunkChannel::push(QByteArray chunk)
@@ -15,7 +20,13 @@ void PcmChunkChannel::push(QByteArray chunk)
         return;
     }
     m_queuedBytes += chunk.size();
-    m_chunks.push_back(std::move(chunk));
+    if (!m_chunks.empty() && m_chunks.back().size() + chunk.size() <= m_joinUpTo) {
+        QByteArray& last = m_chunks.back();
+        last.reserve(m_joinUpTo);
+        last.append(chunk);
+    } else {
+        m_chunks.push_back(std::move(chunk));
+    }
     wakeConsumer(lock);
 }
 
@@ -83,4 +94,29 @@ QCoro::Task<QByteArray> PcmChunkChannel::readAll(CancellationToken token)
         all.append(*chunk);
     }
     co_return all;
+}
+
+QCoro::Task<QList<QByteArray>> PcmChunkChannel::readAllChunks(CancellationToken token)
+{
+    QList<QByteArray> all;
+    for (;;) {
+        Completion<bool> wakeup;
+        {
+            std::lock_guard lock(m_mutex);
+            all.reserve(all.size() + qsizetype(m_chunks.size()));
+            for (QByteArray& chunk : m_chunks) {
+                all.append(std::move(chunk));
+            }
+            m_chunks.clear();
+            m_queuedBytes = 0;
+            if (m_finished) {
+                if (m_error) {
+                    std::rethrow_exception(m_error);
+                }
+                co_return all;
+            }
+            m_wakeup = wakeup;
+        }
+        co_await wakeup.wait(token);
+    }
 }

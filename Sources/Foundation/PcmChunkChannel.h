@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QList>
 
 #include <deque>
 #include <exception>
@@ -17,7 +18,9 @@
 // thread reads it chunk by chunk.
 class PcmChunkChannel {
 public:
-    static std::shared_ptr<PcmChunkChannel> create();
+    // With `joinUpTo`, a pushed chunk that nobody has taken yet grows by the next ones up to that many bytes:
+    // a reader who keeps up gets every chunk as it comes, and one who reads later gets fewer, larger ones.
+    static std::shared_ptr<PcmChunkChannel> create(qsizetype joinUpTo = 0);
 
     void push(QByteArray chunk);
     void finish();
@@ -27,11 +30,15 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QByteArray>> next(CancellationToken token = {});
     // Every remaining chunk, concatenated.
     [[nodiscard]] QCoro::Task<QByteArray> readAll(CancellationToken token = {});
+    // Every remaining chunk as it is, taken in one go each time the producer has pushed: a stream that has
+    // already ended costs one step, however many chunks it holds.
+    [[nodiscard]] QCoro::Task<QList<QByteArray>> readAllChunks(CancellationToken token = {});
 
 private:
-    PcmChunkChannel() = default;
+    explicit PcmChunkChannel(qsizetype joinUpTo);
     void wakeConsumer(std::unique_lock<std::mutex>& lock);
 
+    const qsizetype m_joinUpTo;
     std::mutex m_mutex;
     std::deque<QByteArray> m_chunks;
     qsizetype m_queuedBytes = 0;

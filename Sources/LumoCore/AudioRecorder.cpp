@@ -34,13 +34,16 @@ AudioRecorder::~AudioRecorder()
 
 std::shared_ptr<PcmChunkChannel> AudioRecorder::start(std::function<void(double)> onLevel)
 {
-    auto channel = PcmChunkChannel::create();
+    auto channel = PcmChunkChannel::create(chunkBytes);
     {
         std::lock_guard lock(m_stateLock);
         m_continuation = channel;
         m_onLevel = std::move(onLevel);
         m_droppedBufferCount = 0;
     }
+    m_levelSquares = 0;
+    m_levelBytes = 0;
+    m_levelReported = false;
     MicrophoneCapture::Handlers handlers;
     handlers.onBuffer = [this](const char* data, std::size_t bytes) { handleBuffer(data, bytes); };
     handlers.onSourceEvent = [this](MicrophoneCapture::SourceEvent event, const QString& source) {
@@ -109,11 +112,28 @@ void AudioRecorder::handleBuffer(const char* data, std::size_t bytes)
         dropBuffer(QStringLiteral("no int16 channel data"));
         return;
     }
-    QByteArray chunk(data, static_cast<qsizetype>(bytes));
-    if (onLevel) {
-        onLevel(pcm16RMSLevel(chunk));
+    const std::optional<double> level = measureLevel(data, bytes);
+    if (onLevel && level) {
+        onLevel(*level);
     }
-    continuation->push(std::move(chunk));
+    continuation->push(QByteArray(data, static_cast<qsizetype>(bytes)));
+}
+
+std::optional<double> AudioRecorder::measureLevel(const char* data, std::size_t bytes)
+{
+    for (std::size_t offset = 0; offset + 1 < bytes; offset += 2) {
+        const double sample = qFromLittleEndian<qint16>(data + offset) / 32767.0;
+        m_levelSquares += sample * sample;
+    }
+    m_levelBytes += qint64(bytes / 2 * 2);
+    if (m_levelBytes == 0 || (m_levelReported && m_levelBytes < chunkBytes)) {
+        return std::nullopt;
+    }
+    const double level = std::sqrt(m_levelSquares / double(m_levelBytes / 2));
+    m_levelSquares = 0;
+    m_levelBytes = 0;
+    m_levelReported = true;
+    return level;
 }
 
 void AudioRecorder::dropBuffer(const QString& reason)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class MicrophoneCapture;
 
@@ -32,10 +33,17 @@ private:
 // only measures the level, copies the bytes into the channel and calls the callbacks; it never waits for the
 // reader, who may read the channel after stop().
 //
+// The server hands over about 10 ms at a time, so the first sound is there at once and stopping loses
+// little. A reader who waits gets each buffer as it comes; buffers nobody has taken yet are joined into
+// chunks of up to chunkBytes (about 85 ms), so a recording read after it ended is as few chunks as ever. The
+// level is reported for the first buffer at once (the HUD shows the microphone is live) and then once per
+// chunkBytes of audio, so the waveform keeps its pace.
+//
 // Callbacks may run on any thread (the audio thread for levels, drops and source changes).
 class AudioRecorder {
 public:
     static constexpr int sampleRate = 16000;
+    static constexpr qsizetype chunkBytes = 2730;
 
     AudioRecorder();
     ~AudioRecorder();
@@ -57,6 +65,9 @@ public:
 private:
     void finishContinuation();
     void handleBuffer(const char* data, std::size_t bytes);
+    // Adds the buffer to the level being measured; the level once it covers chunkBytes (or at once for the
+    // first buffer).
+    std::optional<double> measureLevel(const char* data, std::size_t bytes);
     void dropBuffer(const QString& reason);
     void handleCaptureFailure(const QString& reason);
 
@@ -66,4 +77,8 @@ private:
     std::shared_ptr<PcmChunkChannel> m_continuation;
     std::function<void(double)> m_onLevel;
     qint64 m_droppedBufferCount = 0;
+    // The level being measured: the audio thread's alone once capture runs.
+    double m_levelSquares = 0;
+    qint64 m_levelBytes = 0;
+    bool m_levelReported = false;
 };

@@ -1,17 +1,21 @@
 #include "Platform/MicrophoneCapture.h"
 
-#include <pulse/context.h>
+#include "Platform/SoundServerConnection.h"
+
 #include <pulse/error.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <utility>
+
 namespace {
-// A server that accepts the connection but never answers must not hang the start of a dictation.
+// A server that accepts the stream but never starts it must not hang the start of a dictation.
 constexpr pa_usec_t startDeadline = 5 * PA_USEC_PER_SEC;
-// About 85 ms per buffer: the size a 4096-frame buffer has at 48 kHz, small enough for a lively level meter.
-constexpr pa_usec_t bufferDuration = 85333;
+// The server hands over what it recorded every 10 ms: the first words reach the recorder within a buffer's
+// time on a device that is read in its own rhythm, and stopping loses at most one buffer's worth.
+constexpr pa_usec_t bufferDuration = 10000;
 
 constexpr pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, MicrophoneCapture::sampleRate,
                                     MicrophoneCapture::channelCount};
@@ -22,12 +26,11 @@ MicrophoneCaptureError::MicrophoneCaptureError(QString detail)
 {
 }
 
-// Every field is read and written with the threaded main loop's lock held: the callbacks run on the loop's
+// Every field is read and written with the connection's loop lock held: the callbacks run on the loop's
 // thread with it held, and start/stop take it.
 struct MicrophoneCapture::Impl {
     Handlers handlers;
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
+    std::shared_ptr<SoundServerConnection> server;
     pa_stream* stream = nullptr;
     pa_time_event* deadline = nullptr;
     bool timedOut = false;
@@ -35,10 +38,7 @@ struct MicrophoneCapture::Impl {
     bool stopping = false;
     bool failed = false;
 
-    QString lastError() const
-    {
-        return QString::fromUtf8(pa_strerror(context ? pa_context_errno(context) : PA_ERR_INTERNAL));
-    }
+    pa_threaded_mainloop* loop() const { return server->loop(); }
 
     void reportFailure(const QString& reason)
     {
@@ -50,29 +50,21 @@ struct MicrophoneCapture::Impl {
         }
     }
 
-    static void onContextState(pa_context* context, void* userdata)
-    {
-        auto* self = static_cast<Impl*>(userdata);
-        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
-            self->reportFailure(self->lastError());
-        }
-        pa_threaded_mainloop_signal(self->loop, 0);
-    }
-
+    // A stream fails too when the connection under it does (the server went away).
     static void onStreamState(pa_stream* stream, void* userdata)
     {
         auto* self = static_cast<Impl*>(userdata);
         if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-            self->reportFailure(self->lastError());
+            self->reportFailure(self->server->lastError());
         }
-        pa_threaded_mainloop_signal(self->loop, 0);
+        pa_threaded_mainloop_signal(self->loop(), 0);
     }
 
     static void onDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata)
     {
         auto* self = static_cast<Impl*>(userdata);
         self->timedOut = true;
-        pa_threaded_mainloop_signal(self->loop, 0);
+        pa_threaded_mainloop_signal(self->loop(), 0);
     }
 
     static void onReadable(pa_stream* stream, size_t, void* userdata)
@@ -114,8 +106,7 @@ struct MicrophoneCapture::Impl {
     void cancelDeadline()
     {
         if (deadline) {
-            pa_threaded_mainloop_get_api(loop)->time_free(deadline);
-            deadline = nullptr;
+            pa_threaded_mainloop_get_api(loop())->time_free(std::exchange(deadline, nullptr));
         }
     }
 
@@ -125,55 +116,38 @@ struct MicrophoneCapture::Impl {
     {
         while (!ready()) {
             if (broken()) {
-                throw MicrophoneCaptureError(lastError());
+                throw MicrophoneCaptureError(server->lastError());
             }
             if (timedOut) {
                 throw MicrophoneCaptureError(QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT)));
             }
-            pa_threaded_mainloop_wait(loop);
+            pa_threaded_mainloop_wait(loop());
         }
     }
 
     void connect()
     {
-        loop = pa_threaded_mainloop_new();
-        if (!loop) {
-            throw MicrophoneCaptureError(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
-        }
-        pa_threaded_mainloop_set_name(loop, "lumo-audio");
-        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Lumo");
-        if (!context) {
-            throw MicrophoneCaptureError(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
-        }
-        pa_context_set_state_callback(context, onContextState, this);
-        // No autospawn: a dictation must not leave a sound server of its own behind.
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            throw MicrophoneCaptureError(lastError());
-        }
-        pa_threaded_mainloop_lock(loop);
+        server = SoundServerConnection::acquire();
+        pa_threaded_mainloop_lock(loop());
         try {
-            if (pa_threaded_mainloop_start(loop) < 0) {
-                throw MicrophoneCaptureError(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
-            }
-            deadline = pa_context_rttime_new(context, pa_rtclock_now() + startDeadline, onDeadline, this);
-            waitUntil([this] { return pa_context_get_state(context) == PA_CONTEXT_READY; },
-                      [this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); });
+            deadline =
+                pa_context_rttime_new(server->context(), pa_rtclock_now() + startDeadline, onDeadline, this);
             openStream();
             cancelDeadline();
             started = true;
         } catch (...) {
             cancelDeadline();
-            pa_threaded_mainloop_unlock(loop);
+            pa_threaded_mainloop_unlock(loop());
             throw;
         }
-        pa_threaded_mainloop_unlock(loop);
+        pa_threaded_mainloop_unlock(loop());
     }
 
     void openStream()
     {
-        stream = pa_stream_new(context, "Dictation", &sampleSpec, nullptr);
+        stream = pa_stream_new(server->context(), "Dictation", &sampleSpec, nullptr);
         if (!stream) {
-            throw MicrophoneCaptureError(lastError());
+            throw MicrophoneCaptureError(server->lastError());
         }
         pa_stream_set_state_callback(stream, onStreamState, this);
         pa_stream_set_read_callback(stream, onReadable, this);
@@ -186,40 +160,32 @@ struct MicrophoneCapture::Impl {
         attributes.minreq = static_cast<uint32_t>(-1);
         attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(bufferDuration, &sampleSpec));
         if (pa_stream_connect_record(stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
-            throw MicrophoneCaptureError(lastError());
+            throw MicrophoneCaptureError(server->lastError());
         }
         waitUntil([this] { return pa_stream_get_state(stream) == PA_STREAM_READY; },
                   [this] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)); });
     }
 
+    // Closes the stream; the connection stays for the next recording. With the callbacks cleared under the
+    // lock, none of them runs again.
     void teardown()
     {
-        if (loop) {
-            pa_threaded_mainloop_lock(loop);
-            stopping = true;
-            if (stream) {
-                pa_stream_set_state_callback(stream, nullptr, nullptr);
-                pa_stream_set_read_callback(stream, nullptr, nullptr);
-                pa_stream_set_moved_callback(stream, nullptr, nullptr);
-                pa_stream_set_suspended_callback(stream, nullptr, nullptr);
-                pa_stream_disconnect(stream);
-            }
-            if (context) {
-                pa_context_set_state_callback(context, nullptr, nullptr);
-                pa_context_disconnect(context);
-            }
-            pa_threaded_mainloop_unlock(loop);
-            pa_threaded_mainloop_stop(loop);
+        if (!server) {
+            return;
         }
+        pa_threaded_mainloop_lock(loop());
+        stopping = true;
         if (stream) {
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_set_read_callback(stream, nullptr, nullptr);
+            pa_stream_set_moved_callback(stream, nullptr, nullptr);
+            pa_stream_set_suspended_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
             pa_stream_unref(std::exchange(stream, nullptr));
         }
-        if (context) {
-            pa_context_unref(std::exchange(context, nullptr));
-        }
-        if (loop) {
-            pa_threaded_mainloop_free(std::exchange(loop, nullptr));
-        }
+        cancelDeadline();
+        pa_threaded_mainloop_unlock(loop());
+        server.reset();
     }
 };
 

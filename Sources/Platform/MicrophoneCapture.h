@@ -20,8 +20,10 @@ private:
 };
 
 // One recording of the sound server's default input source as 16-bit signed little-endian mono PCM at
-// 16000 Hz. The server converts from the device's own format once for the whole recording, so the samples
-// arrive ready to use and no converter state is lost between buffers.
+// 16000 Hz, in buffers of about 10 ms. The server converts from the device's own format once for the whole
+// recording, so the samples arrive ready to use and no converter state is lost between buffers. Recordings
+// share one connection to the server, kept between them (SoundServerConnection): a recording opens only its
+// own stream.
 //
 // The handlers run on the sound server client's own thread (the audio thread) and must return at once.
 // The stream follows the server when it moves the recording to another source (device unplugged, default
@@ -50,7 +52,8 @@ public:
     MicrophoneCapture(const MicrophoneCapture&) = delete;
     MicrophoneCapture& operator=(const MicrophoneCapture&) = delete;
 
-    // Ends the recording and disconnects. No handler runs after it returns. Safe to call more than once.
+    // Ends the recording (the connection stays). No handler runs after it returns. Safe to call more than
+    // once.
     void stop();
 
 private:

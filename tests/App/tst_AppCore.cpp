@@ -19,6 +19,7 @@
 #include "LumoMigration.h"
 #include "RunningCore.h"
 #include "TemporaryHome.h"
+#include "TestMicrophone.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
 #include "Platform/Keyring.h"
@@ -152,6 +153,26 @@ private Q_SLOTS:
         QCOMPARE(file.readAll().count('\n'), lines.size());
         QCOMPARE(file.permissions() & 0x0077, QFile::Permissions());
         QCOMPARE(QFileInfo(QFileInfo(file).path()).permissions() & 0x0077, QFile::Permissions());
+    }
+
+    // Start-up reads the history once and asks the sound server for the microphone once, at construction: a
+    // microphone that goes away before the bootstrap is not seen until the next reload.
+    void startUpReadsTheHistoryAndTheMicrophoneOnce()
+    {
+        RunningCore core(new AppCore(TestDesktop().make(), AppCoreOptions{m_service}));
+        // Only the output's monitor is left: a start that asked again would find no microphone.
+        QVERIFY(TestMicrophone::pactl(
+            {QStringLiteral("set-default-source"), QStringLiteral("lumo_null.monitor")}));
+        QSignalSpy finished(core.get(), &AppCore::bootstrapFinished);
+        core->start();
+        const bool bootstrapped = finished.wait(limitMs);
+        TestMicrophone::pactl({QStringLiteral("set-default-source"), QStringLiteral("lumo_mic")});
+        QVERIFY(bootstrapped);
+        QCOMPARE(countOf(*core, QStringLiteral("History loaded. itemCount=0")), 1);
+        const QStringList settingsLines = messages(*core).filter(QStringLiteral("Settings loaded: "));
+        QCOMPARE(settingsLines.size(), 1);
+        QVERIFY2(settingsLines.constFirst().endsWith(QStringLiteral("microphonePermission=authorized")),
+                 qPrintable(settingsLines.constFirst()));
     }
 
     void cloudEngineWithoutKeySaysWhichKey_data()

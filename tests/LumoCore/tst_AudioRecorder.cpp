@@ -5,6 +5,7 @@
 #include "TestMicrophone.h"
 #include "TestWait.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 using namespace std::chrono_literals;
@@ -31,9 +33,9 @@ QByteArray samples(std::initializer_list<qint16> values)
     return bytes;
 }
 
-// pactl cannot kill a stream; the server's command-line module can. It runs on a socket of our own for the
-// length of the call.
-bool killSourceOutput(const QString& index)
+// pactl cannot kill a stream or a client; the server's command-line module can. It runs on a socket of our
+// own for the length of the call; `done` says when the command has taken effect.
+bool serverCommand(const QString& command, const std::function<bool()>& done)
 {
     QTemporaryDir folder;
     const QString socketPath = folder.filePath(QStringLiteral("cli"));
@@ -46,12 +48,42 @@ bool killSourceOutput(const QString& index)
     socket.connectToServer(socketPath);
     bool sent = socket.waitForConnected(TestWait::limitMs());
     if (sent) {
-        socket.write(QStringLiteral("kill-source-output %1\n").arg(index).toUtf8());
-        sent = socket.waitForBytesWritten(TestWait::limitMs()) &&
-               QTest::qWaitFor([] { return sourceOutputs().isEmpty(); }, TestWait::limitMs());
+        socket.write(command.toUtf8() + '\n');
+        sent = socket.waitForBytesWritten(TestWait::limitMs()) && QTest::qWaitFor(done, TestWait::limitMs());
     }
     pactl({QStringLiteral("unload-module"), *module});
     return sent;
+}
+
+bool killSourceOutput(const QString& index)
+{
+    return serverCommand(QStringLiteral("kill-source-output %1").arg(index),
+                         [] { return sourceOutputs().isEmpty(); });
+}
+
+// The indexes of the server's clients that this process opened for recording ("Lumo").
+QStringList ownClients()
+{
+    QStringList indexes;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QStringList clients = pactl({QStringLiteral("list"), QStringLiteral("clients")})
+                                    .value_or(QString())
+                                    .split(QStringLiteral("Client #"), Qt::SkipEmptyParts);
+    for (const QString& client : clients) {
+        if (client.contains(QStringLiteral("application.name = \"Lumo\"")) &&
+            client.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid))) {
+            indexes.append(client.section(QLatin1Char('\n'), 0, 0).trimmed());
+        }
+    }
+    return indexes;
+}
+
+// Ends this process's connection from the server's side, as a server restart does.
+bool dropOwnConnection()
+{
+    const QStringList clients = ownClients();
+    return clients.size() == 1 && serverCommand(QStringLiteral("kill-client %1").arg(clients.first()),
+                                                [] { return ownClients().isEmpty(); });
 }
 
 // Reads chunks as they arrive until at least `count` bytes came; the time limit only guards against a hang.
@@ -248,8 +280,56 @@ private Q_SLOTS:
         recorder.stop();
     }
 
+    // A recording opens a stream on the one connection kept since the first recording; the server sees one
+    // client however many recordings there are.
+    void recordingsShareOneKeptConnection()
+    {
+        QStringList clients;
+        for (int recording = 0; recording < 3; ++recording) {
+            AudioRecorder recorder;
+            auto channel = recorder.start();
+            const QByteArray sent = sine(1600);
+            feed(sent);
+            QCOMPARE(*awaitOutcome(readAtLeast(channel, sent.size())).value, sent);
+            recorder.stop();
+            QTRY_VERIFY_WITH_TIMEOUT(sourceOutputs().isEmpty(), TestWait::limitMs());
+            if (recording == 0) {
+                clients = ownClients();
+                QCOMPARE(clients.size(), 1);
+            }
+            QCOMPARE(ownClients(), clients);
+        }
+    }
+
+    // When the server drops the kept connection (a restart), the next recording connects anew.
+    void reconnectsAfterTheServerDroppedTheConnection()
+    {
+        {
+            AudioRecorder first;
+            first.start();
+            first.stop();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sourceOutputs().isEmpty(), TestWait::limitMs());
+        QVERIFY(dropOwnConnection());
+
+        AudioRecorder recorder;
+        auto channel = recorder.start();
+        const QByteArray sent = sine(1600);
+        feed(sent);
+        QCOMPARE(*awaitOutcome(readAtLeast(channel, sent.size())).value, sent);
+        recorder.stop();
+        QCOMPARE(ownClients().size(), 1);
+    }
+
     void unreachableServerFailsToStart()
     {
+        // The kept connection goes first: only a new one looks for the server.
+        {
+            AudioRecorder warm;
+            warm.start();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sourceOutputs().isEmpty(), TestWait::limitMs());
+        QVERIFY(dropOwnConnection());
         const QByteArray saved = qgetenv("PULSE_SERVER");
         QTemporaryDir folder;
         qputenv("PULSE_SERVER", "unix:" + folder.filePath(QStringLiteral("no-server")).toUtf8());

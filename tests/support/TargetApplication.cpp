@@ -81,6 +81,12 @@ QString TargetApplication::text() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+qint64 TargetApplication::textChangedAt() const
+{
+    QFile file(m_folder.filePath(QStringLiteral("text.changed-ns")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toLongLong() : 0;
+}
+
 bool TargetApplication::typeShiftOnWayland()
 {
     QProcess wtype;

@@ -42,6 +42,8 @@ public:
     quint32 window() const { return m_window; }
     // The field's text as the target last wrote it.
     QString text() const;
+    // When the text last changed, in nanoseconds of the monotonic clock (the clock QElapsedTimer reads).
+    qint64 textChangedAt() const;
 
     // Makes the target the clipboard's owner, offering each format with its data.
     bool copy(const QMap<QString, QByteArray>& formats);

@@ -1,7 +1,8 @@
 // lumo-test-target: a stand-in for the application a user dictates into, for tests that drive the real X
 // server. One window whose WM_CLASS is given on the command line, with one text field that has the keyboard
-// focus and writes its whole text to a file on every change. It pastes as the application it pretends to
-// be: Ctrl+V, or with --terminal Ctrl+Shift+V while a plain Ctrl+V types "^V" as a terminal sends it on.
+// focus and writes its whole text to a file on every change, and the moment of the change (the monotonic
+// clock's nanoseconds) to the same path with ".changed-ns" appended. It pastes as the application it pretends
+// to be: Ctrl+V, or with --terminal Ctrl+Shift+V while a plain Ctrl+V types "^V" as a terminal sends it on.
 // --fetch-delay-ms N makes it take the clipboard N milliseconds after the paste key, like a busy program.
 // --wayland makes it a Wayland client (of WAYLAND_DISPLAY) whose app_id is the given class; it cannot make
 // itself the focused window there, so "activate" only waits until the compositor has focused it.
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 #include <unistd.h>
@@ -54,13 +56,23 @@ void reply(const QJsonObject& object)
     std::fflush(stdout);
 }
 
-void writeText(const QString& path, const QString& text)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(text.toUtf8());
+        file.write(bytes);
         file.commit();
     }
+}
+
+// The moment first, taken before anything is written: a benchmark reads how long a paste took to land.
+void writeText(const QString& path, const QString& text)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const qint64 nanoseconds = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    writeFile(path, text.toUtf8());
+    writeFile(path + QStringLiteral(".changed-ns"), QByteArray::number(nanoseconds));
 }
 
 // WM_CLASS exactly as given, for both of its names: Qt would capitalise the class it derives itself.

@@ -1,10 +1,11 @@
 #include "Dashboard/History/HistoryGroupHeader.h"
 
+#include "Dashboard/History/HistoryListModel.h"
+
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 
 #include <cmath>
@@ -43,14 +44,19 @@ void HistoryGroupHeader::setState(qsizetype count, bool folded)
 
 QString HistoryGroupHeader::label() const
 {
-    return QLocale().toUpper(m_app) + QStringLiteral(" \u00B7 ") + QString::number(m_count);
+    return HistoryListModel::headerLabel(m_app, m_count);
 }
 
 QSize HistoryGroupHeader::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
     const qreal width = 2 * (symbolSize + spacing) + metrics.horizontalAdvance(label());
-    return QSize(int(std::ceil(width)), int(std::ceil(topPadding + metrics.height())));
+    return QSize(int(std::ceil(width)), heightHint());
+}
+
+int HistoryGroupHeader::heightHint()
+{
+    return int(std::ceil(topPadding + QFontMetricsF(labelFont()).height()));
 }
 
 QSize HistoryGroupHeader::minimumSizeHint() const

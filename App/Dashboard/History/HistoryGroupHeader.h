@@ -18,6 +18,8 @@ public:
     QString label() const;
 
     QSize sizeHint() const override;
+    // Every header's height, whatever its label.
+    static int heightHint();
     QSize minimumSizeHint() const override;
 
 protected:

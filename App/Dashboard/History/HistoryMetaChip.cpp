@@ -28,8 +28,12 @@ HistoryMetaChip::HistoryMetaChip(QString text, QWidget* parent)
 QSize HistoryMetaChip::sizeHint() const
 {
     const QFontMetricsF metrics(chipFont());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * horizontalPadding)),
-                 int(std::ceil(metrics.height() + 2 * verticalPadding)));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * horizontalPadding)), heightHint());
+}
+
+int HistoryMetaChip::heightHint()
+{
+    return int(std::ceil(QFontMetricsF(chipFont()).height() + 2 * verticalPadding));
 }
 
 void HistoryMetaChip::paintEvent(QPaintEvent*)

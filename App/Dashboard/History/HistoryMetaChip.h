@@ -13,6 +13,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Every chip's height, whatever its text.
+    static int heightHint();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

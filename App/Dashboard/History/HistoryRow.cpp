@@ -8,6 +8,7 @@
 
 #include "DictationHistory/DictationStats.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMouseEvent>
@@ -16,14 +17,48 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <limits>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int padding = 12;
+constexpr int spacing = 8;
 constexpr qreal cornerRadius = 12;
 constexpr qreal actionSize = 11;
 constexpr int closedLines = 3;
-constexpr int allLines = std::numeric_limits<int>::max();
+// An open row shows the whole of any dictation a person makes (a quarter of an hour of speech is a few
+// hundred lines); a text longer than that (an endless answer kept in the history) ends in "…" there, so that
+// opening its row never lays out megabytes on the main thread. Copy still takes all of it.
+constexpr int openLines = 1000;
+constexpr int rawPadding = 10;
+constexpr int rawSpacing = 4;
+
+QFont textFont()
+{
+    return KMTheme::systemFont(12.5, QFont::Normal);
+}
+
+QFont rawLabelFont()
+{
+    return KMTheme::systemFont(10, QFont::DemiBold);
+}
+
+QFont rawTextFont()
+{
+    return KMTheme::systemFont(12, QFont::Normal);
+}
+
+QFont timestampFont()
+{
+    return KMTheme::systemFont(10, QFont::Normal);
+}
+
+// The height a LineClampLabel of `lines` at most gives `text` at `width`.
+int linesHeight(const QString& text, const QFont& font, int lines, int width)
+{
+    const qsizetype count = LineClampLabel::clampedLines(text, font, lines, width).size();
+    return int(std::ceil(count * QFontMetricsF(font).lineSpacing()));
+}
 
 // The locale's long date without the weekday and with the month's short name ("Dec 14, 2026",
 // "14. Dez. 2026"): the locale has no medium format of its own.
@@ -49,18 +84,31 @@ public:
     explicit RawBlock(const QString& raw)
     {
         //: Expanded history label
-        const QString title = HistoryRow::tr("Raw transcript");
-        auto* label = new LineClampLabel(KMTheme::systemFont(10, QFont::DemiBold), 1);
-        label->setText(QLocale().toUpper(title));
+        auto* label = new LineClampLabel(rawLabelFont(), 1);
+        label->setText(title());
         label->setColor(KMTheme::textMuted);
-        auto* text = new LineClampLabel(KMTheme::systemFont(12, QFont::Normal), allLines);
+        auto* text = new LineClampLabel(rawTextFont(), openLines);
         text->setText(raw);
         text->setColor(KMTheme::textMuted);
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(10, 10, 10, 10);
-        layout->setSpacing(4);
+        layout->setContentsMargins(rawPadding, rawPadding, rawPadding, rawPadding);
+        layout->setSpacing(rawSpacing);
         layout->addWidget(label);
         layout->addWidget(text);
+    }
+
+    static QString title()
+    {
+        //: Expanded history label
+        return QLocale().toUpper(HistoryRow::tr("Raw transcript"));
+    }
+
+    // The block's height at `width`, as its layout makes it.
+    static int heightFor(const QString& raw, int width)
+    {
+        const int inner = width - 2 * rawPadding;
+        return 2 * rawPadding + linesHeight(title(), rawLabelFont(), 1, inner) + rawSpacing +
+               linesHeight(raw, rawTextFont(), openLines, inner);
     }
 
 protected:
@@ -78,8 +126,8 @@ protected:
 HistoryRow::HistoryRow(const DictationHistoryItem& item, QWidget* parent)
     : QWidget(parent)
     , m_item(item)
-    , m_text(new LineClampLabel(KMTheme::systemFont(12.5, QFont::Normal), closedLines))
-    , m_timestamp(new LineClampLabel(KMTheme::systemFont(10, QFont::Normal), 1))
+    , m_text(new LineClampLabel(textFont(), closedLines))
+    , m_timestamp(new LineClampLabel(timestampFont(), 1))
     //: History action tooltip
     , m_copy(makeAction(QStringLiteral("doc.on.doc"), tr("Copy")))
     //: History action tooltip
@@ -97,11 +145,43 @@ HistoryRow::HistoryRow(const DictationHistoryItem& item, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(8);
+    layout->setSpacing(spacing);
     layout->addWidget(m_text);
-    layout->addLayout(makeMetaLine());
+    layout->addWidget(makeMetaLine());
     refreshTimestamp(QDateTime::currentDateTime());
     setHovering(false);
+}
+
+int HistoryRow::metaLineHeight()
+{
+    const int timestamp = int(std::ceil(QFontMetricsF(timestampFont()).lineSpacing()));
+    return std::max({timestamp, HistoryMetaChip::heightHint(), BorderlessButton::heightFor(actionSize)});
+}
+
+qreal HistoryRow::textAdvance(const DictationHistoryItem& item)
+{
+    // Characters of an average width: a guess that costs nothing, even for a huge text.
+    return double(HistoryGroups::shownText(item).size()) * QFontMetricsF(textFont()).averageCharWidth();
+}
+
+int HistoryRow::estimatedClosedHeight(qreal textAdvance, int width)
+{
+    const int inner = std::max(1, width - 2 * padding);
+    const int lines = std::clamp(int(std::ceil(textAdvance / inner)), textAdvance > 0 ? 1 : 0, closedLines);
+    return 2 * padding + spacing + metaLineHeight() +
+           int(std::ceil(lines * QFontMetricsF(textFont()).lineSpacing()));
+}
+
+int HistoryRow::heightFor(const DictationHistoryItem& item, bool expanded, int width)
+{
+    const int inner = width - 2 * padding;
+    int height =
+        2 * padding + spacing + metaLineHeight() +
+        linesHeight(HistoryGroups::shownText(item), textFont(), expanded ? openLines : closedLines, inner);
+    if (expanded && showsRawBlock(item)) {
+        height += RawBlock::heightFor(item.rawTranscript, inner) + spacing;
+    }
+    return height;
 }
 
 BorderlessButton* HistoryRow::makeAction(const QString& symbol, const QString& toolTip)
@@ -109,10 +189,14 @@ BorderlessButton* HistoryRow::makeAction(const QString& symbol, const QString& t
     auto* button = new BorderlessButton(QString(), symbol, actionSize);
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
+    // The buttons show only under the pointer; the row keeps their room so that it does not change size.
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
     return button;
 }
 
-QHBoxLayout* HistoryRow::makeMetaLine()
+QWidget* HistoryRow::makeMetaLine()
 {
     m_timestamp->setColor(KMTheme::textMuted);
 
@@ -127,7 +211,10 @@ QHBoxLayout* HistoryRow::makeMetaLine()
         m_chips.append(new HistoryMetaChip(QString::asprintf("%.0f s", *m_item.audioDurationSeconds)));
     }
 
-    auto* line = new QHBoxLayout;
+    // One height for every row, known without building one: the list lays out rows it has not built.
+    auto* container = new QWidget;
+    container->setFixedHeight(metaLineHeight());
+    auto* line = new QHBoxLayout(container);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->addWidget(m_timestamp, 0, Qt::AlignVCenter);
@@ -138,7 +225,7 @@ QHBoxLayout* HistoryRow::makeMetaLine()
     line->addWidget(m_copy);
     line->addWidget(m_reinsert);
     line->addWidget(m_delete);
-    return line;
+    return container;
 }
 
 void HistoryRow::setExpanded(bool expanded)
@@ -147,8 +234,8 @@ void HistoryRow::setExpanded(bool expanded)
         return;
     }
     m_expanded = expanded;
-    m_text->setMaximumLines(expanded ? allLines : closedLines);
-    if (expanded && showsRawBlock() && !m_rawBlock) {
+    m_text->setMaximumLines(expanded ? openLines : closedLines);
+    if (expanded && showsRawBlock(m_item) && !m_rawBlock) {
         m_rawBlock = new RawBlock(m_item.rawTranscript);
         static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_rawBlock);
     }
@@ -157,9 +244,9 @@ void HistoryRow::setExpanded(bool expanded)
     }
 }
 
-bool HistoryRow::showsRawBlock() const
+bool HistoryRow::showsRawBlock(const DictationHistoryItem& item)
 {
-    return m_item.cleanedTranscript && *m_item.cleanedTranscript != m_item.rawTranscript;
+    return item.cleanedTranscript && *item.cleanedTranscript != item.rawTranscript;
 }
 
 void HistoryRow::refreshTimestamp(const QDateTime& now)

@@ -8,7 +8,6 @@
 class BorderlessButton;
 class HistoryMetaChip;
 class LineClampLabel;
-class QHBoxLayout;
 
 // One dictation in the dashboard's history: its text (three lines while closed, all of it while open), the
 // raw transcript while open when a language model changed it, and a meta line with the time, the mode, the
@@ -23,6 +22,15 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     bool isHovering() const { return m_hovering; }
+
+    // The height a row of `item` takes at `width`, as its layout makes it; a list lays out rows it has not
+    // built with it.
+    static int heightFor(const DictationHistoryItem& item, bool expanded, int width);
+    // A quick guess of a closed row's height from the width of its text on one line (textAdvance(), itself a
+    // guess from the number of characters), for a list that has not measured the row: no line breaking, so
+    // often a line off.
+    static int estimatedClosedHeight(qreal textAdvance, int width);
+    static qreal textAdvance(const DictationHistoryItem& item);
 
     // Shows the time again as of `now`: a row kept past midnight then shows its date too.
     void refreshTimestamp(const QDateTime& now);
@@ -52,9 +60,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool showsRawBlock() const;
-    QWidget* makeRawBlock();
-    QHBoxLayout* makeMetaLine();
+    static bool showsRawBlock(const DictationHistoryItem& item);
+    static int metaLineHeight();
+    QWidget* makeMetaLine();
     BorderlessButton* makeAction(const QString& symbol, const QString& toolTip);
     void setHovering(bool hovering);
 

@@ -2,8 +2,6 @@
 
 #include "Core/AppState.h"
 #include "Core/Application.h"
-#include "Dashboard/History/HistoryGroupHeader.h"
-#include "Dashboard/History/HistoryRow.h"
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/ReinsertOnReturn.h"
 #include "Dashboard/SectionTitle.h"
@@ -29,15 +27,23 @@ public:
 };
 } // namespace
 
-HistorySection::HistorySection(Application& app, QWidget* parent)
+HistorySection::HistorySection(Application& app, ReinsertOnReturn& reinsert, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
-    , m_reinsert(new ReinsertOnReturn(app, this))
+    , m_reinsert(reinsert)
+    , m_model(new HistoryListModel(this))
+    , m_list(new HistoryListView(*m_model))
 {
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(8);
+    connect(m_list, &HistoryListView::rowClicked, m_model, &HistoryListModel::toggleExpanded);
+    connect(m_list, &HistoryListView::headerClicked, m_model, &HistoryListModel::toggleFolded);
+    connect(m_list, &HistoryListView::copyRequested, this, [](const DictationHistoryItem& item) {
+        // Copy leaves the text on the clipboard for good, unlike a paste, which puts the user's clipboard
+        // back.
+        QGuiApplication::clipboard()->setText(HistoryGroups::shownText(item));
+    });
+    connect(m_list, &HistoryListView::reinsertRequested, &m_reinsert, &ReinsertOnReturn::request);
+    connect(m_list, &HistoryListView::deleteRequested, this,
+            [this](const DictationHistoryItem& item) { m_app.deleteHistoryItem(item); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -47,11 +53,10 @@ HistorySection::HistorySection(Application& app, QWidget* parent)
     layout->addWidget(makeNoMatch());
     layout->addWidget(m_list);
 
-    connect(&app.state(), &AppState::historyItemsChanged, this, [this] {
-        dropRowsOfGoneItems();
-        refresh();
-    });
-    refresh();
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistorySection::showState);
+    connect(&app.state(), &AppState::historyItemsChanged, this,
+            [this] { m_model->setItems(m_app.state().historyItems()); });
+    m_model->setItems(app.state().historyItems());
 }
 
 HistorySection::~HistorySection() = default;
@@ -59,10 +64,7 @@ HistorySection::~HistorySection() = default;
 QWidget* HistorySection::makeHeader()
 {
     m_search = new HistorySearchField;
-    connect(m_search, &HistorySearchField::textChanged, this, [this](const QString& text) {
-        m_searchText = text;
-        refresh();
-    });
+    connect(m_search, &HistorySearchField::textChanged, m_model, &HistoryListModel::setSearchText);
     m_clear = new BorderlessButton(QString(), QStringLiteral("trash"), 13);
     //: Clear history tooltip
     m_clear->setToolTip(tr("Clear history"));
@@ -125,123 +127,17 @@ QString HistorySection::noMatchText() const
     return m_noMatchLabel->text();
 }
 
-void HistorySection::refresh()
+void HistorySection::showState()
 {
-    const QList<DictationHistoryItem>& items = m_app.state().historyItems();
-    const bool hasItems = !items.isEmpty();
+    const bool hasItems = !m_model->items().isEmpty();
     m_search->setVisible(hasItems);
     m_clear->setVisible(hasItems);
     m_emptyCard->setVisible(!hasItems);
-
-    m_groups = HistoryGroups::byApp(HistoryGroups::filtered(items, m_searchText));
-    const bool noMatch = hasItems && m_groups.isEmpty();
+    const bool noMatch = hasItems && m_model->groups().isEmpty();
     //: Empty search result message
-    m_noMatchLabel->setText(noMatch ? tr("No matches for “%1”").arg(m_searchText) : QString());
+    m_noMatchLabel->setText(noMatch ? tr("No matches for “%1”").arg(m_model->searchText()) : QString());
     m_noMatch->setVisible(noMatch);
-
-    QList<QWidget*> widgets;
-    for (const HistoryGroup& group : std::as_const(m_groups)) {
-        const bool folded = m_folded.contains(group.app);
-        HistoryGroupHeader* header = headerFor(group.app);
-        header->setState(group.items.size(), folded);
-        widgets.append(header);
-        if (folded) {
-            continue;
-        }
-        for (const DictationHistoryItem& item : group.items) {
-            HistoryRow* row = rowFor(item);
-            row->setExpanded(m_expanded == item.id);
-            widgets.append(row);
-        }
-    }
-    showInOrder(widgets);
-    m_list->setVisible(!widgets.isEmpty());
-}
-
-void HistorySection::showInOrder(const QList<QWidget*>& widgets)
-{
-    if (widgets == m_shown) {
-        return;
-    }
-    const QSet<QWidget*> keep(widgets.cbegin(), widgets.cend());
-    for (QWidget* widget : std::as_const(m_shown)) {
-        if (!keep.contains(widget)) {
-            widget->hide();
-        }
-    }
-    while (m_listLayout->count() > 0) {
-        delete m_listLayout->takeAt(0);
-    }
-    for (QWidget* widget : widgets) {
-        m_listLayout->addWidget(widget);
-        widget->show();
-    }
-    m_shown = widgets;
-}
-
-HistoryRow* HistorySection::rowFor(const DictationHistoryItem& item)
-{
-    HistoryRow*& row = m_rows[item.id];
-    if (row) {
-        return row;
-    }
-    row = new HistoryRow(item, m_list);
-    const QUuid id = item.id;
-    connect(row, &HistoryRow::toggleExpanded, this, [this, id] { toggleRow(id); });
-    connect(row, &HistoryRow::copyRequested, this, [this, id] { copy(id); });
-    connect(row, &HistoryRow::reinsertRequested, this, [this, row] { m_reinsert->request(row->item()); });
-    connect(row, &HistoryRow::deleteRequested, this, [this, row] { m_app.deleteHistoryItem(row->item()); });
-    return row;
-}
-
-HistoryGroupHeader* HistorySection::headerFor(const QString& app)
-{
-    HistoryGroupHeader*& header = m_headers[app];
-    if (!header) {
-        header = new HistoryGroupHeader(app, m_list);
-        connect(header, &QAbstractButton::clicked, this, [this, app] { toggleGroup(app); });
-    }
-    return header;
-}
-
-void HistorySection::dropRowsOfGoneItems()
-{
-    QHash<QUuid, const DictationHistoryItem*> current;
-    for (const DictationHistoryItem& item : m_app.state().historyItems()) {
-        current.insert(item.id, &item);
-    }
-    for (auto row = m_rows.begin(); row != m_rows.end();) {
-        const DictationHistoryItem* item = current.value(row.key());
-        // An item read again with other contents (the file was rewritten) gets a new row.
-        if (item && *item == row.value()->item()) {
-            ++row;
-            continue;
-        }
-        m_shown.removeOne(row.value());
-        m_listLayout->removeWidget(row.value());
-        delete row.value();
-        row = m_rows.erase(row);
-    }
-}
-
-void HistorySection::toggleRow(const QUuid& id)
-{
-    m_expanded = m_expanded == id ? std::nullopt : std::optional(id);
-    refresh();
-}
-
-void HistorySection::toggleGroup(const QString& app)
-{
-    if (!m_folded.remove(app)) {
-        m_folded.insert(app);
-    }
-    refresh();
-}
-
-void HistorySection::copy(const QUuid& id)
-{
-    // Copy leaves the text on the clipboard for good, unlike a paste, which puts the user's clipboard back.
-    QGuiApplication::clipboard()->setText(HistoryGroups::shownText(m_rows.value(id)->item()));
+    m_list->setVisible(!m_model->entries().isEmpty());
 }
 
 void HistorySection::askToClear()
@@ -269,34 +165,9 @@ void HistorySection::askToClear()
     m_confirmation->open();
 }
 
-QList<HistoryGroupHeader*> HistorySection::shownHeaders() const
-{
-    QList<HistoryGroupHeader*> headers;
-    for (QWidget* widget : m_shown) {
-        if (auto* header = qobject_cast<HistoryGroupHeader*>(widget)) {
-            headers.append(header);
-        }
-    }
-    return headers;
-}
-
-QList<HistoryRow*> HistorySection::shownRows() const
-{
-    QList<HistoryRow*> rows;
-    for (QWidget* widget : m_shown) {
-        if (auto* row = qobject_cast<HistoryRow*>(widget)) {
-            rows.append(row);
-        }
-    }
-    return rows;
-}
-
 void HistorySection::showEvent(QShowEvent* event)
 {
     // Rows kept from an earlier day say "today" no longer.
-    const QDateTime now = QDateTime::currentDateTime();
-    for (HistoryRow* row : std::as_const(m_rows)) {
-        row->refreshTimestamp(now);
-    }
+    m_list->refreshTimestamps();
     QWidget::showEvent(event);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Dashboard/History/HistoryGroups.h"
+#include "Dashboard/History/HistoryListModel.h"
+#include "Dashboard/History/HistoryListView.h"
 
-#include <QHash>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -17,21 +17,21 @@ class HistoryGroupHeader;
 class HistoryRow;
 class HistorySearchField;
 class LineClampLabel;
-class QVBoxLayout;
 class ReinsertOnReturn;
 
 // The dashboard's history: AppState.historyItems grouped by the application they were dictated into,
 // newest first, with a search over the transcripts, groups that fold, rows that open, and per row Copy,
 // Reinsert and Delete; the header's trash button clears the whole history after asking.
 //
-// The section follows historyItems live and keeps no copy of it. What it holds of its own is view-local and
-// never reset by a change of the history: the search text, the open row and the folded groups. A row is
-// built the first time its item is shown and kept while the item exists, so typing in the search field
-// only shows, hides and reorders rows.
+// The section follows historyItems live. What it holds of its own is view-local and never reset by a change
+// of the history: the search text, the open row and the folded groups (its list model keeps them). The list
+// builds rows only for what is on screen, so a long history costs what a short one does to show and to
+// search.
 class HistorySection : public QWidget {
     Q_OBJECT
 public:
-    explicit HistorySection(Application& app, QWidget* parent = nullptr);
+    // A reinsert asked for here waits with `reinsert`, which outlives the window (closing it deletes it).
+    HistorySection(Application& app, ReinsertOnReturn& reinsert, QWidget* parent = nullptr);
     ~HistorySection() override;
 
     HistorySearchField* searchField() const { return m_search; }
@@ -40,20 +40,22 @@ public:
     QWidget* noMatch() const { return m_noMatch; }
     QString noMatchText() const;
 
-    // The groups as shown now, and their headers and rows in the order they stand.
-    const QList<HistoryGroup>& groups() const { return m_groups; }
-    QList<HistoryGroupHeader*> shownHeaders() const;
-    QList<HistoryRow*> shownRows() const;
-    HistoryRow* rowOf(const QUuid& id) const { return m_rows.value(id); }
-    HistoryGroupHeader* headerOf(const QString& app) const { return m_headers.value(app); }
-    // How many rows exist, shown or not.
-    qsizetype builtRowCount() const { return m_rows.size(); }
+    // What the list shows (every group and row, on screen or not), and the list itself.
+    const HistoryListModel& model() const { return *m_model; }
+    const QList<HistoryGroup>& groups() const { return m_model->groups(); }
+    HistoryListView* list() const { return m_list; }
+    // The headers and rows built and shown now (those on screen), in the order they stand.
+    QList<HistoryGroupHeader*> shownHeaders() const { return m_list->shownHeaders(); }
+    QList<HistoryRow*> shownRows() const { return m_list->shownRows(); }
+    HistoryRow* rowOf(const QUuid& id) const { return m_list->rowOf(id); }
+    HistoryGroupHeader* headerOf(const QString& app) const { return m_list->headerOf(app); }
+    qsizetype builtRowCount() const { return m_list->builtRowCount(); }
 
-    const std::optional<QUuid>& expandedItem() const { return m_expanded; }
-    const QSet<QString>& foldedGroups() const { return m_folded; }
+    const std::optional<QUuid>& expandedItem() const { return m_model->expandedItem(); }
+    const QSet<QString>& foldedGroups() const { return m_model->foldedGroups(); }
     // The question the trash button asks, while it is open.
     QMessageBox* clearConfirmation() const { return m_confirmation; }
-    ReinsertOnReturn& reinsert() const { return *m_reinsert; }
+    ReinsertOnReturn& reinsert() const { return m_reinsert; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,33 +64,17 @@ private:
     QWidget* makeHeader();
     QWidget* makeEmptyCard();
     QWidget* makeNoMatch();
-    void refresh();
-    void dropRowsOfGoneItems();
-    void showInOrder(const QList<QWidget*>& widgets);
-    HistoryRow* rowFor(const DictationHistoryItem& item);
-    HistoryGroupHeader* headerFor(const QString& app);
-    void toggleRow(const QUuid& id);
-    void toggleGroup(const QString& app);
-    void copy(const QUuid& id);
+    void showState();
     void askToClear();
 
     Application& m_app;
-    ReinsertOnReturn* m_reinsert;
+    ReinsertOnReturn& m_reinsert;
+    HistoryListModel* m_model;
+    HistoryListView* m_list;
     HistorySearchField* m_search = nullptr;
     BorderlessButton* m_clear = nullptr;
     QWidget* m_emptyCard = nullptr;
     QWidget* m_noMatch = nullptr;
     LineClampLabel* m_noMatchLabel = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
-
-    QString m_searchText;
-    std::optional<QUuid> m_expanded;
-    QSet<QString> m_folded;
-
-    QList<HistoryGroup> m_groups;
-    QHash<QUuid, HistoryRow*> m_rows;
-    QHash<QString, HistoryGroupHeader*> m_headers;
-    QList<QWidget*> m_shown;
     QPointer<QMessageBox> m_confirmation;
 };

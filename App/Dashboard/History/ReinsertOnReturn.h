@@ -13,6 +13,9 @@ class Application;
 // into. So the paste waits until the user goes back there: it runs once, as soon as the keyboard focus has
 // left Lumo's windows for another application. A later reinsert replaces the one still waiting. Clicked
 // while Lumo does not hold the focus (a window manager that does not focus on click), it pastes at once.
+//
+// The user often goes back by closing the dashboard, which deletes it: so the waiting paste belongs to what
+// opens the windows, not to a window, and a reinsert clicked in a window that is then closed still lands.
 class ReinsertOnReturn : public QObject {
     Q_OBJECT
 public:

@@ -52,7 +52,8 @@ QCoro::Task<TranscriptionResult> GroqWhisperBackend::transcribe(SpeechToTextRequ
     return transcribeWhisperStyle(*this, std::move(request), std::move(rules), std::move(token));
 }
 
-QCoro::Task<TranscriptionResult> GroqWhisperBackend::transcribe(QUrl audio, std::optional<QString> language,
+QCoro::Task<TranscriptionResult> GroqWhisperBackend::transcribe(BatchUploadAudio audio,
+                                                                std::optional<QString> language,
                                                                 std::optional<QString> prompt,
                                                                 CancellationToken token) const
 {
@@ -61,7 +62,7 @@ QCoro::Task<TranscriptionResult> GroqWhisperBackend::transcribe(QUrl audio, std:
                            {{QStringLiteral("model"), m_modelID},
                             {QStringLiteral("temperature"), formatTemperature(m_temperature)},
                             {QStringLiteral("response_format"), QStringLiteral("verbose_json")}},
-                           audio, language, prompt);
+                           std::move(audio), language, prompt);
     return uploadWhisperStyle<GroqWhisperError>(std::move(upload), m_name, std::move(token));
 }
 

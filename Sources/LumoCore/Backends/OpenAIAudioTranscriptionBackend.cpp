@@ -51,7 +51,7 @@ QCoro::Task<TranscriptionResult> OpenAIAudioTranscriptionBackend::transcribe(Spe
     return transcribeWhisperStyle(*this, std::move(request), std::move(rules), std::move(token));
 }
 
-QCoro::Task<TranscriptionResult> OpenAIAudioTranscriptionBackend::transcribe(QUrl audio,
+QCoro::Task<TranscriptionResult> OpenAIAudioTranscriptionBackend::transcribe(BatchUploadAudio audio,
                                                                              std::optional<QString> language,
                                                                              std::optional<QString> prompt,
                                                                              CancellationToken token) const
@@ -59,6 +59,6 @@ QCoro::Task<TranscriptionResult> OpenAIAudioTranscriptionBackend::transcribe(QUr
     BatchUpload upload = whisperStyleUpload(
         m_baseURL, m_apiKey,
         {{QStringLiteral("model"), m_modelID}, {QStringLiteral("response_format"), QStringLiteral("json")}},
-        audio, language, prompt);
+        std::move(audio), language, prompt);
     return uploadWhisperStyle<OpenAITranscriptionError>(std::move(upload), m_name, std::move(token));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backends/OpenAITranscriptionError.h"
+#include "Backends/Upload/BatchUpload.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>
@@ -18,8 +19,9 @@ public:
 
     [[nodiscard]] QCoro::Task<TranscriptionResult> transcribe(SpeechToTextRequest request,
                                                               CancellationToken token = {}) const override;
-    // The upload of one audio file; the file is never removed.
-    [[nodiscard]] QCoro::Task<TranscriptionResult> transcribe(QUrl audio, std::optional<QString> language,
+    // The upload of one audio file (never removed) or recording.
+    [[nodiscard]] QCoro::Task<TranscriptionResult> transcribe(BatchUploadAudio audio,
+                                                              std::optional<QString> language,
                                                               std::optional<QString> prompt = std::nullopt,
                                                               CancellationToken token = {}) const;
 

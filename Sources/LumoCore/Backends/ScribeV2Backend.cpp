@@ -104,7 +104,8 @@ QCoro::Task<TranscriptionResult> ScribeV2Backend::transcribe(QUrl audio, std::op
     if (m_noVerbatim) {
         upload.fields.append({QStringLiteral("no_verbatim"), flag(true)});
     }
-    upload.fileName = audio.fileName();
-    upload.fileURL = std::move(audio);
+    upload.audio = BatchUploadAudio(audio);
+    // Scribe gets the file's own name, even an empty one.
+    upload.audio.fileName = audio.fileName();
     return uploadToScribe(std::move(upload), m_name, std::move(token));
 }

@@ -26,7 +26,11 @@ QDate DictationCalendar::firstDayOfWeekOne(int year) const
 
 DictationCalendar::Week DictationCalendar::week(const QDateTime& moment) const
 {
-    const QDate date = localDate(moment);
+    return weekOf(localDate(moment));
+}
+
+DictationCalendar::Week DictationCalendar::weekOf(const QDate& date) const
+{
     int year = date.year();
     if (date < firstDayOfWeekOne(year)) {
         --year;

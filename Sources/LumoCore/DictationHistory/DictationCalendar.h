@@ -23,6 +23,8 @@ struct DictationCalendar {
 
     QDate localDate(const QDateTime& moment) const;
     Week week(const QDateTime& moment) const;
+    // The week of a date of this calendar (a localDate()).
+    Week weekOf(const QDate& date) const;
     bool isSameDay(const QDateTime& a, const QDateTime& b) const;
     bool isSameWeek(const QDateTime& a, const QDateTime& b) const;
 

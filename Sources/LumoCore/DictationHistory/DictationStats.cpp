@@ -27,13 +27,17 @@ DictationStats DictationStats::compute(const QList<DictationHistoryItem>& items,
 {
     DictationStats stats;
     QMap<QString, std::pair<double, qint64>> transcriptionTimes;
+    // Turning a moment into a local date is the dear part: once for now and once per item.
+    const QDate today = calendar.localDate(now);
+    const DictationCalendar::Week thisWeek = calendar.weekOf(today);
     for (const DictationHistoryItem& item : items) {
         const qint64 words = wordCount(item.cleanedTranscript.value_or(item.rawTranscript));
         stats.wordsTotal += words;
-        if (calendar.isSameDay(item.createdAt, now)) {
+        const QDate day = calendar.localDate(item.createdAt);
+        if (day == today) {
             stats.wordsToday += words;
         }
-        if (calendar.isSameWeek(item.createdAt, now)) {
+        if (calendar.weekOf(day) == thisWeek) {
             stats.wordsThisWeek += words;
         }
         const double typingSeconds = double(words) / typingWordsPerMinute * 60.0;

@@ -2,6 +2,7 @@
 
 #include "AnswerTooLargeError.h"
 #include "Foundation/Completion.h"
+#include "Network/LowDelayNetworkManager.h"
 #include "Network/OneShotBody.h"
 #include "Network/SharedNetworkManager.h"
 
@@ -303,7 +304,7 @@ HttpClient HttpClient::shared()
 HttpClient HttpClient::ephemeral()
 {
     std::shared_ptr<QNetworkAccessManager> owned(
-        new QNetworkAccessManager, [](QNetworkAccessManager* manager) { manager->deleteLater(); });
+        new LowDelayNetworkManager, [](QNetworkAccessManager* manager) { manager->deleteLater(); });
     QPointer<QNetworkAccessManager> manager(owned.get());
     return HttpClient(std::move(owned), std::move(manager));
 }

@@ -14,6 +14,13 @@ qint64 OneShotBody::bytesAvailable() const
     return m_data.size() - m_position + QIODevice::bytesAvailable();
 }
 
+QByteArray OneShotBody::readShared()
+{
+    QByteArray rest = m_data.sliced(m_position);
+    m_position = m_data.size();
+    return rest;
+}
+
 qint64 OneShotBody::readData(char* data, qint64 maxSize)
 {
     if (m_position == m_data.size()) {

@@ -13,6 +13,8 @@ public:
     bool isSequential() const override { return true; }
     bool reset() override { return false; }
     qint64 bytesAvailable() const override;
+    // Reads all that is left at once, sharing the bytes instead of copying them.
+    QByteArray readShared();
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

@@ -1,7 +1,8 @@
 #include "Network/SharedNetworkManager.h"
 
+#include "Network/LowDelayNetworkManager.h"
+
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QThread>
 
@@ -10,7 +11,7 @@ QNetworkAccessManager& sharedNetworkManager()
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = new LowDelayNetworkManager(QCoreApplication::instance());
     }
     return *manager;
 }

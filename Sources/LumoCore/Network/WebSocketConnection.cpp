@@ -61,6 +61,12 @@ void WebSocketConnection::open(const QNetworkRequest& request)
     m_socket.open(request);
 }
 
+bool WebSocketConnection::hasLowDelay() const
+{
+    auto* connection = m_socket.findChild<QAbstractSocket*>();
+    return connection && connection->socketOption(QAbstractSocket::LowDelayOption).toInt() == 1;
+}
+
 std::optional<int> WebSocketConnection::statusFromUpgradeError(const QString& errorText)
 {
     static const QRegularExpression pattern(QStringLiteral("http status code: (\\d{3})\\b"),

@@ -44,6 +44,11 @@ public:
     void close(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
     void abort();
 
+    // Whether the connection under the socket sends without Nagle's waits (TCP_NODELAY): audio goes out as
+    // many small frames and ends with a commit the transcript waits for. QWebSocket sets it on its TCP (or
+    // TLS) socket, which it makes as its child.
+    bool hasLowDelay() const;
+
     // The HTTP status of a refused upgrade, when there was one.
     std::optional<int> refusedUpgradeStatus() const { return m_refusedStatus; }
     // The peer's close reason when it sent a non-empty one.

@@ -17,6 +17,7 @@
 #include "AsyncTest.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
+#include "TestWait.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
 
@@ -24,6 +25,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,6 +72,7 @@ class HistorySectionTest : public QObject {
 
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<AppCore> m_core;
+    std::unique_ptr<ReinsertOnReturn> m_reinsert;
     std::unique_ptr<QWidget> m_window;
     HistorySection* m_section = nullptr;
 
@@ -133,9 +137,10 @@ private Q_SLOTS:
         m_home = std::make_unique<TemporaryHome>();
         m_core = std::make_unique<AppCore>(TestDesktop().make(),
                                            AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-history")});
+        m_reinsert = std::make_unique<ReinsertOnReturn>(*m_core);
         m_window = std::make_unique<QWidget>();
         m_window->resize(712, 900);
-        m_section = new HistorySection(*m_core, m_window.get());
+        m_section = new HistorySection(*m_core, *m_reinsert, m_window.get());
         m_section->setGeometry(0, 0, 712, 900);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -144,6 +149,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        m_reinsert.reset();
         m_core.reset();
         m_home.reset();
     }
@@ -205,17 +211,148 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(m_section->shownRows()), rows);
     }
 
-    // Typing shows and hides the rows built before: none is built again.
-    void searchReusesRows()
+    // A row that stays on screen while the user types is the same row: it is not built again.
+    void searchKeepsTheRowsThatStay()
     {
         QVERIFY(storeThree());
         HistoryRow* before = row(QStringLiteral("first mail"));
         QCOMPARE(m_section->builtRowCount(), 4);
         search(QStringLiteral("f"));
         search(QStringLiteral("fi"));
+        QCOMPARE(m_section->builtRowCount(), 1);
         search(QString());
         QCOMPARE(m_section->builtRowCount(), 4);
         QCOMPARE(row(QStringLiteral("first mail")), before);
+    }
+
+    // A long history builds rows only for what is on screen; scrolling builds the rows that come into view
+    // and drops those far out of it. The list is as tall as all its rows.
+    void onlyRowsOnScreenAreBuilt()
+    {
+        QList<DictationHistoryItem> items;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int index = 0; index < 200; ++index) {
+            DictationHistoryItem item;
+            item.id = QUuid::createUuid();
+            item.rawTranscript = QStringLiteral("dictation number %1").arg(index);
+            item.targetAppName = index % 2 == 0 ? QStringLiteral("Mail") : QStringLiteral("Notes");
+            item.createdAt = now.addSecs(-index);
+            items.append(item);
+        }
+        // In a scrolling column, as on the dashboard.
+        m_window.reset();
+        auto window = std::make_unique<QScrollArea>();
+        window->setWidgetResizable(true);
+        window->resize(712, 600);
+        m_section = new HistorySection(*m_core, *m_reinsert);
+        window->setWidget(m_section);
+        m_window = std::move(window);
+        state().setHistoryItems(items);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        QCOMPARE(m_section->model().rowCount(), 202);
+        QVERIFY(m_section->builtRowCount() > 0);
+        // Rows not built start with a guess of their height and are measured in the background: the list
+        // ends up exactly as tall as its rows.
+        const int width = m_section->list()->width();
+        int exact = 0;
+        for (const HistoryListEntry& entry : m_section->model().entries()) {
+            exact += entry.kind == HistoryListEntry::Kind::header
+                         ? HistoryGroupHeader::heightHint()
+                         : HistoryRow::heightFor(entry.item, false, width);
+        }
+        exact += 8 * (m_section->model().rowCount() - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_section->list()->height(), exact, TestWait::limitMs());
+        QVERIFY2(m_section->builtRowCount() < 40, qPrintable(QString::number(m_section->builtRowCount())));
+        const QRect last = m_section->list()->entryRect(201);
+        QCOMPARE(m_section->list()->height(), last.bottom() + 1);
+        const QUuid firstId = m_section->model().entry(1).item.id;
+        const QUuid lastId = m_section->model().entry(201).item.id;
+        QVERIFY(m_section->rowOf(firstId));
+        QVERIFY(!m_section->rowOf(lastId));
+
+        auto* scroll = static_cast<QScrollArea*>(m_window.get());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(m_section->rowOf(lastId));
+        QVERIFY(m_section->rowOf(lastId)->isVisible());
+        QCOMPARE(m_section->rowOf(lastId)->geometry(), last);
+        QVERIFY(!m_section->rowOf(firstId));
+        QVERIFY2(m_section->builtRowCount() < 40, qPrintable(QString::number(m_section->builtRowCount())));
+    }
+
+    // Rows that are not built are laid out with the row's height rule: it gives what the built row's own
+    // layout gives, closed and open, so the list does not jump when a row is built.
+    void rowHeightRuleMatchesTheRow_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<std::optional<QString>>("cleaned");
+        QTest::addColumn<std::optional<QString>>("mode");
+        QTest::addColumn<std::optional<double>>("seconds");
+        QTest::addColumn<int>("width");
+
+        const QString longText = QStringLiteral("Could you send me the revised figures for the third quarter "
+                                                "before Friday, and include the notes from Tuesday? ")
+                                     .repeated(6);
+        QTest::newRow("one word") << QStringLiteral("Hello") << std::optional<QString>()
+                                  << std::optional<QString>() << std::optional<double>() << 712;
+        QTest::newRow("long, narrow") << longText << std::optional<QString>()
+                                      << std::optional(QStringLiteral("Raw")) << std::optional(2.4) << 300;
+        QTest::newRow("cleaned and long")
+            << longText << std::optional(longText.toUpper()) << std::optional(QStringLiteral("Clean text"))
+            << std::optional(12.0) << 712;
+        QTest::newRow("line breaks") << QStringLiteral("one\ntwo\n\nthree\nfour") << std::optional<QString>()
+                                     << std::optional<QString>() << std::optional<double>() << 500;
+    }
+
+    void rowHeightRuleMatchesTheRow()
+    {
+        QFETCH(QString, raw);
+        QFETCH(std::optional<QString>, cleaned);
+        QFETCH(std::optional<QString>, mode);
+        QFETCH(std::optional<double>, seconds);
+        QFETCH(int, width);
+        DictationHistoryItem item;
+        item.id = QUuid::createUuid();
+        item.rawTranscript = raw;
+        item.cleanedTranscript = cleaned;
+        item.modeName = mode;
+        item.audioDurationSeconds = seconds;
+        item.createdAt = QDateTime::currentDateTimeUtc();
+        HistoryRow row(item);
+        for (const bool expanded : {false, true}) {
+            row.setExpanded(expanded);
+            QCOMPARE(HistoryRow::heightFor(item, expanded, width), row.heightForWidth(width));
+        }
+        // The buttons that show under the pointer do not change the row's height.
+        hover(&row);
+        QCOMPARE(HistoryRow::heightFor(item, true, width), row.heightForWidth(width));
+    }
+
+    // A huge transcript costs what a short one does: a closed row lays out its first lines only, the last
+    // one cut with an ellipsis; an open row shows far more, yet still not megabytes, and ends in an ellipsis
+    // too.
+    void hugeTranscriptShowsItsFirstLines()
+    {
+        const QString start = QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(40);
+        const QString huge = start + QString(2 * 1024 * 1024, u'x');
+        QVERIFY(store({{huge, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                        QDateTime::currentDateTimeUtc()}}));
+        const QList<HistoryRow*> rows = m_section->shownRows();
+        QCOMPARE(rows.size(), 1);
+        const LineClampLabel* label = rows.constFirst()->textLabel();
+        const QStringList lines = label->linesAt(label->width());
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.constLast().endsWith(u'…'));
+        QCOMPARE(lines, LineClampLabel::clampedLines(start, label->font(), 3, label->width()));
+
+        Q_EMIT rows.constFirst()->toggleExpanded();
+        QTRY_VERIFY(m_section->shownRows().constFirst()->isExpanded());
+        const LineClampLabel* open = m_section->shownRows().constFirst()->textLabel();
+        const QStringList openLines = open->linesAt(open->width());
+        QVERIFY(openLines.size() > 3);
+        QVERIFY(openLines.constLast().endsWith(u'…'));
+        QVERIFY(start.startsWith(openLines.constFirst()));
     }
 
     void foldingHidesRowsAndKeepsTheCount()
@@ -234,6 +371,9 @@ private Q_SLOTS:
         QCOMPARE(headerLabels(m_section->shownHeaders()), QStringList{QStringLiteral("MAIL · 2")});
         QVERIFY(m_section->shownRows().isEmpty());
 
+        // The list builds what it shows anew: the header that went out of sight is another one now.
+        mail = m_section->headerOf(QStringLiteral("Mail"));
+        QVERIFY(mail && mail->isFolded());
         QTest::mouseClick(mail, Qt::LeftButton);
         QVERIFY(!mail->isFolded());
         QCOMPARE(m_section->shownRows().size(), 2);
@@ -250,7 +390,7 @@ private Q_SLOTS:
         QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(40, 10));
         QVERIFY(note->isExpanded());
         QVERIFY(note->rawBlock() && note->rawBlock()->isVisible());
-        QVERIFY(note->textLabel()->maximumLines() > 1000);
+        QVERIFY(note->textLabel()->maximumLines() > 3);
 
         QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(40, 10));
         QVERIFY(mail->isExpanded());

@@ -1,8 +1,12 @@
-// The settings window the application opens, over the real core (temporary home, a keyring service of its
-// own, a desktop of fakes): its on-device model section shows the core's warm-up state and its "Try again"
-// asks the core to prepare the model again.
+// The windows the application opens, over the real core (temporary home, a keyring service of its own, a
+// desktop of fakes): the settings window's on-device model section shows the core's warm-up state and its
+// "Try again" asks the core to prepare the model again; the main window is freed when closed, and a reinsert
+// asked for in it still lands.
 #include "AppCore.h"
 #include "Core/AppState.h"
+#include "Dashboard/History/HistoryRow.h"
+#include "Dashboard/History/HistorySection.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "Updates/LumoUpdateModel.h"
@@ -13,15 +17,61 @@
 
 #include "Platform/UserDefaults.h"
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
+namespace {
+std::unique_ptr<AppCore> makeCore()
+{
+    return std::make_unique<AppCore>(
+        TestDesktop().make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-%1.credentials")
+                                                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))});
+}
+} // namespace
+
 class WindowRouterTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Closing the main window deletes it with its dashboard and rows; the user often goes back to the
+    // application to paste into by closing it, and the reinsert asked for just before still lands there.
+    void closedMainWindowIsFreedAndItsReinsertStillLands()
+    {
+        const TemporaryHome home;
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+        const std::unique_ptr<AppCore> core = makeCore();
+        DictationHistoryItem item;
+        item.id = QUuid::createUuid();
+        item.rawTranscript = QStringLiteral("said once");
+        item.createdAt = QDateTime::currentDateTimeUtc();
+        core->state().setHistoryItems({item});
+        {
+            LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
+            WindowRouter router(*core, updates);
+            router.showMainWindow();
+            const QPointer<QWidget> window = router.mainWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto* section = window->findChild<HistorySection*>();
+            QVERIFY(section);
+            QTRY_COMPARE(section->shownRows().size(), 1);
+            Q_EMIT section->shownRows().constFirst()->reinsertRequested();
+            QVERIFY(router.reinsert().waiting());
+
+            window->close();
+            QTRY_VERIFY(window.isNull());
+            QTRY_COMPARE(QGuiApplication::focusWindow(), nullptr);
+            // As the X11 platform tells when another application takes the focus.
+            Q_EMIT qApp->focusWindowChanged(nullptr);
+            QCOMPARE(core->state().lastTranscript(), QStringLiteral("said once"));
+            QVERIFY(!router.reinsert().waiting());
+        }
+        core->shutdown();
+    }
+
     void settingsFollowTheWarmUpAndRetryThroughTheCore()
     {
         const TemporaryHome home;

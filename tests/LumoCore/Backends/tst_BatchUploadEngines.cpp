@@ -494,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(leftoverAudioFiles(), before);
     }
 
-    void streamsAreUploadedAsWavAndRemovedOnEveryPath_data()
+    void streamsAreUploadedAsWavWithoutAFile_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("prefix");
@@ -506,7 +506,7 @@ private Q_SLOTS:
             }
         }
     }
-    void streamsAreUploadedAsWavAndRemovedOnEveryPath()
+    void streamsAreUploadedAsWavWithoutAFile()
     {
         QFETCH(QString, kind);
         QFETCH(QString, prefix);
@@ -543,7 +543,8 @@ private Q_SLOTS:
         QCOMPARE(file.contentType, QByteArray("audio/wav"));
         QCOMPARE(file.data.size(), 44 + pcm.size());
         QCOMPARE(file.data.mid(44), pcm);
-        QCOMPARE(filesDuringUpload, before + QStringList{QString::fromUtf8(*file.fileName)});
+        // The WAV file is built in the request body: the recording never touches the disk.
+        QCOMPARE(filesDuringUpload, before);
         QCOMPARE(leftoverAudioFiles(), before);
 
         if (ending == QLatin1String("success")) {

@@ -80,6 +80,8 @@ private Q_SLOTS:
         QVERIFY(server.waitForTextMessages(2));
         QCOMPARE(server.connections().first()->request.rawHeader("Authorization"),
                  QByteArray("Bearer test-key"));
+        // Audio frames and the commit leave without Nagle's waits.
+        QVERIFY(connection.hasLowDelay());
         // Every reply was queued while nobody was receiving.
         QTest::qWait(50);
         QStringList seen;

@@ -9,11 +9,23 @@
 
 using namespace std::chrono_literals;
 
+BatchUploadAudio::BatchUploadAudio(const QUrl& file)
+    : source(file)
+    , fileName(file.fileName().isEmpty() ? QStringLiteral("audio.wav") : file.fileName())
+{
+}
+
+BatchUploadAudio::BatchUploadAudio(Pcm16Recording recording, QString name)
+    : source(std::move(recording))
+    , fileName(std::move(name))
+{
+}
+
 namespace {
 // The body with the file read straight into it; a file that cannot be read whole throws FileError.
-QByteArray bodyWithFile(const BatchUpload& upload, MultipartFormBody& body)
+QByteArray bodyWithFile(const QUrl& url, const QString& fileName, MultipartFormBody& body)
 {
-    const QString path = upload.fileURL.toLocalFile();
+    const QString path = url.toLocalFile();
     QFile file(path);
     // Unbuffered: the bytes go from the kernel to the body, not through a buffer of QFile's own.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -27,10 +39,16 @@ QByteArray bodyWithFile(const BatchUpload& upload, MultipartFormBody& body)
                                 : QStringLiteral("the file became shorter while it was read"));
         }
     };
-    return body.finish(upload.fileName, MimeType::infer(upload.fileURL), file.size(), readInto);
+    return body.finish(fileName, MimeType::infer(url), file.size(), readInto);
 }
 
-HttpRequest buildRequest(const BatchUpload& upload)
+QByteArray bodyWithRecording(Pcm16Recording& recording, const QString& fileName, MultipartFormBody& body)
+{
+    return body.finish(fileName, QStringLiteral("audio/wav"), recording.wavSize(),
+                       [&](char* destination, qsizetype) { recording.moveWavTo(destination, fileName); });
+}
+
+HttpRequest buildRequest(BatchUpload& upload)
 {
     MultipartFormBody body;
     for (const auto& [name, value] : upload.fields) {
@@ -42,7 +60,11 @@ HttpRequest buildRequest(const BatchUpload& upload)
     request.timeout = 60s;
     request.headers = upload.credentials;
     request.setHeader("Content-Type", body.contentType());
-    request.body = bodyWithFile(upload, body);
+    if (auto* recording = std::get_if<Pcm16Recording>(&upload.audio.source)) {
+        request.body = bodyWithRecording(*recording, upload.audio.fileName, body);
+    } else {
+        request.body = bodyWithFile(std::get<QUrl>(upload.audio.source), upload.audio.fileName, body);
+    }
     return request;
 }
 } // namespace

@@ -9,9 +9,9 @@ namespace {
 constexpr qint64 kUploadSampleRate = 16000;
 }
 
-QCoro::Task<MaterializedAudio> materializeSixteenKilohertzStream(SpeechToTextAudio::Pcm16Stream audio,
-                                                                 WhisperStyleStreamRules rules,
-                                                                 CancellationToken token)
+QCoro::Task<Pcm16Recording> drainSixteenKilohertzStream(SpeechToTextAudio::Pcm16Stream audio,
+                                                        WhisperStyleStreamRules rules,
+                                                        CancellationToken token)
 {
     if (audio.sampleRate != kUploadSampleRate) {
         throw SpeechToTextBackendError::unsupportedAudio(
@@ -20,16 +20,15 @@ QCoro::Task<MaterializedAudio> materializeSixteenKilohertzStream(SpeechToTextAud
                                  .arg(kUploadSampleRate)
                                  .arg(audio.sampleRate));
     }
-    std::optional<MaterializedAudio> materialized =
-        co_await materializePCM16WAV(audio.stream, kUploadSampleRate, rules.filePrefix, token);
-    if (!materialized) {
+    Pcm16Recording recording = co_await Pcm16Recording::drain(audio.stream, kUploadSampleRate, token);
+    if (recording.isEmpty()) {
         std::rethrow_exception(rules.emptyError);
     }
-    co_return std::move(*materialized);
+    co_return recording;
 }
 
 BatchUpload whisperStyleUpload(const QUrl& baseURL, const QString& apiKey,
-                               QList<std::pair<QString, QString>> leadingFields, const QUrl& audio,
+                               QList<std::pair<QString, QString>> leadingFields, BatchUploadAudio audio,
                                const std::optional<QString>& language, const std::optional<QString>& prompt)
 {
     BatchUpload upload;
@@ -42,8 +41,7 @@ BatchUpload whisperStyleUpload(const QUrl& baseURL, const QString& apiKey,
     if (prompt && !prompt->isEmpty()) {
         upload.fields.append({QStringLiteral("prompt"), *prompt});
     }
-    upload.fileURL = audio;
-    upload.fileName = audio.fileName().isEmpty() ? QStringLiteral("audio.wav") : audio.fileName();
+    upload.audio = std::move(audio);
     return upload;
 }
 

@@ -1,0 +1,406 @@
+#include "Dashboard/History/HistoryListView.h"
+
+#include "Dashboard/History/HistoryGroupHeader.h"
+#include "Dashboard/History/HistoryListModel.h"
+#include "Dashboard/History/HistoryRow.h"
+#include "Theme/LineClampLabel.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+constexpr int spacing = 8;
+// Widths whose offsets are kept: the list's own and those its layout asked about lately.
+constexpr qsizetype keptOffsets = 8;
+// How far ahead of the visible part rows are built, in pixels.
+constexpr int buildAhead = 48;
+// The rows measured in one turn of the background measuring, and the pause between turns.
+constexpr int measuredPerTurn = 25;
+constexpr int measuringPauseMs = 10;
+
+bool isHeader(const HistoryListEntry& entry)
+{
+    return entry.kind == HistoryListEntry::Kind::header;
+}
+} // namespace
+
+HistoryListView::HistoryListView(HistoryListModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &HistoryListView::onModelReset);
+    m_measuring.setSingleShot(true);
+    m_measuring.setInterval(measuringPauseMs);
+    connect(&m_measuring, &QTimer::timeout, this, &HistoryListView::measureSome);
+}
+
+void HistoryListView::onModelReset()
+{
+    if (m_model.itemsGeneration() != m_measuredGeneration) {
+        m_measuredGeneration = m_model.itemsGeneration();
+        m_measured.clear();
+        m_textAdvances.clear();
+    }
+    m_offsets.clear();
+    updateGeometry();
+    placeVisible();
+}
+
+// Laying out every row's text is what a long history would cost to show, so closed rows start with a guess
+// from their text's width on one line, and are measured where they are built and, a few at a time, in the
+// background at the list's width; a measured height that differs from its guess lays the list out again.
+// Layouts ask about other widths while they settle (with and without a scroll bar): those get guesses only.
+QList<int> HistoryListView::offsetsAt(int width) const
+{
+    const auto known = m_offsets.constFind(width);
+    if (known != m_offsets.constEnd()) {
+        return *known;
+    }
+    const bool measured = width == m_measuredWidth;
+    const int headerHeight = HistoryGroupHeader::heightHint();
+    QList<int> offsets;
+    offsets.reserve(m_model.entries().size() + 1);
+    int top = 0;
+    for (const HistoryListEntry& entry : m_model.entries()) {
+        offsets.append(top);
+        int height = headerHeight;
+        if (!isHeader(entry)) {
+            const auto exact = measured ? m_measured.constFind(entry.item.id) : m_measured.constEnd();
+            if (entry.expanded) {
+                height = HistoryRow::heightFor(entry.item, true, width);
+            } else if (exact != m_measured.constEnd()) {
+                height = *exact;
+            } else {
+                height = HistoryRow::estimatedClosedHeight(textAdvance(entry.item), width);
+            }
+        }
+        top += height + spacing;
+    }
+    // The last entry has no spacing after it; an empty list has no height.
+    offsets.append(std::max(0, top - spacing));
+    if (m_offsets.size() >= keptOffsets) {
+        m_offsets.clear();
+    }
+    m_offsets.insert(width, offsets);
+    return offsets;
+}
+
+// Measures the closed row of `item` at the list's width; true when that changes where the rows stand.
+bool HistoryListView::measure(const DictationHistoryItem& item)
+{
+    if (m_measuredWidth != width()) {
+        m_measuredWidth = width();
+        m_measured.clear();
+        m_offsets.clear();
+    }
+    if (m_measured.contains(item.id)) {
+        return false;
+    }
+    const int height = HistoryRow::heightFor(item, false, width());
+    m_measured.insert(item.id, height);
+    return height != HistoryRow::estimatedClosedHeight(textAdvance(item), width());
+}
+
+void HistoryListView::measureSome()
+{
+    if (!isVisible()) {
+        return;
+    }
+    int measured = 0;
+    bool moved = false;
+    for (const HistoryListEntry& entry : m_model.entries()) {
+        if (measured == measuredPerTurn) {
+            break;
+        }
+        if (!isHeader(entry) && !m_measured.contains(entry.item.id)) {
+            moved = measure(entry.item) || moved;
+            ++measured;
+        }
+    }
+    if (moved) {
+        relayOut();
+    }
+    if (measured == measuredPerTurn) {
+        m_measuring.start();
+    }
+}
+
+void HistoryListView::relayOut()
+{
+    m_offsets.clear();
+    updateGeometry();
+    placeVisible();
+}
+
+qreal HistoryListView::textAdvance(const DictationHistoryItem& item) const
+{
+    const auto known = m_textAdvances.constFind(item.id);
+    return known != m_textAdvances.constEnd()
+               ? *known
+               : *m_textAdvances.insert(item.id, HistoryRow::textAdvance(item));
+}
+
+int HistoryListView::heightForWidth(int width) const
+{
+    return offsetsAt(width).constLast();
+}
+
+QSize HistoryListView::sizeHint() const
+{
+    const int width = int(LineClampLabel::preferredWidth);
+    return QSize(width, heightForWidth(this->width() > 0 ? this->width() : width));
+}
+
+QSize HistoryListView::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+QRect HistoryListView::entryRect(int entry) const
+{
+    const QList<int> offsets = offsetsAt(width());
+    const int bottom =
+        entry + 1 == offsets.size() - 1 ? offsets.at(entry + 1) : offsets.at(entry + 1) - spacing;
+    return QRect(0, offsets.at(entry), width(), bottom - offsets.at(entry));
+}
+
+// Rows are built a screen ahead in each direction and dropped only two screens away, so scrolling back and
+// forth a little rebuilds nothing.
+HistoryListView::Band HistoryListView::band() const
+{
+    const QRect visible = visibleRegion().boundingRect();
+    const int screen = std::max(visible.height(), 1);
+    return Band{visible.isEmpty(), visible.top() - screen, visible.bottom() + screen,
+                visible.top() - 2 * screen, visible.bottom() + 2 * screen};
+}
+
+// Measures the rows about to be built; true when that moved rows.
+bool HistoryListView::measureBand()
+{
+    const Band where = band();
+    bool moved = false;
+    const QList<HistoryListEntry>& entries = m_model.entries();
+    for (qsizetype index = 0; !where.empty && index < entries.size(); ++index) {
+        const QRect rect = entryRect(int(index));
+        if (rect.top() > where.buildBottom) {
+            break;
+        }
+        if (rect.bottom() >= where.buildTop && !isHeader(entries.at(index))) {
+            moved = measure(entries.at(index).item) || moved;
+        }
+    }
+    return moved;
+}
+
+void HistoryListView::placeVisible()
+{
+    if (!isVisible() || width() <= 0) {
+        return;
+    }
+    // The rows about to be built stand where their real heights put them.
+    while (measureBand()) {
+        m_offsets.clear();
+        updateGeometry();
+    }
+    m_measuring.start();
+    const QList<int> offsets = offsetsAt(width());
+    const QList<HistoryListEntry>& entries = m_model.entries();
+    const Band where = band();
+    const int buildTop = where.buildTop;
+    const int buildBottom = where.buildBottom;
+    const int keepTop = where.keepTop;
+    const int keepBottom = where.keepBottom;
+
+    QSet<QWidget*> placed;
+    // The first entry that ends below the kept band's top.
+    const auto first = std::upper_bound(offsets.cbegin(), offsets.cend() - 1, keepTop) - offsets.cbegin();
+    for (qsizetype index = std::max<qsizetype>(0, first - 1); !where.empty && index < entries.size();
+         ++index) {
+        const QRect rect = entryRect(int(index));
+        if (rect.top() > keepBottom) {
+            break;
+        }
+        if (rect.bottom() < keepTop) {
+            continue;
+        }
+        const HistoryListEntry& entry = entries.at(index);
+        const bool build = rect.bottom() >= buildTop && rect.top() <= buildBottom;
+        QWidget* widget = nullptr;
+        if (isHeader(entry)) {
+            HistoryGroupHeader* header = build ? headerFor(entry.app) : m_headers.value(entry.app);
+            if (header) {
+                header->setState(entry.count, entry.folded);
+            }
+            widget = header;
+        } else {
+            HistoryRow* row = build ? rowFor(entry.item) : m_rows.value(entry.item.id);
+            if (row && !(row->item() == entry.item)) {
+                // The same item read again with other contents (the file was rewritten) gets a new row.
+                m_rows.remove(entry.item.id);
+                drop(row);
+                row = build ? rowFor(entry.item) : nullptr;
+            }
+            if (row) {
+                row->setExpanded(entry.expanded);
+            }
+            widget = row;
+        }
+        if (widget) {
+            widget->setGeometry(rect);
+            widget->show();
+            placed.insert(widget);
+        }
+    }
+    for (auto row = m_rows.begin(); row != m_rows.end();) {
+        if (placed.contains(row.value())) {
+            ++row;
+        } else {
+            drop(row.value());
+            row = m_rows.erase(row);
+        }
+    }
+    for (auto header = m_headers.begin(); header != m_headers.end();) {
+        if (placed.contains(header.value())) {
+            ++header;
+        } else {
+            drop(header.value());
+            header = m_headers.erase(header);
+        }
+    }
+}
+
+HistoryRow* HistoryListView::rowFor(const DictationHistoryItem& item)
+{
+    HistoryRow*& row = m_rows[item.id];
+    if (row) {
+        return row;
+    }
+    row = new HistoryRow(item, this);
+    const QUuid id = item.id;
+    connect(row, &HistoryRow::toggleExpanded, this, [this, id] { Q_EMIT rowClicked(id); });
+    connect(row, &HistoryRow::copyRequested, this, [this, row] { Q_EMIT copyRequested(row->item()); });
+    connect(row, &HistoryRow::reinsertRequested, this,
+            [this, row] { Q_EMIT reinsertRequested(row->item()); });
+    connect(row, &HistoryRow::deleteRequested, this, [this, row] { Q_EMIT deleteRequested(row->item()); });
+    return row;
+}
+
+HistoryGroupHeader* HistoryListView::headerFor(const QString& app)
+{
+    HistoryGroupHeader*& header = m_headers[app];
+    if (!header) {
+        header = new HistoryGroupHeader(app, this);
+        connect(header, &QAbstractButton::clicked, this, [this, app] { Q_EMIT headerClicked(app); });
+    }
+    return header;
+}
+
+void HistoryListView::drop(QWidget* widget)
+{
+    // Later: the widget may be the one whose click led here.
+    widget->hide();
+    widget->disconnect(this);
+    widget->deleteLater();
+}
+
+QList<HistoryGroupHeader*> HistoryListView::shownHeaders() const
+{
+    QList<HistoryGroupHeader*> headers;
+    for (const HistoryListEntry& entry : m_model.entries()) {
+        HistoryGroupHeader* header = isHeader(entry) ? m_headers.value(entry.app) : nullptr;
+        if (header && header->isVisible()) {
+            headers.append(header);
+        }
+    }
+    return headers;
+}
+
+QList<HistoryRow*> HistoryListView::shownRows() const
+{
+    QList<HistoryRow*> rows;
+    for (const HistoryListEntry& entry : m_model.entries()) {
+        HistoryRow* row = isHeader(entry) ? nullptr : m_rows.value(entry.item.id);
+        if (row && row->isVisible()) {
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+void HistoryListView::refreshTimestamps()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (HistoryRow* row : std::as_const(m_rows)) {
+        row->refreshTimestamp(now);
+    }
+}
+
+bool HistoryListView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange && isVisible()) {
+        watchAncestors();
+    }
+    return QWidget::event(event);
+}
+
+bool HistoryListView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        // The column scrolled (its content moved), the window changed size or a section above changed.
+        placeVisible();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HistoryListView::watchAncestors()
+{
+    for (const QPointer<QWidget>& watched : std::as_const(m_watched)) {
+        if (watched) {
+            watched->removeEventFilter(this);
+        }
+    }
+    m_watched.clear();
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        ancestor->installEventFilter(this);
+        m_watched.append(ancestor);
+        if (ancestor->isWindow()) {
+            break;
+        }
+    }
+}
+
+void HistoryListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // What the layout was told at this width was a guess: it asks again, and is told what was measured.
+    if (event->size().width() != event->oldSize().width()) {
+        m_offsets.remove(width());
+        updateGeometry();
+    }
+    placeVisible();
+}
+
+void HistoryListView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeVisible();
+}
+
+void HistoryListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watchAncestors();
+    placeVisible();
+}

@@ -1,0 +1,224 @@
+// Key release to the text in the target application, timed from outside on the real `lumo`: the dictation
+// key pressed and released through XTest, a microphone that delivers in real time, a transcription provider
+// written apart from Lumo (a Python HTTP server on loopback, which says when each request arrived and when
+// it answered), and the test's target application, which owns the clipboard before every dictation and says
+// when its text changed. Lumo's own share of a dictation is the time from release to the text in the target
+// less the provider's own time (from the whole upload in to the answer out).
+//
+// Beside it, in the same rounds and in random order, the bare equivalent twice (the second is the noise
+// floor): the same upload sent by a bare socket to the same provider, then the transcript put on the
+// clipboard and pasted into the same target with the same chord. Goals: Lumo's share at most 30 ms at the
+// median and 45 ms at the 95th percentile. Needs the services of scripts/test.sh and a build with the test
+// hooks (scripts/bench.sh). Arguments: --rounds=N (default 16).
+#include "BareClipboard.h"
+#include "BareHttpExchange.h"
+#include "GoalReport.h"
+#include "LoopbackProvider.h"
+#include "LumoProcess.h"
+#include "PacedSoundSource.h"
+#include "TargetApplication.h"
+#include "TemporaryHome.h"
+#include "XTestKeyboard.h"
+
+#include "Settings/LumoDefaultsKeys.h"
+
+#include "Platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+namespace {
+constexpr int limitMs = 60000;
+// The default dictation key (right Super), Ctrl and V, by their evdev codes.
+constexpr quint16 rightSuper = 126;
+constexpr quint16 leftControl = 29;
+constexpr quint16 keyV = 47;
+// How long the key is held: a short sentence.
+constexpr int speakingMs = 800;
+const QString transcript = QStringLiteral("Hello from the benchmark.");
+
+qint64 now()
+{
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+int roundsFrom(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("--rounds="))) {
+            return std::max(1, argument.mid(9).toInt());
+        }
+    }
+    return 16;
+}
+
+class Bench {
+public:
+    Bench(LoopbackProvider& provider, TargetApplication& target)
+        : m_provider(provider)
+        , m_target(target)
+        , m_bare(provider.baseUrl())
+    {
+    }
+
+    // One dictation through Lumo; its share in milliseconds, or none when it did not land.
+    std::optional<double> lumoRound()
+    {
+        if (!prepareTarget()) {
+            return fail("the target did not take the clipboard and the keyboard");
+        }
+        const qsizetype requests = m_provider.requests().size();
+        const qsizetype completed =
+            LumoProcess::logMessages().filter(QStringLiteral("Dictation completed.")).size();
+        const QString before = m_target.text();
+        m_keyboard.press(rightSuper);
+        QTest::qWait(speakingMs);
+        const qint64 releasedAt = now();
+        m_keyboard.release(rightSuper);
+        if (!waitForText(before + transcript, releasedAt) ||
+            !m_provider.waitForRequests(requests + 1, limitMs)) {
+            return std::nullopt;
+        }
+        const LoopbackProvider::Request request = m_provider.requests().constLast();
+        m_uploadBytes = request.bytes;
+        // The dictation ends (the clipboard put back) before the next round begins.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return LumoProcess::logMessages().filter(QStringLiteral("Dictation completed.")).size() >
+                           completed;
+                },
+                limitMs)) {
+            return fail("Lumo's dictation did not complete");
+        }
+        QTest::qWait(500);
+        return double(m_target.textChangedAt() - releasedAt) / 1e6 - request.processingMilliseconds();
+    }
+
+    // The same upload and paste with nothing of Lumo's; the bare share in milliseconds.
+    std::optional<double> bareRound()
+    {
+        if (!prepareTarget()) {
+            return fail("the target did not take the clipboard and the keyboard");
+        }
+        const qsizetype requests = m_provider.requests().size();
+        const QString before = m_target.text();
+        const QByteArray body(std::max<qint64>(m_uploadBytes, 1), 'w');
+        const qint64 startedAt = now();
+        const std::optional<QByteArray> answer =
+            m_bare.post("/openai/v1/audio/transcriptions", "multipart/form-data; boundary=x", body);
+        if (!answer) {
+            return fail("the bare upload failed");
+        }
+        if (!BareClipboard::setText(transcript)) {
+            return fail("the bare clipboard did not get the X server's time");
+        }
+        m_keyboard.press(leftControl);
+        m_keyboard.tap(keyV);
+        m_keyboard.release(leftControl);
+        if (!waitForText(before + transcript, startedAt) ||
+            !m_provider.waitForRequests(requests + 1, limitMs)) {
+            return std::nullopt;
+        }
+        const double processing = m_provider.requests().constLast().processingMilliseconds();
+        QTest::qWait(500);
+        return double(m_target.textChangedAt() - startedAt) / 1e6 - processing;
+    }
+
+private:
+    static std::optional<double> fail(const char* reason)
+    {
+        std::fprintf(stderr, "bench_ReleaseToPaste: %s\n", reason);
+        return std::nullopt;
+    }
+
+    // The target has the keyboard and owns the clipboard, as an application the user copied from.
+    bool prepareTarget()
+    {
+        return m_target.copy({{QStringLiteral("text/plain"), QByteArray("what the user copied")}}) &&
+               m_target.activate();
+    }
+
+    bool waitForText(const QString& text, qint64 after)
+    {
+        return QTest::qWaitFor([&] { return m_target.text() == text && m_target.textChangedAt() > after; },
+                               limitMs);
+    }
+
+    LoopbackProvider& m_provider;
+    TargetApplication& m_target;
+    BareHttpExchange m_bare;
+    XTestKeyboard m_keyboard;
+    qint64 m_uploadBytes = 0;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        std::fprintf(stderr,
+                     "bench_ReleaseToPaste needs the services of scripts/test.sh (DISPLAY, PULSE_SERVER)\n");
+        return 1;
+    }
+    const int rounds = roundsFrom(QCoreApplication::arguments());
+    const TemporaryHome home;
+    UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+    LoopbackProvider provider(transcript);
+    const PacedSoundSource microphone;
+    TargetApplication target;
+    if (!provider.isRunning() || !microphone.isReady() || !target.start()) {
+        std::fprintf(stderr,
+                     "bench_ReleaseToPaste could not set up the provider, the microphone or the target\n");
+        return 1;
+    }
+    qputenv("LUMO_GROQ_API_ROOT", provider.baseUrl().toString().toUtf8());
+    qputenv("GROQ_API_KEY", "gsk_bench-key-0123456789abcdef");
+    LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
+    if (!lumo.start() || !LumoProcess::waitForLogMessage(QStringLiteral("Hotkey installed"))) {
+        std::fprintf(stderr, "bench_ReleaseToPaste: Lumo did not install its dictation key\n");
+        return 1;
+    }
+
+    Bench bench(provider, target);
+    // A first dictation of each outside the rounds: connections, libraries and caches are warm in both.
+    if (!bench.lumoRound() || !bench.bareRound()) {
+        std::fprintf(stderr, "bench_ReleaseToPaste: the first dictation did not land. Log:\n%s\n",
+                     qPrintable(LumoProcess::logMessages().join(u'\n')));
+        return 1;
+    }
+    QList<double> lumoShares;
+    QList<double> bareShares;
+    QList<double> bareAgainShares;
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < rounds; ++round) {
+        QList<int> order{0, 1, 2};
+        std::shuffle(order.begin(), order.end(), random);
+        double shares[3] = {};
+        for (const int contestant : order) {
+            const std::optional<double> share = contestant == 0 ? bench.lumoRound() : bench.bareRound();
+            if (!share) {
+                std::fprintf(stderr, "bench_ReleaseToPaste: a dictation did not land. Log:\n%s\n",
+                             qPrintable(LumoProcess::logMessages().join(u'\n')));
+                return 1;
+            }
+            shares[contestant] = *share;
+        }
+        lumoShares.append(shares[0]);
+        bareShares.append(shares[1]);
+        bareAgainShares.append(shares[2]);
+    }
+    for (const auto& [q, goal] : {std::pair{0.5, 30.0}, std::pair{0.95, 45.0}}) {
+        GoalReport::absolute(QStringLiteral("release to paste from outside, Lumo's share"), lumoShares,
+                             bareShares, bareAgainShares, q, goal, QStringLiteral("ms"));
+    }
+    lumo.terminate();
+    return 0;
+}
