@@ -71,7 +71,7 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
             Qt::QueuedConnection);
     m_services->hudController->onCancel = [self = QPointer(this)] {
         if (self) {
-            self->post(&DictationFlow::cancelDictation);
+            self->cancelDictation();
         }
     };
 
@@ -125,6 +125,21 @@ void AppCore::post(void (DictationFlow::*call)())
 void AppCore::toggleDictation()
 {
     post(&DictationFlow::toggleDictationFromMenu);
+}
+
+void AppCore::pressDictationKey()
+{
+    post(&DictationFlow::beginDictationInteraction);
+}
+
+void AppCore::releaseDictationKey()
+{
+    post(&DictationFlow::endDictationInteraction);
+}
+
+void AppCore::cancelDictation()
+{
+    post(&DictationFlow::cancelDictation);
 }
 
 void AppCore::updateSettings(const std::function<void(LumoAppSettings&)>& change)
