@@ -72,7 +72,7 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
             Qt::QueuedConnection);
     m_services->hudController->onCancel = [self = QPointer(this)] {
         if (self) {
-            self->post(&DictationFlow::cancelDictation);
+            self->cancelDictation();
         }
     };
     m_services->hudController->onOpenSettings = [self = QPointer(this)](LumoSettingsSection section) {
@@ -131,6 +131,21 @@ void AppCore::post(void (DictationFlow::*call)())
 void AppCore::toggleDictation()
 {
     post(&DictationFlow::toggleDictationFromMenu);
+}
+
+void AppCore::pressDictationKey()
+{
+    post(&DictationFlow::beginDictationInteraction);
+}
+
+void AppCore::releaseDictationKey()
+{
+    post(&DictationFlow::endDictationInteraction);
+}
+
+void AppCore::cancelDictation()
+{
+    post(&DictationFlow::cancelDictation);
 }
 
 void AppCore::updateSettings(const std::function<void(LumoAppSettings&)>& change)

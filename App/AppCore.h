@@ -55,6 +55,9 @@ public:
     AppState& state() const override { return *m_state; }
     DiagnosticsLog& log() const override { return *m_log; }
     void toggleDictation() override;
+    void pressDictationKey() override;
+    void releaseDictationKey() override;
+    void cancelDictation() override;
     void updateSettings(const std::function<void(LumoAppSettings&)>& change) override;
     void selectMode(const DictationMode& mode) override;
     bool isModeReady(const DictationMode& mode) const override;

@@ -1,6 +1,8 @@
 // Lumo: push-to-talk dictation for the Linux desktop. One process per login session: a later start asks the
-// running one to show its main window and leaves.
+// running one to show its main window (or to do what its command line asks) and leaves.
 #include "AppCore.h"
+#include "CommandLine/CommandLine.h"
+#include "CommandLine/InstanceCommands.h"
 #include "Core/DiagnosticsLog.h"
 #include "Desktop/DisplaySession.h"
 #include "Desktop/X11Desktop.h"
@@ -25,22 +27,57 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    }
+    return arguments;
+}
+
+void identify()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("dk.tesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("lumo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMO_VERSION));
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Answers and commands for the running instance need neither a display nor, for --help and --version, a
+    // session bus: they are settled before any window system is touched.
+    const CommandLine command = CommandLine::parse(argumentList(argc, argv), QStringLiteral(LUMO_VERSION));
+    if (command.request == CommandLine::Request::help) {
+        QCoreApplication app(argc, argv);
+        std::fputs(qPrintable(CommandLine::helpText()), stdout);
+        return 0;
+    }
+    if (command.request == CommandLine::Request::answer) {
+        std::fputs(qPrintable(command.output), stdout);
+        std::fputs(qPrintable(command.error), stderr);
+        return command.exitStatus;
+    }
+    // Before anything talks to D-Bus: without a session bus, the libraries would launch one of their own.
+    const bool noSessionBus = SessionBus::preventAutolaunch();
+    if (command.needsRunningInstance()) {
+        QCoreApplication app(argc, argv);
+        identify();
+        SingleInstance instance(QStringLiteral("dk.tesk.lumo"));
+        return InstanceCommands::forward(command, instance);
+    }
     if (const std::optional<QString> missing = DisplaySession::missing()) {
         std::fprintf(stderr, "lumo: %s\n", qPrintable(*missing));
         return 1;
     }
-    // Before anything talks to D-Bus: without a session bus, the libraries would launch one of their own.
-    const bool noSessionBus = SessionBus::preventAutolaunch();
     // The desktop is chosen here, once: its services reach the core and the windows through the bundle that
     // its function builds, and nothing else names it. X11 is the one desktop so far.
     X11Desktop::selectQtPlatform();
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("dk.tesk"));
-    QApplication::setApplicationName(QStringLiteral("lumo"));
+    identify();
     QApplication::setApplicationDisplayName(QStringLiteral("Lumo"));
-    QApplication::setApplicationVersion(QStringLiteral(LUMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("dk.tesk.lumo"));
     // Closing the last window leaves Lumo listening for the dictation key; Quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -50,12 +87,7 @@ int main(int argc, char** argv)
     SingleInstance instance(QStringLiteral("dk.tesk.lumo"));
     switch (instance.claim()) {
     case SingleInstance::Role::secondary:
-        if (instance.activatePrimary()) {
-            return 0;
-        }
-        std::fprintf(stderr, "lumo: Lumo is already running but did not answer: %s\n",
-                     qPrintable(instance.problem()));
-        return 1;
+        return InstanceCommands::forward(command, instance);
     case SingleInstance::Role::noBus:
         std::fprintf(stderr, "lumo: no session bus (%s); a second start cannot be noticed\n",
                      noSessionBus ? "none is set up for this session, and none is started"
@@ -86,7 +118,7 @@ int main(int argc, char** argv)
         }
         return *menu;
     });
-    QObject::connect(&instance, &SingleInstance::activationRequested, &router, &WindowRouter::showMainWindow);
+    InstanceCommands::serve(instance, core, router);
     QObject::connect(&core, &AppCore::settingsRequested, &router, &WindowRouter::showSettingsSection);
     core.start();
 
@@ -99,6 +131,7 @@ int main(int argc, char** argv)
     if (!trayAvailable || !onboardingCompleted) {
         router.showMainWindow();
     }
+    InstanceCommands::apply(command, router);
     const int status = QApplication::exec();
     core.log().log(QStringLiteral("App quitting"));
     core.shutdown();

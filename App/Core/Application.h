@@ -30,6 +30,11 @@ public:
 
     // The menu's Start/Stop dictation; answered on the next turn of the event loop.
     virtual void toggleDictation() = 0;
+    // The dictation key going down and up, and Esc, as a desktop reports them when it keeps the key to itself
+    // and runs `lumo --dictation` from its own key binding; answered on the next turn of the event loop.
+    virtual void pressDictationKey() = 0;
+    virtual void releaseDictationKey() = 0;
+    virtual void cancelDictation() = 0;
 
     // Applies `change` to the settings in force, stores them and announces the change, which reloads the
     // configuration.

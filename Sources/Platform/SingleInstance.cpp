@@ -35,19 +35,57 @@ SingleInstance::Role SingleInstance::claim()
     return Role::secondary;
 }
 
-bool SingleInstance::activatePrimary()
+SingleInstance::CallResult SingleInstance::callPrimary(const QString& method, const QVariantList& arguments)
 {
-    const QDBusMessage call =
-        QDBusMessage::createMethodCall(m_busName, objectPath, interfaceName, QStringLiteral("Activate"));
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, activationTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        m_problem = reply.errorMessage();
-        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        m_problem = bus.lastError().message();
+        return CallResult::noBus;
     }
-    return true;
+    QDBusMessage call = QDBusMessage::createMethodCall(m_busName, objectPath, interfaceName, method);
+    call.setArguments(arguments);
+    // Nothing may start Lumo behind the caller's back: a command for the running instance finds it or not.
+    call.setAutoStartService(false);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, activationTimeoutMs);
+    if (reply.type() != QDBusMessage::ErrorMessage) {
+        return CallResult::done;
+    }
+    m_problem = reply.errorMessage();
+    return reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                   reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+               ? CallResult::notRunning
+               : CallResult::failed;
 }
 
 void SingleInstance::Activate()
 {
     Q_EMIT activationRequested();
+}
+
+void SingleInstance::ShowSettings(const QString& section)
+{
+    Q_EMIT settingsRequested(section);
+}
+
+void SingleInstance::ShowDiagnostics()
+{
+    Q_EMIT diagnosticsRequested();
+}
+
+void SingleInstance::Quit()
+{
+    Q_EMIT quitRequested();
+}
+
+void SingleInstance::Dictation(const QString& action, const QDBusMessage& message)
+{
+    static const QStringList actions{QStringLiteral("press"), QStringLiteral("release"),
+                                     QStringLiteral("toggle"), QStringLiteral("cancel")};
+    if (!actions.contains(action)) {
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(message.createErrorReply(
+            QDBusError::InvalidArgs, QStringLiteral("unknown dictation action '%1'").arg(action)));
+        return;
+    }
+    Q_EMIT dictationRequested(action);
 }
