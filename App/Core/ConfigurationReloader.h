@@ -1,7 +1,13 @@
 #pragma once
 
+#include "Platform/MicrophoneInventory.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
 
 class AppState;
 class DiagnosticsLog;
@@ -38,11 +44,19 @@ public:
     // Runs the deferred reload once no dictation is active; called by the dictation flow when one ends.
     void runDeferredReloadIfNeeded();
     bool isReloadPending() const { return m_reloadPending; }
-    // Reads the default input device into AppState.microphoneName and microphonePermissionStatus.
+    // Reads the default input device into AppState.microphoneName and microphonePermissionStatus. A sound
+    // server too busy to answer in time leaves the status "unknown", which the dashboard would show as a
+    // missing microphone: the server is then asked again a little later, off the main thread, until it
+    // answers (or for about half a minute; every dictation key press asks again too).
     void readMicrophone();
+
+    static constexpr std::chrono::milliseconds microphoneRecheckInterval{3000};
+    static constexpr int microphoneRechecks = 10;
 
 private:
     void onNotification(const QString& name);
+    void showMicrophone(const MicrophoneStatus& microphone);
+    static QCoro::Task<void> recheckMicrophone(QPointer<ConfigurationReloader> self, quint64 read);
 
     AppState& m_state;
     AppServices& m_services;
@@ -54,4 +68,8 @@ private:
     ModeReadiness& m_readiness;
     bool m_reloadQueued = false;
     bool m_reloadPending = false;
+    // Counts the reads of the microphone: an answer that a newer read overtook is dropped.
+    quint64 m_microphoneReads = 0;
+    int m_microphoneRechecksLeft = 0;
+    QTimer m_microphoneRecheck;
 };

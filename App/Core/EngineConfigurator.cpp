@@ -201,14 +201,30 @@ bool EngineConfigurator::configureWhisperKit()
         built = std::make_shared<WhisperKitBackend>(model, m_log.sink());
         return built;
     });
-    if (rebuilt) {
-        m_log.log(
-            QStringLiteral("Local WhisperKit backend ready. model=%1. Model downloads on first use to %2")
-                .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
-        m_warmUp.start(WhisperKitBackend::isModelDownloaded(model),
-                       [built](CancellationToken token) { return built->prewarm(std::move(token)); });
+    if (!rebuilt) {
+        warmUpIfModelArrived();
+        return true;
     }
+    m_whisperKit = built;
+    m_log.log(QStringLiteral("Local WhisperKit backend ready. model=%1. Model downloads on first use to %2")
+                  .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
+    startWarmUp();
     return true;
+}
+
+void EngineConfigurator::warmUpIfModelArrived()
+{
+    if (m_whisperKit && m_state.whisperKitWarmState().kind() == WhisperKitWarmState::Kind::notNeeded &&
+        WhisperKitBackend::isModelDownloaded(m_whisperKit->model())) {
+        startWarmUp();
+    }
+}
+
+void EngineConfigurator::startWarmUp()
+{
+    m_warmUp.start(
+        WhisperKitBackend::isModelDownloaded(m_whisperKit->model()),
+        [engine = m_whisperKit](CancellationToken token) { return engine->prewarm(std::move(token)); });
 }
 
 bool EngineConfigurator::adopt(const Inputs& inputs, const std::function<SharedSpeechToTextBackend()>& build)
@@ -216,6 +232,7 @@ bool EngineConfigurator::adopt(const Inputs& inputs, const std::function<SharedS
     const bool rebuild = !m_state.backend() || m_inputs != inputs;
     if (rebuild) {
         m_inputs = inputs;
+        m_whisperKit.reset();
         m_state.setBackend(build());
     } else {
         m_log.log(m_state.backend()->displayName() +
@@ -230,6 +247,7 @@ bool EngineConfigurator::adopt(const Inputs& inputs, const std::function<SharedS
 bool EngineConfigurator::fail(const QString& status, const QString& lastError, const QString& logLine)
 {
     m_inputs.reset();
+    m_whisperKit.reset();
     m_state.setBackend(nullptr);
     m_state.setDictationSession(nullptr);
     m_hotkeys.uninstallHotkey();

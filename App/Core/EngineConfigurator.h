@@ -16,6 +16,7 @@ class DiagnosticsLog;
 class DictationSession;
 class DictationSessionFactory;
 class HotkeyInstaller;
+class WhisperKitBackend;
 class WhisperKitWarmUp;
 struct AppServices;
 
@@ -42,6 +43,10 @@ public:
     // With the on-device engine chosen: builds it anew and starts a new warm-up (during a dictation: in the
     // reload after it). Otherwise nothing.
     void retryWhisperKitPrewarm();
+    // The on-device engine in place was configured while its model was missing, so nothing warmed it: when
+    // the model is on disk now (downloaded since, or by the engine's own first dictation), its warm-up
+    // starts. Asked at every configuration and at every dictation key press; cheap otherwise.
+    void warmUpIfModelArrived();
 
 Q_SIGNALS:
     void deferred();
@@ -64,6 +69,7 @@ private:
     bool configureCloud(const CloudEngine& engine);
     bool configureLocalZizive();
     bool configureWhisperKit();
+    void startWarmUp();
     CloudEngine cloudEngine(LumoSpeechBackendChoice choice) const;
 
     // Puts the engine in place (building it only when its inputs changed) with a fresh session, the ready
@@ -79,4 +85,6 @@ private:
     WhisperKitWarmUp& m_warmUp;
     DictationSessionFactory* m_sessionFactory = nullptr;
     std::optional<Inputs> m_inputs;
+    // The engine in place when it is the on-device one.
+    std::shared_ptr<const WhisperKitBackend> m_whisperKit;
 };

@@ -1,5 +1,7 @@
 #include "Flow/PendingDictationHistoryStore.h"
 
+#include <algorithm>
+
 void PendingDictationHistoryStore::replace(PendingDictationHistoryEntry entry)
 {
     m_entries.append(std::move(entry));
@@ -10,11 +12,11 @@ void PendingDictationHistoryStore::replace(PendingDictationHistoryEntry entry)
 
 std::optional<PendingDictationHistoryEntry> PendingDictationHistoryStore::take(qint64 generation)
 {
-    while (!m_entries.isEmpty()) {
-        PendingDictationHistoryEntry first = m_entries.takeFirst();
-        if (first.generation == generation) {
-            return first;
-        }
+    const auto found = std::find_if(
+        m_entries.cbegin(), m_entries.cend(),
+        [generation](const PendingDictationHistoryEntry& entry) { return entry.generation == generation; });
+    if (found == m_entries.cend()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return m_entries.takeAt(found - m_entries.cbegin());
 }

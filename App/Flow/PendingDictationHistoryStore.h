@@ -29,9 +29,9 @@ public:
 
     // Appends the entry and drops the oldest beyond the capacity.
     void replace(PendingDictationHistoryEntry entry);
-    // Removes and returns the entry of `generation`. Entries queued before it are thrown away on the way:
-    // their dictations were superseded or cancelled and no save will come for them. With no such entry the
-    // queue ends up empty.
+    // Removes and returns the entry of `generation`, and only that one: dictations overlap (one is recorded
+    // while earlier ones are forged), so the entries of others may be parked in any order and each is taken
+    // by its own dictation (a cancelled one takes its entry to throw it away).
     std::optional<PendingDictationHistoryEntry> take(qint64 generation);
 
     qsizetype size() const { return m_entries.size(); }

@@ -2,6 +2,7 @@
 
 #include "Core/AppCore.h"
 #include "Core/AppState.h"
+#include "Core/DiagnosticsLog.h"
 #include "Core/HistoryOperations.h"
 #include "Dashboard/History/HistoryGroupHeader.h"
 #include "Dashboard/History/HistoryRow.h"
@@ -33,7 +34,8 @@ public:
 HistorySection::HistorySection(AppCore& core, QWidget* parent)
     : QWidget(parent)
     , m_core(core)
-    , m_reinsert(new ReinsertOnReturn(core.history(), core.state(), this))
+    , m_reinsert(new ReinsertOnReturn(core.history(), core.state(), core.log(),
+                                      ReinsertOnReturn::defaultExpiry, this))
 {
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);

@@ -13,14 +13,20 @@
 
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
+#include "Backends/OnDevice/WhisperModelCatalog.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 #include "Backends/Upload/PCM16WAV.h"
+#include "Backends/WhisperKitBackend.h"
 #include "HttpTestServer.h"
 #include "RunningCore.h"
+#include "SilentSoundServer.h"
 #include "TemporaryHome.h"
+#include "TinyWhisperModel.h"
 
 #include "Platform/Keyring.h"
 #include "Platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +58,23 @@ void writeSettings(const std::function<void(LumoAppSettings&)>& change)
     LumoAppSettings settings = LumoAppSettings::defaults();
     change(settings);
     UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+}
+
+// The files of `model` as a finished download leaves them, with a small generated model in a file of the
+// pinned size.
+void installModel(const QString& model)
+{
+    const std::optional<WhisperModelFile> file = WhisperModelCatalog::file(model);
+    QVERIFY(file);
+    const QString base = WhisperModelStore::downloadBasePath();
+    QVERIFY(QDir().mkpath(WhisperModelStore::modelFolder(base, file->modelID)));
+    QFile bytes(WhisperModelStore::modelFilePath(base, *file));
+    QVERIFY(bytes.open(QIODevice::WriteOnly));
+    QVERIFY(bytes.write(TinyWhisperModel::bytes()) > 0);
+    QVERIFY(bytes.resize(file->byteSize));
+    bytes.close();
+    WhisperModelStore::writeManifest(base, *file);
+    QVERIFY(WhisperKitBackend::isModelDownloaded(model));
 }
 
 // Spins until the reload queued by the notifications of the last write has run.
@@ -262,6 +285,47 @@ private Q_SLOTS:
         core->reloader().runDeferredReloadIfNeeded();
         QCOMPARE(countOf(*core, QStringLiteral("Running deferred configuration reload")), 1);
         QVERIFY(core->state().backend() != engine);
+    }
+
+    // The on-device engine configured while its model was missing is warmed once the model is on disk;
+    // otherwise every dictation would say the model is being prepared, until a restart.
+    void aModelThatArrivesLaterIsWarmed()
+    {
+        writeSettings([](LumoAppSettings& settings) {
+            settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
+        });
+        const auto core = startCore();
+        const SharedSpeechToTextBackend engine = core->state().backend();
+        QVERIFY(engine);
+        QCOMPARE(core->state().whisperKitWarmState(), WhisperKitWarmState::notNeeded());
+
+        installModel(core->state().settings().whisperKitModel);
+        const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
+        core->settingsOperations().updateSettings(
+            [](LumoAppSettings& settings) { settings.vocabulary = QStringList{QStringLiteral("arrived")}; });
+        QVERIFY(waitForReloads(*core, reloads + 1));
+        QCOMPARE(core->state().whisperKitWarmState().kind(), WhisperKitWarmState::Kind::warming);
+        QCOMPARE(core->state().backend(), engine);
+        // The stand-in model is not the one pinned for that id: its load ends the warm-up one way or the
+        // other; what counts is that it ran.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return core->state().whisperKitWarmState().kind() != WhisperKitWarmState::Kind::warming; },
+            limitMs));
+    }
+
+    // A sound server too busy to answer at start leaves the microphone "unknown", which the dashboard shows
+    // as missing; once the server answers, the status is right again without a dictation or a reload.
+    void anUnansweredMicrophoneCheckIsAskedAgain()
+    {
+        SilentSoundServer busy;
+        QVERIFY(busy.isListening());
+        const auto core = startCore();
+        QCOMPARE(core->state().microphonePermissionStatus(), QStringLiteral("unknown"));
+        busy.recover();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return core->state().microphonePermissionStatus() == QLatin1String("authorized"); },
+            limitMs));
+        QCOMPARE(countOf(*core, QStringLiteral("Reloading configuration")), 0);
     }
 
     void writesThatLeaveTheEngineAloneKeepItAndComeAsOneReload()

@@ -32,14 +32,18 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("takes");
         QTest::addColumn<QList<qint64>>("taken");
         QTest::addColumn<qsizetype>("left");
-        QTest::newRow("the newer of two discards the older")
-            << QList<qint64>{5, 6} << QList<qint64>{6} << QList<qint64>{6} << qsizetype(0);
+        // Overlapping dictations park their entries in the order their texts are ready, and save them in
+        // the order they were spoken, or the other way round: none is lost on the way.
+        QTest::newRow("the newer of two keeps the older")
+            << QList<qint64>{5, 6} << QList<qint64>{6} << QList<qint64>{6} << qsizetype(1);
         QTest::newRow("the older of two keeps the newer")
             << QList<qint64>{5, 6} << QList<qint64>{5} << QList<qint64>{5} << qsizetype(1);
         QTest::newRow("both in order")
             << QList<qint64>{5, 6} << QList<qint64>{5, 6} << QList<qint64>{5, 6} << qsizetype(0);
-        QTest::newRow("no entry empties the queue")
-            << QList<qint64>{5, 6} << QList<qint64>{7} << QList<qint64>{} << qsizetype(0);
+        QTest::newRow("both, the newer first")
+            << QList<qint64>{5, 6} << QList<qint64>{6, 5} << QList<qint64>{6, 5} << qsizetype(0);
+        QTest::newRow("no entry leaves the others")
+            << QList<qint64>{5, 6} << QList<qint64>{7} << QList<qint64>{} << qsizetype(2);
         QTest::newRow("empty queue") << QList<qint64>{} << QList<qint64>{1} << QList<qint64>{}
                                      << qsizetype(0);
     }
@@ -66,9 +70,8 @@ private Q_SLOTS:
         }
         QCOMPARE(store.size(), PendingDictationHistoryStore::capacity);
         QVERIFY(!store.take(1));
-        QCOMPARE(store.size(), 0);
-        store.replace(entry(2));
         QCOMPARE(store.take(2)->rawResult.text, QStringLiteral("dictation 2"));
+        QCOMPARE(store.size(), PendingDictationHistoryStore::capacity - 1);
     }
 };
 
