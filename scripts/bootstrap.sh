@@ -34,6 +34,9 @@ PACKAGES=(
   python3
   # spoken words for the microphone of the first-start test, converted to the pipe source's format
   espeak-ng sox
+  # the desktop portal every desktop has: the private test bus must keep it (and anything else installed)
+  # from taking the names the tests stand in for
+  xdg-desktop-portal
 )
 
 log() { printf 'bootstrap: %s\n' "$*"; }
@@ -58,9 +61,9 @@ install_packages() {
   export DEBIAN_FRONTEND=noninteractive
   # An image can ship without package lists; refresh them when they are missing or a day old.
   if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*_Packages' -mtime -1 2>/dev/null | head -n 1)" ]; then
-    as_root apt-get update -q
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -q
   fi
-  as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+  as_root apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 }
 
 verify_tarball() {

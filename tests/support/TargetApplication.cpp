@@ -1,4 +1,5 @@
 #include "TargetApplication.h"
+#include "TestWait.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -26,7 +27,7 @@ TargetApplication::TargetApplication()
 TargetApplication::~TargetApplication()
 {
     m_process.kill();
-    m_process.waitForFinished(10'000);
+    m_process.waitForFinished(TestWait::limitMs());
 }
 
 bool TargetApplication::start()

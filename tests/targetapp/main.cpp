@@ -81,7 +81,7 @@ public:
         const QByteArray name = QByteArrayLiteral("_LUMO_TEST_TARGET_TIME");
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, false, name.size(), name.constData()), nullptr);
-        m_atom = reply ? reply->atom : XCB_ATOM_NONE;
+        m_atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
     }
 
