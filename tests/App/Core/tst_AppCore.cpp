@@ -21,7 +21,6 @@
 #include "RunningCore.h"
 #include "SilentSoundServer.h"
 #include "TemporaryHome.h"
-#include "TinyWhisperModel.h"
 
 #include "Platform/Keyring.h"
 #include "Platform/UserDefaults.h"
@@ -60,8 +59,9 @@ void writeSettings(const std::function<void(LumoAppSettings&)>& change)
     UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
 }
 
-// The files of `model` as a finished download leaves them, with a small generated model in a file of the
-// pinned size.
+// The files of `model` as a finished download leaves them (a manifest, a file of the pinned size that begins
+// like a model), whose content the engine then refuses before it has loaded anything: the header announces a
+// vocabulary the file does not hold.
 void installModel(const QString& model)
 {
     const std::optional<WhisperModelFile> file = WhisperModelCatalog::file(model);
@@ -70,7 +70,9 @@ void installModel(const QString& model)
     QVERIFY(QDir().mkpath(WhisperModelStore::modelFolder(base, file->modelID)));
     QFile bytes(WhisperModelStore::modelFilePath(base, *file));
     QVERIFY(bytes.open(QIODevice::WriteOnly));
-    QVERIFY(bytes.write(TinyWhisperModel::bytes()) > 0);
+    const qint32 vocabulary = 1;
+    QVERIFY(bytes.write(QByteArrayLiteral("lmgg")) == 4);
+    QVERIFY(bytes.write(reinterpret_cast<const char*>(&vocabulary), sizeof vocabulary) == sizeof vocabulary);
     QVERIFY(bytes.resize(file->byteSize));
     bytes.close();
     WhisperModelStore::writeManifest(base, *file);
@@ -306,10 +308,8 @@ private Q_SLOTS:
         QVERIFY(waitForReloads(*core, reloads + 1));
         QCOMPARE(core->state().whisperKitWarmState().kind(), WhisperKitWarmState::Kind::warming);
         QCOMPARE(core->state().backend(), engine);
-        // The stand-in model is not the one pinned for that id: its load ends the warm-up one way or the
-        // other; what counts is that it ran.
         QVERIFY(QTest::qWaitFor(
-            [&] { return core->state().whisperKitWarmState().kind() != WhisperKitWarmState::Kind::warming; },
+            [&] { return core->state().whisperKitWarmState().kind() == WhisperKitWarmState::Kind::failed; },
             limitMs));
     }
 
