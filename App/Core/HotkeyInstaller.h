@@ -1,37 +1,37 @@
 #pragma once
 
-#include "Settings/LumoShortcutChoice.h"
+#include "Platform/DesktopServices.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppState;
 class KeyboardMonitor;
 class DiagnosticsLog;
-class DictationRequests;
 class GlobalHotkey;
 
-// The global dictation key: the check that it can work here, installing it for the configured shortcut with
-// callbacks into the dictation flow, and the ready text that tells the user which key to hold. There is
-// never more than one installed hotkey.
+// The global dictation key: the check that it can work here, installing it for the configured shortcut, and
+// the ready text that tells the user which key to hold. There is never more than one installed hotkey. What
+// the key does is announced by the signals below, which are emitted from inside the keyboard listener's own
+// callback: a receiver connects with a queued connection, so that no key callback waits on dictation work.
 class HotkeyInstaller : public QObject {
     Q_OBJECT
 public:
     // Each installed hotkey listens through a keyboard monitor of its own, made by makeMonitor.
     using MonitorFactory = std::function<std::unique_ptr<KeyboardMonitor>()>;
 
-    HotkeyInstaller(AppState& state, DiagnosticsLog& log, DictationRequests& requests,
-                    MonitorFactory makeMonitor, QObject* parent = nullptr);
+    HotkeyInstaller(AppState& state, DiagnosticsLog& log, MonitorFactory makeMonitor,
+                    std::function<KeyboardAccess()> keyboardAccess, QObject* parent = nullptr);
     ~HotkeyInstaller() override;
 
     // "Hold Super — Lumo is listening", naming the keys of the configured shortcut.
     QString readyStatusMessage() const;
-    static QString glyph(LumoShortcutChoice choice);
 
-    // Whether the X display offers what the hotkey needs (there is no prompt on this desktop). Logs the
+    // Whether this session offers what the hotkey needs (there is no prompt on this desktop). Logs the
     // answer; when not granted the status says what to do.
     bool ensureAccessibility(bool prompt);
     // Replaces any installed hotkey with one for settings.shortcut. A failure leaves no hotkey installed.
@@ -39,10 +39,18 @@ public:
     void uninstallHotkey();
     bool isInstalled() const { return m_hotkey != nullptr; }
 
+Q_SIGNALS:
+    void dictationKeyPressed();
+    void dictationKeyReleased();
+    // Esc or a digit (virtual key code) while a dictation runs; no other key is ever passed on.
+    void dictationKeyTyped(quint16 keyCode);
+    // The keyboard listener found itself disabled; `holderPID` names who holds the keyboard, if anyone.
+    void keyboardBlocked(std::optional<qint32> holderPID);
+
 private:
     AppState& m_state;
     DiagnosticsLog& m_log;
-    DictationRequests& m_requests;
     MonitorFactory m_makeMonitor;
+    std::function<KeyboardAccess()> m_keyboardAccess;
     std::unique_ptr<GlobalHotkey> m_hotkey;
 };

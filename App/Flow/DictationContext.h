@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/PendingDictationHistoryEntry.h"
 #include "Settings/LumoAppSettings.h"
 
 #include "DictationHistory/DictationInsertionStatus.h"
@@ -22,8 +23,7 @@ class DictationSession;
 struct DictationContext {
     // Counts the presses: a larger number is a newer dictation.
     quint64 serial = 0;
-    // Raised when the key goes up (AppState.dictationGeneration at that moment); 0 until then. The pending
-    // history entry of this dictation is filed under it.
+    // Raised when the key goes up (AppState.dictationGeneration at that moment); 0 until then.
     qint64 generation = 0;
     // The session that records this dictation and forges it; it serves no other dictation meanwhile.
     std::shared_ptr<DictationSession> session;
@@ -41,6 +41,8 @@ struct DictationContext {
     // has settled (none when there was none), and settles itself once it will paste nothing more.
     std::optional<Completion<bool>> pasteAfter;
     Completion<bool> settled;
+    // What the engine and the mode made of the recording, for the history; none until both have answered.
+    std::optional<PendingDictationHistoryEntry> history;
     // What the paste step did with the text; none while it has not run.
     std::optional<DictationInsertionStatus> insertion;
 

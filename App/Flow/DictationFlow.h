@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Core/DictationControls.h"
 #include "Flow/DictationContext.h"
 #include "Flow/DictationKeys.h"
-#include "Flow/DictationPipeline.h"
 
 #include "Dictation/DictationSessionState.h"
 #include "Platform/EventSounds.h"
@@ -16,10 +14,10 @@
 #include <memory>
 #include <optional>
 
-class AppCore;
 class AppState;
 class ConfigurationReloader;
 class DiagnosticsLog;
+class DictationPipeline;
 class DictationSession;
 class EngineConfigurator;
 class HistoryOperations;
@@ -29,8 +27,8 @@ struct AppServices;
 
 // Dictations from the key press to the applied result: starting (the microphone check, the application the
 // user is in and its rule), ending (the forging), cancelling, and turning each answer of a session into the
-// state, status, HUD, sound, history and log lines the user sees. Connected to the core with
-// AppCore::connectDictation(flow, &flow.pipeline()).
+// state, status, HUD, sound, history and log lines the user sees. The application's root (AppCore) owns it
+// and calls it from the main event loop, never from inside a key callback.
 //
 // Each dictation is a DictationContext with a session of its own (DictationPipeline::sessionFor). One
 // dictation at a time is starting or recording; any number of earlier ones may still be forged:
@@ -43,22 +41,27 @@ struct AppServices;
 //   stops its engine and model calls and is never pasted;
 // - a release while the microphone starts stops and transcribes what was said until then;
 // - the history records what the paste step actually did.
-class DictationFlow : public QObject, public DictationControls {
+class DictationFlow : public QObject {
     Q_OBJECT
 public:
-    explicit DictationFlow(AppCore& core,
-                           DictationPipeline::RecorderFactory makeRecorder = &DictationPipeline::microphone,
-                           QObject* parent = nullptr);
+    // `pipeline` builds the sessions the flow drives and is told which dictation each one forges.
+    DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
+                  ConfigurationReloader& reloader, EngineConfigurator& engine, HotkeyInstaller& hotkeys,
+                  HistoryOperations& history, const ModeReadiness& readiness, DictationPipeline& pipeline,
+                  QObject* parent = nullptr);
     ~DictationFlow() override;
 
-    DictationPipeline& pipeline() { return m_pipeline; }
-
-    void beginDictationInteraction() override;
-    void endDictationInteraction() override;
-    void cancelDictation() override;
-    void toggleDictationFromMenu() override;
-    void handleKeyWhileDictating(quint16 keyCode) override;
-    void reportTapBlocked(std::optional<qint32> holderPID) override;
+    // The dictation key went down / up.
+    void beginDictationInteraction();
+    void endDictationInteraction();
+    // Esc, the HUD's close button.
+    void cancelDictation();
+    // The menu's Start/Stop dictation.
+    void toggleDictationFromMenu();
+    // A key press (virtual key code) while a dictation records or is forged: Esc and the digits 1 to 9.
+    void handleKeyWhileDictating(quint16 keyCode);
+    // The keyboard listener found itself disabled; `holderPID` names who holds the keyboard, if anyone.
+    void reportTapBlocked(std::optional<qint32> holderPID);
 
     // Seconds the HUD stays on an outcome before it hides.
     static constexpr double cancelledHUDSeconds = 1.4;
@@ -103,7 +106,7 @@ private:
     HistoryOperations& m_history;
     EngineConfigurator& m_engine;
     const ModeReadiness& m_readiness;
-    DictationPipeline m_pipeline;
+    DictationPipeline& m_pipeline;
     DictationKeys m_keys;
     // Starting or recording.
     std::shared_ptr<DictationContext> m_current;

@@ -9,21 +9,6 @@
 
 #include "Foundation/LinuxWording.h"
 
-#include <QHash>
-
-std::optional<int> DictationKeys::digit(quint16 keyCode)
-{
-    static const QHash<quint16, int> digits{{18, 1}, {19, 2}, {20, 3}, {21, 4}, {23, 5},
-                                            {22, 6}, {26, 7}, {28, 8}, {25, 9}};
-    const auto found = digits.constFind(keyCode);
-    return found == digits.cend() ? std::nullopt : std::optional(*found);
-}
-
-bool DictationKeys::isDictationKey(quint16 keyCode)
-{
-    return keyCode == escape || digit(keyCode).has_value();
-}
-
 DictationKeys::DictationKeys(AppState& state, DiagnosticsLog& log, const ModeReadiness& readiness,
                              const HotkeyInstaller& hotkeys)
     : m_state(state)

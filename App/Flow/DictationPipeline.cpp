@@ -210,12 +210,14 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
             LogRedaction::redactResponseBody(*outcome.llmErrorDescription));
     }
     if (self) {
-        self->m_services.pendingHistory.replace(
-            PendingDictationHistoryEntry{*result, outcome, DisplayTexts::displayTitle(mode),
-                                         context->targetName(), request.languageCode, context->generation});
+        context->history = PendingDictationHistoryEntry{*result, outcome, DisplayTexts::displayTitle(mode),
+                                                        context->targetName(), request.languageCode};
     }
     if (context->pasteAfter) {
         const Completion<bool> earlier = *context->pasteAfter;
+        if (!earlier.isSettled()) {
+            log(QStringLiteral("Text ready; it waits until the dictation spoken before it has pasted"));
+        }
         co_await earlier.wait(context->token);
     }
     TranscriptionResult final = *result;
@@ -311,7 +313,7 @@ QCoro::Task<void> DictationPipeline::previousPasteTaken(QPointer<DictationPipeli
 // there).
 std::optional<QString> DictationPipeline::heldBackReason(const DictationContext& context) const
 {
-    if (m_services.loginSession->isLocked()) {
+    if (m_services.desktop.loginSession->isLocked()) {
         return QStringLiteral("the screen is locked");
     }
     if (!context.target) {

@@ -25,8 +25,8 @@ struct AppServices;
 // - transcribe: the engine reads the recording through a recovery copy (a failure keeps the audio in a file
 //   and says so) and the audio instrumentation, under the engine's time-out; then the text goes through the
 //   dictation's mode under the language-model time-out (a slow or failing model gives the raw transcript),
-//   and the result is parked as a pending history entry under the dictation's generation. The text is
-//   handed on only once every dictation spoken before it has pasted what it had to paste;
+//   and the result goes on the dictation's context as its pending history entry. The text is handed on only
+//   once every dictation spoken before it has pasted what it had to paste;
 // - paste: the text goes to the cursor when automatic pasting was on when the session was built, the
 //   dictation has not been cancelled, the screen is not locked and the application the dictation was meant
 //   for is still the one in front. What it did is the history's insertion status.

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class ActiveWindowWatcher;
-class AppCore;
+class Application;
 class MenuBarContent;
 class UpdateChecker;
 class WindowRouter;
@@ -20,8 +20,8 @@ class MenuPopup : public QWidget {
     Q_OBJECT
 public:
     // `activeWindows` may be null (no window system to watch): then only Lumo's own windows count.
-    MenuPopup(AppCore& core, WindowRouter& router, UpdateChecker& updater, ActiveWindowWatcher* activeWindows,
-              QWidget* parent = nullptr);
+    MenuPopup(Application& app, WindowRouter& router, UpdateChecker& updater,
+              ActiveWindowWatcher* activeWindows, QWidget* parent = nullptr);
 
     MenuBarContent* content() const { return m_content; }
 

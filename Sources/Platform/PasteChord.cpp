@@ -4,7 +4,8 @@
 
 PasteChord pasteChordForWindowClass(const QString& windowClass)
 {
-    // The window classes of the common terminal emulators, in lower case.
+    // The window classes of the common terminal emulators, and the app_ids their Wayland windows carry where
+    // those differ, in lower case.
     static const QSet<QString> terminals{
         QStringLiteral("xterm"),
         QStringLiteral("uxterm"),
@@ -34,6 +35,12 @@ PasteChord pasteChordForWindowClass(const QString& windowClass)
         QStringLiteral("footclient"),
         QStringLiteral("org.wezfurlong.wezterm"),
         QStringLiteral("com.mitchellh.ghostty"),
+        QStringLiteral("org.gnome.terminal"),
+        QStringLiteral("org.gnome.ptyxis"),
+        QStringLiteral("org.kde.konsole"),
+        QStringLiteral("org.kde.yakuake"),
+        QStringLiteral("com.gexperts.tilix"),
+        QStringLiteral("io.elementary.terminal"),
     };
     return terminals.contains(windowClass.toLower()) ? PasteChord::controlShiftV : PasteChord::controlV;
 }

@@ -2,10 +2,11 @@
 #   lumo_start_services FOLDER
 # starts, with everything they write kept in FOLDER: a temporary home and XDG tree, an X server with a window
 # manager, a D-Bus session with an unlocked keyring, the accessibility bus, and a sound server whose
-# microphone is a pipe source. It exports their addresses (DISPLAY, DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER,
-# LUMO_TEST_MIC_FIFO) and the new HOME, so call it after anything that must see the real home (the bootstrap
-# and the build, which keep whisper.cpp in the user's cache). lumo_stop_services stops what it started; call
-# it from an EXIT trap.
+# microphone is a pipe source, and a Wayland compositor (headless sway). It exports their addresses (DISPLAY,
+# DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, LUMO_TEST_MIC_FIFO, LUMO_TEST_WAYLAND_DISPLAY, LUMO_TEST_SWAYSOCK)
+# and the new HOME, so call it after anything that must see the real home (the bootstrap and the build,
+# which keep whisper.cpp in the user's cache). lumo_stop_services stops what it started; call it from an
+# EXIT trap.
 lumo_service_pids=()
 
 lumo_stop_services() {
@@ -120,4 +121,40 @@ PA
     cat "$services/pulse.log"
     lumo_services_fail "PulseAudio did not start"
   }
+
+  lumo_start_sway "$services"
+}
+
+# A headless sway for the Wayland tests. Its addresses go into variables of their own, never WAYLAND_DISPLAY:
+# every other test stays on the X server. sway refuses to run as root, so as root it runs as user 1000 of a
+# user namespace of its own; its runtime folder then looks like its own to it, and clients outside reach its
+# sockets by their full paths.
+lumo_start_sway() {
+  local services=$1 runtime="$1/sway"
+  mkdir -m 0700 "$runtime"
+  cat >"$runtime/config" <<SWAY
+output HEADLESS-1 resolution 1280x720
+default_border none
+focus_follows_mouse no
+SWAY
+  local -a namespace=()
+  [ "$(id -u)" -eq 0 ] && namespace=(unshare --user --map-user=1000 --map-group=1000)
+  "${namespace[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$runtime" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$runtime/config" \
+    >"$services/sway.log" 2>&1 &
+  lumo_service_pids+=($!)
+  lumo_wait_for "$lumo_start_limit" compgen -G "$runtime/sway-ipc.*.sock" || {
+    cat "$services/sway.log"
+    lumo_services_fail "sway did not start"
+  }
+  local socket
+  socket=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n 1)
+  export LUMO_TEST_SWAYSOCK="$socket"
+  lumo_wait_for "$lumo_start_limit" swaymsg -s "$LUMO_TEST_SWAYSOCK" -t get_version || {
+    cat "$services/sway.log"
+    lumo_services_fail "sway does not answer on $LUMO_TEST_SWAYSOCK"
+  }
+  socket=$(find "$runtime" -maxdepth 1 -type s -name 'wayland-*' | head -n 1)
+  [ -n "$socket" ] || lumo_services_fail "sway offers no Wayland socket in $runtime"
+  export LUMO_TEST_WAYLAND_DISPLAY="$socket"
 }

@@ -367,7 +367,8 @@ private Q_SLOTS:
         QVERIFY(dictate());
         QVERIFY(m_server.waitForRequests(before + 2, limitMs));
         // The second text is there, and waits for the first.
-        QTest::qWait(500);
+        QVERIFY(waitForLogCount(
+            QStringLiteral("Text ready; it waits until the dictation spoken before it has pasted"), 1));
         QCOMPARE(target.text(), QString());
 
         m_server.releaseHeld();

@@ -40,6 +40,12 @@ bool TargetApplication::start()
     if (m_options.fetchDelayMs > 0) {
         arguments << QStringLiteral("--fetch-delay-ms") << QString::number(m_options.fetchDelayMs);
     }
+    if (!m_options.waylandDisplay.isEmpty()) {
+        arguments << QStringLiteral("--wayland");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_options.waylandDisplay);
+        m_process.setProcessEnvironment(environment);
+    }
     m_process.start(QStringLiteral(LUMO_TEST_TARGET_PATH), arguments);
     if (!m_process.waitForStarted(answerTimeoutMs)) {
         return false;
@@ -64,6 +70,17 @@ QString TargetApplication::text() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+bool TargetApplication::typeShiftOnWayland()
+{
+    QProcess wtype;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_options.waylandDisplay);
+    wtype.setProcessEnvironment(environment);
+    wtype.start(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Shift_L")});
+    return QTest::qWaitFor([&wtype] { return wtype.state() == QProcess::NotRunning; }, answerTimeoutMs) &&
+           wtype.exitStatus() == QProcess::NormalExit && wtype.exitCode() == 0;
+}
+
 bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
 {
     QJsonObject data;
@@ -75,9 +92,17 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
     // a later server time.
     const bool sameDisplay = QGuiApplication::platformName() == QLatin1String("xcb");
     QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::changed);
-    return request({{QStringLiteral("command"), QStringLiteral("copy")}, {QStringLiteral("formats"), data}},
-                   QStringLiteral("copied"))
-               .has_value() &&
+    m_process.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), QStringLiteral("copy")},
+                                              {QStringLiteral("formats"), data}})
+                        .toJson(QJsonDocument::Compact)
+                        .append('\n'));
+    // A Wayland compositor lets a program take the clipboard only just after an input event it got: the
+    // target copies on a key typed after the command, as on a user's copy key.
+    if (!m_options.waylandDisplay.isEmpty() &&
+        (!readAnswer(QStringLiteral("waitingForKey")) || !typeShiftOnWayland())) {
+        return false;
+    }
+    return readAnswer(QStringLiteral("copied")).has_value() &&
            (!sameDisplay || QTest::qWaitFor([&changed] { return !changed.isEmpty(); }, answerTimeoutMs));
 }
 

@@ -1,8 +1,8 @@
 #include "Dashboard/History/ReinsertOnReturn.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "Core/DiagnosticsLog.h"
-#include "Core/HistoryOperations.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -28,12 +28,9 @@ bool isModifier(int key)
 }
 } // namespace
 
-ReinsertOnReturn::ReinsertOnReturn(HistoryOperations& history, AppState& state, DiagnosticsLog& log,
-                                   std::chrono::milliseconds expiry, QObject* parent)
+ReinsertOnReturn::ReinsertOnReturn(Application& app, std::chrono::milliseconds expiry, QObject* parent)
     : QObject(parent)
-    , m_history(history)
-    , m_state(state)
-    , m_log(log)
+    , m_app(app)
 {
     m_expiry.setSingleShot(true);
     m_expiry.setTimerType(Qt::PreciseTimer);
@@ -46,8 +43,8 @@ ReinsertOnReturn::ReinsertOnReturn(HistoryOperations& history, AppState& state, 
                    .arg(m_expiry.intervalAsDuration().count() / 1000.0));
     });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &ReinsertOnReturn::pasteIfReturned);
-    connect(&state, &AppState::isStartingChanged, this, [this] {
-        if (m_waiting && m_state.isStarting()) {
+    connect(&app.state(), &AppState::isStartingChanged, this, [this] {
+        if (m_waiting && m_app.state().isStarting()) {
             //: Status message when something else was done before a reinsert from the history could paste
             expire(tr("Reinsert cancelled; nothing was pasted"),
                    QStringLiteral("Reinsert cancelled: a dictation began; nothing was pasted"));
@@ -62,7 +59,7 @@ void ReinsertOnReturn::request(const DictationHistoryItem& item)
     // Whatever the user does next in Lumo's windows is another action than going back.
     qApp->installEventFilter(this);
     //: Status message after Reinsert in the dashboard's history
-    m_state.setStatusMessage(tr("Switch to the application to paste into"));
+    m_app.state().setStatusMessage(tr("Switch to the application to paste into"));
     pasteIfReturned();
 }
 
@@ -87,14 +84,14 @@ void ReinsertOnReturn::pasteIfReturned()
     }
     const DictationHistoryItem item = *m_waiting;
     stopWaiting();
-    m_history.reinsertTranscript(item);
+    m_app.reinsertTranscript(item);
 }
 
 void ReinsertOnReturn::expire(const QString& status, const QString& logLine)
 {
     stopWaiting();
-    m_state.setStatusMessage(status);
-    m_log.log(logLine);
+    m_app.state().setStatusMessage(status);
+    m_app.log().log(logLine);
 }
 
 void ReinsertOnReturn::stopWaiting()

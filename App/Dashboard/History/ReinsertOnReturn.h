@@ -8,9 +8,7 @@
 #include <chrono>
 #include <optional>
 
-class AppState;
-class DiagnosticsLog;
-class HistoryOperations;
+class Application;
 
 // A reinsert asked for in the dashboard. The dashboard is the active window when its button is clicked, and
 // a paste now would land in the dashboard itself; the text belongs in the application the user dictates
@@ -27,8 +25,8 @@ class ReinsertOnReturn : public QObject {
 public:
     static constexpr std::chrono::milliseconds defaultExpiry{30000};
 
-    ReinsertOnReturn(HistoryOperations& history, AppState& state, DiagnosticsLog& log,
-                     std::chrono::milliseconds expiry = defaultExpiry, QObject* parent = nullptr);
+    explicit ReinsertOnReturn(Application& app, std::chrono::milliseconds expiry = defaultExpiry,
+                              QObject* parent = nullptr);
 
     void request(const DictationHistoryItem& item);
     // The item whose paste waits for the user's return, if any.
@@ -43,9 +41,7 @@ private:
     void expire(const QString& status, const QString& logLine);
     void stopWaiting();
 
-    HistoryOperations& m_history;
-    AppState& m_state;
-    DiagnosticsLog& m_log;
+    Application& m_app;
     std::optional<DictationHistoryItem> m_waiting;
     QTimer m_expiry;
 };
