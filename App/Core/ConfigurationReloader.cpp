@@ -12,6 +12,7 @@
 
 #include "Foundation/Detached.h"
 #include "Foundation/LinuxWording.h"
+#include "Foundation/OffThread.h"
 #include "Platform/KeyringStatus.h"
 #include "Platform/MicrophoneInventory.h"
 #include "Platform/NotificationCenter.h"
@@ -46,6 +47,12 @@ ConfigurationReloader::ConfigurationReloader(AppState& state, AppServices& servi
     connect(&m_engine, &EngineConfigurator::deferred, this, [this] { m_reloadPending = true; });
     connect(&KeyringStatus::instance(), &KeyringStatus::changed, this,
             &ConfigurationReloader::onKeyringStatus);
+    m_microphoneRecheck.setSingleShot(true);
+    m_microphoneRecheck.setTimerType(Qt::PreciseTimer);
+    m_microphoneRecheck.setInterval(microphoneRecheckInterval);
+    connect(&m_microphoneRecheck, &QTimer::timeout, this, [this] {
+        startDetached(recheckMicrophone(this, ++m_microphoneReads), QStringLiteral("microphone check"));
+    });
 }
 
 QCoro::Task<void> ConfigurationReloader::bootstrap()
@@ -174,8 +181,29 @@ void ConfigurationReloader::onKeyringStatus()
 
 void ConfigurationReloader::readMicrophone()
 {
-    const MicrophoneStatus microphone = MicrophoneInventory::defaultInput();
+    ++m_microphoneReads;
+    m_microphoneRechecksLeft = microphoneRechecks;
+    showMicrophone(MicrophoneInventory::defaultInput());
+}
+
+void ConfigurationReloader::showMicrophone(const MicrophoneStatus& microphone)
+{
     m_state.setMicrophoneName(microphone.available ? microphone.name
                                                    : LinuxWording::systemDefaultMicrophone());
     m_state.setMicrophonePermissionStatus(microphone.permission());
+    if (!microphone.unanswered) {
+        m_microphoneRecheck.stop();
+    } else if (m_microphoneRechecksLeft > 0 && !m_microphoneRecheck.isActive()) {
+        --m_microphoneRechecksLeft;
+        m_microphoneRecheck.start();
+    }
+}
+
+// Off the main thread: a server that does not answer holds the question up to its deadline.
+QCoro::Task<void> ConfigurationReloader::recheckMicrophone(QPointer<ConfigurationReloader> self, quint64 read)
+{
+    const MicrophoneStatus microphone = co_await runOffThread(&MicrophoneInventory::defaultInput);
+    if (self && self->m_microphoneReads == read) {
+        self->showMicrophone(microphone);
+    }
 }

@@ -2,8 +2,14 @@
 
 #include "Core/SettingsDamageReport.h"
 
+#include "Platform/MicrophoneInventory.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
 
 class AppState;
 class DiagnosticsLog;
@@ -41,8 +47,14 @@ public:
     // Runs the deferred reload once no dictation is active; called by the dictation flow when one ends.
     void runDeferredReloadIfNeeded();
     bool isReloadPending() const { return m_reloadPending; }
-    // Reads the default input device into AppState.microphoneName and microphonePermissionStatus.
+    // Reads the default input device into AppState.microphoneName and microphonePermissionStatus. A sound
+    // server too busy to answer in time leaves the status "unknown", which the dashboard would show as a
+    // missing microphone: the server is then asked again a little later, off the main thread, until it
+    // answers (or for about half a minute; every dictation key press asks again too).
     void readMicrophone();
+
+    static constexpr std::chrono::milliseconds microphoneRecheckInterval{3000};
+    static constexpr int microphoneRechecks = 10;
 
 private:
     enum class Microphone { asRead, readAgain };
@@ -50,6 +62,8 @@ private:
     void loadSettings(Microphone microphone);
     void onNotification(const QString& name);
     void onKeyringStatus();
+    void showMicrophone(const MicrophoneStatus& microphone);
+    static QCoro::Task<void> recheckMicrophone(QPointer<ConfigurationReloader> self, quint64 read);
 
     AppState& m_state;
     AppServices& m_services;
@@ -63,4 +77,8 @@ private:
     bool m_reloadQueued = false;
     bool m_reloadPending = false;
     bool m_keyringSilent = false;
+    // Counts the reads of the microphone: an answer that a newer read overtook is dropped.
+    quint64 m_microphoneReads = 0;
+    int m_microphoneRechecksLeft = 0;
+    QTimer m_microphoneRecheck;
 };

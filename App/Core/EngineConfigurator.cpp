@@ -140,15 +140,30 @@ bool EngineConfigurator::configureWhisperKit()
     const LumoSpeechEngine& engine = speechEngine(LumoSpeechBackendChoice::localWhisperKit);
     const QString model = m_state.settings().whisperKitModel;
     const LumoSpeechEngineInputs inputs{QString(), model, m_log.sink()};
-    if (adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
-        m_log.log(
-            QStringLiteral("Local WhisperKit backend ready. model=%1. Model downloads on first use to %2")
-                .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
-        const auto built = std::dynamic_pointer_cast<const WhisperKitBackend>(m_state.backend());
-        m_warmUp.start(WhisperKitBackend::isModelDownloaded(model),
-                       [built](CancellationToken token) { return built->prewarm(std::move(token)); });
+    if (!adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
+        warmUpIfModelArrived();
+        return true;
     }
+    m_whisperKit = std::dynamic_pointer_cast<const WhisperKitBackend>(m_state.backend());
+    m_log.log(QStringLiteral("Local WhisperKit backend ready. model=%1. Model downloads on first use to %2")
+                  .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
+    startWarmUp();
     return true;
+}
+
+void EngineConfigurator::warmUpIfModelArrived()
+{
+    if (m_whisperKit && m_state.whisperKitWarmState().kind() == WhisperKitWarmState::Kind::notNeeded &&
+        WhisperKitBackend::isModelDownloaded(m_whisperKit->model())) {
+        startWarmUp();
+    }
+}
+
+void EngineConfigurator::startWarmUp()
+{
+    m_warmUp.start(
+        WhisperKitBackend::isModelDownloaded(m_whisperKit->model()),
+        [engine = m_whisperKit](CancellationToken token) { return engine->prewarm(std::move(token)); });
 }
 
 bool EngineConfigurator::adopt(const Inputs& inputs, const std::function<SharedSpeechToTextBackend()>& build)
@@ -156,6 +171,7 @@ bool EngineConfigurator::adopt(const Inputs& inputs, const std::function<SharedS
     const bool rebuild = !m_state.backend() || m_inputs != inputs;
     if (rebuild) {
         m_inputs = inputs;
+        m_whisperKit.reset();
         m_state.setBackend(build());
     } else {
         m_log.log(m_state.backend()->displayName() +
@@ -173,6 +189,7 @@ bool EngineConfigurator::adopt(const Inputs& inputs, const std::function<SharedS
 bool EngineConfigurator::fail(const QString& status, const QString& logLine)
 {
     m_inputs.reset();
+    m_whisperKit.reset();
     m_state.setBackend(nullptr);
     m_state.setDictationSession(nullptr);
     m_state.setEngineSetupProblem(status);

@@ -14,6 +14,7 @@ class AppState;
 class DiagnosticsLog;
 class DictationSessionFactory;
 class HotkeyInstaller;
+class WhisperKitBackend;
 class WhisperKitWarmUp;
 struct AppServices;
 
@@ -41,6 +42,10 @@ public:
     // With the on-device engine chosen: builds it anew and starts a new warm-up (during a dictation: in the
     // reload after it). Otherwise nothing.
     void retryWhisperKitPrewarm();
+    // The on-device engine in place was configured while its model was missing, so nothing warmed it: when
+    // the model is on disk now (downloaded since, or by the engine's own first dictation), its warm-up
+    // starts. Asked at every configuration and at every dictation key press; cheap otherwise.
+    void warmUpIfModelArrived();
 
 Q_SIGNALS:
     void deferred();
@@ -56,6 +61,7 @@ private:
     bool configureCloud(const LumoSpeechEngine& engine);
     bool configureLocalZizive();
     bool configureWhisperKit();
+    void startWarmUp();
 
     // Puts the engine in place (building it only when its inputs changed) with a fresh session, the ready
     // status and no last error. Returns whether it was built.
@@ -69,4 +75,6 @@ private:
     WhisperKitWarmUp& m_warmUp;
     DictationSessionFactory& m_sessionFactory;
     std::optional<Inputs> m_inputs;
+    // The engine in place when it is the on-device one.
+    std::shared_ptr<const WhisperKitBackend> m_whisperKit;
 };

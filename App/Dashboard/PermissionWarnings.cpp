@@ -145,7 +145,7 @@ PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> a
 bool PermissionWarnings::isMicrophoneMissing(const QString& permissionStatus)
 {
     return permissionStatus != QLatin1String("authorized") &&
-           permissionStatus != QLatin1String("notDetermined");
+           permissionStatus != QLatin1String("notDetermined") && permissionStatus != QLatin1String("unknown");
 }
 
 void PermissionWarnings::checkAccessibility()

@@ -25,8 +25,9 @@ public:
     PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck,
                        std::function<void()> openSettings, QWidget* parent = nullptr);
 
-    // "denied", "restricted" and "unknown" mean missing; an undetermined microphone is asked for at the first
-    // dictation, so it warns of nothing.
+    // "denied" and "restricted" mean missing. An undetermined microphone is asked for at the first dictation,
+    // and "unknown" is a sound server that has not answered yet (it is asked again, and a dictation goes
+    // ahead as the flow and the guide count it): neither warns of anything.
     static bool isMicrophoneMissing(const QString& permissionStatus);
 
     bool accessibilityGranted() const { return m_accessibilityGranted; }

@@ -5,29 +5,42 @@
 
 #include "DictationHistory/DictationInsertionStatus.h"
 #include "Foundation/CancellationToken.h"
+#include "Foundation/Completion.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/DesktopApplications.h"
 
+#include <memory>
 #include <optional>
+
+class DictationSession;
 
 // One dictation, from the key press to its applied result. Everything that decides what may happen to this
 // dictation's text travels with it through the flow, the transcription pipeline and the paste step, so
-// nothing later has to read shared counters that a newer dictation may have changed meanwhile.
+// nothing later has to read shared counters that a newer dictation may have changed meanwhile. Several
+// dictations may be under way at once: one recording while earlier ones are forged.
 //
 // Main thread only; shared by the flow and the pipeline for as long as either works on the dictation.
 struct DictationContext {
+    // Counts the presses: a larger number is a newer dictation.
+    quint64 serial = 0;
     // Raised when the key goes up (AppState.dictationGeneration at that moment); 0 until then.
     qint64 generation = 0;
-    // The application the user was in when the key went down.
+    // The session that records this dictation and forges it; it serves no other dictation meanwhile.
+    std::shared_ptr<DictationSession> session;
+    // The application the user was in when the key went down: the text goes there and nowhere else.
     std::optional<DesktopApplication> target;
     // The mode an application rule chose, and the one a digit chose while recording.
     std::optional<DictationMode> appRuleMode;
     std::optional<DictationMode> modeOverride;
-    // Fires when the dictation is cancelled, or let go before its recording started: the engine and the
-    // language model stop, and its text is never pasted.
+    // Fires when the dictation is cancelled: the engine and the language model stop, and its text is never
+    // pasted.
     CancellationToken token;
-    // The session was asked to record. Until then a release or a cancel only ends the dictation here.
-    bool recordingRequested = false;
+    // The microphone records for it: from the session's start until the release or the cancel.
+    bool recording = false;
+    // Texts are pasted in the order they were spoken: this one waits until the dictation released before it
+    // has settled (none when there was none), and settles itself once it will paste nothing more.
+    std::optional<Completion<bool>> pasteAfter;
+    Completion<bool> settled;
     // What the engine and the mode made of the recording, for the history; none until both have answered.
     std::optional<PendingDictationHistoryEntry> history;
     // What the paste step did with the text; none while it has not run.

@@ -5,6 +5,7 @@
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/DictationKeyCodes.h"
+#include "Core/EngineConfigurator.h"
 #include "Core/HistoryOperations.h"
 #include "Core/HotkeyInstaller.h"
 #include "Core/LogRedaction.h"
@@ -20,6 +21,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 using Result = DictationSessionCommandResult;
 
@@ -34,9 +37,9 @@ QString boolText(bool value)
 } // namespace
 
 DictationFlow::DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
-                             ConfigurationReloader& reloader, HotkeyInstaller& hotkeys,
-                             HistoryOperations& history, const ModeReadiness& readiness,
-                             DictationPipeline& pipeline, QObject* parent)
+                             ConfigurationReloader& reloader, EngineConfigurator& engine,
+                             HotkeyInstaller& hotkeys, HistoryOperations& history,
+                             const ModeReadiness& readiness, DictationPipeline& pipeline, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_services(services)
@@ -44,6 +47,7 @@ DictationFlow::DictationFlow(AppState& state, AppServices& services, Diagnostics
     , m_reloader(reloader)
     , m_hotkeys(hotkeys)
     , m_history(history)
+    , m_engine(engine)
     , m_readiness(readiness)
     , m_pipeline(pipeline)
     , m_keys(state, log, readiness, hotkeys)
@@ -64,7 +68,7 @@ void DictationFlow::beginDictationInteraction()
         }
         return;
     }
-    if (m_current || m_forging) {
+    if (m_current) {
         m_log.log(QStringLiteral("Dictation command ignored"));
         return;
     }
@@ -75,18 +79,19 @@ void DictationFlow::beginDictationInteraction()
     if (!ensureMicrophone()) {
         return;
     }
+    m_engine.warmUpIfModelArrived();
     auto context = std::make_shared<DictationContext>();
+    context->serial = ++m_presses;
     captureTarget(*context);
+    // A digit of a dictation still being forged is that dictation's, not this one's.
+    m_state.setActiveModeOverride(std::nullopt);
+    context->session = m_pipeline.sessionFor(session, context);
     m_current = context;
-    m_state.setStarting(true);
+    publishActivity();
     //: Status message
     m_state.setStatusMessage(tr("Starting the microphone …"));
     m_log.log(QStringLiteral("Begin dictation interaction"));
-    // A dictation cancelled while forged may still be leaving the session; this one records once it has
-    // (see forge), if its key is still held then.
-    if (!m_windingDown) {
-        startDetached(start(this, session, context), QStringLiteral("dictation start"));
-    }
+    startDetached(start(this, context), QStringLiteral("dictation start"));
 }
 
 // Linux asks no permission for the microphone: what counts is that the sound server offers one. That was
@@ -141,11 +146,9 @@ void DictationFlow::captureTarget(DictationContext& context)
 }
 
 QCoro::Task<void> DictationFlow::start(QPointer<DictationFlow> self,
-                                       std::shared_ptr<DictationSession> session,
                                        std::shared_ptr<DictationContext> context)
 {
-    context->recordingRequested = true;
-    const Result result = co_await session->beginInteraction();
+    const Result result = co_await context->session->beginInteraction();
     if (self) {
         self->applyStart(result, context);
     }
@@ -153,8 +156,7 @@ QCoro::Task<void> DictationFlow::start(QPointer<DictationFlow> self,
 
 void DictationFlow::endDictationInteraction()
 {
-    const std::shared_ptr<DictationSession> session = m_state.dictationSession();
-    if (!session) {
+    if (!m_state.dictationSession()) {
         m_log.log(
             QStringLiteral("End dictation requested, but session is missing. Reloading configuration."));
         m_reloader.reloadConfiguration();
@@ -166,95 +168,74 @@ void DictationFlow::endDictationInteraction()
         return;
     }
     const std::shared_ptr<DictationContext> context = std::exchange(m_current, nullptr);
-    if (!context->recordingRequested) {
-        m_log.log(QStringLiteral("Dictation key released before the microphone started"));
-        context->token.cancel();
-        finish();
-        m_reloader.runDeferredReloadIfNeeded();
-        return;
-    }
+    context->recording = false;
+    m_forging.append(context);
+    context->pasteAfter = std::exchange(m_lastSettled, std::optional(context->settled));
     //: Status while transcribing/cleaning
     m_state.setStatusMessage(tr("Lumo is forging the text …"));
-    m_state.setStarting(false);
-    m_state.setTranscribing(true);
+    publishActivity();
     RecordingHUDState& hud = *m_state.hudState();
     hud.setPhase(RecordingHUDState::Phase::forging());
     hud.setForgePreparingModel(m_state.settings().speechBackend == LumoSpeechBackendChoice::localWhisperKit &&
                                m_state.whisperKitWarmState().kind() != WhisperKitWarmState::Kind::warm);
     showHUD();
-    m_state.setRecording(false);
 
     const qint64 generation = m_state.dictationGeneration() + 1;
     m_state.setDictationGeneration(generation);
     context->generation = generation;
-    m_forging = context;
-    m_pipeline.bindForging(session, context);
-    startDetached(forge(this, session, context), QStringLiteral("dictation forging"));
+    startDetached(forge(this, context), QStringLiteral("dictation forging"));
 }
 
 QCoro::Task<void> DictationFlow::forge(QPointer<DictationFlow> self,
-                                       std::shared_ptr<DictationSession> session,
                                        std::shared_ptr<DictationContext> context)
 {
-    const Result result = co_await session->endInteraction();
-    if (!self) {
-        co_return;
+    const Result result = co_await context->session->endInteraction();
+    if (self) {
+        self->applyForge(result, context);
     }
-    self->applyForge(result, context);
-    if (self->m_windingDown != context) {
-        co_return;
-    }
-    self->m_windingDown.reset();
-    const std::shared_ptr<DictationContext> waiting = self->m_current;
-    if (waiting && !waiting->recordingRequested) {
-        startDetached(start(self, session, waiting), QStringLiteral("dictation start"));
-    }
+    // Pasted, held back, failed or cancelled: the dictation spoken next may paste now.
+    context->settled.resolve(true);
 }
 
 void DictationFlow::cancelDictation()
 {
-    const std::shared_ptr<DictationSession> session = m_state.dictationSession();
-    if (!session) {
+    if (!m_state.dictationSession()) {
         return;
     }
     m_log.log(QStringLiteral("Cancelling dictation"));
-    if (m_forging) {
-        const std::shared_ptr<DictationContext> context = std::exchange(m_forging, nullptr);
+    if (m_current) {
+        const std::shared_ptr<DictationContext> context = std::exchange(m_current, nullptr);
         context->token.cancel();
-        m_windingDown = context;
+        context->recording = false;
         m_state.setDictationGeneration(m_state.dictationGeneration() + 1);
-        m_log.log(QStringLiteral("Dictation cancelled during forging"));
-        cancelled();
+        publishActivity();
+        startDetached(stopRecording(this, context), QStringLiteral("dictation cancel"));
         return;
     }
-    if (!m_current) {
+    if (m_forging.isEmpty()) {
         m_log.log(QStringLiteral("Dictation command ignored"));
         return;
     }
-    const std::shared_ptr<DictationContext> context = std::exchange(m_current, nullptr);
+    // The newest one: the one the HUD shows.
+    const std::shared_ptr<DictationContext> context = m_forging.takeLast();
     context->token.cancel();
+    context->settled.resolve(true);
     m_state.setDictationGeneration(m_state.dictationGeneration() + 1);
-    m_state.setStarting(false);
-    m_state.setRecording(false);
-    if (context->recordingRequested) {
-        startDetached(stopRecording(this, session), QStringLiteral("dictation cancel"));
-        return;
-    }
-    m_log.log(QStringLiteral("Dictation cancelled"));
+    m_log.log(QStringLiteral("Dictation cancelled during forging"));
     cancelled();
 }
 
 QCoro::Task<void> DictationFlow::stopRecording(QPointer<DictationFlow> self,
-                                               std::shared_ptr<DictationSession> session)
+                                               std::shared_ptr<DictationContext> context)
 {
-    const Result result = co_await session->cancelRecording();
+    const Result result = co_await context->session->cancelRecording();
     if (!self) {
         co_return;
     }
     self->m_log.log(result.kind() == Result::Kind::cancelled ? QStringLiteral("Dictation cancelled")
                                                              : QStringLiteral("Dictation command ignored"));
     // A newer dictation may have started meanwhile; the cancelled one has no say over its state.
-    if (!self->m_current && !self->m_forging) {
+    if (!self->hasNewerThan(*context)) {
         self->cancelled();
     }
 }
@@ -273,13 +254,13 @@ void DictationFlow::toggleDictationFromMenu()
 void DictationFlow::handleKeyWhileDictating(quint16 keyCode)
 {
     if (keyCode == DictationKeyCodes::escape) {
-        if (m_current || m_forging) {
+        if (m_current || !m_forging.isEmpty()) {
             cancelDictation();
         }
         return;
     }
     const std::optional<int> digit = DictationKeyCodes::digit(keyCode);
-    if (digit && m_current && m_state.isRecording()) {
+    if (digit && m_current && m_current->recording) {
         m_keys.applyDigit(*digit, *m_current);
     }
 }
@@ -302,7 +283,7 @@ void DictationFlow::applyStart(const Result& result, const std::shared_ptr<Dicta
         return;
     case Result::Kind::failed:
         m_current.reset();
-        failed(result.message());
+        failed(result.message(), true);
         return;
     case Result::Kind::ignored:
     case Result::Kind::cancelled:
@@ -317,36 +298,42 @@ void DictationFlow::applyStart(const Result& result, const std::shared_ptr<Dicta
 
 void DictationFlow::applyForge(const Result& result, const std::shared_ptr<DictationContext>& context)
 {
-    if (context != m_forging) {
+    const qsizetype index = m_forging.indexOf(context);
+    if (index < 0) {
+        // Cancelled while forged: nothing of it is applied.
         m_log.log(QStringLiteral("Forge result dropped — generation %1 superseded by %2")
                       .arg(context->generation)
                       .arg(m_state.dictationGeneration()));
         return;
     }
-    m_forging.reset();
+    m_forging.removeAt(index);
+    const bool newest = !hasNewerThan(*context);
     switch (result.kind()) {
     case Result::Kind::completed:
-        completed(result.insertedText(), *context);
+        completed(result.insertedText(), *context, newest);
         return;
     case Result::Kind::failed:
-        failed(result.message());
+        failed(result.message(), newest);
         return;
     case Result::Kind::startedRecording:
     case Result::Kind::ignored:
     case Result::Kind::cancelled:
         m_log.log(QStringLiteral("Dictation command ignored"));
-        m_services.hudController->hide();
-        finish();
+        if (newest) {
+            m_services.hudController->hide();
+            finish();
+        } else {
+            publishActivity();
+        }
         m_reloader.runDeferredReloadIfNeeded();
         return;
     }
 }
 
-void DictationFlow::recordingStarted(const DictationContext& context)
+void DictationFlow::recordingStarted(DictationContext& context)
 {
-    m_state.setStarting(false);
-    m_state.setRecording(true);
-    m_state.setTranscribing(false);
+    context.recording = true;
+    publishActivity();
     m_state.setLastError(std::nullopt);
     //: Status while recording
     m_state.setStatusMessage(tr("Lumo is listening …"));
@@ -364,7 +351,8 @@ void DictationFlow::recordingStarted(const DictationContext& context)
     play(EventSound::recordingStarted, startedVolume);
 }
 
-void DictationFlow::completed(const std::optional<QString>& text, const DictationContext& context)
+void DictationFlow::completed(const std::optional<QString>& text, const DictationContext& context,
+                              bool newest)
 {
     if (text) {
         m_state.setLastTranscript(*text);
@@ -376,21 +364,31 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
         startDetached(m_history.savePendingHistory(*context.history, insertion),
                       QStringLiteral("history save"));
     }
+    if (!text) {
+        m_log.log(QStringLiteral("Dictation completed with empty transcript"));
+    } else {
+        m_log.log(QStringLiteral("Dictation completed. Inserted text length=%1, insertionStatus=%2")
+                      .arg(Graphemes::count(*text))
+                      .arg(rawValue(insertion)));
+    }
+    if (!newest) {
+        publishActivity();
+        // The cue would go into the newer dictation's recording.
+        if (text && !m_state.isRecording()) {
+            play(EventSound::completed, completedVolume);
+        }
+        return;
+    }
     finish();
-
     RecordingHUDState& hud = *m_state.hudState();
     if (!text) {
         //: Status for empty transcript
         m_state.setStatusMessage(tr("Lumo heard nothing"));
-        m_log.log(QStringLiteral("Dictation completed with empty transcript"));
         hud.setPhase(RecordingHUDState::Phase::heardNothing());
         hideHUDAfterDelay(heardNothingHUDSeconds);
         m_reloader.runDeferredReloadIfNeeded();
         return;
     }
-    m_log.log(QStringLiteral("Dictation completed. Inserted text length=%1, insertionStatus=%2")
-                  .arg(Graphemes::count(*text))
-                  .arg(rawValue(insertion)));
     hud.setTranscriptPreview(*text);
     hud.setPhase(RecordingHUDState::Phase::inserted(DictationStats::wordCount(*text)));
     hideHUDAfterDelay(insertedHUDSeconds);
@@ -398,18 +396,23 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
     m_reloader.runDeferredReloadIfNeeded();
 }
 
-void DictationFlow::failed(const QString& message)
+void DictationFlow::failed(const QString& message, bool newest)
 {
-    finish();
     m_state.setLastError(message);
+    m_log.log(QStringLiteral("Dictation failed: ") + LogRedaction::redactResponseBody(message));
+    // Heard even over a newer recording: what was said in this one is not pasted.
+    play(EventSound::failed, failedVolume);
+    if (!newest) {
+        publishActivity();
+        return;
+    }
+    finish();
     //: Status on dictation error
     m_state.setStatusMessage(tr("Something went wrong"));
-    m_log.log(QStringLiteral("Dictation failed: ") + LogRedaction::redactResponseBody(message));
     RecordingHUDState& hud = *m_state.hudState();
     hud.setTranscriptPreview(QString());
     hud.setPhase(RecordingHUDState::Phase::error(message));
     hideHUDAfterDelay(errorHUDSeconds);
-    play(EventSound::failed, failedVolume);
     m_reloader.runDeferredReloadIfNeeded();
 }
 
@@ -434,14 +437,32 @@ void DictationFlow::cancelled()
     m_reloader.runDeferredReloadIfNeeded();
 }
 
+bool DictationFlow::hasNewerThan(const DictationContext& context) const
+{
+    if (m_current && m_current->serial > context.serial) {
+        return true;
+    }
+    return std::any_of(
+        m_forging.cbegin(), m_forging.cend(),
+        [&](const std::shared_ptr<DictationContext>& forging) { return forging->serial > context.serial; });
+}
+
+void DictationFlow::publishActivity()
+{
+    const bool recording = m_current && m_current->recording;
+    m_state.setRecording(recording);
+    m_state.setStarting(m_current && !recording);
+    m_state.setTranscribing(!m_forging.isEmpty());
+}
+
 void DictationFlow::finish()
 {
-    m_state.setStarting(false);
-    m_state.setRecording(false);
-    m_state.setTranscribing(false);
+    publishActivity();
     m_state.setActiveModeOverride(std::nullopt);
     m_state.setActiveAppRuleMode(std::nullopt);
-    m_state.setStatusMessage(m_hotkeys.readyStatusMessage());
+    //: Status while transcribing/cleaning
+    m_state.setStatusMessage(m_forging.isEmpty() ? m_hotkeys.readyStatusMessage()
+                                                 : tr("Lumo is forging the text …"));
 }
 
 void DictationFlow::showHUD()

@@ -7,42 +7,48 @@
 #include "Platform/EventSounds.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class AppState;
 class ConfigurationReloader;
 class DiagnosticsLog;
 class DictationPipeline;
 class DictationSession;
+class EngineConfigurator;
 class HistoryOperations;
 class HotkeyInstaller;
 class ModeReadiness;
 struct AppServices;
 
-// One dictation from the key press to the applied result: starting (the microphone check, the application
-// the user is in and its rule), ending (the forging), cancelling, and turning each answer of the session into
-// the state, status, HUD, sound, history and log lines the user sees. The application's root (AppCore) owns
-// it and calls it from the main event loop, never from inside a key callback.
+// Dictations from the key press to the applied result: starting (the microphone check, the application the
+// user is in and its rule), ending (the forging), cancelling, and turning each answer of a session into the
+// state, status, HUD, sound, history and log lines the user sees. The application's root (AppCore) owns it
+// and calls it from the main event loop, never from inside a key callback.
 //
-// Each dictation is a DictationContext; the flow holds at most one that is starting or recording and one
-// that is being forged, and applies an answer only to the dictation it belongs to:
-// - a key press while a dictation is forged is ignored (the application and its rule stay as captured), and
-//   a release without a recording changes nothing, so the running dictation ends normally;
-// - cancelling a forged dictation stops its engine and model calls; it is never pasted, and the next press
-//   records as soon as the session has let it go;
-// - a recording starts only while its key is still held: a release during the waits before it ends the
-//   dictation with nothing recorded, and a release while the microphone starts stops and transcribes;
+// Each dictation is a DictationContext with a session of its own (DictationPipeline::sessionFor). One
+// dictation at a time is starting or recording; any number of earlier ones may still be forged:
+// - a press while earlier dictations are forged records at once; every dictation is pasted into the
+//   application it began in, in the order they were spoken, and gets its history item;
+// - the HUD and the status follow the newest dictation; an earlier one that ends meanwhile only pastes,
+//   records its history item, sets the last transcript or the last error, and sounds (its completion cue
+//   not while the microphone records the next one);
+// - Esc cancels the dictation being recorded, or else the newest one being forged; a cancelled dictation
+//   stops its engine and model calls and is never pasted;
+// - a release while the microphone starts stops and transcribes what was said until then;
 // - the history records what the paste step actually did.
 class DictationFlow : public QObject {
     Q_OBJECT
 public:
     // `pipeline` builds the sessions the flow drives and is told which dictation each one forges.
     DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
-                  ConfigurationReloader& reloader, HotkeyInstaller& hotkeys, HistoryOperations& history,
-                  const ModeReadiness& readiness, DictationPipeline& pipeline, QObject* parent = nullptr);
+                  ConfigurationReloader& reloader, EngineConfigurator& engine, HotkeyInstaller& hotkeys,
+                  HistoryOperations& history, const ModeReadiness& readiness, DictationPipeline& pipeline,
+                  QObject* parent = nullptr);
     ~DictationFlow() override;
 
     // The dictation key went down / up.
@@ -66,12 +72,10 @@ public:
     static constexpr double setupProblemHUDSeconds = 6.0;
 
 private:
-    static QCoro::Task<void> start(QPointer<DictationFlow> self, std::shared_ptr<DictationSession> session,
-                                   std::shared_ptr<DictationContext> context);
-    static QCoro::Task<void> forge(QPointer<DictationFlow> self, std::shared_ptr<DictationSession> session,
-                                   std::shared_ptr<DictationContext> context);
+    static QCoro::Task<void> start(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context);
+    static QCoro::Task<void> forge(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context);
     static QCoro::Task<void> stopRecording(QPointer<DictationFlow> self,
-                                           std::shared_ptr<DictationSession> session);
+                                           std::shared_ptr<DictationContext> context);
 
     bool ensureMicrophone();
     void captureTarget(DictationContext& context);
@@ -80,13 +84,17 @@ private:
                     const std::shared_ptr<DictationContext>& context);
     void applyForge(const DictationSessionCommandResult& result,
                     const std::shared_ptr<DictationContext>& context);
-    void recordingStarted(const DictationContext& context);
-    void completed(const std::optional<QString>& text, const DictationContext& context);
-    void failed(const QString& message);
+    void recordingStarted(DictationContext& context);
+    void completed(const std::optional<QString>& text, const DictationContext& context, bool newest);
+    void failed(const QString& message, bool newest);
     void engineNotSetUp(const QString& problem);
     void cancelled();
-    // Back to ready: no dictation, no mode of one, the ready status. Every way back ends with the reload the
-    // dictation may have deferred.
+    // A dictation started after `context` is still under way: it owns the HUD and the status.
+    bool hasNewerThan(const DictationContext& context) const;
+    // isStarting, isRecording and isTranscribing from the dictations under way.
+    void publishActivity();
+    // The newest dictation has ended: no mode of one, and the ready status, or the forging one while earlier
+    // dictations are still forged.
     void finish();
 
     void showHUD();
@@ -99,12 +107,15 @@ private:
     ConfigurationReloader& m_reloader;
     HotkeyInstaller& m_hotkeys;
     HistoryOperations& m_history;
+    EngineConfigurator& m_engine;
     const ModeReadiness& m_readiness;
     DictationPipeline& m_pipeline;
     DictationKeys m_keys;
     // Starting or recording.
     std::shared_ptr<DictationContext> m_current;
-    std::shared_ptr<DictationContext> m_forging;
-    // The last dictation cancelled while forged, until its session has let it go.
-    std::shared_ptr<DictationContext> m_windingDown;
+    // Released and being forged, in the order they were spoken.
+    QList<std::shared_ptr<DictationContext>> m_forging;
+    // Settles once the dictation released last will paste nothing more; the next one pastes after it.
+    std::optional<Completion<bool>> m_lastSettled;
+    quint64 m_presses = 0;
 };

@@ -39,6 +39,7 @@ QString failureLine(const QString& description, const std::optional<QString>& pa
 // What a session keeps from the moment it was built; a later settings change reaches only a new session.
 struct DictationPipeline::Config {
     SharedSpeechToTextBackend backend;
+    std::optional<QString> languageCode;
     double transcriptionTimeout = uploadTranscriptionSeconds;
     double languageModelTimeout = cloudEngineModelSeconds;
     QStringList vocabulary;
@@ -105,6 +106,7 @@ std::shared_ptr<DictationSession> DictationPipeline::makeDictationSession(Shared
     const SpeechToTextBackendCapabilities capabilities = backend->capabilities();
     auto config = std::make_shared<Config>();
     config->backend = backend;
+    config->languageCode = languageCode(settings.language);
     config->transcriptionTimeout = transcriptionTimeout(capabilities);
     config->languageModelTimeout = languageModelTimeout(settings, capabilities.runsLocally);
     config->vocabulary = settings.vocabulary;
@@ -112,6 +114,33 @@ std::shared_ptr<DictationSession> DictationPipeline::makeDictationSession(Shared
     config->transcriptionLatency = settings.realtimeLatency;
     config->pasteAutomatically = settings.pasteAutomatically;
 
+    auto slot = std::make_shared<Slot>();
+    std::shared_ptr<DictationSession> session = build(config, slot);
+    m_session = session;
+    m_config = config;
+    m_slot = slot;
+    return session;
+}
+
+std::shared_ptr<DictationSession>
+DictationPipeline::sessionFor(const std::shared_ptr<DictationSession>& configured,
+                              const std::shared_ptr<DictationContext>& context)
+{
+    if (!configured || configured != m_session.lock()) {
+        return configured;
+    }
+    if (m_slot->context.expired()) {
+        m_slot->context = context;
+        return configured;
+    }
+    auto slot = std::make_shared<Slot>();
+    slot->context = context;
+    return build(m_config, slot);
+}
+
+std::shared_ptr<DictationSession> DictationPipeline::build(std::shared_ptr<const Config> config,
+                                                           std::shared_ptr<Slot> slot)
+{
     // Levels arrive on the sound server's thread; the HUD state belongs to the main thread and outlives every
     // session (both belong to the application state, which drops its session first).
     RecordingHUDState* hud = m_state.hudState();
@@ -121,26 +150,22 @@ std::shared_ptr<DictationSession> DictationPipeline::makeDictationSession(Shared
     };
     std::unique_ptr<DictationAudioRecorder> recorder = m_makeRecorder(std::move(onLevel), m_log.sink());
 
-    auto slot = std::make_shared<Slot>();
     const QPointer<DictationPipeline> self(this);
-    auto session = std::make_shared<DictationSession>(
-        DictationInteractionMode::pushToTalk, std::move(recorder), languageCode(settings.language),
+    return std::make_shared<DictationSession>(
+        DictationInteractionMode::pushToTalk, std::move(recorder), config->languageCode,
         DictationSessionState::idle(),
         [self, config, slot](SpeechToTextRequest request) {
             return transcribe(self, config, slot, std::move(request));
         },
         [self, config, slot](QString text) { return paste(self, config, slot, std::move(text)); });
-    m_session = session;
-    m_slot = slot;
-    return session;
 }
 
-void DictationPipeline::bindForging(const std::shared_ptr<DictationSession>& session,
-                                    std::shared_ptr<DictationContext> context)
+// Whoever calls a step works on the dictation, so it is still there; a session built without one (a test of
+// the session alone) works for a dictation of its own.
+std::shared_ptr<DictationContext> DictationPipeline::dictationOf(const Slot& slot)
 {
-    if (session && m_session.lock() == session) {
-        m_slot->context = std::move(context);
-    }
+    std::shared_ptr<DictationContext> context = slot.context.lock();
+    return context ? context : std::make_shared<DictationContext>();
 }
 
 QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<DictationPipeline> self,
@@ -148,9 +173,7 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
                                                                std::shared_ptr<Slot> slot,
                                                                SpeechToTextRequest request)
 {
-    // Taken now: this transcription belongs to this dictation whatever is bound later.
-    const std::shared_ptr<DictationContext> context =
-        slot->context ? slot->context : std::make_shared<DictationContext>();
+    const std::shared_ptr<DictationContext> context = dictationOf(*slot);
     const DiagnosticSink log = self ? self->m_log.sink() : DiagnosticSink();
 
     RecoverableAudioCapture capture(request.audio, log);
@@ -183,31 +206,37 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
         co_return *result;
     }
 
-    const DictationModeOutcome outcome = co_await runMode(self, config, context, *result);
+    // Read once, when the transcript is ready: a digit pressed while recording counts, and the history
+    // names the mode the text went through even if another one is picked while the model works.
+    const DictationMode mode = context->mode(self->m_state.settings());
+    const DictationModeOutcome outcome = co_await runMode(self, config, context, mode, *result);
     if (outcome.llmErrorDescription) {
         log(QStringLiteral("LLM step fell back to raw transcript: ") +
             LogRedaction::redactResponseBody(*outcome.llmErrorDescription));
     }
     if (self) {
-        const LumoAppSettings settings = self->m_state.settings();
-        context->history = PendingDictationHistoryEntry{*result, outcome,
-                                                        DisplayTexts::displayTitle(context->mode(settings)),
+        context->history = PendingDictationHistoryEntry{*result, outcome, DisplayTexts::displayTitle(mode),
                                                         context->targetName(), request.languageCode};
+    }
+    if (context->pasteAfter) {
+        const Completion<bool> earlier = *context->pasteAfter;
+        if (!earlier.isSettled()) {
+            log(QStringLiteral("Text ready; it waits until the dictation spoken before it has pasted"));
+        }
+        co_await earlier.wait(context->token);
     }
     TranscriptionResult final = *result;
     final.text = outcome.text;
     co_return final;
 }
 
-// The dictation's mode as it stands now (a digit pressed while recording, a mode selected while the engine
-// worked), with a model chosen from the keys and settings of this moment.
+// Through `mode`, with a model chosen from the keys and settings of this moment.
 QCoro::Task<DictationModeOutcome> DictationPipeline::runMode(QPointer<DictationPipeline> self,
                                                              std::shared_ptr<const Config> config,
                                                              std::shared_ptr<DictationContext> context,
-                                                             TranscriptionResult result)
+                                                             DictationMode mode, TranscriptionResult result)
 {
     const LumoAppSettings settings = self->m_state.settings();
-    const DictationMode mode = context->mode(settings);
     const DictationModeProcessor processor =
         ModeProcessorFactory::makeModeProcessor(settings, self->m_services.credentialStore);
     const DiagnosticSink log = self->m_log.sink();
@@ -231,24 +260,25 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
                                            std::shared_ptr<const Config> config, std::shared_ptr<Slot> slot,
                                            QString text)
 {
-    const std::shared_ptr<DictationContext> context = slot->context;
-    const auto report = [&context](DictationInsertionStatus status) {
-        if (context) {
-            context->insertion = status;
-        }
-    };
+    const std::shared_ptr<DictationContext> context = dictationOf(*slot);
+    const auto report = [&context](DictationInsertionStatus status) { context->insertion = status; };
     if (!config->pasteAutomatically || !self) {
         report(DictationInsertionStatus::notInserted);
         co_return;
     }
-    if (context && context->token.isCancelled()) {
+    co_await previousPasteTaken(self, context->token);
+    if (!self) {
+        report(DictationInsertionStatus::notInserted);
+        co_return;
+    }
+    if (context->token.isCancelled()) {
         self->m_log.log(QStringLiteral("Paste dropped — dictation was cancelled during forging"));
         report(DictationInsertionStatus::notInserted);
         co_return;
     }
-    // Whatever holds the keyboard now is the lock screen, not the application the text was meant for.
-    if (self->m_services.desktop.loginSession->isLocked()) {
-        self->m_log.log(QStringLiteral("Paste held back — the screen is locked; the text is in the history"));
+    if (const std::optional<QString> reason = self->heldBackReason(*context)) {
+        self->m_log.log(QStringLiteral("Paste held back — ") + *reason +
+                        QStringLiteral("; the text is in the history"));
         report(DictationInsertionStatus::notInserted);
         co_return;
     }
@@ -260,4 +290,43 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
     }
     self->m_log.log(QStringLiteral("Inserted transcript using cursor paste"));
     report(DictationInsertionStatus::inserted);
+}
+
+// Pasting over a clipboard whose last text the target has not fetched yet would give that target the new
+// text twice and the earlier one never: dictations that follow each other closely paste one after the other.
+QCoro::Task<void> DictationPipeline::previousPasteTaken(QPointer<DictationPipeline> self,
+                                                        CancellationToken token)
+{
+    ClipboardPaster* paster = self->m_services.paster.get();
+    if (!paster->hasPendingRestore()) {
+        co_return;
+    }
+    const Completion<bool> restored;
+    // Owns the connection: it ends with this wait, however the wait ends.
+    const std::unique_ptr<QObject> listener = std::make_unique<QObject>();
+    QObject::connect(paster, &ClipboardPaster::restoreSettled, listener.get(),
+                     [restored] { restored.resolve(true); });
+    try {
+        co_await restored.wait(token);
+    } catch (const CancellationError&) {
+        // The caller sees the cancelled token itself.
+    }
+}
+
+// Whatever holds the keyboard at a locked screen is the lock screen, and an application other than the one
+// the dictation began in is not where the user meant the text to go (a newer dictation may be recording
+// there).
+std::optional<QString> DictationPipeline::heldBackReason(const DictationContext& context) const
+{
+    if (m_services.desktop.loginSession->isLocked()) {
+        return QStringLiteral("the screen is locked");
+    }
+    if (!context.target) {
+        return std::nullopt;
+    }
+    const std::optional<DesktopApplication> front = m_services.desktop.applications->frontmost();
+    if (front && front->bundleID != context.target->bundleID) {
+        return QStringLiteral("%1 is no longer in front").arg(context.target->name);
+    }
+    return std::nullopt;
 }

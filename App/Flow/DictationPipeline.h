@@ -25,12 +25,13 @@ struct AppServices;
 // - transcribe: the engine reads the recording through a recovery copy (a failure keeps the audio in a file
 //   and says so) and the audio instrumentation, under the engine's time-out; then the text goes through the
 //   dictation's mode under the language-model time-out (a slow or failing model gives the raw transcript),
-//   and the result goes on the dictation's context as its pending history entry;
+//   and the result goes on the dictation's context as its pending history entry. The text is handed on only
+//   once every dictation spoken before it has pasted what it had to paste;
 // - paste: the text goes to the cursor when automatic pasting was on when the session was built, the
-//   dictation has not been cancelled and the screen is not locked. What it did is the history's insertion
-//   status.
-// Both steps work for the dictation the flow bound to the session when it stopped the recording, and never
-// look at shared counters: a cancelled dictation stops its engine and model calls and is never pasted.
+//   dictation has not been cancelled, the screen is not locked and the application the dictation was meant
+//   for is still the one in front. What it did is the history's insertion status.
+// Both steps work for the dictation bound to their session (sessionFor) and never look at shared counters:
+// a cancelled dictation stops its engine and model calls and is never pasted.
 class DictationPipeline : public QObject, public DictationSessionFactory {
     Q_OBJECT
 public:
@@ -47,10 +48,13 @@ public:
 
     std::shared_ptr<DictationSession> makeDictationSession(SharedSpeechToTextBackend backend) override;
 
-    // Makes `context` the dictation whose recording `session` stops next. Called right before
-    // session->endInteraction(), while the session records (or is starting to).
-    void bindForging(const std::shared_ptr<DictationSession>& session,
-                     std::shared_ptr<DictationContext> context);
+    // The session a new dictation records on and is forged by: `configured` (the session this pipeline
+    // built last, which AppState holds) when no other dictation is on it, otherwise a session like it (the
+    // same engine and settings, a recorder of its own) for this dictation alone. A session stays with its
+    // dictation for as long as anything still works on the dictation, so a press while earlier dictations
+    // are forged records at once and loses nothing.
+    std::shared_ptr<DictationSession> sessionFor(const std::shared_ptr<DictationSession>& configured,
+                                                 const std::shared_ptr<DictationContext>& context);
 
     // The limits fixed when a session is built, in seconds.
     static double transcriptionTimeout(const SpeechToTextBackendCapabilities& capabilities);
@@ -59,10 +63,13 @@ public:
 
 private:
     struct Config;
-    // The dictation a session is forging; one per session, since a session forges one dictation at a time.
+    // The dictation a session serves; it is free again once nothing holds that dictation any more.
     struct Slot {
-        std::shared_ptr<DictationContext> context;
+        std::weak_ptr<DictationContext> context;
     };
+
+    std::shared_ptr<DictationSession> build(std::shared_ptr<const Config> config, std::shared_ptr<Slot> slot);
+    static std::shared_ptr<DictationContext> dictationOf(const Slot& slot);
 
     static QCoro::Task<TranscriptionResult> transcribe(QPointer<DictationPipeline> self,
                                                        std::shared_ptr<const Config> config,
@@ -71,14 +78,20 @@ private:
     static QCoro::Task<DictationModeOutcome> runMode(QPointer<DictationPipeline> self,
                                                      std::shared_ptr<const Config> config,
                                                      std::shared_ptr<DictationContext> context,
-                                                     TranscriptionResult result);
+                                                     DictationMode mode, TranscriptionResult result);
     static QCoro::Task<void> paste(QPointer<DictationPipeline> self, std::shared_ptr<const Config> config,
                                    std::shared_ptr<Slot> slot, QString text);
+    // Waits until the clipboard holds what the user had before the last paste again, so the target of that
+    // paste has taken its text before the clipboard changes.
+    static QCoro::Task<void> previousPasteTaken(QPointer<DictationPipeline> self, CancellationToken token);
+    std::optional<QString> heldBackReason(const DictationContext& context) const;
 
     AppState& m_state;
     AppServices& m_services;
     DiagnosticsLog& m_log;
     RecorderFactory m_makeRecorder;
+    // The session built last, what it was built with, and the dictation it serves.
     std::weak_ptr<DictationSession> m_session;
+    std::shared_ptr<const Config> m_config;
     std::shared_ptr<Slot> m_slot;
 };

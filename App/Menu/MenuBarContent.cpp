@@ -340,7 +340,8 @@ void MenuBarContent::showDictationState()
         m_toggle->setSymbol(QStringLiteral("mic.fill"));
         m_toggle->setTint(KMTheme::teal.resolved(this));
     }
-    m_toggle->setEnabled(!state.isTranscribing());
+    // A dictation recorded while an earlier one is still forged can be stopped here too.
+    m_toggle->setEnabled(state.isRecording() || !state.isTranscribing());
 }
 
 void MenuBarContent::showModes()

@@ -13,7 +13,7 @@ WindowRouter::WindowRouter(Application& app, LumoUpdateModel& updates, QObject* 
     : QObject(parent)
     , m_app(app)
     , m_updates(updates)
-    , m_reinsert(new ReinsertOnReturn(app, this))
+    , m_reinsert(new ReinsertOnReturn(app, ReinsertOnReturn::defaultExpiry, this))
 {
 }
 

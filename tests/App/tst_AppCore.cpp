@@ -14,10 +14,14 @@
 #include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
+#include "Backends/OnDevice/WhisperModelCatalog.h"
+#include "Backends/OnDevice/WhisperModelStore.h"
 #include "Backends/Upload/PCM16WAV.h"
+#include "Backends/WhisperKitBackend.h"
 #include "HttpTestServer.h"
 #include "LumoMigration.h"
 #include "RunningCore.h"
+#include "SilentSoundServer.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
 
@@ -82,6 +86,26 @@ void writeHistory(int count)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(records).toJson());
+}
+
+// The files of `model` as a finished download leaves them (a manifest, a file of the pinned size that begins
+// like a model), whose content the engine then refuses before it has loaded anything: the header announces a
+// vocabulary the file does not hold.
+void installModel(const QString& model)
+{
+    const std::optional<WhisperModelFile> file = WhisperModelCatalog::file(model);
+    QVERIFY(file);
+    const QString base = WhisperModelStore::downloadBasePath();
+    QVERIFY(QDir().mkpath(WhisperModelStore::modelFolder(base, file->modelID)));
+    QFile bytes(WhisperModelStore::modelFilePath(base, *file));
+    QVERIFY(bytes.open(QIODevice::WriteOnly));
+    const qint32 vocabulary = 1;
+    QVERIFY(bytes.write(QByteArrayLiteral("lmgg")) == 4);
+    QVERIFY(bytes.write(reinterpret_cast<const char*>(&vocabulary), sizeof vocabulary) == sizeof vocabulary);
+    QVERIFY(bytes.resize(file->byteSize));
+    bytes.close();
+    WhisperModelStore::writeManifest(base, *file);
+    QVERIFY(WhisperKitBackend::isModelDownloaded(model));
 }
 
 // Spins until the reload queued by the notifications of the last write has run.
@@ -428,6 +452,45 @@ private Q_SLOTS:
         AppCoreInternals::reloader(*core).runDeferredReloadIfNeeded();
         QCOMPARE(countOf(*core, QStringLiteral("Running deferred configuration reload")), 1);
         QVERIFY(core->state().backend() != engine);
+    }
+
+    // The on-device engine configured while its model was missing is warmed once the model is on disk;
+    // otherwise every dictation would say the model is being prepared, until a restart.
+    void aModelThatArrivesLaterIsWarmed()
+    {
+        writeSettings([](LumoAppSettings& settings) {
+            settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
+        });
+        const auto core = startCore();
+        const SharedSpeechToTextBackend engine = core->state().backend();
+        QVERIFY(engine);
+        QCOMPARE(core->state().whisperKitWarmState(), WhisperKitWarmState::notNeeded());
+
+        installModel(core->state().settings().whisperKitModel);
+        const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
+        core->updateSettings(
+            [](LumoAppSettings& settings) { settings.vocabulary = QStringList{QStringLiteral("arrived")}; });
+        QVERIFY(waitForReloads(*core, reloads + 1));
+        QCOMPARE(core->state().whisperKitWarmState().kind(), WhisperKitWarmState::Kind::warming);
+        QCOMPARE(core->state().backend(), engine);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return core->state().whisperKitWarmState().kind() == WhisperKitWarmState::Kind::failed; },
+            limitMs));
+    }
+
+    // A sound server too busy to answer at start leaves the microphone "unknown", which the dashboard shows
+    // as missing; once the server answers, the status is right again without a dictation or a reload.
+    void anUnansweredMicrophoneCheckIsAskedAgain()
+    {
+        SilentSoundServer busy;
+        QVERIFY(busy.isListening());
+        const auto core = startCore();
+        QCOMPARE(core->state().microphonePermissionStatus(), QStringLiteral("unknown"));
+        busy.recover();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return core->state().microphonePermissionStatus() == QLatin1String("authorized"); },
+            limitMs));
+        QCOMPARE(countOf(*core, QStringLiteral("Reloading configuration")), 0);
     }
 
     void writesThatLeaveTheEngineAloneKeepItAndComeAsOneReload()

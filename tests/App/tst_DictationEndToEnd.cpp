@@ -7,6 +7,7 @@
 // held with xdotool while the sound server's pipe source plays a tone, a loopback provider answers the
 // upload, and the test target application shows what was pasted. Lumo is started first (its main window
 // takes the focus on a first start), then the target, which keeps the focus while Lumo dictates into it.
+#include "AsyncTest.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
 #include "PacedMicrophone.h"
@@ -107,10 +108,11 @@ class DictationEndToEndTest : public QObject {
     // while still recording, then lets go.
     bool dictate(const std::function<bool()>& whileRecording = [] { return true; })
     {
+        const qsizetype recordings = logCount(QStringLiteral("Recording started"));
         if (!xdotool({QStringLiteral("keydown"), QStringLiteral("Super_R")})) {
             return false;
         }
-        const bool recording = LumoProcess::waitForLogMessage(QStringLiteral("Recording started"));
+        const bool recording = waitForLogCount(QStringLiteral("Recording started"), recordings + 1);
         // Speech before the recording has really begun would be lost, as it would with a person.
         QTest::qWait(400);
         m_microphone->play(TestMicrophone::sine(16000));
@@ -120,6 +122,11 @@ class DictationEndToEndTest : public QObject {
     }
 
     QString fileLog() const { return LumoProcess::logMessages().join(u'\n'); }
+    static qsizetype logCount(const QString& message) { return LumoProcess::logMessages().count(message); }
+    static bool waitForLogCount(const QString& message, qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return logCount(message) >= count; }, limitMs);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -339,6 +346,43 @@ private Q_SLOTS:
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved.")));
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Second take."), limitMs);
         QCOMPARE(LumoProcess::logMessages().filter(QStringLiteral("History saved.")).size(), 1);
+    }
+
+    // Sentence after sentence: the second is spoken while the provider still works on the first. Both texts
+    // land in the target in the order they were spoken, and both are in the history.
+    void aSecondDictationWhileTheFirstIsForged()
+    {
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+        ScriptedResponse first =
+            ScriptedResponse::json(200, transcriptBody(QStringLiteral("First sentence.")));
+        first.held = true;
+        m_server.enqueue(first);
+        m_server.enqueue(ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second sentence."))));
+        const int before = int(m_server.requests().size());
+
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(before + 2, limitMs));
+        // The second text is there, and waits for the first.
+        QVERIFY(waitForLogCount(
+            QStringLiteral("Text ready; it waits until the dictation spoken before it has pasted"), 1));
+        QCOMPARE(target.text(), QString());
+
+        m_server.releaseHeld();
+        QVERIFY(waitForLogCount(QStringLiteral("History saved. insertionStatus=inserted"), 2));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("First sentence.Second sentence."), limitMs);
+        const DictationHistoryStore store(DictationHistoryStore::defaultFilePath(), 100);
+        QStringList stored;
+        for (const DictationHistoryItem& item :
+             awaitOutcome(store.listRecent()).value.value_or(QList<DictationHistoryItem>())) {
+            stored.append(item.rawTranscript);
+        }
+        QCOMPARE(stored,
+                 (QStringList{QStringLiteral("Second sentence."), QStringLiteral("First sentence.")}));
+        QCOMPARE(logCount(QStringLiteral("Dictation command ignored")), 0);
     }
 
     // A failed upload keeps exactly what was captured, says so in words a user understands, and keeps the

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <utility>
+
 #include <sys/socket.h>
 
 QByteArray RecordedRequest::header(const QByteArray& name) const
@@ -180,6 +182,13 @@ int HttpTestServer::openConnections() const
     return open;
 }
 
+void HttpTestServer::releaseHeld()
+{
+    for (const auto& held : std::exchange(m_held, {})) {
+        QTimer::singleShot(held.second.delayMs, this, [this, held] { respond(held.first, held.second); });
+    }
+}
+
 void HttpTestServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -201,7 +210,9 @@ void HttpTestServer::onReadyRead(QTcpSocket* socket)
             resetConnection(socket);
             return;
         }
-        if (!response.stall) {
+        if (response.held) {
+            m_held.append({QPointer<QTcpSocket>(socket), response});
+        } else if (!response.stall) {
             QPointer<QTcpSocket> guard(socket);
             QTimer::singleShot(response.delayMs, this, [this, guard, response] { respond(guard, response); });
         }

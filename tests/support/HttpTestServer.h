@@ -33,6 +33,7 @@ struct ScriptedResponse {
     QByteArray body;
     int delayMs = 0;                // wait before answering
     bool stall = false;             // never answer; the connection stays open
+    bool held = false;              // answer only when the test lets go (HttpTestServer::releaseHeld)
     bool resetAfterRequest = false; // read the whole request, then reset the connection without a word
     bool closeMidBody = false;      // send the headers and half the body, then close the connection
     bool chunked = false;           // send the body with chunked transfer encoding
@@ -66,6 +67,8 @@ public:
     bool waitForRequests(int count, int timeoutMs = TestWait::limitMs());
     // Open connections right now (a client that aborted closes its connection).
     int openConnections() const;
+    // Answers every request held so far (ScriptedResponse::held), oldest first.
+    void releaseHeld();
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest& request);
@@ -82,4 +85,5 @@ private:
     std::function<ScriptedResponse(const RecordedRequest&)> m_handler;
     ScriptedResponse m_default;
     QList<RecordedRequest> m_requests;
+    QList<QPair<QPointer<QTcpSocket>, ScriptedResponse>> m_held;
 };

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <utility>
+
 SilentSoundServer::SilentSoundServer()
 {
     if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
@@ -15,6 +17,14 @@ SilentSoundServer::SilentSoundServer()
 
 SilentSoundServer::~SilentSoundServer()
 {
+    recover();
+}
+
+void SilentSoundServer::recover()
+{
+    if (std::exchange(m_recovered, true)) {
+        return;
+    }
     if (m_formerAddress) {
         qputenv("PULSE_SERVER", *m_formerAddress);
     } else {

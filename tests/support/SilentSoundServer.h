@@ -17,10 +17,14 @@ public:
     SilentSoundServer& operator=(const SilentSoundServer&) = delete;
 
     bool isListening() const { return m_server.isListening(); }
+    // The machine is less busy again: this process's sound clients talk to the former server from now on,
+    // while connections made meanwhile stay open and unanswered until the object goes.
+    void recover();
 
 private:
     QTemporaryDir m_folder;
     // Its connections wait among the pending ones, open and unanswered, until it goes.
     QLocalServer m_server;
     std::optional<QByteArray> m_formerAddress;
+    bool m_recovered = false;
 };

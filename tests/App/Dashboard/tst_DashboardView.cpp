@@ -274,7 +274,8 @@ private Q_SLOTS:
         QTest::newRow("notDetermined") << QStringLiteral("notDetermined") << false;
         QTest::newRow("denied") << QStringLiteral("denied") << true;
         QTest::newRow("restricted") << QStringLiteral("restricted") << true;
-        QTest::newRow("unknown") << QStringLiteral("unknown") << true;
+        // A sound server that has not answered yet: dictation goes ahead, so nothing is said to be missing.
+        QTest::newRow("unknown") << QStringLiteral("unknown") << false;
     }
 
     void theMicrophoneWarningFollowsItsStatus()

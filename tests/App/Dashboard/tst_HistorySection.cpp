@@ -572,6 +572,9 @@ private Q_SLOTS:
         QVERIFY(m_section->reinsert().waiting());
         QCOMPARE(state().statusMessage(), QStringLiteral("Switch to the application to paste into"));
         QCOMPARE(state().lastTranscript(), QString());
+        // Alt alone is the start of the window manager's Alt+Tab, the way back: the reinsert still waits.
+        QTest::keyClick(m_window.get(), Qt::Key_Alt);
+        QVERIFY(m_section->reinsert().waiting());
 
         // The offscreen platform takes the focus from a closed window without telling: it is told here, as
         // the X11 platform tells when another application takes the focus (tst_DashboardHistoryOnX11).
@@ -581,6 +584,51 @@ private Q_SLOTS:
         QCOMPARE(state().lastTranscript(), QStringLiteral("A note."));
         QCOMPARE(state().statusMessage(), QStringLiteral("Reinserted from history"));
         QVERIFY(!m_section->reinsert().waiting());
+    }
+
+    // A reinsert waits for the user's return only so long, and only while nothing else is done first; then
+    // it pastes nothing, not even when the user goes to another application later, and says so.
+    void reinsertExpires_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("status");
+        const QString cancelled = QStringLiteral("Reinsert cancelled; nothing was pasted");
+        QTest::newRow("its time passes")
+            << QString() << QStringLiteral("Reinsert expired; nothing was pasted");
+        QTest::newRow("a click in Lumo") << QStringLiteral("click") << cancelled;
+        QTest::newRow("a key in Lumo") << QStringLiteral("key") << cancelled;
+        QTest::newRow("a dictation") << QStringLiteral("dictation") << cancelled;
+    }
+
+    void reinsertExpires()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, status);
+        QVERIFY(storeThree());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        ReinsertOnReturn reinsert(*m_core, action.isEmpty() ? std::chrono::milliseconds(200)
+                                                            : ReinsertOnReturn::defaultExpiry);
+        reinsert.request(state().historyItems().constFirst());
+        QVERIFY(reinsert.waiting());
+
+        QLineEdit* field = m_section->searchField()->lineEdit();
+        if (action == QLatin1String("click")) {
+            QTest::mouseClick(field, Qt::LeftButton);
+        } else if (action == QLatin1String("key")) {
+            QTest::keyClick(field, Qt::Key_A);
+        } else if (action == QLatin1String("dictation")) {
+            state().setStarting(true);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!reinsert.waiting(), limitMs);
+        QCOMPARE(state().statusMessage(), status);
+        state().setStarting(false);
+
+        m_window->close();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), nullptr);
+        Q_EMIT qApp->focusWindowChanged(nullptr);
+        QCOMPARE(state().lastTranscript(), QString());
+        QCOMPARE(state().statusMessage(), status);
     }
 };
 

@@ -99,6 +99,7 @@ struct ScriptedMicrophone {
 
 Q_DECLARE_METATYPE(ScriptedResponse)
 Q_DECLARE_METATYPE(DictationInsertionStatus)
+Q_DECLARE_METATYPE(EventSound)
 
 class DictationFlowTest : public QObject {
     Q_OBJECT
@@ -403,77 +404,174 @@ private Q_SLOTS:
     {
         m_transcription.stall = true;
         startCore();
+        const int before = int(m_server.requests().size());
         QVERIFY(press());
         m_flow->endDictationInteraction();
-        QVERIFY(m_server.waitForRequests(1, limitMs));
+        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
         m_flow->handleKeyWhileDictating(escape);
         QVERIFY(!state().isTranscribing());
         QCOMPARE(state().statusMessage(), QStringLiteral("Hold Right Super — Lumo is listening"));
         QCOMPARE(hud().phase(), RecordingHUDState::Phase::cancelled());
         QVERIFY(logged(QStringLiteral("Dictation cancelled during forging")));
         QVERIFY(QTest::qWaitFor([this] { return m_server.openConnections() == 0; }, limitMs));
+        QVERIFY(waitForLog(QStringLiteral("Forge result dropped — generation 1 superseded by 2")));
 
         m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
         QVERIFY(dictate());
         QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Second take.")});
         QCOMPARE(state().historyItems().size(), 1);
         QCOMPARE(state().historyItems().constFirst().rawTranscript, QStringLiteral("Second take."));
-        QVERIFY(logged(QStringLiteral("Forge result dropped — generation 1 superseded by 2")));
         QCOMPARE(m_microphone.starts, 2);
     }
 
-    // A press and release while the text is forged neither recaptures the target nor leaves the dictation
-    // stuck: the running dictation ends as it would have.
-    void pressAndReleaseWhileForgingChangeNothing()
+    // Sentence after sentence: a press while the text of the one before is still forged records at once.
+    // Every text lands in the application its own press was made in, in the order they were spoken, and
+    // every dictation gets its history item; Esc cancels only the one being recorded. The HUD follows the
+    // newest dictation.
+    void aPressWhileForgingRecordsAndEveryTextLandsInOrder_data()
     {
-        m_transcription.delayMs = 1000;
-        startCore();
-        QVERIFY(press());
-        m_flow->endDictationInteraction();
-        QVERIFY(m_server.waitForRequests(1, limitMs));
-        m_applications->front = otherApp;
-        m_flow->beginDictationInteraction();
-        m_flow->endDictationInteraction();
-        QCOMPARE(messages().count(QStringLiteral("Dictation command ignored")), 2);
-        QCOMPARE(state().dictationGeneration(), 1);
-        QCOMPARE(state().dictationTargetAppName(), editor.name);
-        QVERIFY(state().isTranscribing());
-
-        QVERIFY(waitForLog(QStringLiteral("History saved.")));
-        QVERIFY(!state().isTranscribing());
-        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
-        QCOMPARE(state().historyItems().constFirst().targetAppName, editor.name);
-        QCOMPARE(m_microphone.starts, 1);
+        QTest::addColumn<bool>("otherApplication");
+        QTest::addColumn<bool>("cancelSecond");
+        QTest::addColumn<QStringList>("pasted");
+        // Text, insertion status and target of each history item, in the order of the texts: two dictations
+        // within the same second have no order in the history.
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QString>("lastTranscript");
+        QTest::addColumn<QList<EventSound>>("sounds");
+        const QString first = QStringLiteral("First take.");
+        const QString second = QStringLiteral("Second take.");
+        const QList<EventSound> twoDictations{EventSound::recordingStarted, EventSound::recordingStarted,
+                                              EventSound::completed, EventSound::completed};
+        QTest::newRow("both in the same application")
+            << false << false << QStringList{first, second}
+            << QStringList{QStringLiteral("First take. inserted Test Editor"),
+                           QStringLiteral("Second take. inserted Test Editor")}
+            << second << twoDictations;
+        // The first text is not pasted into the application the second one is being dictated into.
+        QTest::newRow("the second in another application")
+            << true << false << QStringList{second}
+            << QStringList{QStringLiteral("First take. notInserted Test Editor"),
+                           QStringLiteral("Second take. inserted Other App")}
+            << second << twoDictations;
+        QTest::newRow("Esc while the second records")
+            << false << true << QStringList{first}
+            << QStringList{QStringLiteral("First take. inserted Test Editor")} << first
+            << QList<EventSound>{EventSound::recordingStarted, EventSound::recordingStarted,
+                                 EventSound::completed};
     }
 
-    // A dictation cancelled while its session still stops the microphone holds the next press back; a
-    // release meanwhile records nothing, and a press that is still held records once the session is free.
-    void theNextPressWaitsForACancelledDictationToLeave()
+    void aPressWhileForgingRecordsAndEveryTextLandsInOrder()
+    {
+        QFETCH(bool, otherApplication);
+        QFETCH(bool, cancelSecond);
+        QFETCH(QStringList, pasted);
+        QFETCH(QStringList, history);
+        QFETCH(QString, lastTranscript);
+        QFETCH(QList<EventSound>, sounds);
+        startCore();
+        ScriptedResponse first = ScriptedResponse::json(200, transcriptBody(QStringLiteral("First take.")));
+        first.held = true;
+        m_server.enqueue(first);
+        if (!cancelSecond) {
+            m_server.enqueue(ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take."))));
+        }
+        const int before = int(m_server.requests().size());
+
+        QVERIFY(press());
+        m_flow->endDictationInteraction();
+        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+        if (otherApplication) {
+            m_applications->front = otherApp;
+        }
+        QVERIFY(press());
+        QVERIFY(state().isTranscribing());
+        QCOMPARE(hud().phase().kind(), RecordingHUDState::Phase::Kind::recording);
+        QCOMPARE(state().dictationTargetAppName(), m_applications->front->name);
+        QCOMPARE(m_microphone.starts, 2);
+        if (cancelSecond) {
+            m_flow->handleKeyWhileDictating(escape);
+            QVERIFY(waitForLog(QStringLiteral("Dictation cancelled")));
+            QVERIFY(!state().isRecording());
+            QVERIFY(state().isTranscribing());
+        } else {
+            m_flow->endDictationInteraction();
+            QVERIFY(m_server.waitForRequests(before + 2, limitMs));
+            // The second text is ready first, and waits for the first to be pasted.
+            QVERIFY(waitForLog(
+                QStringLiteral("Text ready; it waits until the dictation spoken before it has pasted")));
+            QVERIFY(m_keys->pasted.isEmpty());
+        }
+        m_server.releaseHeld();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return messages().filter(QStringLiteral("History saved.")).size() == history.size(); },
+            limitMs));
+        QVERIFY(QTest::qWaitFor([this] { return !state().isTranscribing(); }, limitMs));
+
+        QCOMPARE(m_keys->pasted, pasted);
+        QStringList items;
+        for (const DictationHistoryItem& item : state().historyItems()) {
+            items.append(QStringList{item.rawTranscript, rawValue(item.insertionStatus),
+                                     item.targetAppName.value_or(QString())}
+                             .join(u' '));
+        }
+        items.sort();
+        QCOMPARE(items, history);
+        QCOMPARE(state().lastTranscript(), lastTranscript);
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::inserted(2));
+        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Super — Lumo is listening"));
+        QList<EventSound> played;
+        for (const auto& sound : std::as_const(m_sounds->played)) {
+            played.append(sound.first);
+        }
+        QCOMPARE(played, sounds);
+        QVERIFY(!logged(QStringLiteral("Forge result dropped")));
+    }
+
+    // A dictation cancelled while its session still stops the microphone does not hold the next one back.
+    void aCancelledDictationDoesNotHoldTheNextOneBack()
     {
         m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Third take.")));
         startCore();
-        m_microphone.stopGate = Completion<bool>();
+        const qsizetype before = m_server.requests().size();
+        const Completion<bool> firstStop;
+        m_microphone.stopGate = firstStop;
         QVERIFY(press());
         m_flow->endDictationInteraction();
         m_flow->handleKeyWhileDictating(escape);
-
-        m_flow->beginDictationInteraction();
-        QVERIFY(state().isStarting());
-        m_flow->endDictationInteraction();
-        QVERIFY(logged(QStringLiteral("Dictation key released before the microphone started")));
-        QVERIFY(!state().isStarting());
-
-        m_flow->beginDictationInteraction();
-        QTest::qWait(50);
-        QCOMPARE(m_microphone.starts, 1);
-        m_microphone.stopGate->resolve(true);
+        QVERIFY(logged(QStringLiteral("Dictation cancelled during forging")));
         m_microphone.stopGate.reset();
-        QVERIFY(QTest::qWaitFor([this] { return state().isRecording(); }, limitMs));
+
+        QVERIFY(dictate());
         QCOMPARE(m_microphone.starts, 2);
-        QVERIFY(release());
-        QVERIFY(waitForLog(QStringLiteral("History saved.")));
         QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Third take.")});
         QCOMPARE(state().historyItems().size(), 1);
+        QCOMPARE(m_server.requests().size(), before + 1);
+
+        firstStop.resolve(true);
+        QVERIFY(waitForLog(QStringLiteral("Forge result dropped — generation 1 superseded by ")));
+        QCOMPARE(m_keys->pasted.size(), 1);
+    }
+
+    // The history names the mode the text went through, not one picked while the model worked on it.
+    void theHistoryNamesTheModeThatRan()
+    {
+        writeSettings(
+            [](LumoAppSettings& settings) { settings.selectedModeID = DictationMode::cleanModeID(); });
+        m_chat.held = true;
+        startCore();
+        const int before = int(m_server.requests().size());
+        QVERIFY(press());
+        m_flow->endDictationInteraction();
+        QVERIFY(m_server.waitForRequests(before + 2, limitMs));
+        m_core->selectMode(builtIn(DictationMode::professionalModeID()));
+        m_server.releaseHeld();
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+
+        QCOMPARE(systemPrompt(m_server.requests().constLast()),
+                 builtIn(DictationMode::cleanModeID()).systemPrompt);
+        const DictationHistoryItem& item = state().historyItems().constFirst();
+        QCOMPARE(item.modeName, QStringLiteral("Clean text"));
+        QCOMPARE(item.cleanedTranscript, QStringLiteral("Cleaned text."));
     }
 
     // Let go while the microphone starts: what was said until then is transcribed.

@@ -152,8 +152,9 @@ private Q_SLOTS:
                                    << QStringLiteral("stop.fill") << color(KMTheme::ember) << true;
         QTest::newRow("transcribing") << false << true << color(KMTheme::stateForging) << false << start
                                       << QStringLiteral("mic.fill") << color(KMTheme::teal) << false;
+        // A dictation recorded while an earlier one is still forged can be stopped from here.
         QTest::newRow("recording wins") << true << true << color(KMTheme::stateRecording) << true << stop
-                                        << QStringLiteral("stop.fill") << color(KMTheme::ember) << false;
+                                        << QStringLiteral("stop.fill") << color(KMTheme::ember) << true;
     }
 
     void statusDotAndToggleFollowTheDictation()
