@@ -14,6 +14,7 @@
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/X11/X11ActiveWindowWatcher.h"
+#include "Platform/X11/X11PopupDismissWatcher.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -63,7 +64,8 @@ int main(int argc, char** argv)
     WindowRouter router(core, updates);
     UpdatePrompt updatePrompt(updates.updater());
     X11ActiveWindowWatcher activeWindows;
-    MenuPopup menu(core, router, updates.updater(), &activeWindows);
+    X11PopupDismissWatcher menuDismissal;
+    MenuPopup menu(core, router, updates.updater(), &activeWindows, &menuDismissal);
     LumoTrayIcon tray(core, router, menu);
     QObject::connect(&instance, &SingleInstance::activationRequested, &router, &WindowRouter::showMainWindow);
     core.start();

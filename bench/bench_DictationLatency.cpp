@@ -77,7 +77,10 @@ public:
     QElapsedTimer* clock = nullptr;
     QList<qint64> chordsAt;
 
-    bool postPasteChord() override
+    QCoro::Task<void> catchUp() override { co_return; }
+    PasteTarget focusedTarget() override { return {}; }
+
+    bool postPasteChord(const PasteTarget&) override
     {
         chordsAt.append(clock->nsecsElapsed());
         QMetaObject::invokeMethod(

@@ -25,6 +25,8 @@ HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, Dictation
     , m_requests(requests)
     , m_makeMonitor(std::move(makeMonitor))
 {
+    connect(&m_state, &AppState::isRecordingChanged, this, &HotkeyInstaller::reserveDictationKeys);
+    connect(&m_state, &AppState::isTranscribingChanged, this, &HotkeyInstaller::reserveDictationKeys);
 }
 
 HotkeyInstaller::~HotkeyInstaller() = default;
@@ -96,8 +98,16 @@ void HotkeyInstaller::installHotkey()
         return;
     }
     m_hotkey = std::move(hotkey);
+    reserveDictationKeys();
     m_state.setStatusMessage(readyStatusMessage());
     m_log.log(QStringLiteral("Hotkey installed"));
+}
+
+void HotkeyInstaller::reserveDictationKeys()
+{
+    if (m_hotkey) {
+        m_hotkey->reserveKeys(DictationKeys::reservedKeys(m_state.isRecording(), m_state.isTranscribing()));
+    }
 }
 
 void HotkeyInstaller::uninstallHotkey()

@@ -16,7 +16,8 @@ class GlobalHotkey;
 
 // The global dictation key: the check that it can work here, installing it for the configured shortcut with
 // callbacks into the dictation flow, and the ready text that tells the user which key to hold. There is
-// never more than one installed hotkey.
+// never more than one installed hotkey. While a dictation records or is forged, the installed hotkey
+// reserves the keys that act on it (DictationKeys::reservedKeys); only a hotkey that sees them may take them.
 class HotkeyInstaller : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,8 @@ public:
     bool isInstalled() const { return m_hotkey != nullptr; }
 
 private:
+    void reserveDictationKeys();
+
     AppState& m_state;
     DiagnosticsLog& m_log;
     DictationRequests& m_requests;

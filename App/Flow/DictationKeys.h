@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <set>
 
 class AppState;
 class DiagnosticsLog;
@@ -13,7 +14,8 @@ struct DictationContext;
 
 // The keys that mean something while a dictation runs, matched by virtual key code (KeyCodes.h): Esc cancels,
 // and the digits 1 to 9 of the main row pick the mode at that place in the mode list for this dictation only.
-// No other key is ever looked at, and none is logged. The focused application still receives every key.
+// No other key is ever looked at, and none is logged. Those keys are taken from the focused application
+// while they mean something (reservedKeys); every other key reaches it as usual.
 // Also the report when the keyboard listener was found disabled.
 class DictationKeys {
     Q_DECLARE_TR_FUNCTIONS(DictationKeys)
@@ -24,6 +26,9 @@ public:
     static std::optional<int> digit(quint16 keyCode);
     // Esc or a digit: the only keys the dictation key's listener passes on.
     static bool isDictationKey(quint16 keyCode);
+    // The keys that must not reach the focused application: the digits while a dictation records, Esc while
+    // one records or is forged.
+    static std::set<quint16> reservedKeys(bool recording, bool forging);
 
     DictationKeys(AppState& state, DiagnosticsLog& log, const ModeReadiness& readiness,
                   const HotkeyInstaller& hotkeys);

@@ -4,12 +4,15 @@
 
 PasteChord pasteChordForWindowClass(const QString& windowClass)
 {
-    // The window classes of the common terminal emulators, in lower case.
-    static const QSet<QString> terminals{
+    // The window classes, in lower case, of the terminals whose only paste key is Shift+Insert (for the
+    // primary selection), and of the other common terminal emulators.
+    static const QSet<QString> selectionTerminals{
         QStringLiteral("xterm"),
         QStringLiteral("uxterm"),
         QStringLiteral("urxvt"),
         QStringLiteral("rxvt"),
+    };
+    static const QSet<QString> terminals{
         QStringLiteral("gnome-terminal"),
         QStringLiteral("gnome-terminal-server"),
         QStringLiteral("kgx"),
@@ -35,5 +38,19 @@ PasteChord pasteChordForWindowClass(const QString& windowClass)
         QStringLiteral("org.wezfurlong.wezterm"),
         QStringLiteral("com.mitchellh.ghostty"),
     };
-    return terminals.contains(windowClass.toLower()) ? PasteChord::controlShiftV : PasteChord::controlV;
+    const QString lowerCase = windowClass.toLower();
+    if (selectionTerminals.contains(lowerCase)) {
+        return PasteChord::shiftInsert;
+    }
+    return terminals.contains(lowerCase) ? PasteChord::controlShiftV : PasteChord::controlV;
+}
+
+bool pastesIntoTerminal(PasteChord chord)
+{
+    return chord != PasteChord::controlV;
+}
+
+bool pastesPrimarySelection(PasteChord chord)
+{
+    return chord == PasteChord::shiftInsert;
 }

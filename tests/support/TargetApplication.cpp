@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 // Generous: a loaded machine starts a Qt program slowly; waits end as soon as the answer is there.
 constexpr int answerTimeoutMs = 30'000;
@@ -63,7 +65,7 @@ QString TargetApplication::text() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
+bool TargetApplication::copy(const QMap<QString, QByteArray>& formats, QClipboard::Mode mode)
 {
     QJsonObject data;
     for (auto format = formats.begin(); format != formats.end(); ++format) {
@@ -74,16 +76,25 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
     // a later server time.
     const bool sameDisplay = QGuiApplication::platformName() == QLatin1String("xcb");
     QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::changed);
-    return request({{QStringLiteral("command"), QStringLiteral("copy")}, {QStringLiteral("formats"), data}},
+    const auto changedMode = [&changed, mode] {
+        return std::any_of(changed.cbegin(), changed.cend(), [mode](const QList<QVariant>& arguments) {
+            return arguments.at(0).value<QClipboard::Mode>() == mode;
+        });
+    };
+    return request({{QStringLiteral("command"), QStringLiteral("copy")},
+                    {QStringLiteral("formats"), data},
+                    {QStringLiteral("selection"), mode == QClipboard::Selection}},
                    QStringLiteral("copied"))
                .has_value() &&
-           (!sameDisplay || QTest::qWaitFor([&changed] { return !changed.isEmpty(); }, answerTimeoutMs));
+           (!sameDisplay || QTest::qWaitFor(changedMode, answerTimeoutMs));
 }
 
-std::optional<QMap<QString, QByteArray>> TargetApplication::clipboard()
+std::optional<QMap<QString, QByteArray>> TargetApplication::clipboard(QClipboard::Mode mode)
 {
     const std::optional<QJsonObject> answer =
-        request({{QStringLiteral("command"), QStringLiteral("clipboard")}}, QStringLiteral("formats"));
+        request({{QStringLiteral("command"), QStringLiteral("clipboard")},
+                 {QStringLiteral("selection"), mode == QClipboard::Selection}},
+                QStringLiteral("formats"));
     if (!answer) {
         return std::nullopt;
     }

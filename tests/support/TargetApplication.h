@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
@@ -37,10 +38,13 @@ public:
     // The field's text as the target last wrote it.
     QString text() const;
 
-    // Makes the target the clipboard's owner, offering each format with its data.
-    bool copy(const QMap<QString, QByteArray>& formats);
-    // What the clipboard holds, as the target reads it from its owner; none when the target did not answer.
-    std::optional<QMap<QString, QByteArray>> clipboard();
+    // Makes the target the owner of the clipboard (or of the primary selection), offering each format with
+    // its data.
+    bool copy(const QMap<QString, QByteArray>& formats, QClipboard::Mode mode = QClipboard::Clipboard);
+    // What the clipboard (or the primary selection) holds, as the target reads it from its owner; none when
+    // the target did not answer.
+    std::optional<QMap<QString, QByteArray>> clipboard(QClipboard::Mode mode = QClipboard::Clipboard);
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     std::optional<QJsonObject> request(const QJsonObject& command, const QString& answerKey);

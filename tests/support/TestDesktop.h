@@ -23,7 +23,10 @@ public:
     QStringList pasted;
     bool chordAvailable = true;
 
-    bool postPasteChord() override
+    QCoro::Task<void> catchUp() override { co_return; }
+    PasteTarget focusedTarget() override { return {}; }
+
+    bool postPasteChord(const PasteTarget&) override
     {
         if (!chordAvailable) {
             return false;

@@ -8,6 +8,7 @@
 //   {"command":"copy","formats":{"text/plain":"a","text/html":"<b>a</b>"}} -> {"copied":true}
 //     (owns the clipboard with every format at once, which xclip cannot do)
 //   {"command":"clipboard"} -> {"formats":{...}}  (what the clipboard holds now, every MIME format as text)
+//   Both take "selection":true to work on the primary selection instead of the clipboard.
 //   {"command":"activate"}  -> {"active":true}    (once the window is active again with the field focused)
 // The first line it prints is {"ready":true,"window":ID} once the field has the keyboard focus.
 #include <QAbstractNativeEventFilter>
@@ -81,7 +82,7 @@ public:
         const QByteArray name = QByteArrayLiteral("_LUMO_TEST_TARGET_TIME");
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, false, name.size(), name.constData()), nullptr);
-        m_atom = reply ? reply->atom : XCB_ATOM_NONE;
+        m_atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
     }
 
@@ -154,10 +155,10 @@ private:
     Options m_options;
 };
 
-QJsonObject clipboardFormats()
+QJsonObject clipboardFormats(QClipboard::Mode mode)
 {
     QJsonObject formats;
-    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode)) {
         for (const QString& format : data->formats()) {
             if (format.contains(u'/')) {
                 formats.insert(format, QString::fromUtf8(data->data(format)));
@@ -227,6 +228,9 @@ int main(int argc, char** argv)
         }
         const QJsonObject command = QJsonDocument::fromJson(line).object();
         const QString name = command.value(QStringLiteral("command")).toString();
+        const QClipboard::Mode mode = command.value(QStringLiteral("selection")).toBool()
+                                          ? QClipboard::Selection
+                                          : QClipboard::Clipboard;
         if (name == QLatin1String("copy")) {
             auto* data = new QMimeData;
             const QJsonObject formats = command.value(QStringLiteral("formats")).toObject();
@@ -234,10 +238,10 @@ int main(int argc, char** argv)
                 data->setData(format.key(), format.value().toString().toUtf8());
             }
             ServerTimeRefresh(window).run();
-            QGuiApplication::clipboard()->setMimeData(data);
+            QGuiApplication::clipboard()->setMimeData(data, mode);
             reply({{QStringLiteral("copied"), true}});
         } else if (name == QLatin1String("clipboard")) {
-            reply({{QStringLiteral("formats"), clipboardFormats()}});
+            reply({{QStringLiteral("formats"), clipboardFormats(mode)}});
         } else if (name == QLatin1String("activate")) {
             whenFocused([] { reply({{QStringLiteral("active"), true}}); });
         }
