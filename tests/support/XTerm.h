@@ -6,8 +6,8 @@
 
 // A stock xterm on the test's X display (none of our resources, so it pastes only as it comes) in a UTF-8
 // locale, running a recorder in place of a shell: the terminal in raw mode, and every byte the terminal
-// hands its program kept in a file. With `bracketedPaste` the recorder first asks the terminal to mark pastes, as a modern shell
-// does; without, it is like a shell that reads a pasted line feed as Enter.
+// hands its program kept in a file. With `bracketedPaste` the recorder first asks the terminal to mark
+// pastes, as a modern shell does; without, it is like a shell that reads a pasted line feed as Enter.
 class XTerm {
 public:
     explicit XTerm(bool bracketedPaste);
