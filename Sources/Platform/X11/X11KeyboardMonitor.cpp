@@ -169,21 +169,21 @@ struct KeyGrabs {
         return taken;
     }
 
-    // The grabbed keys' own events come here, and nobody needs them. A grabbed key pressed takes the whole
-    // keyboard until it is let go; giving the keyboard back at once lets whatever else is typed meanwhile
-    // reach the focused window (which then sees only the reserved key's release).
-    void drain()
+    // A grabbed key pressed takes the whole keyboard until it is let go. Giving it back at once (the server
+    // has taken the press by the time its raw event is read) lets whatever else is typed meanwhile reach the
+    // focused window, which then sees only the reserved key's release.
+    void releaseKeyboard()
     {
         xcb_connection_t* c = connection.get();
-        bool pressed = false;
-        while (const auto event = xcbReply(xcb_poll_for_event(c))) {
-            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
-                xcb_ungrab_keyboard(c, reinterpret_cast<const xcb_key_press_event_t*>(event.get())->time);
-                pressed = true;
-            }
-        }
-        if (pressed) {
-            xcb_flush(c);
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcbReply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        drain();
+    }
+
+    // The grabbed keys' own events come here; nobody needs them.
+    void drain()
+    {
+        while (xcbReply(xcb_poll_for_event(connection.get()))) {
         }
     }
 
@@ -331,13 +331,15 @@ void X11KeyboardMonitor::readEvents()
         if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS ||
             generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
             auto* key = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event.get());
+            const bool pressed = generic->event_type == XCB_INPUT_RAW_KEY_PRESS;
             // The reserved keys follow the modifiers the user holds.
             if (m_connection->modifierKeys.contains(quint8(key->detail))) {
                 applyReservation();
+            } else if (pressed && m_connection->grabs.grabbed.contains(quint16(key->detail - evdevOffset))) {
+                m_connection->grabs.releaseKeyboard();
             }
             if (key->detail >= evdevOffset) {
-                Q_EMIT keyChanged(static_cast<quint16>(key->detail - evdevOffset),
-                                  generic->event_type == XCB_INPUT_RAW_KEY_PRESS);
+                Q_EMIT keyChanged(static_cast<quint16>(key->detail - evdevOffset), pressed);
             }
         }
     }
