@@ -209,6 +209,24 @@ private Q_SLOTS:
             selected.value(QStringLiteral("text/plain")));
     }
 
+    // A paste right after another application's copy, before this process has handled any event of the
+    // display since: its claim on the clipboard still counts, so the target pastes the dictated text rather
+    // than its own copy, and gets its copy back afterwards.
+    void pasteRightAfterAnotherCopy()
+    {
+        TargetApplication target;
+        QVERIFY(target.start());
+        // An earlier copy this process has seen: it knows a server time, just not the latest.
+        QVERIFY(target.copy({{QStringLiteral("text/plain"), "an earlier copy"}}));
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QVERIFY(target.copyUnnoticed(userCopy));
+
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(target, userCopy), userCopy, waitMs);
+    }
+
     // An application that never fetches the text (here a text field that types ^V on Ctrl+V) did not take
     // it: the paste says so once the saved clipboard is back.
     void targetThatNeverFetches()

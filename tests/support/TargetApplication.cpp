@@ -1,5 +1,7 @@
 #include "TargetApplication.h"
 
+#include "TestWait.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -87,6 +89,21 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats, QClipboar
                    QStringLiteral("copied"))
                .has_value() &&
            (!sameDisplay || QTest::qWaitFor(changedMode, answerTimeoutMs));
+}
+
+bool TargetApplication::copyUnnoticed(const QMap<QString, QByteArray>& formats)
+{
+    QJsonObject data;
+    for (auto format = formats.begin(); format != formats.end(); ++format) {
+        data.insert(format.key(), QString::fromUtf8(format.value()));
+    }
+    m_process.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), QStringLiteral("copy")},
+                                              {QStringLiteral("formats"), data}})
+                        .toJson(QJsonDocument::Compact)
+                        .append('\n'));
+    // Waits without an event loop, so that this process handles none of the display's events meanwhile.
+    return m_process.waitForReadyRead(TestWait::limitMs()) && m_process.canReadLine() &&
+           QJsonDocument::fromJson(m_process.readLine()).object().contains(QStringLiteral("copied"));
 }
 
 std::optional<QMap<QString, QByteArray>> TargetApplication::clipboard(QClipboard::Mode mode)

@@ -41,6 +41,9 @@ public:
     // Makes the target the owner of the clipboard (or of the primary selection), offering each format with
     // its data.
     bool copy(const QMap<QString, QByteArray>& formats, QClipboard::Mode mode = QClipboard::Clipboard);
+    // Makes the target the clipboard's owner and returns as soon as it has answered, before this process has
+    // had a chance to see the new owner: as an application whose event loop has not turned since the copy.
+    bool copyUnnoticed(const QMap<QString, QByteArray>& formats);
     // What the clipboard (or the primary selection) holds, as the target reads it from its owner; none when
     // the target did not answer.
     std::optional<QMap<QString, QByteArray>> clipboard(QClipboard::Mode mode = QClipboard::Clipboard);
