@@ -18,12 +18,18 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins
   qcoro-qt6-dev libsecret-1-dev libpulse-dev libsndfile1-dev libsoxr-dev
   libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-ewmh-dev libatspi2.0-dev
+  # the Wayland client library and the scanner that turns protocol descriptions into its C bindings
+  libwayland-dev libwayland-bin
   libbenchmark-dev
   # event sounds through the desktop sound server
   libcanberra-dev libcanberra-pulse
   # services the tests start, and what they need to talk to them
   xvfb xauth x11-utils openbox pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-tools
   at-spi2-core
+  # a Wayland compositor for the Wayland tests (headless sway), Qt's Wayland platform for the test target,
+  # keys typed through the virtual keyboard, the clipboard read and set without a window, and the screen
+  # read back (the HUD's place on the output)
+  sway qt6-wayland wtype wl-clipboard grim
   # a small XEmbed tray host, so the tests can see Lumo's tray icon appear
   trayer
   # keys typed from outside the application (the shortcut recorder's check) and the desktop's own launcher
@@ -36,6 +42,11 @@ PACKAGES=(
   python3
   # spoken words for the microphone of the first-start test, converted to the pipe source's format
   espeak-ng sox
+  # what checks the Debian package (scripts/package.sh --check)
+  dpkg-dev lintian desktop-file-utils appstream
+  # the desktop portal every desktop has: the private test bus must keep it (and anything else installed)
+  # from taking the names the tests stand in for
+  xdg-desktop-portal
 )
 
 log() { printf 'bootstrap: %s\n' "$*"; }
@@ -60,9 +71,9 @@ install_packages() {
   export DEBIAN_FRONTEND=noninteractive
   # An image can ship without package lists; refresh them when they are missing or a day old.
   if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*_Packages' -mtime -1 2>/dev/null | head -n 1)" ]; then
-    as_root apt-get update -q
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -q
   fi
-  as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+  as_root apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 }
 
 verify_tarball() {

@@ -15,7 +15,7 @@ if [ "${LUMO_SANITIZE:-0}" = 1 ]; then
   # Unoptimised: it builds in a third of the time the instrumented optimiser needs, and keeps assertions on.
   build="$root/build-asan"
   LUMO_BUILD_TYPE="${LUMO_BUILD_TYPE:-Debug}" LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON -DLUMO_SANITIZE=ON" \
-    lumo_build "$root" "$build"
+    lumo_build "$root" "$build" lumo-tests
 else
   build="$root/build"
   LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON -DLUMO_SANITIZE=OFF" lumo_build "$root" "$build"

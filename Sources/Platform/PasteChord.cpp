@@ -5,7 +5,8 @@
 PasteChord pasteChordForWindowClass(const QString& windowClass)
 {
     // The window classes, in lower case, of the terminals whose only paste key is Shift+Insert (for the
-    // primary selection), and of the other common terminal emulators.
+    // primary selection), and of the other common terminal emulators with the app_ids their Wayland windows
+    // carry where those differ.
     static const QSet<QString> selectionTerminals{
         QStringLiteral("xterm"),
         QStringLiteral("uxterm"),
@@ -37,6 +38,12 @@ PasteChord pasteChordForWindowClass(const QString& windowClass)
         QStringLiteral("footclient"),
         QStringLiteral("org.wezfurlong.wezterm"),
         QStringLiteral("com.mitchellh.ghostty"),
+        QStringLiteral("org.gnome.terminal"),
+        QStringLiteral("org.gnome.ptyxis"),
+        QStringLiteral("org.kde.konsole"),
+        QStringLiteral("org.kde.yakuake"),
+        QStringLiteral("com.gexperts.tilix"),
+        QStringLiteral("io.elementary.terminal"),
     };
     const QString lowerCase = windowClass.toLower();
     if (selectionTerminals.contains(lowerCase)) {

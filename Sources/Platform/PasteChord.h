@@ -8,7 +8,8 @@
 // other application pastes with Ctrl+V.
 enum class PasteChord { controlV, controlShiftV, shiftInsert };
 
-// The chord for a window of this WM_CLASS class (compared without regard to case).
+// The chord for a window of this WM_CLASS class, or of this app_id on Wayland (compared without regard to
+// case).
 PasteChord pasteChordForWindowClass(const QString& windowClass);
 
 // Whether the chord pastes into a terminal, where a line feed is the Enter key of the program running in it.

@@ -3,6 +3,7 @@
 #include "AudioRecorder.h"
 #include "Foundation/Timeout.h"
 #include "TestMicrophone.h"
+#include "TestWait.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -43,10 +44,11 @@ bool killSourceOutput(const QString& index)
     }
     QLocalSocket socket;
     socket.connectToServer(socketPath);
-    bool sent = socket.waitForConnected(10000);
+    bool sent = socket.waitForConnected(TestWait::limitMs());
     if (sent) {
         socket.write(QStringLiteral("kill-source-output %1\n").arg(index).toUtf8());
-        sent = socket.waitForBytesWritten(10000) && QTest::qWaitFor([] { return sourceOutputs().isEmpty(); });
+        sent = socket.waitForBytesWritten(TestWait::limitMs()) &&
+               QTest::qWaitFor([] { return sourceOutputs().isEmpty(); }, TestWait::limitMs());
     }
     pactl({QStringLiteral("unload-module"), *module});
     return sent;
@@ -117,7 +119,7 @@ private Q_SLOTS:
     void cleanup()
     {
         pactl({QStringLiteral("set-default-source"), QStringLiteral("lumo_mic")});
-        QTRY_VERIFY(sourceOutputs().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(sourceOutputs().isEmpty(), TestWait::limitMs());
     }
 
     void level_data()

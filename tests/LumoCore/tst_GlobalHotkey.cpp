@@ -2,6 +2,7 @@
 #include "GlobalHotkey.h"
 #include "Platform/KeyCodes.h"
 #include "Platform/X11/X11KeyboardMonitor.h"
+#include "TestWait.h"
 #include "XTestKeyboard.h"
 
 #include <QHash>
@@ -327,18 +328,21 @@ private Q_SLOTS:
         for (const QString& key : keys) {
             keyboard.press(evdevCodes.value(key));
         }
-        QTRY_COMPARE(owner.edges, QStringList{QStringLiteral("DOWN")});
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, QStringList{QStringLiteral("DOWN")}, TestWait::limitMs());
         keyboard.release(evdevCodes.value(keys.last()));
-        QTRY_COMPARE(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}));
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}),
+                                  TestWait::limitMs());
         keyboard.releaseAll();
         keyboard.tap(evdevCodes.value(QStringLiteral("A")));
         for (const QString& key : keys) {
             keyboard.press(evdevCodes.value(key));
         }
-        QTRY_COMPARE(owner.edges.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges.size(), 3, TestWait::limitMs());
         keyboard.releaseAll();
-        QTRY_COMPARE(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP"),
-                                               QStringLiteral("DOWN"), QStringLiteral("UP")}));
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges,
+                                  (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP"),
+                                               QStringLiteral("DOWN"), QStringLiteral("UP")}),
+                                  TestWait::limitMs());
     }
 
     void twinsHeldTogether()
@@ -351,12 +355,15 @@ private Q_SLOTS:
         keyboard.press(evdevCodes.value(QStringLiteral("LAlt")));
         keyboard.release(evdevCodes.value(QStringLiteral("RAlt")));
         // The left key keeps the family held: nothing ends until it is let go too.
-        QTRY_VERIFY(owner.hasLine(QStringLiteral("Global hotkey flagsChanged key=rightOption, "
-                                                 "pressed=leftOption+rightOption, target=rightOption, "
-                                                 "matched=true")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            owner.hasLine(QStringLiteral("Global hotkey flagsChanged key=rightOption, "
+                                         "pressed=leftOption+rightOption, target=rightOption, "
+                                         "matched=true")),
+            TestWait::limitMs());
         QCOMPARE(owner.edges, QStringList{QStringLiteral("DOWN")});
         keyboard.release(evdevCodes.value(QStringLiteral("LAlt")));
-        QTRY_COMPARE(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}));
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}),
+                                  TestWait::limitMs());
     }
 
     void keyHeldBeforeInstall()
@@ -368,9 +375,10 @@ private Q_SLOTS:
         hotkey->install();
         QVERIFY(owner.edges.isEmpty());
         keyboard.press(evdevCodes.value(QStringLiteral("RSuper")));
-        QTRY_COMPARE(owner.edges, QStringList{QStringLiteral("DOWN")});
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, QStringList{QStringLiteral("DOWN")}, TestWait::limitMs());
         keyboard.release(evdevCodes.value(QStringLiteral("RAlt")));
-        QTRY_COMPARE(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}));
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}),
+                                  TestWait::limitMs());
     }
 
     void escapeAndDigitsWhileForwarding()
@@ -387,20 +395,21 @@ private Q_SLOTS:
         hotkey->install();
 
         keyboard.press(evdevCodes.value(QStringLiteral("RCtrl")));
-        QTRY_COMPARE(owner.edges, QStringList{QStringLiteral("DOWN")});
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, QStringList{QStringLiteral("DOWN")}, TestWait::limitMs());
         keyboard.tap(evdevCodes.value(QStringLiteral("Esc")));
         keyboard.tap(evdevCodes.value(QStringLiteral("1")));
-        QTRY_COMPARE(asked, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 2, TestWait::limitMs());
         QVERIFY(owner.forwarded.isEmpty());
         forwarding = true;
         keyboard.tap(evdevCodes.value(QStringLiteral("A")));
         keyboard.tap(evdevCodes.value(QStringLiteral("Esc")));
         keyboard.tap(evdevCodes.value(QStringLiteral("9")));
-        QTRY_COMPARE(owner.forwarded, (QList<quint16>{0, 53, 25}));
+        QTRY_COMPARE_WITH_TIMEOUT(owner.forwarded, (QList<quint16>{0, 53, 25}), TestWait::limitMs());
         keyboard.release(evdevCodes.value(QStringLiteral("RCtrl")));
         keyboard.tap(evdevCodes.value(QStringLiteral("1")));
-        QTRY_COMPARE(owner.forwarded, (QList<quint16>{0, 53, 25, 18}));
-        QTRY_COMPARE(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}));
+        QTRY_COMPARE_WITH_TIMEOUT(owner.forwarded, (QList<quint16>{0, 53, 25, 18}), TestWait::limitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}),
+                                  TestWait::limitMs());
     }
 
     void reconnectsAfterTheConnectionDrops_data()
@@ -418,13 +427,15 @@ private Q_SLOTS:
         auto hotkey = owner.make(QStringLiteral("rightControl"));
         hotkey->install();
         keyboard.press(evdevCodes.value(QStringLiteral("RCtrl")));
-        QTRY_COMPARE(owner.edges, QStringList{QStringLiteral("DOWN")});
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, QStringList{QStringLiteral("DOWN")}, TestWait::limitMs());
 
         hotkey->breakConnection();
         if (releasedMeanwhile) {
             keyboard.release(evdevCodes.value(QStringLiteral("RCtrl")));
         }
-        QTRY_VERIFY(owner.hasLine(QStringLiteral("Global hotkey event tap was found disabled; re-enabled.")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            owner.hasLine(QStringLiteral("Global hotkey event tap was found disabled; re-enabled.")),
+            TestWait::limitMs());
         QVERIFY(std::any_of(owner.lines.cbegin(), owner.lines.cend(), [](const QString& line) {
             return line.startsWith(
                 QStringLiteral("Global hotkey event tap disabled by the X server: connection lost ("));
@@ -435,10 +446,12 @@ private Q_SLOTS:
         } else {
             QCOMPARE(owner.edges, QStringList{QStringLiteral("DOWN")});
             keyboard.release(evdevCodes.value(QStringLiteral("RCtrl")));
-            QTRY_COMPARE(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}));
+            QTRY_COMPARE_WITH_TIMEOUT(owner.edges,
+                                      (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}),
+                                      TestWait::limitMs());
         }
         keyboard.tap(evdevCodes.value(QStringLiteral("RCtrl")));
-        QTRY_COMPARE(owner.edges.size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges.size(), 4, TestWait::limitMs());
     }
 
     void uninstalledAndDestroyedHotkeysHearNothing()
@@ -456,7 +469,8 @@ private Q_SLOTS:
         auto live = witness.make(QStringLiteral("rightControl"));
         live->install();
         keyboard.tap(evdevCodes.value(QStringLiteral("RCtrl")));
-        QTRY_COMPARE(witness.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}),
+                                  TestWait::limitMs());
         QVERIFY(owner.edges.isEmpty());
     }
 };

@@ -3,6 +3,7 @@
 #include "FakeLogind.h"
 #include "GlobalHotkey.h"
 #include "Platform/X11/X11KeyboardMonitor.h"
+#include "TestWait.h"
 #include "XTestKeyboard.h"
 
 #include <QTest>
@@ -48,20 +49,23 @@ private Q_SLOTS:
         auto hotkey = owner.make();
         installAndWaitForTheSession(*hotkey, owner);
         keyboard.press(rightControl);
-        QTRY_COMPARE(owner.edges, QStringList{QStringLiteral("DOWN")});
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, QStringList{QStringLiteral("DOWN")}, TestWait::limitMs());
 
         // Locking ends a running dictation: its key release would no longer be seen.
         m_logind->setLocked(true);
-        QTRY_COMPARE(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}));
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}),
+                                  TestWait::limitMs());
         keyboard.release(rightControl);
         keyboard.tap(rightControl);
         waitUntilKeyboardEventsArrived();
         QCOMPARE(owner.edges.size(), 2);
 
         m_logind->setLocked(false);
-        QTRY_VERIFY(owner.hasLine(QStringLiteral("Global hotkey listens again: the session was unlocked.")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            owner.hasLine(QStringLiteral("Global hotkey listens again: the session was unlocked.")),
+            TestWait::limitMs());
         keyboard.tap(rightControl);
-        QTRY_COMPARE(owner.edges.size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges.size(), 4, TestWait::limitMs());
     }
 
     void lockedBeforeInstall()
@@ -92,13 +96,14 @@ private Q_SLOTS:
         auto hotkey = owner.make();
         installAndWaitForTheSession(*hotkey, owner);
         keyboard.press(rightControl);
-        QTRY_COMPARE(owner.edges, QStringList{QStringLiteral("DOWN")});
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, QStringList{QStringLiteral("DOWN")}, TestWait::limitMs());
 
         const QByteArray display = qgetenv("DISPLAY");
         qputenv("DISPLAY", ":4095");
         hotkey->breakConnection();
         // The keys cannot be read back, so the dictation ends rather than record on unseen.
-        QTRY_COMPARE(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}));
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges, (QStringList{QStringLiteral("DOWN"), QStringLiteral("UP")}),
+                                  TestWait::limitMs());
         QVERIFY(std::any_of(owner.lines.cbegin(), owner.lines.cend(), [](const QString& line) {
             return line.startsWith(QStringLiteral("Global hotkey could not reconnect to the X display: "));
         }));
@@ -106,16 +111,18 @@ private Q_SLOTS:
         keyboard.release(rightControl);
 
         emitSignal(signal);
-        QTRY_VERIFY(owner.hasLine(QStringLiteral("Global hotkey event tap was found disabled; re-enabled.")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            owner.hasLine(QStringLiteral("Global hotkey event tap was found disabled; re-enabled.")),
+            TestWait::limitMs());
         QCOMPARE(owner.blockedReports, 1);
         keyboard.tap(rightControl);
-        QTRY_COMPARE(owner.edges.size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges.size(), 4, TestWait::limitMs());
 
         // With the connection alive, another wake or unlock changes nothing and says nothing.
         const qsizetype lines = owner.lines.size();
         emitSignal(signal);
         keyboard.tap(rightControl);
-        QTRY_COMPARE(owner.edges.size(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(owner.edges.size(), 6, TestWait::limitMs());
         QCOMPARE(owner.lines.size(), lines + 4);
         QCOMPARE(owner.blockedReports, 1);
     }
@@ -124,8 +131,9 @@ private:
     void installAndWaitForTheSession(GlobalHotkey& hotkey, const Owner& owner)
     {
         hotkey.install();
-        QTRY_VERIFY(owner.hasLine(
-            QStringLiteral("Global hotkey follows sleep and screen locking of login session 31.")));
+        QTRY_VERIFY_WITH_TIMEOUT(owner.hasLine(QStringLiteral(
+                                     "Global hotkey follows sleep and screen locking of login session 31.")),
+                                 TestWait::limitMs());
     }
 
     void emitSignal(const QString& signal)
@@ -148,7 +156,7 @@ private:
                 [&](quint16 code, bool) { seen += code == rightControl; });
         XTestKeyboard marker;
         marker.tap(rightControl);
-        QTRY_COMPARE(seen, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(seen, 2, TestWait::limitMs());
         QCoreApplication::processEvents();
     }
 

@@ -3,6 +3,7 @@
 // in another (unscaled) process whose answers the test controls: how long each takes, and how often its
 // character rectangles were asked for.
 #include "Platform/AtspiTextCaretLocator.h"
+#include "TestWait.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -177,8 +178,8 @@ private Q_SLOTS:
         m_helper.setProcessEnvironment(environment);
         m_helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe-text")});
-        QVERIFY(m_helper.waitForStarted(10'000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_helper.canReadLine(), 20'000);
+        QVERIFY(m_helper.waitForStarted(TestWait::limitMs()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_helper.canReadLine(), TestWait::limitMs());
         const QList<QByteArray> words = m_helper.readLine().trimmed().split(' ');
         QCOMPARE(words.size(), 3);
         QCOMPARE(words.at(0), QByteArray("origin"));
@@ -195,9 +196,9 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_helper.write("quit\n");
-        if (!m_helper.waitForFinished(10'000)) {
+        if (!m_helper.waitForFinished(TestWait::limitMs())) {
             m_helper.kill();
-            m_helper.waitForFinished(10'000);
+            m_helper.waitForFinished(TestWait::limitMs());
         }
     }
 
@@ -230,7 +231,7 @@ private:
         m_helper.write(line + '\n');
         const QByteArray word = line.split(' ').constFirst();
         for (;;) {
-            if (!m_helper.canReadLine() && !m_helper.waitForReadyRead(10'000)) {
+            if (!m_helper.canReadLine() && !m_helper.waitForReadyRead(TestWait::limitMs())) {
                 return QByteArray();
             }
             const QByteArray answer = m_helper.readLine().trimmed();

@@ -1,4 +1,5 @@
 #include "Platform/DesktopColorScheme.h"
+#include "TestWait.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -93,20 +94,21 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--fake-portal"), QString::number(scheme)});
-        m_ready = m_process.waitForReadyRead(10'000) && m_process.readLine().trimmed() == "ready" &&
-                  (!registered.isEmpty() || registered.wait(10'000));
+        m_ready = m_process.waitForReadyRead(TestWait::limitMs()) &&
+                  m_process.readLine().trimmed() == "ready" &&
+                  (!registered.isEmpty() || registered.wait(TestWait::limitMs()));
     }
 
     ~PortalProcess()
     {
         QSignalSpy unregistered(&m_watcher, &QDBusServiceWatcher::serviceUnregistered);
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10'000)) {
+        if (!m_process.waitForFinished(TestWait::limitMs())) {
             m_process.kill();
-            m_process.waitForFinished(10'000);
+            m_process.waitForFinished(TestWait::limitMs());
         }
         if (m_ready && unregistered.isEmpty()) {
-            unregistered.wait(10'000);
+            unregistered.wait(TestWait::limitMs());
         }
     }
 
@@ -165,7 +167,7 @@ private Q_SLOTS:
         QSignalSpy changed(&colorScheme, &DesktopColorScheme::changed);
         portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 1);
         portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
-        QVERIFY(changed.wait());
+        QVERIFY(changed.wait(TestWait::limitMs()));
         QCOMPARE(changed.count(), 1);
         QVERIFY(colorScheme.prefersDark());
     }

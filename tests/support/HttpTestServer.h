@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestWait.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -57,7 +59,7 @@ public:
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     // Spins the event loop until `count` requests have arrived or `timeoutMs` passed.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = TestWait::limitMs());
     // Open connections right now (a client that aborted closes its connection).
     int openConnections() const;
 

@@ -1,4 +1,5 @@
 #include "LumoProcess.h"
+#include "TestWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ LumoProcess::~LumoProcess()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
-        m_process.waitForFinished(10000);
+        m_process.waitForFinished(TestWait::limitMs());
     }
 }
 

@@ -1,5 +1,4 @@
 #include "TargetApplication.h"
-
 #include "TestWait.h"
 
 #include <QClipboard>
@@ -30,7 +29,7 @@ TargetApplication::TargetApplication()
 TargetApplication::~TargetApplication()
 {
     m_process.kill();
-    m_process.waitForFinished(10'000);
+    m_process.waitForFinished(TestWait::limitMs());
 }
 
 bool TargetApplication::start()
@@ -42,6 +41,12 @@ bool TargetApplication::start()
     }
     if (m_options.fetchDelayMs > 0) {
         arguments << QStringLiteral("--fetch-delay-ms") << QString::number(m_options.fetchDelayMs);
+    }
+    if (!m_options.waylandDisplay.isEmpty()) {
+        arguments << QStringLiteral("--wayland");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_options.waylandDisplay);
+        m_process.setProcessEnvironment(environment);
     }
     m_process.start(QStringLiteral(LUMO_TEST_TARGET_PATH), arguments);
     if (!m_process.waitForStarted(answerTimeoutMs)) {
@@ -67,6 +72,17 @@ QString TargetApplication::text() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+bool TargetApplication::typeShiftOnWayland()
+{
+    QProcess wtype;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_options.waylandDisplay);
+    wtype.setProcessEnvironment(environment);
+    wtype.start(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Shift_L")});
+    return QTest::qWaitFor([&wtype] { return wtype.state() == QProcess::NotRunning; }, answerTimeoutMs) &&
+           wtype.exitStatus() == QProcess::NormalExit && wtype.exitCode() == 0;
+}
+
 bool TargetApplication::copy(const QMap<QString, QByteArray>& formats, QClipboard::Mode mode)
 {
     QJsonObject data;
@@ -83,11 +99,18 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats, QClipboar
             return arguments.at(0).value<QClipboard::Mode>() == mode;
         });
     };
-    return request({{QStringLiteral("command"), QStringLiteral("copy")},
-                    {QStringLiteral("formats"), data},
-                    {QStringLiteral("selection"), mode == QClipboard::Selection}},
-                   QStringLiteral("copied"))
-               .has_value() &&
+    m_process.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), QStringLiteral("copy")},
+                                              {QStringLiteral("formats"), data},
+                                              {QStringLiteral("selection"), mode == QClipboard::Selection}})
+                        .toJson(QJsonDocument::Compact)
+                        .append('\n'));
+    // A Wayland compositor lets a program take the clipboard only just after an input event it got: the
+    // target copies on a key typed after the command, as on a user's copy key.
+    if (!m_options.waylandDisplay.isEmpty() &&
+        (!readAnswer(QStringLiteral("waitingForKey")) || !typeShiftOnWayland())) {
+        return false;
+    }
+    return readAnswer(QStringLiteral("copied")).has_value() &&
            (!sameDisplay || QTest::qWaitFor(changedMode, answerTimeoutMs));
 }
 

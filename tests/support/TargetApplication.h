@@ -10,9 +10,10 @@
 
 #include <optional>
 
-// The test target application (tests/targetapp) in its own process on the test's X display: a window with
-// the given WM_CLASS whose focused text field reports its text. Every wait here keeps this process's event
-// loop running, so that this process can serve the clipboard while the target asks for it.
+// The test target application (tests/targetapp) in its own process on the test's X display, or on the test's
+// Wayland compositor: a window with the given WM_CLASS (app_id) whose focused text field reports its text.
+// Every wait here keeps this process's event loop running, so that this process can serve the clipboard while
+// the target asks for it.
 class TargetApplication {
 public:
     struct Options {
@@ -21,6 +22,8 @@ public:
         bool terminal = false;
         // Takes the clipboard this long after the paste key.
         int fetchDelayMs = 0;
+        // A Wayland client of this compositor (a socket path) instead of an X11 one; its app_id is the class.
+        QString waylandDisplay;
     };
 
     explicit TargetApplication(Options options);
@@ -51,6 +54,7 @@ public:
 
 private:
     std::optional<QJsonObject> request(const QJsonObject& command, const QString& answerKey);
+    bool typeShiftOnWayland();
     std::optional<QJsonObject> readAnswer(const QString& key);
 
     Options m_options;

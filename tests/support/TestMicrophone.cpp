@@ -1,4 +1,5 @@
 #include "TestMicrophone.h"
+#include "TestWait.h"
 
 #include <QDebug>
 #include <QFile>
@@ -61,7 +62,7 @@ std::optional<QString> pactl(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(TestWait::limitMs()) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         qWarning() << "pactl" << arguments << process.readAllStandardError();
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestWait.h"
+
 #include <QList>
 #include <QNetworkRequest>
 #include <QObject>
@@ -38,8 +40,8 @@ public:
     void setConnectedHandler(std::function<void(Connection&)> handler) { m_onConnected = std::move(handler); }
 
     const QList<std::shared_ptr<Connection>>& connections() const { return m_connections; }
-    bool waitForConnections(int count, int timeoutMs = 5000);
-    bool waitForTextMessages(int count, int timeoutMs = 5000);
+    bool waitForConnections(int count, int timeoutMs = TestWait::limitMs());
+    bool waitForTextMessages(int count, int timeoutMs = TestWait::limitMs());
     int textMessageCount() const;
 
 private:

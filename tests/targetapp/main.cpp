@@ -3,9 +3,12 @@
 // focus and writes its whole text to a file on every change. It pastes as the application it pretends to
 // be: Ctrl+V, or with --terminal Ctrl+Shift+V while a plain Ctrl+V types "^V" as a terminal sends it on.
 // --fetch-delay-ms N makes it take the clipboard N milliseconds after the paste key, like a busy program.
+// --wayland makes it a Wayland client (of WAYLAND_DISPLAY) whose app_id is the given class; it cannot make
+// itself the focused window there, so "activate" only waits until the compositor has focused it.
 //
 // Commands arrive as one JSON object per line on standard input and each is answered by one line:
 //   {"command":"copy","formats":{"text/plain":"a","text/html":"<b>a</b>"}} -> {"copied":true}
+//     (with --wayland first {"waitingForKey":true}: the copy is made on the next key that comes in)
 //     (owns the clipboard with every format at once, which xclip cannot do)
 //   {"command":"clipboard"} -> {"formats":{...}}  (what the clipboard holds now, every MIME format as text)
 //   Both take "selection":true to work on the primary selection instead of the clipboard.
@@ -29,6 +32,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -42,6 +46,7 @@ struct Options {
     QString textFile;
     bool terminal = false;
     int fetchDelayMs = 0;
+    bool wayland = false;
 };
 
 void reply(const QJsonObject& object)
@@ -155,6 +160,34 @@ private:
     Options m_options;
 };
 
+// Takes the clipboard (or the primary selection) once the next key has come in, then answers the copy
+// command and goes.
+class CopyOnNextKey : public QObject {
+public:
+    CopyOnNextKey(QMimeData* data, QClipboard::Mode mode)
+        : QObject(qApp)
+        , m_data(data)
+        , m_mode(mode)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && m_data) {
+            QGuiApplication::clipboard()->setMimeData(std::exchange(m_data, nullptr), m_mode);
+            reply({{QStringLiteral("copied"), true}});
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QMimeData* m_data;
+    QClipboard::Mode m_mode;
+};
+
 QJsonObject clipboardFormats(QClipboard::Mode mode)
 {
     QJsonObject formats;
@@ -172,7 +205,9 @@ QJsonObject clipboardFormats(QClipboard::Mode mode)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    const bool wayland = std::any_of(
+        argv + 1, argv + argc, [](const char* argument) { return qstrcmp(argument, "--wayland") == 0; });
+    qputenv("QT_QPA_PLATFORM", wayland ? "wayland" : "xcb");
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addOptions(
@@ -180,11 +215,16 @@ int main(int argc, char** argv)
          {QStringLiteral("text-file"), QStringLiteral("file the text goes to"), QStringLiteral("path")},
          {QStringLiteral("terminal"), QStringLiteral("paste with Ctrl+Shift+V")},
          {QStringLiteral("fetch-delay-ms"), QStringLiteral("delay before taking the clipboard"),
-          QStringLiteral("ms")}});
+          QStringLiteral("ms")},
+         {QStringLiteral("wayland"), QStringLiteral("a Wayland client whose app_id is the class")}});
     parser.process(application);
     const Options options{parser.value(QStringLiteral("class")), parser.value(QStringLiteral("text-file")),
                           parser.isSet(QStringLiteral("terminal")),
-                          parser.value(QStringLiteral("fetch-delay-ms")).toInt()};
+                          parser.value(QStringLiteral("fetch-delay-ms")).toInt(), wayland};
+    if (wayland) {
+        // Qt's Wayland plugin names the window's application after the desktop file.
+        QGuiApplication::setDesktopFileName(options.windowClass);
+    }
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Lumo test target"));
@@ -196,7 +236,9 @@ int main(int argc, char** argv)
     QObject::connect(field, &QLineEdit::textChanged,
                      [&options](const QString& text) { writeText(options.textFile, text); });
     window.winId();
-    setWindowClass(window, options.windowClass);
+    if (!options.wayland) {
+        setWindowClass(window, options.windowClass);
+    }
     window.show();
 
     // Calls `then` once the window is active with the field focused, asking for that until it is.
@@ -237,9 +279,16 @@ int main(int argc, char** argv)
             for (auto format = formats.begin(); format != formats.end(); ++format) {
                 data->setData(format.key(), format.value().toString().toUtf8());
             }
-            ServerTimeRefresh(window).run();
-            QGuiApplication::clipboard()->setMimeData(data, mode);
-            reply({{QStringLiteral("copied"), true}});
+            if (!options.wayland) {
+                ServerTimeRefresh(window).run();
+                QGuiApplication::clipboard()->setMimeData(data, mode);
+                reply({{QStringLiteral("copied"), true}});
+            } else {
+                // The compositor takes a copy only just after an input event: it waits for the key the
+                // test types next, as a user's copy key.
+                new CopyOnNextKey(data, mode);
+                reply({{QStringLiteral("waitingForKey"), true}});
+            }
         } else if (name == QLatin1String("clipboard")) {
             reply({{QStringLiteral("formats"), clipboardFormats(mode)}});
         } else if (name == QLatin1String("activate")) {

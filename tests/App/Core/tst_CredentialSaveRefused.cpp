@@ -6,46 +6,23 @@
 #include "Core/SettingsOperations.h"
 #include "Settings/LumoNotificationNames.h"
 
+#include "PrivateSessionBus.h"
 #include "TemporaryHome.h"
 
 #include "Platform/NotificationCenter.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 class CredentialSaveRefusedTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_busFolder;
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     TemporaryHome m_home;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QFile config(m_busFolder.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>session</type><listen>unix:path=" +
-                     m_busFolder.filePath(QStringLiteral("bus")).toUtf8() +
-                     "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
-                     "</policy></busconfig>");
-        config.close();
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                     QStringLiteral("--config-file=") + config.fileName()});
-        QVERIFY2(m_bus.waitForStarted(10000), "dbus-daemon did not start");
-        QVERIFY2(m_bus.waitForReadyRead(10000), "dbus-daemon printed no address");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
-    }
-
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished(10000);
-    }
+    void initTestCase() { QVERIFY2(m_bus.start(), "the private session bus did not start"); }
 
     void refusedSaveIsLoggedWithoutTheKeyAndNotAnnounced()
     {

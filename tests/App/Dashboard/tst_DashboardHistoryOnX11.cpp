@@ -44,8 +44,9 @@ class DashboardHistoryOnX11Test : public QObject {
     std::optional<QRect> showing(const QString& name)
     {
         std::optional<QRect> found;
-        QTest::qWaitFor([&] { return (found = AccessibleWidgets::showing(application, name)).has_value(); },
-                        limitMs);
+        // Not showing within the limit answers no rectangle, which the caller checks.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return (found = AccessibleWidgets::showing(application, name)).has_value(); }, limitMs));
         return found;
     }
 

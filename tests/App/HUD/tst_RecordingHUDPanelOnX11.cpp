@@ -5,6 +5,7 @@
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDWindowController.h"
 #include "Platform/AtspiTextCaretLocator.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -109,12 +110,12 @@ private Q_SLOTS:
         helper.setProcessEnvironment(environment);
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--text-field")});
-        QVERIFY(helper.waitForStarted(10'000));
+        QVERIFY(helper.waitForStarted(TestWait::limitMs()));
         auto stopHelper = qScopeGuard([&helper] {
             helper.kill();
-            helper.waitForFinished(10'000);
+            helper.waitForFinished(TestWait::limitMs());
         });
-        QTRY_VERIFY_WITH_TIMEOUT(helper.canReadLine(), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(helper.canReadLine(), TestWait::limitMs());
         const QList<QByteArray> words = helper.readLine().trimmed().split(' ');
         QCOMPARE(words.size(), 5);
         QCOMPARE(words.at(0), QByteArray("caret"));
@@ -158,7 +159,8 @@ private Q_SLOTS:
         QVERIFY(typeLetter(connection, 'a'));
         QVERIFY(typeLetter(connection, 'b'));
         QByteArray last;
-        QTRY_VERIFY_WITH_TIMEOUT((last += helper.readAll(), last.contains("text helloab")), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT((last += helper.readAll(), last.contains("text helloab")),
+                                 TestWait::limitMs());
         QVERIFY(panel->isVisible());
         QVERIFY(!panel->isActiveWindow());
     }
@@ -209,7 +211,7 @@ private:
     {
         QSignalSpy fadedOut(controller.panel(), &RecordingHUDPanel::fadedOut);
         controller.hide();
-        return fadedOut.wait();
+        return fadedOut.wait(TestWait::limitMs());
     }
 
     static xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)

@@ -1,5 +1,6 @@
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoKeychainError.h"
+#include "TestWait.h"
 
 #include <QProcess>
 #include <QTest>
@@ -12,12 +13,12 @@ QByteArray secretTool(const QStringList& arguments, const QByteArray& input = {}
 {
     QProcess process;
     process.start(QStringLiteral("secret-tool"), arguments);
-    if (!process.waitForStarted(10000)) {
+    if (!process.waitForStarted(TestWait::limitMs())) {
         qFatal("secret-tool did not start");
     }
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(10000)) {
+    if (!process.waitForFinished(TestWait::limitMs())) {
         qFatal("secret-tool did not finish");
     }
     if (exitCode) {

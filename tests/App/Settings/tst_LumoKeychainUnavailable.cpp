@@ -1,12 +1,11 @@
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoKeychainError.h"
 
+#include "PrivateSessionBus.h"
 #include "TemporaryHome.h"
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The keyring is not running: the process talks to a session bus of its own on which nobody owns the Secret
@@ -15,8 +14,7 @@
 class LumoKeychainUnavailableTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_busFolder;
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     TemporaryHome m_home;
 
     const QString m_secret = QStringLiteral("sk-never-on-disk-5f1c");
@@ -24,32 +22,11 @@ class LumoKeychainUnavailableTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_busFolder.isValid());
         // Anything the process might write goes somewhere the last test can read it back.
         QVERIFY(QDir().mkpath(m_home.path() + QStringLiteral("/tmp")));
         qputenv("TMPDIR", (m_home.path() + QStringLiteral("/tmp")).toUtf8());
         // No service folders: a name without an owner cannot be activated.
-        QFile config(m_busFolder.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>session</type><listen>unix:path=" +
-                     m_busFolder.filePath(QStringLiteral("bus")).toUtf8() +
-                     "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        config.close();
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                     QStringLiteral("--config-file=") + config.fileName()});
-        QVERIFY2(m_bus.waitForStarted(10000), "dbus-daemon did not start");
-        QVERIFY2(m_bus.waitForReadyRead(10000), "dbus-daemon printed no address");
-        const QByteArray address = m_bus.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    }
-
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished(10000);
+        QVERIFY2(m_bus.start(), "the private session bus did not start");
     }
 
     void callsFailWithTheKeyringsText()

@@ -327,8 +327,8 @@ private Q_SLOTS:
         QVERIFY(copied);
         QCOMPARE(copied->formats(), QStringList{QStringLiteral("text/plain")});
         QCOMPARE(copied->text(), QStringLiteral("bash scripts/setup-zizive.sh"));
-        // Run from the top of the source tree, the command finds the script.
-        QVERIFY(!QFINDTESTDATA("../../../scripts/setup-zizive.sh").isEmpty());
+        // Run from the top of the source tree, the command finds the script (found from the tests folder).
+        QVERIFY(!QFINDTESTDATA("../scripts/setup-zizive.sh").isEmpty());
     }
 
     void longPathsAreShortenedInTheMiddle()

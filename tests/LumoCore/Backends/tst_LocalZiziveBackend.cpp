@@ -3,6 +3,7 @@
 #include "Foundation/Detached.h"
 #include "Platform/PrivateTempFolder.h"
 #include "TemporaryHome.h"
+#include "TestWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,14 +326,15 @@ private Q_SLOTS:
                 *slot = std::move(outcome);
             }(backend().transcribe(streamRequest(QByteArray(3200, '\1')), token), done),
             QStringLiteral("hanging runner"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, TestWait::limitMs());
         QFile file(pidFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const pid_t child = pid_t(file.readAll().toInt());
         token.cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(done->has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(done->has_value(), TestWait::limitMs());
         QVERIFY((*done)->errorAs<CancellationError>());
-        QTRY_VERIFY(::kill(child, 0) != 0); // the runner's own child is gone too
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(child, 0) != 0,
+                                 TestWait::limitMs()); // the runner's own child is gone too
         qunsetenv("LUMO_TEST_CHILD_PID_FILE");
     }
 

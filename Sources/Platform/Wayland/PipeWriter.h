@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+class QSocketNotifier;
+
+// Hands data to another program through the write end of a pipe it gave us, as the clipboard protocols
+// do: writes what the pipe takes without ever blocking the event loop, closes the pipe when all is written
+// (the reader's end of file) and then deletes itself. A reader that stops reading is given up on after
+// `giveUpMs`, so that its pipe is not held open for ever. A reader that closed its end ends the write too;
+// that never raises SIGPIPE.
+class PipeWriter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int giveUpMs = 10'000;
+
+    // Takes ownership of `fd`.
+    static void start(int fd, QByteArray data, QObject* parent);
+
+private:
+    PipeWriter(int fd, QByteArray data, QObject* parent);
+    ~PipeWriter() override;
+
+    void writeSome();
+    void finish();
+
+    int m_fd;
+    QByteArray m_data;
+    qsizetype m_written = 0;
+    QSocketNotifier* m_notifier;
+    QTimer m_giveUp;
+};

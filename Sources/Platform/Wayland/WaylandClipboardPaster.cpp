@@ -1,0 +1,112 @@
+#include "Platform/Wayland/WaylandClipboardPaster.h"
+
+#include "Platform/ClipboardPaster.h"
+#include "Platform/SyntheticPaste.h"
+
+namespace {
+// The names programs ask plain text by: MIME types, and the X11 names Xwayland and older toolkits use.
+WaylandDataControl::Formats plainText(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return {{QStringLiteral("text/plain;charset=utf-8"), utf8},
+            {QStringLiteral("text/plain"), utf8},
+            {QStringLiteral("UTF8_STRING"), utf8}};
+}
+} // namespace
+
+WaylandClipboardPaster::WaylandClipboardPaster(WaylandDataControl& clipboard, SyntheticPaste& keys,
+                                               QObject* parent)
+    : QObject(parent)
+    , m_clipboard(clipboard)
+    , m_keys(keys)
+{
+    m_minimumDelay.setSingleShot(true);
+    m_minimumDelay.setInterval(ClipboardPaster::minimumRestoreDelayMs);
+    m_cap.setSingleShot(true);
+    m_cap.setInterval(ClipboardPaster::restoreCapMs);
+    connect(&m_minimumDelay, &QTimer::timeout, this, &WaylandClipboardPaster::restoreIfDue);
+    connect(&m_cap, &QTimer::timeout, this, &WaylandClipboardPaster::restore);
+    connect(&m_clipboard, &WaylandDataControl::ownershipLost, this,
+            &WaylandClipboardPaster::handleOwnershipLost);
+    connect(&m_keys, &SyntheticPaste::targetTookClipboard, this,
+            &WaylandClipboardPaster::handleTargetTookClipboard);
+}
+
+WaylandClipboardPaster::~WaylandClipboardPaster()
+{
+    if (m_pending) {
+        restore();
+    }
+}
+
+WaylandClipboardPaster::Outcome WaylandClipboardPaster::pasteAtCursor(const QString& text)
+{
+    if (!m_clipboard.isAvailable()) {
+        return Outcome::failed;
+    }
+    // While our earlier text is still on the clipboard, what it replaced is what the user wants back.
+    WaylandDataControl::Formats snapshot = m_pending ? m_pending->snapshot : m_clipboard.read();
+    m_pending.reset();
+    m_minimumDelay.stop();
+    m_cap.stop();
+    if (!m_clipboard.set(plainText(text))) {
+        return Outcome::failed;
+    }
+    if (!m_keys.postPasteChord(m_keys.focusedTarget())) {
+        // The user pastes it: putting the old contents back would take the text away from under them.
+        return Outcome::copiedOnly;
+    }
+    m_pending = PendingRestore{std::move(snapshot), false};
+    m_minimumDelay.start();
+    m_cap.start();
+    return Outcome::pasted;
+}
+
+void WaylandClipboardPaster::handleOwnershipLost()
+{
+    // Someone copied after our text went on the clipboard: their copy stays, nothing is put back.
+    if (m_pending) {
+        settle();
+    }
+}
+
+void WaylandClipboardPaster::handleTargetTookClipboard()
+{
+    if (m_pending) {
+        m_pending->targetTookText = true;
+        restoreIfDue();
+    }
+}
+
+void WaylandClipboardPaster::restoreIfDue()
+{
+    if (m_pending && m_pending->targetTookText && !m_minimumDelay.isActive()) {
+        restore();
+    }
+}
+
+void WaylandClipboardPaster::restore()
+{
+    if (!m_pending) {
+        return;
+    }
+    const WaylandDataControl::Formats snapshot = std::move(m_pending->snapshot);
+    // Forget the restore first: the write below replaces our own text, which is no one else's copy.
+    m_pending.reset();
+    if (m_clipboard.ownsClipboard()) {
+        if (snapshot.isEmpty()) {
+            m_clipboard.clearOwn();
+        } else {
+            m_clipboard.set(snapshot);
+        }
+    }
+    settle();
+}
+
+void WaylandClipboardPaster::settle()
+{
+    m_pending.reset();
+    m_minimumDelay.stop();
+    m_cap.stop();
+    Q_EMIT restoreSettled();
+}

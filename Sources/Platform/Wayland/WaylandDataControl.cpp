@@ -1,0 +1,401 @@
+#include "Platform/Wayland/WaylandDataControl.h"
+
+#include "Platform/Wayland/PipeWriter.h"
+#include "Platform/Wayland/WaylandConnection.h"
+
+#include <QDeadlineTimer>
+
+#include <wayland-client.h>
+
+#include "ext-data-control-v1-client.h"
+#include "wlr-data-control-unstable-v1-client.h"
+
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+// The calls the two protocols share, whatever their names; one implementation serves both.
+class WaylandDataControl::Protocol {
+public:
+    virtual ~Protocol() = default;
+    virtual QString name() const = 0;
+    virtual void* createSource(const QStringList& mimeTypes) = 0;
+    virtual void destroySource(void* source) = 0;
+    virtual void setSelection(void* source) = 0;
+    virtual void receive(void* offer, const QString& mimeType, int fd) = 0;
+    virtual void destroyOffer(void* offer) = 0;
+
+protected:
+    static void offered(void* data, void* offer, const char* mimeType)
+    {
+        static_cast<WaylandDataControl*>(data)->handleOffer(offer, QString::fromUtf8(mimeType));
+    }
+    static void selected(void* data, void* offer)
+    {
+        static_cast<WaylandDataControl*>(data)->handleSelection(offer);
+    }
+    static void sendRequested(void* data, void* source, const char* mimeType, int fd)
+    {
+        static_cast<WaylandDataControl*>(data)->handleSend(source, QString::fromUtf8(mimeType), fd);
+    }
+    static void cancelled(void* data, void* source)
+    {
+        static_cast<WaylandDataControl*>(data)->handleCancelled(source);
+    }
+    static void finished(void* data) { static_cast<WaylandDataControl*>(data)->handleFinished(); }
+    static void passedOver(void* data, void* offer)
+    {
+        static_cast<WaylandDataControl*>(data)->dropOffer(offer);
+    }
+};
+
+namespace {
+
+// The generated names of one of the protocols, gathered under the same names for the template below.
+#define LUMO_DATA_CONTROL_NAMES(Names, prefix)                                                               \
+    struct Names {                                                                                           \
+        using Manager = prefix##_manager_v1;                                                                 \
+        using Device = prefix##_device_v1;                                                                   \
+        using Source = prefix##_source_v1;                                                                   \
+        using Offer = prefix##_offer_v1;                                                                     \
+        using DeviceListener = prefix##_device_v1_listener;                                                  \
+        using SourceListener = prefix##_source_v1_listener;                                                  \
+        using OfferListener = prefix##_offer_v1_listener;                                                    \
+        static const wl_interface* managerInterface() { return &prefix##_manager_v1_interface; }             \
+        static Device* device(Manager* manager, wl_seat* seat)                                               \
+        {                                                                                                    \
+            return prefix##_manager_v1_get_data_device(manager, seat);                                       \
+        }                                                                                                    \
+        static Source* source(Manager* manager) { return prefix##_manager_v1_create_data_source(manager); }  \
+        static void offer(Source* source, const char* type) { prefix##_source_v1_offer(source, type); }      \
+        static void setSelection(Device* device, Source* source)                                             \
+        {                                                                                                    \
+            prefix##_device_v1_set_selection(device, source);                                                \
+        }                                                                                                    \
+        static void receive(Offer* offer, const char* type, int fd)                                          \
+        {                                                                                                    \
+            prefix##_offer_v1_receive(offer, type, fd);                                                      \
+        }                                                                                                    \
+        static void listen(Device* device, const DeviceListener* listener, void* data)                       \
+        {                                                                                                    \
+            prefix##_device_v1_add_listener(device, listener, data);                                         \
+        }                                                                                                    \
+        static void listen(Source* source, const SourceListener* listener, void* data)                       \
+        {                                                                                                    \
+            prefix##_source_v1_add_listener(source, listener, data);                                         \
+        }                                                                                                    \
+        static void listen(Offer* offer, const OfferListener* listener, void* data)                          \
+        {                                                                                                    \
+            prefix##_offer_v1_add_listener(offer, listener, data);                                           \
+        }                                                                                                    \
+        static void destroy(Manager* manager) { prefix##_manager_v1_destroy(manager); }                      \
+        static void destroy(Device* device) { prefix##_device_v1_destroy(device); }                          \
+        static void destroy(Source* source) { prefix##_source_v1_destroy(source); }                          \
+        static void destroy(Offer* offer) { prefix##_offer_v1_destroy(offer); }                              \
+    };
+LUMO_DATA_CONTROL_NAMES(ExtNames, ext_data_control)
+LUMO_DATA_CONTROL_NAMES(WlrNames, zwlr_data_control)
+#undef LUMO_DATA_CONTROL_NAMES
+
+template <typename P> class ProtocolOf final : public WaylandDataControl::Protocol {
+public:
+    static std::unique_ptr<ProtocolOf> bind(WaylandConnection& connection, WaylandDataControl* owner)
+    {
+        wl_seat* seat = connection.seat();
+        auto* manager = static_cast<typename P::Manager*>(connection.bind(P::managerInterface(), 1));
+        if (!seat || !manager) {
+            if (manager) {
+                P::destroy(manager);
+            }
+            return nullptr;
+        }
+        return std::unique_ptr<ProtocolOf>(new ProtocolOf(manager, P::device(manager, seat), owner));
+    }
+
+    ~ProtocolOf() override
+    {
+        P::destroy(m_device);
+        P::destroy(m_manager);
+    }
+
+    QString name() const override { return QString::fromLatin1(P::managerInterface()->name); }
+
+    void* createSource(const QStringList& mimeTypes) override
+    {
+        typename P::Source* source = P::source(m_manager);
+        P::listen(source, &sourceListener, m_owner);
+        for (const QString& type : mimeTypes) {
+            P::offer(source, type.toUtf8().constData());
+        }
+        return source;
+    }
+    void destroySource(void* source) override { P::destroy(static_cast<typename P::Source*>(source)); }
+    void setSelection(void* source) override
+    {
+        P::setSelection(m_device, static_cast<typename P::Source*>(source));
+    }
+    void receive(void* offer, const QString& mimeType, int fd) override
+    {
+        P::receive(static_cast<typename P::Offer*>(offer), mimeType.toUtf8().constData(), fd);
+    }
+    void destroyOffer(void* offer) override { P::destroy(static_cast<typename P::Offer*>(offer)); }
+
+private:
+    ProtocolOf(typename P::Manager* manager, typename P::Device* device, WaylandDataControl* owner)
+        : m_manager(manager)
+        , m_device(device)
+        , m_owner(owner)
+    {
+        P::listen(m_device, &deviceListener, m_owner);
+    }
+
+    static void onDataOffer(void* data, typename P::Device*, typename P::Offer* offer)
+    {
+        P::listen(offer, &offerListener, data);
+    }
+    static void onSelection(void* data, typename P::Device*, typename P::Offer* offer)
+    {
+        selected(data, offer);
+    }
+    static void onFinished(void* data, typename P::Device*) { finished(data); }
+    // The primary selection (the middle-click one) is not what a paste takes; its offers are let go.
+    static void onPrimarySelection(void* data, typename P::Device*, typename P::Offer* offer)
+    {
+        if (offer) {
+            passedOver(data, offer);
+        }
+    }
+    static void onOffer(void* data, typename P::Offer* offer, const char* mimeType)
+    {
+        offered(data, offer, mimeType);
+    }
+    static void onSend(void* data, typename P::Source* source, const char* mimeType, int32_t fd)
+    {
+        sendRequested(data, source, mimeType, fd);
+    }
+    static void onCancelled(void* data, typename P::Source* source) { cancelled(data, source); }
+
+    static constexpr typename P::DeviceListener deviceListener{&onDataOffer, &onSelection, &onFinished,
+                                                               &onPrimarySelection};
+    static constexpr typename P::OfferListener offerListener{&onOffer};
+    static constexpr typename P::SourceListener sourceListener{&onSend, &onCancelled};
+
+    typename P::Manager* m_manager;
+    typename P::Device* m_device;
+    WaylandDataControl* m_owner;
+};
+
+// Reads the pipe to its end, for as long as the deadline allows; none when it ran out or failed.
+std::optional<QByteArray> readToEnd(int fd, const QDeadlineTimer& deadline)
+{
+    QByteArray data;
+    char buffer[16384];
+    for (;;) {
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = poll(&readable, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return std::nullopt;
+        }
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            return data;
+        }
+        data.append(buffer, count);
+    }
+}
+
+} // namespace
+
+WaylandDataControl::WaylandDataControl(WaylandConnection& connection, QObject* parent)
+    : QObject(parent)
+    , m_connection(connection)
+{
+    if (auto ext = ProtocolOf<ExtNames>::bind(connection, this)) {
+        m_protocol = std::move(ext);
+    } else {
+        m_protocol = ProtocolOf<WlrNames>::bind(connection, this);
+    }
+    // The device announces the clipboard as it is now.
+    m_connection.roundtrip();
+}
+
+WaylandDataControl::~WaylandDataControl()
+{
+    if (m_protocol) {
+        dropSelection();
+        if (m_ownSource) {
+            m_protocol->destroySource(m_ownSource);
+        }
+        m_protocol.reset();
+        m_connection.flush();
+    }
+}
+
+QString WaylandDataControl::protocolName() const
+{
+    return m_protocol ? m_protocol->name() : QString();
+}
+
+WaylandDataControl::Formats WaylandDataControl::read()
+{
+    // Whatever was copied until now has been announced once the compositor answers.
+    if (!m_protocol || !m_connection.roundtrip()) {
+        return {};
+    }
+    if (m_ownSource) {
+        return m_served;
+    }
+    if (!m_selection) {
+        return {};
+    }
+    Formats formats;
+    const QDeadlineTimer deadline(readLimitMs);
+    QStringList seen;
+    for (const QString& type : m_offers.value(m_selection)) {
+        if (!type.contains(u'/') || seen.contains(type)) {
+            continue;
+        }
+        seen.append(type);
+        int pipeEnds[2];
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            break;
+        }
+        m_protocol->receive(m_selection, type, pipeEnds[1]);
+        m_connection.flush();
+        // The request carries its own copy of the write end: ours must go, or the read never ends.
+        ::close(pipeEnds[1]);
+        const std::optional<QByteArray> data = readToEnd(pipeEnds[0], deadline);
+        ::close(pipeEnds[0]);
+        if (data && !data->isEmpty()) {
+            formats.append({type, *data});
+        }
+    }
+    return formats;
+}
+
+bool WaylandDataControl::set(const Formats& formats)
+{
+    if (!m_protocol || !m_connection.isOpen()) {
+        return false;
+    }
+    QStringList types;
+    for (const auto& format : formats) {
+        types.append(format.first);
+    }
+    void* source = m_protocol->createSource(types);
+    m_protocol->setSelection(source);
+    if (m_ownSource) {
+        m_protocol->destroySource(m_ownSource);
+    }
+    m_ownSource = source;
+    m_served = formats;
+    m_connection.flush();
+    return true;
+}
+
+bool WaylandDataControl::ownsClipboard()
+{
+    m_connection.roundtrip();
+    return m_ownSource != nullptr;
+}
+
+void WaylandDataControl::clearOwn()
+{
+    if (!m_protocol || !m_ownSource) {
+        return;
+    }
+    m_protocol->setSelection(nullptr);
+    m_protocol->destroySource(m_ownSource);
+    m_ownSource = nullptr;
+    m_served.clear();
+    m_connection.flush();
+}
+
+void WaylandDataControl::handleOffer(void* offer, const QString& mimeType)
+{
+    m_offers[offer].append(mimeType);
+}
+
+void WaylandDataControl::handleSelection(void* offer)
+{
+    dropSelection();
+    m_selection = offer;
+    // Offers announced but never made the clipboard are of no use any more.
+    for (auto other = m_offers.begin(); other != m_offers.end();) {
+        if (other.key() != offer) {
+            m_protocol->destroyOffer(other.key());
+            other = m_offers.erase(other);
+        } else {
+            ++other;
+        }
+    }
+}
+
+void WaylandDataControl::dropOffer(void* offer)
+{
+    m_protocol->destroyOffer(offer);
+    m_offers.remove(offer);
+}
+
+void WaylandDataControl::dropSelection()
+{
+    if (m_selection) {
+        m_protocol->destroyOffer(m_selection);
+        m_offers.remove(m_selection);
+        m_selection = nullptr;
+    }
+}
+
+void WaylandDataControl::handleSend(void* source, const QString& mimeType, int fd)
+{
+    QByteArray data;
+    if (source == m_ownSource) {
+        for (const auto& [type, bytes] : m_served) {
+            if (type == mimeType) {
+                data = bytes;
+                break;
+            }
+        }
+    }
+    PipeWriter::start(fd, data, this);
+    if (source == m_ownSource) {
+        Q_EMIT dataRequested(mimeType);
+    }
+}
+
+void WaylandDataControl::handleCancelled(void* source)
+{
+    m_protocol->destroySource(source);
+    if (source == m_ownSource) {
+        m_ownSource = nullptr;
+        m_served.clear();
+        Q_EMIT ownershipLost();
+    }
+}
+
+void WaylandDataControl::handleFinished()
+{
+    // The compositor has let go of the device (its seat went away): nothing can be read or set any more.
+    dropSelection();
+    for (auto offer = m_offers.begin(); offer != m_offers.end(); ++offer) {
+        m_protocol->destroyOffer(offer.key());
+    }
+    m_offers.clear();
+    if (m_ownSource) {
+        m_protocol->destroySource(m_ownSource);
+        m_ownSource = nullptr;
+    }
+    m_protocol.reset();
+}

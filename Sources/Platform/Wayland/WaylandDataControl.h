@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+class WaylandConnection;
+
+// The clipboard of a Wayland session, read and set without a window of ours and without the keyboard
+// focus, through the compositor's clipboard-control protocol: `ext-data-control-v1` where the compositor
+// offers it, else the wlroots one (`zwlr_data_control_manager_v1`), which is what sway, Hyprland and KDE's
+// compositor offer today. The two speak the same messages under different names.
+//
+// What this process puts on the clipboard it serves itself from memory for as long as it owns it. Main
+// thread only; the signals come from the event loop.
+class WaylandDataControl : public QObject {
+    Q_OBJECT
+public:
+    // Each MIME format of a clipboard with its data, in the owner's order.
+    using Formats = QList<std::pair<QString, QByteArray>>;
+    // How long read() waits for the clipboard's owner altogether: as long as Qt waits for an X11 owner.
+    static constexpr int readLimitMs = 5000;
+
+    explicit WaylandDataControl(WaylandConnection& connection, QObject* parent = nullptr);
+    ~WaylandDataControl() override;
+
+    // Whether the compositor lets this program at the clipboard at all.
+    bool isAvailable() const { return m_protocol != nullptr; }
+    // The protocol's interface name, for the diagnostics; empty when unavailable.
+    QString protocolName() const;
+
+    // What the clipboard holds now, every format offered under a MIME type (names like UTF8_STRING that
+    // X11 programs offer through Xwayland are the same data again), read from its owner. A format its
+    // owner did not deliver within the limit is left out. Empty when the clipboard is empty.
+    Formats read();
+    // Makes this process the clipboard's owner, offering these formats. False when unavailable.
+    bool set(const Formats& formats);
+    // Empties the clipboard (only while this process owns it: nobody else's copy is ever thrown away).
+    void clearOwn();
+    // Whether this process still owns the clipboard, once the compositor has told of every copy made until
+    // now by anyone.
+    bool ownsClipboard();
+
+    class Protocol;
+
+Q_SIGNALS:
+    // Another program put something on the clipboard, or emptied it, while this process owned it.
+    void ownershipLost();
+    // A program asked for the data of the clipboard this process owns, in this format.
+    void dataRequested(const QString& mimeType);
+
+private:
+    friend class Protocol;
+    void handleOffer(void* offer, const QString& mimeType);
+    void handleSelection(void* offer);
+    void handleSend(void* source, const QString& mimeType, int fd);
+    void handleCancelled(void* source);
+    void handleFinished();
+    void dropOffer(void* offer);
+    void dropSelection();
+
+    WaylandConnection& m_connection;
+    std::unique_ptr<Protocol> m_protocol;
+    // The formats each offer announced so far, and the offer that is the clipboard now (null: empty).
+    QHash<void*, QStringList> m_offers;
+    void* m_selection = nullptr;
+    void* m_ownSource = nullptr;
+    Formats m_served;
+};

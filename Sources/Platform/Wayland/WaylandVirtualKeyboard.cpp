@@ -1,0 +1,153 @@
+#include "Platform/Wayland/WaylandVirtualKeyboard.h"
+
+#include "Platform/Wayland/WaylandConnection.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+
+#include <wayland-client.h>
+
+#include "virtual-keyboard-unstable-v1-client.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+// Keys are sent by their evdev codes; the keymap names them by those codes plus 8, as XKB does.
+constexpr quint32 leftControl = 29;
+constexpr quint32 leftShift = 42;
+constexpr quint32 keyV = 47;
+// XKB's fixed places of the real modifiers.
+constexpr quint32 shiftMask = 1u << 0;
+constexpr quint32 controlMask = 1u << 2;
+constexpr quint32 keymapFormatXkbV1 = 1;
+constexpr quint32 released = 0;
+constexpr quint32 pressed = 1;
+
+// Only the three keys of the chord. Types and compatibility come from the compositor's XKB data, so that
+// Control and Shift act as modifiers there.
+const char keymap[] = R"(xkb_keymap {
+    xkb_keycodes "lumo" {
+        minimum = 8;
+        maximum = 255;
+        <LCTL> = 37;
+        <LFSH> = 50;
+        <AB04> = 55;
+    };
+    xkb_types "lumo" { include "complete" };
+    xkb_compatibility "lumo" { include "complete" };
+    xkb_symbols "lumo" {
+        key <LCTL> { [ Control_L ] };
+        key <LFSH> { [ Shift_L ] };
+        key <AB04> { [ v, V ] };
+        modifier_map Control { <LCTL> };
+        modifier_map Shift { <LFSH> };
+    };
+};
+)";
+
+quint32 nowMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return quint32(clock.elapsed());
+}
+} // namespace
+
+WaylandVirtualKeyboard::WaylandVirtualKeyboard(QString display)
+    : m_displayName(std::move(display))
+{
+}
+
+WaylandVirtualKeyboard::~WaylandVirtualKeyboard()
+{
+    disconnect();
+}
+
+bool WaylandVirtualKeyboard::isAvailable()
+{
+    return (m_connection && m_connection->isOpen() && m_keyboard) || connect();
+}
+
+bool WaylandVirtualKeyboard::connect()
+{
+    disconnect();
+    m_connection = std::make_unique<WaylandConnection>(m_displayName);
+    wl_seat* seat = m_connection->seat();
+    m_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+        m_connection->bind(&zwp_virtual_keyboard_manager_v1_interface, 1));
+    if (!seat || !m_manager) {
+        disconnect();
+        return false;
+    }
+    m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_manager, seat);
+    // A compositor that does not let this program have a keyboard answers with a protocol error.
+    if (!uploadKeymap() || !m_connection->roundtrip()) {
+        disconnect();
+        return false;
+    }
+    return true;
+}
+
+void WaylandVirtualKeyboard::disconnect()
+{
+    if (m_keyboard) {
+        zwp_virtual_keyboard_v1_destroy(m_keyboard);
+        m_keyboard = nullptr;
+    }
+    if (m_manager) {
+        zwp_virtual_keyboard_manager_v1_destroy(m_manager);
+        m_manager = nullptr;
+    }
+    if (m_connection) {
+        m_connection->flush();
+    }
+    m_connection.reset();
+}
+
+bool WaylandVirtualKeyboard::uploadKeymap()
+{
+    const int fd = memfd_create("lumo-keymap", MFD_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // The size includes the terminating zero, as the compositor maps and parses it as a C string.
+    const bool written = ::write(fd, keymap, sizeof keymap) == ssize_t(sizeof keymap);
+    if (written) {
+        zwp_virtual_keyboard_v1_keymap(m_keyboard, keymapFormatXkbV1, fd, sizeof keymap);
+        m_connection->flush();
+    }
+    ::close(fd);
+    return written;
+}
+
+bool WaylandVirtualKeyboard::type(PasteChord chord)
+{
+    if (!isAvailable()) {
+        return false;
+    }
+    QList<std::pair<quint32, quint32>> keys{{leftControl, controlMask}};
+    if (chord == PasteChord::controlShiftV) {
+        keys.append({leftShift, shiftMask});
+    }
+    // The compositor does not work out the modifiers of a virtual keyboard from its keys: each change is
+    // announced with the keys.
+    quint32 modifiers = 0;
+    for (const auto& [key, mask] : keys) {
+        zwp_virtual_keyboard_v1_key(m_keyboard, nowMs(), key, pressed);
+        modifiers |= mask;
+        zwp_virtual_keyboard_v1_modifiers(m_keyboard, modifiers, 0, 0, 0);
+    }
+    zwp_virtual_keyboard_v1_key(m_keyboard, nowMs(), keyV, pressed);
+    zwp_virtual_keyboard_v1_key(m_keyboard, nowMs(), keyV, released);
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+        zwp_virtual_keyboard_v1_key(m_keyboard, nowMs(), key->first, released);
+        modifiers &= ~key->second;
+        zwp_virtual_keyboard_v1_modifiers(m_keyboard, modifiers, 0, 0, 0);
+    }
+    return m_connection->roundtrip();
+}

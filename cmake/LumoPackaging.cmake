@@ -1,0 +1,45 @@
+# What a Debian package of Lumo holds besides the program (installed by App/): the AppStream description, the
+# licences of Lumo and of what is built into it, and the changelog; `cpack -G DEB` in a build folder makes the
+# package. scripts/package.sh builds one for users (no test hooks) and checks it.
+include(GNUInstallDirs)
+# Installing takes what was built; it does not build the tests and benchmarks first, which a package of the
+# program alone would have to wait for.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/dk.tesk.lumo.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo)
+
+# Debian wants the changelog compressed, with no time stamp in the gzip header.
+find_program(LUMO_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+                   COMMAND ${LUMO_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog
+                           > ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+                   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(lumo-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lumo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "The Lumo developers <lumo@tesk.dk>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the program links come from dpkg-shlibdeps; these are loaded at run time instead: the event
+# sounds' PulseAudio backend, the keyring and a sound server are what a desktop normally has.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra-pulse")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, pulseaudio | pipewire-pulse, xdg-desktop-portal")
+# CPack indents the lines after the summary itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "push-to-talk dictation for the desktop
+Hold the dictation key, speak and let go: Lumo records the microphone, turns
+the speech into text with the engine you chose (cloud uploads, realtime
+engines or a Whisper model that runs on this computer), optionally passes it
+through a dictation mode that cleans up, rewrites or answers it with a
+language model, and pastes the result at the cursor.")
+include(CPack)

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the Debian package of Lumo as users get it (optimised, without the test hooks) in build-release and
+# prints its path. With --check it then validates the package, its desktop entry and its AppStream file, and
+# installs it on this machine to run the installed program: for CI, whose machine is disposable.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/bootstrap.sh
+source scripts/lib/build.sh
+build="$PWD/build-release"
+LUMO_BUILD_TYPE=Release LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=OFF" lumo_build "$PWD" "$build" lumo lumo-changelog
+rm -f "$build"/lumo_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/lumo_*.deb)
+echo "$deb"
+[ "${1:-}" = --check ] || exit 0
+
+lintian --fail-on error "$deb"
+desktop-file-validate App/Resources/dk.tesk.lumo.desktop
+appstreamcli validate --no-net packaging/dk.tesk.lumo.metainfo.xml
+if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q "$deb" >/dev/null
+# Every library the installed program needs comes with the package's dependencies.
+if ldd /usr/bin/lumo | grep 'not found'; then
+  echo "package.sh: the installed lumo misses the libraries above" >&2
+  exit 1
+fi
+echo "package.sh: $(basename "$deb") builds, validates and installs"

@@ -1,0 +1,263 @@
+// lumo-test-resource: wayland
+// Pasting into another application on the test's sway: the clipboard is set and read without a window of
+// ours (data control), the chord is typed on our own virtual keyboard, and the clipboard the user had comes
+// back with every format, unless someone copied meanwhile. The test process plays Lumo: it serves the
+// clipboard while the target fetches from it.
+#include "Platform/ClipboardPaster.h"
+#include "Platform/Wayland/SwayWindows.h"
+#include "Platform/Wayland/WaylandClipboardPaster.h"
+#include "Platform/Wayland/WaylandConnection.h"
+#include "Platform/Wayland/WaylandDataControl.h"
+#include "Platform/Wayland/WaylandDesktopApplications.h"
+#include "Platform/Wayland/WaylandSyntheticPaste.h"
+#include "Platform/Wayland/WaylandVirtualKeyboard.h"
+
+#include "TargetApplication.h"
+#include "TestSway.h"
+#include "TestWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using Formats = QMap<QString, QByteArray>;
+
+namespace {
+const QString dictated = QStringLiteral("Dictated text, ß and ✓");
+const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
+                       {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
+
+// The formats a test put on the clipboard, as another program reads them now.
+Formats readBack(const Formats& expected)
+{
+    Formats found;
+    const QStringList offered = TestSway::pasteTypes();
+    for (auto format = expected.begin(); format != expected.end(); ++format) {
+        if (offered.contains(format.key())) {
+            found.insert(format.key(), TestSway::paste(format.key()).value_or("(unreadable)"));
+        }
+    }
+    return found;
+}
+
+bool clearClipboard()
+{
+    return TestSway::run(QStringLiteral("wl-copy"), {QStringLiteral("--clear")}).has_value();
+}
+
+// Copies as another program while this process's event loop stands still: nothing of ours can run
+// in between.
+bool copyWithoutEventLoop(const QByteArray& data)
+{
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), TestSway::display());
+    copy.setProcessEnvironment(environment);
+    copy.start(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("text/plain")});
+    copy.write(data);
+    copy.closeWriteChannel();
+    return copy.waitForFinished(TestWait::limitMs()) && copy.exitCode() == 0;
+}
+
+// What Lumo puts together on a sway desktop, on the test's compositor.
+struct WaylandDesktop {
+    WaylandConnection connection{TestSway::display()};
+    WaylandDataControl clipboard{connection};
+    WaylandVirtualKeyboard keyboard{TestSway::display()};
+    WaylandDesktopApplications applications{std::make_unique<SwayWindows>(TestSway::ipcSocket())};
+    WaylandSyntheticPaste keys;
+    WaylandClipboardPaster paster{clipboard, keys};
+
+    explicit WaylandDesktop(QList<ChordKeyboard*> keyboards)
+        : keys(std::move(keyboards), applications, clipboard)
+    {
+    }
+    WaylandDesktop()
+        : WaylandDesktop({&keyboard})
+    {
+    }
+};
+} // namespace
+
+class WaylandClipboardPasterTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(TestSway::isRunning()); }
+
+    void dataControlSetsAndReadsEveryFormat()
+    {
+        WaylandConnection connection(TestSway::display());
+        WaylandDataControl clipboard(connection);
+        QVERIFY(clipboard.isAvailable());
+        // sway 1.7 offers the wlroots protocol only.
+        QCOMPARE(clipboard.protocolName(), QStringLiteral("zwlr_data_control_manager_v1"));
+
+        const WaylandDataControl::Formats formats{{QStringLiteral("text/plain"), "plain"},
+                                                  {QStringLiteral("text/html"), "<i>html</i>"},
+                                                  {QStringLiteral("application/x-lumo-test"), "bytes\0here"}};
+        QVERIFY(clipboard.set(formats));
+        QCOMPARE(TestSway::pasteTypes(),
+                 (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/html"),
+                              QStringLiteral("application/x-lumo-test")}));
+        QCOMPARE(TestSway::paste(QStringLiteral("text/html")), QByteArray("<i>html</i>"));
+        // Our own clipboard is read back from memory, without asking ourselves through the compositor.
+        QCOMPARE(clipboard.read(), formats);
+
+        QSignalSpy lost(&clipboard, &WaylandDataControl::ownershipLost);
+        QVERIFY(TestSway::copy("someone else's", QStringLiteral("text/plain")));
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, TestWait::limitMs());
+        QVERIFY(!clipboard.ownsClipboard());
+        // wl-copy offers its text under several names; the one it was given comes first.
+        const std::pair<QString, QByteArray> theirs{QStringLiteral("text/plain"), "someone else's"};
+        QCOMPARE(clipboard.read().value(0), theirs);
+
+        QVERIFY(clearClipboard());
+        QCOMPARE(clipboard.read(), WaylandDataControl::Formats());
+    }
+
+    void textLandsAndClipboardComesBack_data()
+    {
+        QTest::addColumn<QString>("appID");
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<int>("fetchDelayMs");
+        QTest::addColumn<Formats>("before");
+
+        QTest::newRow("text and HTML") << "LumoTestTarget" << false << 0 << userCopy;
+        QTest::newRow("empty clipboard") << "LumoTestTarget" << false << 0 << Formats();
+        // Terminals are known by their app_id and get Ctrl+Shift+V.
+        QTest::newRow("foot") << "foot" << true << 0 << userCopy;
+        // Fetches well after the shortest restore delay: it must still get the dictated text.
+        QTest::newRow("slow target") << "LumoTestTarget" << false
+                                     << 2 * ClipboardPaster::minimumRestoreDelayMs << userCopy;
+    }
+
+    void textLandsAndClipboardComesBack()
+    {
+        QFETCH(QString, appID);
+        QFETCH(bool, terminal);
+        QFETCH(int, fetchDelayMs);
+        QFETCH(Formats, before);
+        TargetApplication target({appID, terminal, fetchDelayMs, TestSway::display()});
+        QVERIFY(target.start());
+        QCOMPARE(TestSway::focusedAppID(), appID);
+        if (before.isEmpty()) {
+            QVERIFY(clearClipboard());
+        } else {
+            QVERIFY(target.copy(before));
+            QTRY_COMPARE_WITH_TIMEOUT(readBack(before), before, TestWait::limitMs());
+        }
+
+        WaylandDesktop desktop;
+        QSignalSpy taken(&desktop.keys, &SyntheticPaste::targetTookClipboard);
+        QSignalSpy settled(&desktop.paster, &WaylandClipboardPaster::restoreSettled);
+        QCOMPARE(desktop.paster.pasteAtCursor(dictated), WaylandClipboardPaster::Outcome::pasted);
+
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, TestWait::limitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, TestWait::limitMs());
+        // The restore waited for the target, not for the cap.
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(readBack(userCopy), before);
+        // The target kept the keyboard focus throughout.
+        QCOMPARE(TestSway::focusedAppID(), appID);
+    }
+
+    void someoneElsesNewerCopyStays()
+    {
+        // Takes the text only after the restore's cap: the other copy comes first.
+        TargetApplication target({QStringLiteral("LumoTestTarget"), false, 2 * ClipboardPaster::restoreCapMs,
+                                  TestSway::display()});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+
+        WaylandDesktop desktop;
+        QSignalSpy settled(&desktop.paster, &WaylandClipboardPaster::restoreSettled);
+        QCOMPARE(desktop.paster.pasteAtCursor(dictated), WaylandClipboardPaster::Outcome::pasted);
+        QVERIFY(copyWithoutEventLoop("a newer copy"));
+        QVERIFY(settled.wait(TestWait::limitMs()));
+        QCOMPARE(TestSway::paste(QStringLiteral("text/plain")), QByteArray("a newer copy"));
+    }
+
+    void aSecondPasteKeepsTheUsersClipboard()
+    {
+        TargetApplication target({QStringLiteral("LumoTestTarget"), false, 0, TestSway::display()});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(userCopy), userCopy, TestWait::limitMs());
+
+        WaylandDesktop desktop;
+        QSignalSpy settled(&desktop.paster, &WaylandClipboardPaster::restoreSettled);
+        QCOMPARE(desktop.paster.pasteAtCursor(QStringLiteral("first ")),
+                 WaylandClipboardPaster::Outcome::pasted);
+        // Once the target has the first text, the second comes while the first restore is (normally) still
+        // waiting for its shortest delay: it must not save our own first text as the user's.
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("first "), TestWait::limitMs());
+        QCOMPARE(desktop.paster.pasteAtCursor(QStringLiteral("second")),
+                 WaylandClipboardPaster::Outcome::pasted);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("first second"), TestWait::limitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, TestWait::limitMs());
+        QCOMPARE(readBack(userCopy), userCopy);
+    }
+
+    void withoutAKeyboardTheTextStaysForTheUser()
+    {
+        TargetApplication target({QStringLiteral("LumoTestTarget"), false, 0, TestSway::display()});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+
+        WaylandDesktop desktop(QList<ChordKeyboard*>{});
+        QVERIFY(!desktop.keys.canPaste());
+        QCOMPARE(desktop.paster.pasteAtCursor(dictated), WaylandClipboardPaster::Outcome::copiedOnly);
+        QVERIFY(!desktop.paster.hasPendingRestore());
+        QCOMPARE(TestSway::paste(QStringLiteral("text/plain")), dictated.toUtf8());
+        QCOMPARE(target.text(), QString());
+    }
+
+    void theFocusedWindowsApplication()
+    {
+        const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        QVERIFY(QDir().mkpath(folder));
+        QFile entry(folder + QStringLiteral("/LumoTestTargetA.desktop"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Target A\nExec=true\n");
+        entry.close();
+
+        TargetApplication first({QStringLiteral("LumoTestTargetA"), false, 0, TestSway::display()});
+        QVERIFY(first.start());
+        TargetApplication second({QStringLiteral("LumoTestTargetB"), false, 0, TestSway::display()});
+        QVERIFY(second.start());
+
+        WaylandDesktopApplications applications(std::make_unique<SwayWindows>(TestSway::ipcSocket()));
+        const DesktopApplication a{QStringLiteral("LumoTestTargetA"), QStringLiteral("Target A"), false};
+        const DesktopApplication b{QStringLiteral("LumoTestTargetB"), QStringLiteral("LumoTestTargetB"),
+                                   false};
+        QCOMPARE(applications.frontmost(), b);
+        QVERIFY(TestSway::focus(a.bundleID));
+        QCOMPARE(applications.frontmost(), a);
+        QCOMPARE(applications.running(), (QList<DesktopApplication>{a, b}));
+        QVERIFY(entry.remove());
+    }
+
+    void withoutACompositorInterfaceNothingIsKnown()
+    {
+        WaylandDesktopApplications applications(nullptr);
+        QVERIFY(!applications.frontmost());
+        QCOMPARE(applications.running(), QList<DesktopApplication>());
+        WaylandDesktopApplications gone(
+            std::make_unique<SwayWindows>(QStringLiteral("/nonexistent/sway.sock")));
+        QVERIFY(!gone.frontmost());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    WaylandClipboardPasterTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_WaylandClipboardPaster.moc"

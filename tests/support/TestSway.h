@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The headless sway of the test services (scripts/lib/services.sh), which tests reach by the full paths
+// in LUMO_TEST_WAYLAND_DISPLAY and LUMO_TEST_SWAYSOCK, and the tools that act on it as a user or another
+// program would: swaymsg, wl-copy, wl-paste. Every wait keeps this process's event loop running, so that
+// this process can serve the clipboard while a tool reads it; each ends when the tool does, or at the
+// test's own limit.
+namespace TestSway {
+
+QString display();
+QString ipcSocket();
+// Whether the services started sway (a missing compositor fails the test, it is never skipped).
+bool isRunning();
+
+// A tool's standard output, or none when it failed or did not end.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
+                              const QByteArray& input = {});
+std::optional<QByteArray> swaymsg(const QStringList& arguments);
+
+// The app_id of the window that has the keyboard focus in sway's tree; empty when none has.
+QString focusedAppID();
+// Gives the keyboard focus to the window of this app_id and waits until sway's tree says it has it.
+bool focus(const QString& appID);
+
+// What the clipboard holds in this format (wl-paste); none when it does not offer it.
+std::optional<QByteArray> paste(const QString& mimeType);
+// The formats the clipboard offers (wl-paste --list-types).
+QStringList pasteTypes();
+// Makes wl-copy the clipboard's owner with this one format; it serves it until someone copies again.
+bool copy(const QByteArray& data, const QString& mimeType);
+
+} // namespace TestSway
