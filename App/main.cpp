@@ -1,20 +1,19 @@
 // Lumo: push-to-talk dictation for the Linux desktop. One process per login session: a later start asks the
 // running one to show its main window and leaves.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/DiagnosticsLog.h"
-#include "Flow/DictationFlow.h"
+#include "Desktop/X11Desktop.h"
+#include "LumoMigration.h"
+#include "Menu/LumoTrayIcon.h"
 #include "Menu/MenuPopup.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdatePrompt.h"
-#include "Windows/LumoTrayIcon.h"
 #include "Windows/WindowRouter.h"
 
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
-#include "Platform/X11/X11ActiveWindowWatcher.h"
-#include "Platform/X11/X11PopupDismissWatcher.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -23,11 +22,9 @@
 
 int main(int argc, char** argv)
 {
-    // The dictation key, the paste keys and the active window are X11's: on a desktop with an X display
-    // (Xwayland included) Lumo runs on it whatever platform the environment prefers.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
+    // The desktop is chosen here, once: its services reach the core and the windows through the bundle that
+    // its function builds, and nothing else names it. X11 is the one desktop so far.
+    X11Desktop::selectQtPlatform();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("dk.tesk"));
     QApplication::setApplicationName(QStringLiteral("lumo"));
@@ -57,15 +54,13 @@ int main(int argc, char** argv)
     }
 
     TerminationSignals termination;
-    AppCore core;
-    DictationFlow flow(core);
-    core.connectDictation(&flow, &flow.pipeline());
+    // Before the first read of the settings, so that what the former product stored is seen at once.
+    LumoMigration::runIfNeeded();
+    AppCore core(X11Desktop::make());
     LumoUpdateModel updates;
     WindowRouter router(core, updates);
     UpdatePrompt updatePrompt(updates.updater());
-    X11ActiveWindowWatcher activeWindows;
-    X11PopupDismissWatcher menuDismissal;
-    MenuPopup menu(core, router, updates.updater(), &activeWindows, &menuDismissal);
+    MenuPopup menu(core, router, updates.updater(), core.activeWindows(), core.popupDismissals());
     LumoTrayIcon tray(core, router, menu);
     QObject::connect(&instance, &SingleInstance::activationRequested, &router, &WindowRouter::showMainWindow);
     core.start();

@@ -2,10 +2,11 @@
 // allow, beside a bare window of a scroll area, a few labels and a text editor built and shown the same way
 // in the same run, and beside the dashboard over an empty history. The ratios say what the dashboard costs
 // over what any Qt window of its kind costs on this machine, and what a full history adds to it.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Desktop/X11Desktop.h"
 #include "Updates/LumoUpdateModel.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ const QString transcript = QStringLiteral(
     "Tuesday's meeting so that everyone can review them ahead of the call?");
 
 struct Fixture {
-    AppCore core{AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")}};
+    AppCore core{X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")}};
     LumoUpdateModel updates{QUrl(), QVersionNumber(1, 0)};
 
     void setHistory(int count)

@@ -9,8 +9,9 @@
 //   a quiet machine).
 // Needs the services of scripts/test.sh (X display, session bus with keyring, sound server with the pipe
 // microphone). Arguments: --rounds=N (default 30).
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
+#include "Desktop/X11Desktop.h"
 #include "Flow/DictationFlow.h"
 
 #include "Backends/Upload/MultipartFormBody.h"
@@ -18,6 +19,7 @@
 #include "Dictation/DictationAudioRecorder.h"
 #include "Platform/MicrophoneCapture.h"
 
+#include "AppCoreInternals.h"
 #include "FinishedStream.h"
 #include "LeanHttpServer.h"
 #include "PacedMicrophone.h"
@@ -132,22 +134,23 @@ public:
         AppCoreOptions options;
         options.credentialService = QStringLiteral("dk.tesk.lumo.bench-%1.credentials")
                                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        options.makeDesktop = [this] {
-            auto keys = std::make_unique<TimedPasteKeys>();
-            keys->clock = &m_clock;
-            m_keys = keys.get();
-            auto applications = std::make_unique<FixedDesktopApplications>();
-            applications->front =
-                DesktopApplication{QStringLiteral("bench-editor"), QStringLiteral("Editor"), false};
-            return DesktopServices{std::move(keys), std::move(applications),
-                                   std::make_unique<RecordingEventSounds>()};
+        options.makeRecorder = [this](std::function<void(double)> onLevel, DiagnosticSink onDiagnostic) {
+            return recorder(std::move(onLevel), std::move(onDiagnostic));
         };
-        m_core = std::make_unique<AppCore>(options);
-        m_flow = std::make_unique<DictationFlow>(
-            *m_core, [this](std::function<void(double)> onLevel, DiagnosticSink onDiagnostic) {
-                return recorder(std::move(onLevel), std::move(onDiagnostic));
-            });
-        m_core->connectDictation(m_flow.get(), &m_flow->pipeline());
+        // The real X11 desktop for the dictation key pressed through XTest; paste keys that note the time of
+        // each chord, an editor in front and no sounds.
+        DesktopServices desktop = X11Desktop::make();
+        auto keys = std::make_unique<TimedPasteKeys>();
+        keys->clock = &m_clock;
+        m_keys = keys.get();
+        desktop.pasteKeys = std::move(keys);
+        auto applications = std::make_shared<FixedDesktopApplications>();
+        applications->front =
+            DesktopApplication{QStringLiteral("bench-editor"), QStringLiteral("Editor"), false};
+        desktop.applications = std::move(applications);
+        desktop.sounds = std::make_unique<RecordingEventSounds>();
+        m_core = std::make_unique<AppCore>(std::move(desktop), std::move(options));
+        m_flow = &AppCoreInternals::flow(*m_core);
         QSignalSpy finished(m_core.get(), &AppCore::bootstrapFinished);
         m_core->start();
         return finished.wait(limitMs) && spinUntil([this] { return hotkeyInstalled(); });
@@ -323,7 +326,7 @@ private:
     QNetworkRequest m_bareRequest;
     QByteArray m_multipart;
     std::unique_ptr<AppCore> m_core;
-    std::unique_ptr<DictationFlow> m_flow;
+    DictationFlow* m_flow = nullptr;
     TimedPasteKeys* m_keys = nullptr;
     bool m_realMicrophone = false;
     std::atomic<qint64> m_firstChunkAt{-1};

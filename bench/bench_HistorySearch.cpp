@@ -3,11 +3,12 @@
 // same run, the same keystrokes into a bare window of a line edit over 200 plain labels that it shows or
 // hides by the same test, laid out and painted the same way. The ratio says what the section costs over the
 // simplest filtered list Qt can make on this machine.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/History/HistoryGroups.h"
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Desktop/X11Desktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,7 +126,7 @@ void BM_BareFilteredListKeystroke(benchmark::State& state)
 
 void BM_HistorySearchKeystroke(benchmark::State& state)
 {
-    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")});
+    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")});
     core.state().setHistoryItems(fullHistoryItems());
     auto* section = new HistorySection(core);
     const std::unique_ptr<QWidget> window = scrollingWindow(section);

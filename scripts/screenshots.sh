@@ -8,7 +8,7 @@ root=$PWD
 
 bash scripts/bootstrap.sh
 source scripts/lib/build.sh
-LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON -DLUMO_SANITIZE=OFF" lumo_build "$root" "$root/build"
+LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON -DLUMO_SANITIZE=OFF -DLUMO_SHARED_LIBRARIES=ON" lumo_build "$root" "$root/build"
 
 out="$root/build/screenshots"
 rm -rf "$out"

@@ -14,11 +14,11 @@ source scripts/lib/build.sh
 if [ "${LUMO_SANITIZE:-0}" = 1 ]; then
   # Unoptimised: it builds in a third of the time the instrumented optimiser needs, and keeps assertions on.
   build="$root/build-asan"
-  LUMO_BUILD_TYPE="${LUMO_BUILD_TYPE:-Debug}" LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON -DLUMO_SANITIZE=ON" \
+  LUMO_BUILD_TYPE="${LUMO_BUILD_TYPE:-Debug}" LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON -DLUMO_SANITIZE=ON -DLUMO_SHARED_LIBRARIES=ON" \
     lumo_build "$root" "$build" lumo-tests
 else
   build="$root/build"
-  LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON -DLUMO_SANITIZE=OFF" lumo_build "$root" "$build"
+  LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON -DLUMO_SANITIZE=OFF -DLUMO_SHARED_LIBRARIES=ON" lumo_build "$root" "$build"
 fi
 
 services=$(mktemp -d /tmp/lumo-test.XXXXXX)
@@ -51,5 +51,46 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@" || status=$?
 if ! git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 -r clang-format --dry-run -Werror); then
   echo "test.sh: the files above differ from .clang-format (clang-format -i fixes them)" >&2
   status=1
+fi
+
+# The application's shape, which the compiler does not hold in place; a file that breaks it fails the run.
+layout() {
+  echo "test.sh: $1" >&2
+  status=1
+}
+cd "$root"
+# The settings model stays below the core, and the settings window above it.
+if grep -rn '#include "\(Core\|SettingsWindow\)/' App/Settings; then
+  layout "the settings model (App/Settings) includes the core or the settings window above it"
+fi
+# The desktop is named in one function per desktop (App/Desktop) and in its layer in Sources/Platform.
+if grep -rln 'Platform/X11/' App tools | grep -v '^App/Desktop/'; then
+  layout "the files above reach X11's classes outside App/Desktop"
+fi
+# The windows see the application interface, never the root or the classes behind it.
+windows='App/Dashboard App/Diagnostics App/HUD App/Menu App/Onboarding App/SettingsWindow App/Theme App/Updates App/Windows'
+# shellcheck disable=SC2086 # the folders are separate words on purpose
+if grep -rnE '#include "(AppCore|Core/(AppServices|ConfigurationReloader|EngineConfigurator|HistoryOperations|HotkeyInstaller|ModeReadiness|SettingsOperations))\.h"' $windows; then
+  layout "the windows above include the application's root or a class private to it (use Core/Application.h)"
+fi
+# A switch over the engine choice names every choice, so that a new one is a compiler warning wherever it
+# needs a decision; the engine table (LumoSpeechBackendChoice.cpp) answers everything else.
+if git ls-files -z 'App/*.cpp' 'App/*.h' | xargs -0 awk '
+    FNR == 1 { depth = 0; inside = 0 }
+    !inside && /switch *\(/ { inside = 1; depth = 0; opened = 0; start = FNR; body = "" }
+    inside {
+      body = body $0 "\n"
+      opens = gsub(/\{/, "{"); closes = gsub(/\}/, "}")
+      depth += opens - closes
+      if (opens > 0) opened = 1
+      if (opened && depth <= 0) {
+        if (body ~ /(LumoSpeechBackendChoice|[^A-Za-z_]Engine)::/ && body ~ /default *:/) {
+          print FILENAME ":" start ": default: in a switch over the engine choice"; found = 1
+        }
+        inside = 0
+      }
+    }
+    END { exit !found }'; then
+  layout "name every engine choice in the switches above instead of default:"
 fi
 exit "$status"

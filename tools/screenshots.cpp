@@ -4,15 +4,15 @@
 // The popup and the windows run over the application's core, which reads and writes the data folder, the
 // settings and the keyring: run it through scripts/screenshots.sh, which gives it a home folder and a D-Bus
 // session of its own. The settings window is shown with a temporary configuration folder on top of that.
-#include "Core/AppCore.h"
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
-#include "Core/SettingsOperations.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistoryGroupHeader.h"
 #include "Dashboard/History/HistoryRow.h"
 #include "Dashboard/History/HistorySearchField.h"
 #include "Dashboard/History/HistorySection.h"
+#include "Desktop/X11Desktop.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
@@ -23,12 +23,12 @@
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingViewState.h"
-#include "Settings/ApiKeyFields.h"
-#include "Settings/LumoSettingsDraftHolder.h"
-#include "Settings/Sections/IntelligencePage.h"
-#include "Settings/Sections/ModeEditorDialog.h"
-#include "Settings/SettingsWindow.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/ApiKeyFields.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/IntelligencePage.h"
+#include "SettingsWindow/Sections/ModeEditorDialog.h"
+#include "SettingsWindow/SettingsWindow.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMTheme.h"
@@ -421,7 +421,7 @@ public:
 // everything wrong at once: no microphone, no keyboard access on the display, and a failed dictation.
 bool saveDashboard(KMAppearance appearance, bool busy, const QDir& folder)
 {
-    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
     AppState& state = core.state();
     state.setMicrophonePermissionStatus(QStringLiteral("authorized"));
     state.setStatusMessage(QStringLiteral("Hold Right Super — Lumo is listening"));
@@ -500,7 +500,7 @@ QList<DictationHistoryItem> historyShotItems()
 // them open and one under the pointer, or searched for something it does not hold.
 bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& folder)
 {
-    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
     QWidget window;
     window.setPalette(KMTheme::palette(appearance));
     window.setAutoFillBackground(true);
@@ -689,8 +689,8 @@ QList<SettingsShot> settingsShots()
 bool saveOnboardingStep(KMAppearance appearance, OnboardingStep step, const QString& variant,
                         const QDir& folder)
 {
-    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
-    core.settingsOperations().updateSettings([](LumoAppSettings& settings) {
+    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    core.updateSettings([](LumoAppSettings& settings) {
         settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
         settings.selectedModeID = DictationMode::cleanModeID();
         settings.defaultLLM = LLMSelection{LLMProvider::ollama(), QStringLiteral("gemma3")};
@@ -741,7 +741,7 @@ struct OnboardingShot {
 // engine (a cloud engine without a key shows its hint).
 bool saveOnboarding(KMAppearance appearance, const OnboardingShot& shot, const QDir& folder)
 {
-    AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
     OnboardingView view(core, installedModels());
     OnboardingSteps::addAll(view);
     view.setTransitionDuration(0);
@@ -796,7 +796,8 @@ int main(int argc, char** argv)
     ok = saveTheme(KMAppearance::light, folder) && ok;
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
         for (const bool recording : {false, true}) {
-            AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+            AppCore core(X11Desktop::make(),
+                         AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
             ok = saveMenu(core, appearance, recording, folder) && ok;
         }
         ok = saveDiagnostics(appearance, folder) && ok;

@@ -109,11 +109,6 @@ void AppState::setDictationGeneration(qint64 value)
     assign(m_dictationGeneration, std::move(value), [this] { Q_EMIT dictationGenerationChanged(); });
 }
 
-void AppState::setActiveForgeGeneration(qint64 value)
-{
-    assign(m_activeForgeGeneration, std::move(value), [this] { Q_EMIT activeForgeGenerationChanged(); });
-}
-
 void AppState::setWhisperKitWarmState(WhisperKitWarmState value)
 {
     assign(m_whisperKitWarmState, std::move(value), [this] { Q_EMIT whisperKitWarmStateChanged(); });

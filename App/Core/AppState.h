@@ -20,7 +20,7 @@
 // What the application shows and what every window binds to: one main-thread object whose fields change only
 // through their setters, each of which signals only when the stored value differs. It holds state, not
 // behaviour: the start-up, reload, engine, hotkey and log code that writes these fields lives in the small
-// classes beside it (see AppCore), and windows call those for anything that does work.
+// classes beside it (wired by AppCore), and windows ask the Application for anything that does work.
 class AppState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isStarting READ isStarting NOTIFY isStartingChanged)
@@ -41,7 +41,6 @@ class AppState : public QObject {
     Q_PROPERTY(std::shared_ptr<DictationSession> dictationSession READ dictationSession NOTIFY
                    dictationSessionChanged)
     Q_PROPERTY(qint64 dictationGeneration READ dictationGeneration NOTIFY dictationGenerationChanged)
-    Q_PROPERTY(qint64 activeForgeGeneration READ activeForgeGeneration NOTIFY activeForgeGenerationChanged)
     Q_PROPERTY(
         WhisperKitWarmState whisperKitWarmState READ whisperKitWarmState NOTIFY whisperKitWarmStateChanged)
     Q_PROPERTY(std::optional<qint32> lastReportedSecureInputPID READ lastReportedSecureInputPID NOTIFY
@@ -80,7 +79,6 @@ public:
     const SharedSpeechToTextBackend& backend() const { return m_backend; }
     const std::shared_ptr<DictationSession>& dictationSession() const { return m_dictationSession; }
     qint64 dictationGeneration() const { return m_dictationGeneration; }
-    qint64 activeForgeGeneration() const { return m_activeForgeGeneration; }
     const WhisperKitWarmState& whisperKitWarmState() const { return m_whisperKitWarmState; }
     const std::optional<qint32>& lastReportedSecureInputPID() const { return m_lastReportedSecureInputPID; }
     const std::optional<DictationMode>& activeModeOverride() const { return m_activeModeOverride; }
@@ -105,7 +103,6 @@ public:
     void setBackend(SharedSpeechToTextBackend value);
     void setDictationSession(std::shared_ptr<DictationSession> value);
     void setDictationGeneration(qint64 value);
-    void setActiveForgeGeneration(qint64 value);
     void setWhisperKitWarmState(WhisperKitWarmState value);
     void setLastReportedSecureInputPID(std::optional<qint32> value);
     void setActiveModeOverride(std::optional<DictationMode> value);
@@ -128,7 +125,6 @@ Q_SIGNALS:
     void backendChanged();
     void dictationSessionChanged();
     void dictationGenerationChanged();
-    void activeForgeGenerationChanged();
     void whisperKitWarmStateChanged();
     void lastReportedSecureInputPIDChanged();
     void activeModeOverrideChanged();
@@ -152,7 +148,6 @@ private:
     SharedSpeechToTextBackend m_backend;
     std::shared_ptr<DictationSession> m_dictationSession;
     qint64 m_dictationGeneration = 0;
-    qint64 m_activeForgeGeneration = 0;
     WhisperKitWarmState m_whisperKitWarmState = WhisperKitWarmState::notNeeded();
     std::optional<qint32> m_lastReportedSecureInputPID;
     std::optional<DictationMode> m_activeModeOverride;

@@ -6,8 +6,8 @@
 #include <memory>
 
 // Builds the dictation session (recorder, transcription pipeline, text insertion) around the engine that the
-// engine configuration has just put in place. Until one is connected (AppCore::connectDictation) the engine
-// is configured without a session and the log says so.
+// engine configuration has just put in place. The dictation flow's pipeline is the one implementation; the
+// core sees only this, so that it never depends on the flow that drives it.
 class DictationSessionFactory {
 public:
     virtual ~DictationSessionFactory() = default;

@@ -1,6 +1,5 @@
 #include "Core/EngineConfigurator.h"
 
-#include "Core/ApiRoots.h"
 #include "Core/AppServices.h"
 #include "Core/AppState.h"
 #include "Core/CredentialLookup.h"
@@ -8,17 +7,12 @@
 #include "Core/DictationSessionFactory.h"
 #include "Core/HotkeyInstaller.h"
 #include "Core/WhisperKitWarmUp.h"
+#include "Settings/ApiRoots.h"
 
-#include "Backends/GroqWhisperBackend.h"
 #include "Backends/LocalZiziveBackend.h"
-#include "Backends/OpenAIAudioTranscriptionBackend.h"
-#include "Backends/OpenAIRealtimeWhisperBackend.h"
-#include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/WhisperKitBackend.h"
-#include "Foundation/UrlPath.h"
 
 namespace {
-constexpr qint64 realtimeChunkMilliseconds = 200;
 const QString keySourceResolved =
     QStringLiteral(" backend ready. API key source resolved without exposing key.");
 
@@ -26,36 +20,19 @@ QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
-
-QString readyLine(const SharedSpeechToTextBackend& backend, LumoSpeechBackendChoice choice)
-{
-    switch (choice) {
-    case LumoSpeechBackendChoice::elevenLabsScribe:
-        return QStringLiteral("ElevenLabs") + keySourceResolved;
-    case LumoSpeechBackendChoice::groqWhisper:
-        return QStringLiteral("Groq Whisper") + keySourceResolved;
-    case LumoSpeechBackendChoice::openAIRealtimeWhisper:
-        return QStringLiteral("OpenAI GPT Realtime Whisper") + keySourceResolved;
-    default:
-        return backend->displayName() + keySourceResolved;
-    }
-}
 } // namespace
 
 EngineConfigurator::EngineConfigurator(AppState& state, AppServices& services, DiagnosticsLog& log,
-                                       HotkeyInstaller& hotkeys, WhisperKitWarmUp& warmUp, QObject* parent)
+                                       HotkeyInstaller& hotkeys, WhisperKitWarmUp& warmUp,
+                                       DictationSessionFactory& sessionFactory, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_services(services)
     , m_log(log)
     , m_hotkeys(hotkeys)
     , m_warmUp(warmUp)
+    , m_sessionFactory(sessionFactory)
 {
-}
-
-void EngineConfigurator::setSessionFactory(DictationSessionFactory* factory)
-{
-    m_sessionFactory = factory;
 }
 
 bool EngineConfigurator::configureBackend()
@@ -71,9 +48,14 @@ bool EngineConfigurator::configureBackend()
         return configureLocalZizive();
     case LumoSpeechBackendChoice::localWhisperKit:
         return configureWhisperKit();
-    default:
-        return configureCloud(cloudEngine(choice));
+    case LumoSpeechBackendChoice::elevenLabsScribe:
+    case LumoSpeechBackendChoice::groqWhisper:
+    case LumoSpeechBackendChoice::openAIRealtimeWhisper:
+    case LumoSpeechBackendChoice::openAIGPT4OTranscribe:
+    case LumoSpeechBackendChoice::openAIGPT4OMiniTranscribe20251215:
+        return configureCloud(speechEngine(choice));
     }
+    Q_UNREACHABLE();
 }
 
 void EngineConfigurator::retryWhisperKitPrewarm()
@@ -92,82 +74,23 @@ void EngineConfigurator::retryWhisperKitPrewarm()
     configureWhisperKit();
 }
 
-EngineConfigurator::CloudEngine EngineConfigurator::cloudEngine(LumoSpeechBackendChoice choice) const
-{
-    const DiagnosticSink diagnostics = m_log.sink();
-    switch (choice) {
-    case LumoSpeechBackendChoice::elevenLabsScribe: {
-        const QUrl socket = ApiRoots::socketOrigin(ApiRoots::elevenLabs());
-        //: Status message
-        return {LumoCredentialProvider::elevenLabs,
-                tr("Add an ElevenLabs API key in Settings"),
-                QStringLiteral("API key/backend setup failed: "),
-                {socket.toString()},
-                [=](const QString& key) {
-                    return std::make_shared<ScribeRealtimeBackend>(ScribeRealtimeBackend::Configuration{
-                        key, socket, QStringLiteral("scribe_v2_realtime"), realtimeChunkMilliseconds,
-                        diagnostics});
-                }};
-    }
-    case LumoSpeechBackendChoice::groqWhisper: {
-        const QUrl base = appendingPath(ApiRoots::groq(), QStringLiteral("openai"));
-        //: Status message
-        return {LumoCredentialProvider::groq,
-                tr("Add a Groq API key in Settings"),
-                QStringLiteral("Groq API key/backend setup failed: "),
-                {base.toString()},
-                [=](const QString& key) {
-                    return std::make_shared<GroqWhisperBackend>(key, base, QStringLiteral("whisper-large-v3"),
-                                                                0.0);
-                }};
-    }
-    case LumoSpeechBackendChoice::openAIRealtimeWhisper: {
-        const QUrl upload = ApiRoots::openAI();
-        const QUrl socket = ApiRoots::socketOrigin(upload);
-        //: Status message
-        return {LumoCredentialProvider::openAI,
-                tr("Add an OpenAI API key in Settings"),
-                QStringLiteral("OpenAI Realtime API key/backend setup failed: "),
-                {socket.toString(), upload.toString()},
-                [=](const QString& key) {
-                    return std::make_shared<OpenAIRealtimeWhisperBackend>(
-                        OpenAIRealtimeWhisperBackend::Configuration{
-                            key, socket, QStringLiteral("gpt-realtime-whisper"), realtimeChunkMilliseconds,
-                            diagnostics, upload});
-                }};
-    }
-    default: {
-        const bool mini = choice == LumoSpeechBackendChoice::openAIGPT4OMiniTranscribe20251215;
-        const QString model =
-            mini ? QStringLiteral("gpt-4o-mini-transcribe-2025-12-15") : QStringLiteral("gpt-4o-transcribe");
-        const QString displayName = mini ? QStringLiteral("OpenAI GPT-4o Mini Transcribe 2025-12-15")
-                                         : QStringLiteral("OpenAI GPT-4o Transcribe");
-        const QUrl root = ApiRoots::openAI();
-        //: Status message
-        return {LumoCredentialProvider::openAI,
-                tr("Add an OpenAI API key in Settings"),
-                QStringLiteral("OpenAI API key/backend setup failed: "),
-                {root.toString(), model},
-                [=](const QString& key) {
-                    return std::make_shared<OpenAIAudioTranscriptionBackend>(key, root, model, displayName);
-                }};
-    }
-    }
-}
-
-bool EngineConfigurator::configureCloud(const CloudEngine& engine)
+bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine)
 {
     QString key;
     try {
-        key = CredentialLookup::engineKey(m_services.credentialStore, engine.provider);
+        key = CredentialLookup::engineKey(m_services.credentialStore, *engine.provider);
     } catch (const LumoError& error) {
         // A keyring that fails the read takes the same road as a missing key, with the keyring's own text.
-        return fail(engine.missingKeyStatus, error.description(), engine.failurePrefix + error.description());
+        return fail(engine.missingKeyStatus(), error.description(),
+                    engine.setupFailurePrefix + error.description());
     }
     m_log.addSecret(key);
-    const LumoSpeechBackendChoice choice = m_state.settings().speechBackend;
-    if (adopt({choice, engine.addresses + QStringList{key}}, [&] { return engine.build(key); })) {
-        m_log.log(readyLine(m_state.backend(), choice));
+    const LumoSpeechEngineInputs inputs{key, QString(), m_log.sink()};
+    if (adopt({engine.choice, engine.identity(inputs) + QStringList{key}},
+              [&] { return engine.build(inputs); })) {
+        const QString name =
+            engine.readyLogName.isEmpty() ? m_state.backend()->displayName() : engine.readyLogName;
+        m_log.log(name + keySourceResolved);
     }
     return true;
 }
@@ -183,11 +106,9 @@ bool EngineConfigurator::configureLocalZizive()
                     QStringLiteral("Local Zizive backend not ready. runtime=%1, model=%2, hfHome=%3")
                         .arg(boolText(status.hasPythonRuntime), boolText(status.hasModelSnapshot), hfHome));
     }
-    const Inputs inputs{LumoSpeechBackendChoice::localZizive,
-                        {status.pythonURL.value_or(QUrl()).toLocalFile(), hfHome}};
-    if (adopt(inputs, [this] {
-            return std::make_shared<LocalZiziveBackend>(std::nullopt, std::nullopt, m_log.sink());
-        })) {
+    const LumoSpeechEngine& engine = speechEngine(LumoSpeechBackendChoice::localZizive);
+    const LumoSpeechEngineInputs inputs{QString(), QString(), m_log.sink()};
+    if (adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
         m_log.log(QStringLiteral("Local Zizive backend ready. hfHome=") + hfHome);
     }
     return true;
@@ -195,16 +116,14 @@ bool EngineConfigurator::configureLocalZizive()
 
 bool EngineConfigurator::configureWhisperKit()
 {
+    const LumoSpeechEngine& engine = speechEngine(LumoSpeechBackendChoice::localWhisperKit);
     const QString model = m_state.settings().whisperKitModel;
-    std::shared_ptr<const WhisperKitBackend> built;
-    const bool rebuilt = adopt({LumoSpeechBackendChoice::localWhisperKit, {model}}, [&] {
-        built = std::make_shared<WhisperKitBackend>(model, m_log.sink());
-        return built;
-    });
-    if (rebuilt) {
+    const LumoSpeechEngineInputs inputs{QString(), model, m_log.sink()};
+    if (adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
         m_log.log(
             QStringLiteral("Local WhisperKit backend ready. model=%1. Model downloads on first use to %2")
                 .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
+        const auto built = std::dynamic_pointer_cast<const WhisperKitBackend>(m_state.backend());
         m_warmUp.start(WhisperKitBackend::isModelDownloaded(model),
                        [built](CancellationToken token) { return built->prewarm(std::move(token)); });
     }
@@ -221,7 +140,7 @@ bool EngineConfigurator::adopt(const Inputs& inputs, const std::function<SharedS
         m_log.log(m_state.backend()->displayName() +
                   QStringLiteral(" backend unchanged; the running engine is kept."));
     }
-    m_state.setDictationSession(makeSession(m_state.backend()));
+    m_state.setDictationSession(m_sessionFactory.makeDictationSession(m_state.backend()));
     m_state.setLastError(std::nullopt);
     m_state.setStatusMessage(m_hotkeys.readyStatusMessage());
     return rebuild;
@@ -237,13 +156,4 @@ bool EngineConfigurator::fail(const QString& status, const QString& lastError, c
     m_state.setLastError(lastError);
     m_log.log(logLine);
     return false;
-}
-
-std::shared_ptr<DictationSession> EngineConfigurator::makeSession(const SharedSpeechToTextBackend& backend)
-{
-    if (!m_sessionFactory) {
-        m_log.log(QStringLiteral("No dictation session: dictation is not connected in this build"));
-        return nullptr;
-    }
-    return m_sessionFactory->makeDictationSession(backend);
 }

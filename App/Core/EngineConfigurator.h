@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Settings/LumoCredentialProvider.h"
 #include "Settings/LumoSpeechBackendChoice.h"
 
 #include "SpeechToText/SpeechToTextBackend.h"
@@ -13,14 +12,14 @@
 
 class AppState;
 class DiagnosticsLog;
-class DictationSession;
 class DictationSessionFactory;
 class HotkeyInstaller;
 class WhisperKitWarmUp;
 struct AppServices;
 
-// Turns the engine choice of the settings into a running speech-to-text engine and asks for the dictation
-// session around it. The only place where engines are built for dictation.
+// Turns the engine choice of the settings into a running speech-to-text engine (built as the choice's row of
+// the engine table says) and asks for the dictation session around it. The only place where engines are
+// built for dictation.
 //
 // Two rules keep a running dictation and a loaded model safe from callers that configure freely (every
 // settings reload, the dashboard's and the onboarding's access checks, the warm-up retry):
@@ -32,9 +31,8 @@ class EngineConfigurator : public QObject {
     Q_OBJECT
 public:
     EngineConfigurator(AppState& state, AppServices& services, DiagnosticsLog& log, HotkeyInstaller& hotkeys,
-                       WhisperKitWarmUp& warmUp, QObject* parent = nullptr);
-
-    void setSessionFactory(DictationSessionFactory* factory);
+                       WhisperKitWarmUp& warmUp, DictationSessionFactory& sessionFactory,
+                       QObject* parent = nullptr);
 
     // True when the engine is in place with the ready status set. False with a status and last error that
     // say what to do (and engine, session and hotkey cleared), or when deferred.
@@ -53,30 +51,21 @@ private:
         QStringList values;
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
-    struct CloudEngine {
-        LumoCredentialProvider provider;
-        QString missingKeyStatus;
-        QString failurePrefix;
-        QStringList addresses;
-        std::function<SharedSpeechToTextBackend(const QString& key)> build;
-    };
 
-    bool configureCloud(const CloudEngine& engine);
+    bool configureCloud(const LumoSpeechEngine& engine);
     bool configureLocalZizive();
     bool configureWhisperKit();
-    CloudEngine cloudEngine(LumoSpeechBackendChoice choice) const;
 
     // Puts the engine in place (building it only when its inputs changed) with a fresh session, the ready
     // status and no last error. Returns whether it was built.
     bool adopt(const Inputs& inputs, const std::function<SharedSpeechToTextBackend()>& build);
     bool fail(const QString& status, const QString& lastError, const QString& logLine);
-    std::shared_ptr<DictationSession> makeSession(const SharedSpeechToTextBackend& backend);
 
     AppState& m_state;
     AppServices& m_services;
     DiagnosticsLog& m_log;
     HotkeyInstaller& m_hotkeys;
     WhisperKitWarmUp& m_warmUp;
-    DictationSessionFactory* m_sessionFactory = nullptr;
+    DictationSessionFactory& m_sessionFactory;
     std::optional<Inputs> m_inputs;
 };

@@ -52,23 +52,19 @@ QCoro::Task<void> HistoryOperations::reloadHistory()
     m_log.log(QStringLiteral("History loaded. itemCount=%1").arg(m_state.historyItems().size()));
 }
 
-QCoro::Task<void> HistoryOperations::savePendingHistory(DictationInsertionStatus insertionStatus,
-                                                        qint64 generation)
+QCoro::Task<void> HistoryOperations::savePendingHistory(PendingDictationHistoryEntry entry,
+                                                        DictationInsertionStatus insertionStatus)
 {
     const QPointer<HistoryOperations> self(this);
-    const std::optional<PendingDictationHistoryEntry> entry = m_services.pendingHistory.take(generation);
-    if (!entry) {
-        co_return;
-    }
-    const TranscriptionResult& raw = entry->rawResult;
+    const TranscriptionResult& raw = entry.rawResult;
     // Named outside the co_await statement: g++ 12 destroys a temporary of a conditional there twice.
-    const std::optional<QString> cleaned = entry->outcome.usedLLM && entry->outcome.text != raw.text
-                                               ? std::optional(entry->outcome.text)
+    const std::optional<QString> cleaned = entry.outcome.usedLLM && entry.outcome.text != raw.text
+                                               ? std::optional(entry.outcome.text)
                                                : std::nullopt;
     const DictationHistoryStore store = m_services.historyStore;
     try {
-        co_await store.add(raw.text, cleaned, raw.backend, entry->modeName, entry->targetAppName,
-                           raw.detectedLanguage, entry->requestedLanguage, raw.audioDurationSeconds,
+        co_await store.add(raw.text, cleaned, raw.backend, entry.modeName, entry.targetAppName,
+                           raw.detectedLanguage, entry.requestedLanguage, raw.audioDurationSeconds,
                            raw.elapsedSeconds, insertionStatus);
     } catch (const std::exception& error) {
         if (self) {

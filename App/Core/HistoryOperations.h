@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/PendingDictationHistoryEntry.h"
+
 #include "DictationHistory/DictationHistoryStore.h"
 #include "DictationHistory/DictationInsertionStatus.h"
 
@@ -28,11 +30,10 @@ public:
     // and sets the last error.
     [[nodiscard]] QCoro::Task<void> reloadHistory();
 
-    // Takes the pending entry of `generation` (Flow/PendingDictationHistoryStore.h) and adds it to the
-    // history with the insertion status the dictation's paste step reported, then reloads the history.
-    // Without an entry nothing happens. A failed write is logged and shown as the last error.
-    [[nodiscard]] QCoro::Task<void> savePendingHistory(DictationInsertionStatus insertionStatus,
-                                                       qint64 generation);
+    // Adds the finished dictation to the history with the insertion status its paste step reported, then
+    // reloads the history. A failed write is logged and shown as the last error.
+    [[nodiscard]] QCoro::Task<void> savePendingHistory(PendingDictationHistoryEntry entry,
+                                                       DictationInsertionStatus insertionStatus);
 
     // Pastes the item's cleaned text (else its raw text) at the cursor, whatever the automatic-paste setting
     // says, and makes it the last transcript.

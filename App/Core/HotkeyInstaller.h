@@ -1,38 +1,39 @@
 #pragma once
 
-#include "Settings/LumoShortcutChoice.h"
+#include "Platform/DesktopServices.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppState;
 class KeyboardMonitor;
 class DiagnosticsLog;
-class DictationRequests;
 class GlobalHotkey;
 
-// The global dictation key: the check that it can work here, installing it for the configured shortcut with
-// callbacks into the dictation flow, and the ready text that tells the user which key to hold. There is
-// never more than one installed hotkey. While a dictation records or is forged, the installed hotkey
-// reserves the keys that act on it (DictationKeys::reservedKeys); only a hotkey that sees them may take them.
+// The global dictation key: the check that it can work here, installing it for the configured shortcut, and
+// the ready text that tells the user which key to hold. There is never more than one installed hotkey. What
+// the key does is announced by the signals below, which are emitted from inside the keyboard listener's own
+// callback: a receiver connects with a queued connection, so that no key callback waits on dictation work.
+// While a dictation records, the installed hotkey takes the keys that act on it from the focused application
+// (DictationKeyCodes::reservedKeys); only a hotkey that sees them may take them.
 class HotkeyInstaller : public QObject {
     Q_OBJECT
 public:
     // Each installed hotkey listens through a keyboard monitor of its own, made by makeMonitor.
     using MonitorFactory = std::function<std::unique_ptr<KeyboardMonitor>()>;
 
-    HotkeyInstaller(AppState& state, DiagnosticsLog& log, DictationRequests& requests,
-                    MonitorFactory makeMonitor, QObject* parent = nullptr);
+    HotkeyInstaller(AppState& state, DiagnosticsLog& log, MonitorFactory makeMonitor,
+                    std::function<KeyboardAccess()> keyboardAccess, QObject* parent = nullptr);
     ~HotkeyInstaller() override;
 
     // "Hold Super — Lumo is listening", naming the keys of the configured shortcut.
     QString readyStatusMessage() const;
-    static QString glyph(LumoShortcutChoice choice);
 
-    // Whether the X display offers what the hotkey needs (there is no prompt on this desktop). Logs the
+    // Whether this session offers what the hotkey needs (there is no prompt on this desktop). Logs the
     // answer; when not granted the status says what to do.
     bool ensureAccessibility(bool prompt);
     // Replaces any installed hotkey with one for settings.shortcut. A failure leaves no hotkey installed.
@@ -40,12 +41,20 @@ public:
     void uninstallHotkey();
     bool isInstalled() const { return m_hotkey != nullptr; }
 
+Q_SIGNALS:
+    void dictationKeyPressed();
+    void dictationKeyReleased();
+    // Esc or a digit (virtual key code) while a dictation runs; no other key is ever passed on.
+    void dictationKeyTyped(quint16 keyCode);
+    // The keyboard listener found itself disabled; `holderPID` names who holds the keyboard, if anyone.
+    void keyboardBlocked(std::optional<qint32> holderPID);
+
 private:
     void reserveDictationKeys();
 
     AppState& m_state;
     DiagnosticsLog& m_log;
-    DictationRequests& m_requests;
     MonitorFactory m_makeMonitor;
+    std::function<KeyboardAccess()> m_keyboardAccess;
     std::unique_ptr<GlobalHotkey> m_hotkey;
 };

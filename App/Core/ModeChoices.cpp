@@ -1,23 +1,19 @@
 #include "Core/ModeChoices.h"
 
 #include "Core/AppState.h"
-#include "Core/ModeReadiness.h"
-#include "Core/SettingsOperations.h"
+#include "Core/Application.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/SettingsDeepLink.h"
 
 #include "Platform/NotificationCenter.h"
 
-ModeChoices::ModeChoices(AppState& state, ModeReadiness& readiness, SettingsOperations& settings,
-                         std::function<void()> openSettings, QObject* parent)
+ModeChoices::ModeChoices(Application& app, std::function<void()> openSettings, QObject* parent)
     : QObject(parent)
-    , m_state(state)
-    , m_readiness(readiness)
-    , m_settings(settings)
+    , m_app(app)
     , m_openSettings(std::move(openSettings))
 {
-    connect(&m_state, &AppState::settingsChanged, this, &ModeChoices::refresh);
-    connect(&m_state, &AppState::ollamaReachableChanged, this, &ModeChoices::refresh);
+    connect(&m_app.state(), &AppState::settingsChanged, this, &ModeChoices::refresh);
+    connect(&m_app.state(), &AppState::ollamaReachableChanged, this, &ModeChoices::refresh);
     // Queued: the configuration's own listener renews the remembered key presence first.
     connect(
         &NotificationCenter::instance(), &NotificationCenter::posted, this,
@@ -30,13 +26,19 @@ ModeChoices::ModeChoices(AppState& state, ModeReadiness& readiness, SettingsOper
     refresh();
 }
 
+QString ModeChoices::notReadyToolTip()
+{
+    //: Tooltip on a mode without a configured LLM
+    return tr("Requires setup — click to open Settings");
+}
+
 void ModeChoices::refresh()
 {
-    const LumoAppSettings& settings = m_state.settings();
+    const LumoAppSettings& settings = m_app.state().settings();
     QList<ModeChoice> choices;
     choices.reserve(settings.modes.size());
     for (const DictationMode& mode : settings.modes) {
-        choices.append(ModeChoice{mode, mode.id == settings.selectedModeID, m_readiness.isModeReady(mode)});
+        choices.append(ModeChoice{mode, mode.id == settings.selectedModeID, m_app.isModeReady(mode)});
     }
     if (choices == m_choices) {
         return;
@@ -47,8 +49,8 @@ void ModeChoices::refresh()
 
 void ModeChoices::choose(const DictationMode& mode)
 {
-    if (m_readiness.isModeReady(mode)) {
-        m_settings.selectMode(mode);
+    if (m_app.isModeReady(mode)) {
+        m_app.selectMode(mode);
         return;
     }
     SettingsDeepLink::request(LumoSettingsSection::intelligence);

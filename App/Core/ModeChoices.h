@@ -7,9 +7,7 @@
 
 #include <functional>
 
-class AppState;
-class ModeReadiness;
-class SettingsOperations;
+class Application;
 
 // One mode as the mode buttons of the menu and the chips of the dashboard show it.
 struct ModeChoice {
@@ -28,10 +26,11 @@ struct ModeChoice {
 class ModeChoices : public QObject {
     Q_OBJECT
 public:
-    ModeChoices(AppState& state, ModeReadiness& readiness, SettingsOperations& settings,
-                std::function<void()> openSettings, QObject* parent = nullptr);
+    ModeChoices(Application& app, std::function<void()> openSettings, QObject* parent = nullptr);
 
     const QList<ModeChoice>& choices() const { return m_choices; }
+    // What a mode that is not ready says when pointed at.
+    static QString notReadyToolTip();
 
     // Takes selection and readiness again; changed() follows when they differ.
     void refresh();
@@ -43,9 +42,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    AppState& m_state;
-    ModeReadiness& m_readiness;
-    SettingsOperations& m_settings;
+    Application& m_app;
     std::function<void()> m_openSettings;
     QList<ModeChoice> m_choices;
 };

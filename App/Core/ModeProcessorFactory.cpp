@@ -1,8 +1,8 @@
 #include "Core/ModeProcessorFactory.h"
 
-#include "Core/ApiRoots.h"
 #include "Core/CredentialLookup.h"
 #include "Core/LLMConfigurationError.h"
+#include "Settings/ApiRoots.h"
 
 #include "EnvLoader.h"
 #include "Foundation/LumoError.h"

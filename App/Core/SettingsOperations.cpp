@@ -8,7 +8,6 @@
 #include "Settings/LumoNotificationNames.h"
 
 #include "Platform/NotificationCenter.h"
-#include "Platform/UserDefaults.h"
 
 SettingsOperations::SettingsOperations(AppState& state, AppServices& services, DiagnosticsLog& log,
                                        QObject* parent)
@@ -24,7 +23,7 @@ void SettingsOperations::updateSettings(const std::function<void(LumoAppSettings
     LumoAppSettings settings = m_state.settings();
     change(settings);
     m_state.setSettings(settings);
-    m_services.settingsStore.defaults().setData(m_services.settingsStore.key(), settings.encode());
+    m_services.settingsStore.save(settings);
     NotificationCenter::instance().post(lumoSettingsDidChange());
 }
 
@@ -36,7 +35,7 @@ void SettingsOperations::selectMode(const DictationMode& mode)
     LumoAppSettings settings = m_state.settings();
     settings.selectedModeID = mode.id;
     m_state.setSettings(settings);
-    m_services.settingsStore.defaults().setData(m_services.settingsStore.key(), settings.encode());
+    m_services.settingsStore.save(settings);
     m_log.log(QStringLiteral("Selected mode: ") + mode.name);
     if (m_state.isRecording() && !m_state.activeModeOverride() && !m_state.activeAppRuleMode()) {
         m_state.hudState()->setModeTitle(DisplayTexts::displayTitle(mode));

@@ -1,6 +1,6 @@
 #include "Dashboard/DashboardView.h"
 
-#include "Core/AppCore.h"
+#include "Core/Application.h"
 #include "Dashboard/DashboardHeader.h"
 #include "Dashboard/ModePicker.h"
 #include "Dashboard/PermissionWarnings.h"
@@ -9,8 +9,6 @@
 #include "Dashboard/UpdateBanner.h"
 #include "Theme/KMTheme.h"
 #include "Updates/LumoUpdateModel.h"
-
-#include "Platform/X11/X11Capabilities.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -46,33 +44,33 @@ public:
 };
 } // namespace
 
-DashboardView::DashboardView(AppCore& core, LumoUpdateModel& updates, std::function<void()> openSettings,
+DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,
                              QWidget* parent)
-    : DashboardView(core, updates, std::move(openSettings), Options{}, parent)
+    : DashboardView(app, updates, std::move(openSettings), Options{}, parent)
 {
 }
 
-DashboardView::DashboardView(AppCore& core, LumoUpdateModel& updates, std::function<void()> openSettings,
+DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,
                              Options options, QWidget* parent)
     : QWidget(parent)
-    , m_core(core)
+    , m_app(app)
     , m_updates(updates)
     , m_scroll(new QScrollArea(this))
     , m_column(new Column)
     , m_sections(new QVBoxLayout(m_column))
 {
     if (!options.accessibilityCheck) {
-        options.accessibilityCheck = [] { return X11Capabilities::check().granted; };
+        options.accessibilityCheck = [&app] { return app.checkKeyboardAccess(); };
     }
     setMinimumSize(640, 560);
     m_column->setMaximumWidth(columnWidth);
     m_column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_header = new DashboardHeader(core.state(), m_column);
+    m_header = new DashboardHeader(app.state(), m_column);
     m_banner = new UpdateBanner(updates, m_column);
-    m_warnings = new PermissionWarnings(core, std::move(options.accessibilityCheck), m_column);
-    m_modes = new ModePicker(core, std::move(openSettings), m_column);
-    m_statistics = new StatisticsRow(core.state(), m_column);
-    m_scratchpad = new Scratchpad(core.state(), m_column);
+    m_warnings = new PermissionWarnings(app, std::move(options.accessibilityCheck), m_column);
+    m_modes = new ModePicker(app, std::move(openSettings), m_column);
+    m_statistics = new StatisticsRow(app.state(), m_column);
+    m_scratchpad = new Scratchpad(app.state(), m_column);
 
     m_sections->setContentsMargins(padding, padding, padding, padding);
     m_sections->setSpacing(sectionSpacing);

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class AppCore;
+class Application;
 class DashboardHeader;
 class LumoUpdateModel;
 class ModePicker;
@@ -28,13 +28,13 @@ public:
     static constexpr int columnWidth = 760;
 
     struct Options {
-        // Whether the dictation key can work on this display (no prompt); X11's capabilities by default.
+        // Whether the dictation key can work on this desktop (no prompt); the application's check by default.
         std::function<bool()> accessibilityCheck;
     };
 
-    DashboardView(AppCore& core, LumoUpdateModel& updates, std::function<void()> openSettings,
+    DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,
                   QWidget* parent = nullptr);
-    DashboardView(AppCore& core, LumoUpdateModel& updates, std::function<void()> openSettings,
+    DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,
                   Options options, QWidget* parent = nullptr);
 
     // Puts the history section at the end of the column, below the scratchpad.
@@ -56,7 +56,7 @@ protected:
 private:
     void onAppear();
 
-    AppCore& m_core;
+    Application& m_app;
     LumoUpdateModel& m_updates;
     QScrollArea* m_scroll;
     QWidget* m_column;

@@ -1,7 +1,6 @@
 #include "Dashboard/ModeChip.h"
 
 #include "DisplayTexts.h"
-#include "Menu/ModeButton.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 #include "Theme/PlainToolTip.h"
@@ -41,7 +40,7 @@ ModeChip::ModeChip(const ModeChoice& choice, int index, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(m_choice.isReady ? plainToolTip(DisplayTexts::displaySubtitle(m_choice.mode))
-                                : ModeButton::notReadyToolTip());
+                                : ModeChoices::notReadyToolTip());
     setAccessibleName(title());
 }
 

@@ -1,6 +1,6 @@
 #include "Dashboard/ModePicker.h"
 
-#include "Core/AppCore.h"
+#include "Core/Application.h"
 #include "Core/ModeChoices.h"
 #include "Dashboard/ModeChip.h"
 #include "Dashboard/SectionTitle.h"
@@ -32,10 +32,9 @@ protected:
 };
 } // namespace
 
-ModePicker::ModePicker(AppCore& core, std::function<void()> openSettings, QWidget* parent)
+ModePicker::ModePicker(Application& app, std::function<void()> openSettings, QWidget* parent)
     : QWidget(parent)
-    , m_choices(new ModeChoices(core.state(), core.readiness(), core.settingsOperations(),
-                                std::move(openSettings), this))
+    , m_choices(new ModeChoices(app, std::move(openSettings), this))
     , m_scroll(new SidewaysScrollArea(this))
     , m_row(new QHBoxLayout)
 {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class AppCore;
+class Application;
 class ModeChip;
 class ModeChoices;
 class QHBoxLayout;
@@ -16,7 +16,7 @@ class QScrollArea;
 class ModePicker : public QWidget {
     Q_OBJECT
 public:
-    ModePicker(AppCore& core, std::function<void()> openSettings, QWidget* parent = nullptr);
+    ModePicker(Application& app, std::function<void()> openSettings, QWidget* parent = nullptr);
 
     QList<ModeChip*> chips() const;
     QScrollArea* scrollArea() const { return m_scroll; }

@@ -1,10 +1,7 @@
 #include "Dashboard/PermissionWarnings.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/ConfigurationReloader.h"
-#include "Core/DiagnosticsLog.h"
-#include "Core/HotkeyInstaller.h"
+#include "Core/Application.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 #include "Theme/StatusPill.h"
@@ -96,10 +93,10 @@ QWidget* makeContent()
 }
 } // namespace
 
-PermissionWarnings::PermissionWarnings(AppCore& core, std::function<bool()> accessibilityCheck,
+PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck,
                                        QWidget* parent)
     : KMCard(12, makeContent(), parent)
-    , m_core(core)
+    , m_app(app)
     , m_accessibilityCheck(std::move(accessibilityCheck))
 {
     const QColor error = KMTheme::stateError.resolved(KMAppearance::light);
@@ -129,7 +126,7 @@ PermissionWarnings::PermissionWarnings(AppCore& core, std::function<bool()> acce
 
     connect(m_soundSettings, &QPushButton::clicked, this, &PermissionWarnings::openSoundSettings);
     connect(m_grant, &QPushButton::clicked, this, &PermissionWarnings::grantAccess);
-    const AppState& state = m_core.state();
+    const AppState& state = m_app.state();
     connect(&state, &AppState::microphonePermissionStatusChanged, this, &PermissionWarnings::showWarnings);
     connect(&state, &AppState::lastErrorChanged, this, &PermissionWarnings::showWarnings);
     showWarnings();
@@ -149,13 +146,7 @@ void PermissionWarnings::checkAccessibility()
 
 void PermissionWarnings::grantAccess()
 {
-    m_core.log().log(QStringLiteral("User requested Accessibility permission check"));
-    const bool granted = m_core.hotkeys().ensureAccessibility(true);
-    if (granted) {
-        m_core.log().log(QStringLiteral("Accessibility is granted; installing hotkey from permission check"));
-        m_core.reloader().reloadConfiguration();
-    }
-    m_accessibilityGranted = granted;
+    m_accessibilityGranted = m_app.grantKeyboardAccess();
     showWarnings();
 }
 
@@ -166,7 +157,7 @@ void PermissionWarnings::openSoundSettings()
 
 void PermissionWarnings::showWarnings()
 {
-    const AppState& state = m_core.state();
+    const AppState& state = m_app.state();
     const bool microphoneMissing = isMicrophoneMissing(state.microphonePermissionStatus());
     const std::optional<QString>& lastError = state.lastError();
     m_microphone->setVisible(microphoneMissing);

@@ -6,11 +6,11 @@
 
 #include <functional>
 
-class AppCore;
+class Application;
 class QPushButton;
 
 // What keeps dictation from working, in one card that is absent while nothing is wrong: a missing
-// microphone (with the way to the sound settings), missing keyboard access on the X display (with a check
+// microphone (with the way to the sound settings), missing keyboard access on the desktop (with a check
 // that installs the dictation key once it is there), and the last error.
 //
 // Keyboard access is what the dashboard last found: checked each time the dashboard is shown and on "Grant
@@ -19,7 +19,7 @@ class PermissionWarnings : public KMCard {
     Q_OBJECT
 public:
     // `accessibilityCheck` answers whether the dictation key can work on this display; no prompt, no log.
-    PermissionWarnings(AppCore& core, std::function<bool()> accessibilityCheck, QWidget* parent = nullptr);
+    PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck, QWidget* parent = nullptr);
 
     // "denied", "restricted" and "unknown" mean missing; an undetermined microphone is asked for at the first
     // dictation, so it warns of nothing.
@@ -28,8 +28,8 @@ public:
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     // Asks the check again (the dashboard does each time it is shown).
     void checkAccessibility();
-    // "Grant access": asks again (logged), and when access is there reloads the configuration, which installs
-    // the dictation key; the reload waits for a dictation under way to end.
+    // "Grant access": the application's check (Application::grantKeyboardAccess), whose answer the card
+    // shows.
     void grantAccess();
     // "Open Sound Settings": starts the desktop's sound settings, or says what to do when there are none.
     void openSoundSettings();
@@ -44,7 +44,7 @@ public:
 private:
     void showWarnings();
 
-    AppCore& m_core;
+    Application& m_app;
     std::function<bool()> m_accessibilityCheck;
     bool m_accessibilityGranted = true;
     QWidget* m_microphone = nullptr;

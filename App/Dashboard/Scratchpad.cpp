@@ -1,7 +1,6 @@
 #include "Dashboard/Scratchpad.h"
 
 #include "Core/AppState.h"
-#include "Core/HotkeyInstaller.h"
 #include "Dashboard/SectionTitle.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/KMTheme.h"
@@ -165,8 +164,8 @@ void Scratchpad::focusEditor()
 void Scratchpad::showPlaceholder()
 {
     //: Scratchpad placeholder
-    m_placeholder->setText(tr("Click here, hold %1 and say hello to Lumo.")
-                               .arg(HotkeyInstaller::glyph(m_state.settings().shortcut)));
+    m_placeholder->setText(
+        tr("Click here, hold %1 and say hello to Lumo.").arg(shortcutGlyph(m_state.settings().shortcut)));
     const QWidget* frame = m_placeholder->parentWidget();
     const int width = qMax(0, frame->width() - placeholderLeading - padding);
     m_placeholder->resize(width, m_placeholder->heightForWidth(width));

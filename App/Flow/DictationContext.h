@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/PendingDictationHistoryEntry.h"
 #include "Settings/LumoAppSettings.h"
 
 #include "DictationHistory/DictationInsertionStatus.h"
@@ -15,8 +16,7 @@
 //
 // Main thread only; shared by the flow and the pipeline for as long as either works on the dictation.
 struct DictationContext {
-    // Raised when the key goes up (AppState.dictationGeneration at that moment); 0 until then. The pending
-    // history entry of this dictation is filed under it.
+    // Raised when the key goes up (AppState.dictationGeneration at that moment); 0 until then.
     qint64 generation = 0;
     // The application the user was in when the key went down.
     std::optional<DesktopApplication> target;
@@ -28,6 +28,8 @@ struct DictationContext {
     CancellationToken token;
     // The session was asked to record. Until then a release or a cancel only ends the dictation here.
     bool recordingRequested = false;
+    // What the engine and the mode made of the recording, for the history; none until both have answered.
+    std::optional<PendingDictationHistoryEntry> history;
     // What the paste step did with the text; none while it has not run.
     std::optional<DictationInsertionStatus> insertion;
 

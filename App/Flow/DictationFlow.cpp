@@ -1,15 +1,16 @@
 #include "Flow/DictationFlow.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppServices.h"
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
+#include "Core/DictationKeyCodes.h"
 #include "Core/HistoryOperations.h"
 #include "Core/HotkeyInstaller.h"
 #include "Core/LogRedaction.h"
 #include "Core/ModeReadiness.h"
 #include "DisplayTexts.h"
+#include "Flow/DictationPipeline.h"
 
 #include "Dictation/DictationSession.h"
 #include "DictationHistory/DictationStats.h"
@@ -32,17 +33,20 @@ QString boolText(bool value)
 }
 } // namespace
 
-DictationFlow::DictationFlow(AppCore& core, DictationPipeline::RecorderFactory makeRecorder, QObject* parent)
+DictationFlow::DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
+                             ConfigurationReloader& reloader, HotkeyInstaller& hotkeys,
+                             HistoryOperations& history, const ModeReadiness& readiness,
+                             DictationPipeline& pipeline, QObject* parent)
     : QObject(parent)
-    , m_state(core.state())
-    , m_services(core.services())
-    , m_log(core.log())
-    , m_reloader(core.reloader())
-    , m_hotkeys(core.hotkeys())
-    , m_history(core.history())
-    , m_readiness(core.readiness())
-    , m_pipeline(core.state(), core.services(), core.log(), std::move(makeRecorder))
-    , m_keys(core.state(), core.log(), core.readiness(), core.hotkeys())
+    , m_state(state)
+    , m_services(services)
+    , m_log(log)
+    , m_reloader(reloader)
+    , m_hotkeys(hotkeys)
+    , m_history(history)
+    , m_readiness(readiness)
+    , m_pipeline(pipeline)
+    , m_keys(state, log, readiness, hotkeys)
 {
 }
 
@@ -61,7 +65,7 @@ void DictationFlow::beginDictationInteraction()
         m_log.log(QStringLiteral("Dictation command ignored"));
         return;
     }
-    if (m_services.loginSession->isLocked()) {
+    if (m_services.desktop.loginSession->isLocked()) {
         m_log.log(QStringLiteral("Dictation key ignored — the screen is locked"));
         return;
     }
@@ -179,7 +183,6 @@ void DictationFlow::endDictationInteraction()
 
     const qint64 generation = m_state.dictationGeneration() + 1;
     m_state.setDictationGeneration(generation);
-    m_state.setActiveForgeGeneration(generation);
     context->generation = generation;
     m_forging = context;
     m_pipeline.bindForging(session, context);
@@ -266,13 +269,13 @@ void DictationFlow::toggleDictationFromMenu()
 
 void DictationFlow::handleKeyWhileDictating(quint16 keyCode)
 {
-    if (keyCode == DictationKeys::escape) {
+    if (keyCode == DictationKeyCodes::escape) {
         if (m_current || m_forging) {
             cancelDictation();
         }
         return;
     }
-    const std::optional<int> digit = DictationKeys::digit(keyCode);
+    const std::optional<int> digit = DictationKeyCodes::digit(keyCode);
     if (digit && m_current && m_state.isRecording()) {
         m_keys.applyDigit(*digit, *m_current);
     }
@@ -368,8 +371,10 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
     // What the paste step did, not what the setting says now: a dropped or held-back paste did not insert.
     const DictationInsertionStatus insertion =
         context.insertion.value_or(DictationInsertionStatus::notInserted);
-    startDetached(m_history.savePendingHistory(insertion, context.generation),
-                  QStringLiteral("history save"));
+    if (context.history) {
+        startDetached(m_history.savePendingHistory(*context.history, insertion),
+                      QStringLiteral("history save"));
+    }
     finish();
 
     RecordingHUDState& hud = *m_state.hudState();

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Core/DictationControls.h"
 #include "Flow/DictationContext.h"
 #include "Flow/DictationKeys.h"
-#include "Flow/DictationPipeline.h"
 
 #include "Dictation/DictationSessionState.h"
 #include "Platform/EventSounds.h"
@@ -14,10 +12,10 @@
 
 #include <memory>
 
-class AppCore;
 class AppState;
 class ConfigurationReloader;
 class DiagnosticsLog;
+class DictationPipeline;
 class DictationSession;
 class HistoryOperations;
 class HotkeyInstaller;
@@ -26,8 +24,8 @@ struct AppServices;
 
 // One dictation from the key press to the applied result: starting (the microphone check, the application
 // the user is in and its rule), ending (the forging), cancelling, and turning each answer of the session into
-// the state, status, HUD, sound, history and log lines the user sees. Connected to the core with
-// AppCore::connectDictation(flow, &flow.pipeline()).
+// the state, status, HUD, sound, history and log lines the user sees. The application's root (AppCore) owns
+// it and calls it from the main event loop, never from inside a key callback.
 //
 // Each dictation is a DictationContext; the flow holds at most one that is starting or recording and one
 // that is being forged, and applies an answer only to the dictation it belongs to:
@@ -38,22 +36,26 @@ struct AppServices;
 // - a recording starts only while its key is still held: a release during the waits before it ends the
 //   dictation with nothing recorded, and a release while the microphone starts stops and transcribes;
 // - the history records what the paste step actually did.
-class DictationFlow : public QObject, public DictationControls {
+class DictationFlow : public QObject {
     Q_OBJECT
 public:
-    explicit DictationFlow(AppCore& core,
-                           DictationPipeline::RecorderFactory makeRecorder = &DictationPipeline::microphone,
-                           QObject* parent = nullptr);
+    // `pipeline` builds the sessions the flow drives and is told which dictation each one forges.
+    DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
+                  ConfigurationReloader& reloader, HotkeyInstaller& hotkeys, HistoryOperations& history,
+                  const ModeReadiness& readiness, DictationPipeline& pipeline, QObject* parent = nullptr);
     ~DictationFlow() override;
 
-    DictationPipeline& pipeline() { return m_pipeline; }
-
-    void beginDictationInteraction() override;
-    void endDictationInteraction() override;
-    void cancelDictation() override;
-    void toggleDictationFromMenu() override;
-    void handleKeyWhileDictating(quint16 keyCode) override;
-    void reportTapBlocked(std::optional<qint32> holderPID) override;
+    // The dictation key went down / up.
+    void beginDictationInteraction();
+    void endDictationInteraction();
+    // Esc, the HUD's close button.
+    void cancelDictation();
+    // The menu's Start/Stop dictation.
+    void toggleDictationFromMenu();
+    // A key press (virtual key code) while a dictation records or is forged: Esc and the digits 1 to 9.
+    void handleKeyWhileDictating(quint16 keyCode);
+    // The keyboard listener found itself disabled; `holderPID` names who holds the keyboard, if anyone.
+    void reportTapBlocked(std::optional<qint32> holderPID);
 
     // Seconds the HUD stays on an outcome before it hides.
     static constexpr double cancelledHUDSeconds = 1.4;
@@ -95,7 +97,7 @@ private:
     HotkeyInstaller& m_hotkeys;
     HistoryOperations& m_history;
     const ModeReadiness& m_readiness;
-    DictationPipeline m_pipeline;
+    DictationPipeline& m_pipeline;
     DictationKeys m_keys;
     // Starting or recording.
     std::shared_ptr<DictationContext> m_current;

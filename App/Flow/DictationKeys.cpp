@@ -9,38 +9,6 @@
 
 #include "Foundation/LinuxWording.h"
 
-#include <algorithm>
-#include <iterator>
-
-namespace {
-// The digit keys of the main row, 1 to 9, by virtual key code.
-constexpr quint16 digitKeys[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
-} // namespace
-
-std::optional<int> DictationKeys::digit(quint16 keyCode)
-{
-    const auto found = std::find(std::cbegin(digitKeys), std::cend(digitKeys), keyCode);
-    return found == std::cend(digitKeys) ? std::nullopt
-                                         : std::optional(int(found - std::cbegin(digitKeys)) + 1);
-}
-
-bool DictationKeys::isDictationKey(quint16 keyCode)
-{
-    return keyCode == escape || digit(keyCode).has_value();
-}
-
-std::set<quint16> DictationKeys::reservedKeys(bool recording, bool forging)
-{
-    std::set<quint16> keys;
-    if (recording) {
-        keys.insert(std::cbegin(digitKeys), std::cend(digitKeys));
-    }
-    if (recording || forging) {
-        keys.insert(escape);
-    }
-    return keys;
-}
-
 DictationKeys::DictationKeys(AppState& state, DiagnosticsLog& log, const ModeReadiness& readiness,
                              const HotkeyInstaller& hotkeys)
     : m_state(state)

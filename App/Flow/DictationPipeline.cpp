@@ -189,9 +189,9 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     }
     if (self) {
         const LumoAppSettings settings = self->m_state.settings();
-        self->m_services.pendingHistory.replace(PendingDictationHistoryEntry{
-            *result, outcome, DisplayTexts::displayTitle(context->mode(settings)), context->targetName(),
-            request.languageCode, context->generation});
+        context->history = PendingDictationHistoryEntry{*result, outcome,
+                                                        DisplayTexts::displayTitle(context->mode(settings)),
+                                                        context->targetName(), request.languageCode};
     }
     TranscriptionResult final = *result;
     final.text = outcome.text;
@@ -246,7 +246,7 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
         co_return;
     }
     // Whatever holds the keyboard now is the lock screen, not the application the text was meant for.
-    if (self->m_services.loginSession->isLocked()) {
+    if (self->m_services.desktop.loginSession->isLocked()) {
         self->m_log.log(QStringLiteral("Paste held back — the screen is locked; the text is in the history"));
         report(DictationInsertionStatus::notInserted);
         co_return;

@@ -25,7 +25,7 @@ struct AppServices;
 // - transcribe: the engine reads the recording through a recovery copy (a failure keeps the audio in a file
 //   and says so) and the audio instrumentation, under the engine's time-out; then the text goes through the
 //   dictation's mode under the language-model time-out (a slow or failing model gives the raw transcript),
-//   and the result is parked as a pending history entry under the dictation's generation;
+//   and the result goes on the dictation's context as its pending history entry;
 // - paste: the text goes to the cursor when automatic pasting was on when the session was built, the
 //   dictation has not been cancelled and the screen is not locked. What it did is the history's insertion
 //   status.

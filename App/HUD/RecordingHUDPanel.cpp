@@ -1,7 +1,6 @@
 #include "HUD/RecordingHUDPanel.h"
 
 #include "HUD/RecordingHUDView.h"
-#include "Platform/X11/X11Compositor.h"
 
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -13,12 +12,14 @@ constexpr int fadeOutMs = 220;
 
 } // namespace
 
-RecordingHUDPanel::RecordingHUDPanel(RecordingHUDState* state, std::function<void()> onCancel)
+RecordingHUDPanel::RecordingHUDPanel(RecordingHUDState* state, std::function<void()> onCancel,
+                                     std::function<bool()> compositorRunning)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
                            Qt::NoDropShadowWindowHint)
     , m_view(new RecordingHUDView(state, std::move(onCancel), this))
     , m_fade(new QPropertyAnimation(this, "windowOpacity", this))
+    , m_compositorRunning(std::move(compositorRunning))
 {
     setObjectName(QStringLiteral("RecordingHUDPanel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -46,7 +47,7 @@ void RecordingHUDPanel::fadeIn()
     m_fade->stop();
     m_fadingOut = false;
     if (!isVisible()) {
-        setTranslucent(X11Compositor::isRunning());
+        setTranslucent(m_compositorRunning && m_compositorRunning());
         setWindowOpacity(0);
         show();
         raise();

@@ -13,7 +13,9 @@ class RecordingHUDView;
 class RecordingHUDPanel : public QWidget {
     Q_OBJECT
 public:
-    RecordingHUDPanel(RecordingHUDState* state, std::function<void()> onCancel);
+    // `compositorRunning` is asked at each showing; without it the card is always opaque.
+    RecordingHUDPanel(RecordingHUDState* state, std::function<void()> onCancel,
+                      std::function<bool()> compositorRunning);
 
     RecordingHUDView* view() const { return m_view; }
     // Whether the card is drawn translucent (a compositor runs) or opaque inside a rounded shape mask.
@@ -35,6 +37,7 @@ private:
 
     RecordingHUDView* m_view;
     QPropertyAnimation* m_fade;
+    std::function<bool()> m_compositorRunning;
     bool m_translucent = false;
     bool m_fadingOut = false;
 };

@@ -31,12 +31,14 @@ std::optional<HUDScreenArea> areaOf(const QScreen* screen)
 RecordingHUDWindowController::RecordingHUDWindowController(RecordingHUDState* state, Placement placement,
                                                            TextCaretLocator* caretLocator,
                                                            FocusPointLocator* focusPointLocator,
+                                                           std::function<bool()> compositorRunning,
                                                            QObject* parent)
     : QObject(parent)
     , m_placement(std::move(placement))
     , m_state(state)
     , m_caretLocator(caretLocator)
     , m_focusPointLocator(focusPointLocator)
+    , m_compositorRunning(std::move(compositorRunning))
 {
 }
 
@@ -49,11 +51,14 @@ RecordingHUDPanel* RecordingHUDWindowController::ensurePanel()
 {
     if (!m_panel) {
         QPointer<RecordingHUDWindowController> self(this);
-        m_panel = new RecordingHUDPanel(m_state, [self] {
-            if (self && self->onCancel) {
-                self->onCancel();
-            }
-        });
+        m_panel = new RecordingHUDPanel(
+            m_state,
+            [self] {
+                if (self && self->onCancel) {
+                    self->onCancel();
+                }
+            },
+            m_compositorRunning);
     }
     return m_panel;
 }

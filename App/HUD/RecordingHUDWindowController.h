@@ -30,10 +30,11 @@ public:
     };
 
     // caretLocator may be null (then the top position is used), and so may focusPointLocator (then the top
-    // position is on the primary screen); both must outlive the controller.
+    // position is on the primary screen); both must outlive the controller. compositorRunning tells the panel
+    // at each showing whether it can be drawn translucent; without it the panel is always opaque.
     RecordingHUDWindowController(RecordingHUDState* state, Placement placement,
                                  TextCaretLocator* caretLocator, FocusPointLocator* focusPointLocator,
-                                 QObject* parent = nullptr);
+                                 std::function<bool()> compositorRunning = {}, QObject* parent = nullptr);
     ~RecordingHUDWindowController() override;
 
     void show();
@@ -52,5 +53,6 @@ private:
     QPointer<RecordingHUDState> m_state;
     TextCaretLocator* m_caretLocator;
     FocusPointLocator* m_focusPointLocator;
+    std::function<bool()> m_compositorRunning;
     RecordingHUDPanel* m_panel = nullptr;
 };

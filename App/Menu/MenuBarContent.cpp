@@ -1,10 +1,8 @@
 #include "Menu/MenuBarContent.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/DictationRequests.h"
+#include "Core/Application.h"
 #include "Core/ModeChoices.h"
-#include "Core/SettingsOperations.h"
 #include "DisplayTexts.h"
 #include "Menu/MenuHistoryRow.h"
 #include "Menu/ModeButton.h"
@@ -101,17 +99,18 @@ void copyToClipboard(const QString& text)
 }
 } // namespace
 
-MenuBarContent::MenuBarContent(AppCore& core, WindowRouter& router, UpdateChecker& updater, QWidget* parent)
+MenuBarContent::MenuBarContent(Application& app, WindowRouter& router, UpdateChecker& updater,
+                               QWidget* parent)
     : QWidget(parent)
-    , m_core(core)
+    , m_app(app)
     , m_router(router)
     , m_updater(updater)
     , m_modes(new ModeChoices(
-          core.state(), core.readiness(), core.settingsOperations(), [this] { openSettings(); }, this))
+          app, [this] { openSettings(); }, this))
 {
     setFixedWidth(contentWidth);
     m_toggle = new ProminentButton(this);
-    connect(m_toggle, &QAbstractButton::clicked, &m_core.dictation(), &DictationRequests::toggleFromMenu);
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_app.toggleDictation(); });
     m_lastError = new LineClampLabel(KMTheme::monospacedDigitFont(10, QFont::Normal), 3, this);
     m_lastError->setColor(KMTheme::stateError);
 
@@ -126,11 +125,11 @@ MenuBarContent::MenuBarContent(AppCore& core, WindowRouter& router, UpdateChecke
     column->addWidget(m_lastError);
     column->addWidget(makeFooter());
 
-    const AppState& state = m_core.state();
+    const AppState& state = m_app.state();
     connect(&state, &AppState::isRecordingChanged, this, &MenuBarContent::showDictationState);
     connect(&state, &AppState::isTranscribingChanged, this, &MenuBarContent::showDictationState);
     connect(&state, &AppState::statusMessageChanged, this,
-            [this] { m_status->setText(m_core.state().statusMessage()); });
+            [this] { m_status->setText(m_app.state().statusMessage()); });
     connect(m_modes, &ModeChoices::changed, this, &MenuBarContent::showModes);
     connect(&state, &AppState::settingsChanged, this, &MenuBarContent::showActiveMode);
     connect(&state, &AppState::activeModeOverrideChanged, this, &MenuBarContent::showActiveMode);
@@ -199,7 +198,7 @@ QWidget* MenuBarContent::makeLatest()
     m_latestCopy->setToolTip(tr("Copy"));
     m_latestCopy->setAccessibleName(m_latestCopy->toolTip());
     connect(m_latestCopy, &QAbstractButton::clicked, this,
-            [this] { copyToClipboard(m_core.state().lastTranscript()); });
+            [this] { copyToClipboard(m_app.state().lastTranscript()); });
     header->addWidget(m_latestCopy, 0, Qt::AlignVCenter);
     layout->addLayout(header);
     m_latestText = new LineClampLabel(KMTheme::systemFont(12, QFont::Normal), 4, m_latest);
@@ -291,7 +290,7 @@ void MenuBarContent::refreshModes()
 
 QColor MenuBarContent::statusTint() const
 {
-    const AppState& state = m_core.state();
+    const AppState& state = m_app.state();
     if (state.isRecording()) {
         return KMTheme::stateRecording.resolved(this);
     }
@@ -327,7 +326,7 @@ QList<BorderlessButton*> MenuBarContent::footerButtons() const
 
 void MenuBarContent::showDictationState()
 {
-    const AppState& state = m_core.state();
+    const AppState& state = m_app.state();
     static_cast<StatusDot*>(m_dot)->setColor(statusTint());
     emberGlow(m_dot, state.isRecording());
     if (state.isRecording()) {
@@ -360,12 +359,12 @@ void MenuBarContent::showModes()
 
 void MenuBarContent::showActiveMode()
 {
-    m_activeMode->setText(DisplayTexts::displayTitle(m_core.state().activeMode()));
+    m_activeMode->setText(DisplayTexts::displayTitle(m_app.state().activeMode()));
 }
 
 void MenuBarContent::showLatest()
 {
-    const AppState& state = m_core.state();
+    const AppState& state = m_app.state();
     m_latestText->setText(state.lastTranscript());
     m_latest->setVisible(state.settings().keepRecentTranscript && !state.lastTranscript().isEmpty());
 }
@@ -373,7 +372,7 @@ void MenuBarContent::showLatest()
 void MenuBarContent::showRecent()
 {
     const QList<DictationHistoryItem> items =
-        m_core.state().historyItems().first(qMin(recentCount, m_core.state().historyItems().size()));
+        m_app.state().historyItems().first(qMin(recentCount, m_app.state().historyItems().size()));
     const QList<MenuHistoryRow*> rows = historyRows();
     const bool unchanged = std::equal(
         rows.cbegin(), rows.cend(), items.cbegin(), items.cend(),
@@ -392,7 +391,7 @@ void MenuBarContent::showRecent()
 
 void MenuBarContent::showLastError()
 {
-    const std::optional<QString>& error = m_core.state().lastError();
+    const std::optional<QString>& error = m_app.state().lastError();
     m_lastError->setText(error.value_or(QString()));
     m_lastError->setVisible(error.has_value());
 }

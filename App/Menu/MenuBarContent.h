@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class AppCore;
+class Application;
 class BorderlessButton;
 class LineClampLabel;
 class MenuHistoryRow;
@@ -19,7 +19,8 @@ class WindowRouter;
 // What the tray popup shows, top to bottom: the status (a dot that glows while recording, "Lumo", the status
 // message), one button per dictation mode with the active mode's title, Start/Stop dictation, the latest
 // transcript, the three newest history items with Copy and Reinsert, the last error, and the ways to the
-// windows, the update check and Quit. It keeps no state of its own: it follows AppState and calls the core.
+// windows, the update check and Quit. It keeps no state of its own: it follows AppState and asks the
+// application.
 //
 // Every text from outside (transcripts, errors, mode names) is plain text. Nothing in it takes the keyboard
 // focus, so what it does (a paste, the end of a dictation) reaches the application the user was in.
@@ -28,7 +29,7 @@ class MenuBarContent : public QWidget {
 public:
     static constexpr int contentWidth = 348;
 
-    MenuBarContent(AppCore& core, WindowRouter& router, UpdateChecker& updater, QWidget* parent = nullptr);
+    MenuBarContent(Application& app, WindowRouter& router, UpdateChecker& updater, QWidget* parent = nullptr);
     ~MenuBarContent() override;
 
     // Takes the modes' readiness again: the popup calls it each time it opens.
@@ -74,7 +75,7 @@ private:
     void showLastError();
     void openSettings();
 
-    AppCore& m_core;
+    Application& m_app;
     WindowRouter& m_router;
     UpdateChecker& m_updater;
     ModeChoices* m_modes;

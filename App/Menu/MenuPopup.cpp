@@ -1,7 +1,6 @@
 #include "Menu/MenuPopup.h"
 
-#include "Core/AppCore.h"
-#include "Core/HistoryOperations.h"
+#include "Core/Application.h"
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuPopupPlacement.h"
 #include "Theme/KMTheme.h"
@@ -16,12 +15,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-MenuPopup::MenuPopup(AppCore& core, WindowRouter& router, UpdateChecker& updater,
+MenuPopup::MenuPopup(Application& app, WindowRouter& router, UpdateChecker& updater,
                      ActiveWindowWatcher* activeWindows, PopupDismissWatcher* dismissWatcher, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
                           Qt::NoDropShadowWindowHint)
-    , m_content(new MenuBarContent(core, router, updater, this))
+    , m_content(new MenuBarContent(app, router, updater, this))
     , m_activeWindows(activeWindows)
     , m_dismissWatcher(dismissWatcher)
 {
@@ -40,7 +39,7 @@ MenuPopup::MenuPopup(AppCore& core, WindowRouter& router, UpdateChecker& updater
     connect(m_content, &MenuBarContent::windowOpened, this, &QWidget::hide);
     // The popup never takes the focus, so the text lands where the user's cursor already is.
     connect(m_content, &MenuBarContent::reinsertRequested, this,
-            [&core](const DictationHistoryItem& item) { core.history().reinsertTranscript(item); });
+            [&app](const DictationHistoryItem& item) { app.reinsertTranscript(item); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window && window != windowHandle()) {
             hide();

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 class ActiveWindowWatcher;
+class Application;
 class PopupDismissWatcher;
-class AppCore;
 class MenuBarContent;
 class UpdateChecker;
 class WindowRouter;
@@ -24,8 +24,9 @@ class MenuPopup : public QWidget {
 public:
     // `activeWindows` may be null (no window system to watch): then only Lumo's own windows count. Without
     // a `dismissWatcher` no click outside and no Esc is seen.
-    MenuPopup(AppCore& core, WindowRouter& router, UpdateChecker& updater, ActiveWindowWatcher* activeWindows,
-              PopupDismissWatcher* dismissWatcher, QWidget* parent = nullptr);
+    MenuPopup(Application& app, WindowRouter& router, UpdateChecker& updater,
+              ActiveWindowWatcher* activeWindows, PopupDismissWatcher* dismissWatcher,
+              QWidget* parent = nullptr);
 
     MenuBarContent* content() const { return m_content; }
 

@@ -23,19 +23,13 @@ ModeButton::ModeButton(const ModeChoice& choice, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFixedSize(tileWidth, tileHeight);
     setToolTip(m_choice.isReady ? plainToolTip(DisplayTexts::displayTitle(m_choice.mode))
-                                : notReadyToolTip());
+                                : ModeChoices::notReadyToolTip());
     setAccessibleName(DisplayTexts::displayTitle(m_choice.mode));
 }
 
 QString ModeButton::shownSymbol() const
 {
     return m_choice.isReady ? m_choice.mode.symbolName : QStringLiteral("key.slash");
-}
-
-QString ModeButton::notReadyToolTip()
-{
-    //: Tooltip on a mode without a configured LLM
-    return tr("Requires setup — click to open Settings");
 }
 
 QColor ModeButton::tileColor() const

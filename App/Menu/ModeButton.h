@@ -25,8 +25,6 @@ public:
 
     QSize sizeHint() const override { return QSize(tileWidth, tileHeight); }
 
-    static QString notReadyToolTip();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

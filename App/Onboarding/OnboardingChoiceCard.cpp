@@ -1,7 +1,7 @@
 #include "Onboarding/OnboardingChoiceCard.h"
 
 #include "Onboarding/OnboardingSymbol.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/CardBadge.h"
 #include "Theme/EmberGlow.h"
 

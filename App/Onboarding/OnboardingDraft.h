@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 
 #include <functional>
 

@@ -15,9 +15,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-OnboardingView::OnboardingView(AppCore& core, WhisperKitModelDownloads& downloads, QWidget* parent)
+OnboardingView::OnboardingView(Application& app, WhisperKitModelDownloads& downloads, QWidget* parent)
     : QWidget(parent)
-    , m_viewState(new OnboardingViewState(core, downloads, this))
+    , m_viewState(new OnboardingViewState(app, downloads, this))
     , m_pages(new SlidingStackedWidget(this))
     , m_controls(new OnboardingControls(this))
 {

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class AppCore;
+class Application;
 class OnboardingControls;
 class OnboardingStepPage;
 class OnboardingViewState;
@@ -27,7 +27,7 @@ class WhisperKitModelDownloads;
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
-    OnboardingView(AppCore& core, WhisperKitModelDownloads& downloads, QWidget* parent = nullptr);
+    OnboardingView(Application& app, WhisperKitModelDownloads& downloads, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     OnboardingViewState& viewState() const { return *m_viewState; }

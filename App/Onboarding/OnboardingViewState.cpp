@@ -1,19 +1,17 @@
 #include "Onboarding/OnboardingViewState.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "Core/CredentialLookup.h"
-#include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 
 #include "Backends/Zizive/LocalZiziveRuntime.h"
 #include "EnvLoader.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/X11/X11Capabilities.h"
 
 namespace {
 // A lookup that fails (the variable is set nowhere, a file cannot be read) counts as no key.
@@ -27,13 +25,14 @@ bool environmentHasKey(LumoCredentialProvider provider)
 }
 } // namespace
 
-OnboardingViewState::OnboardingViewState(AppCore& core, WhisperKitModelDownloads& downloads, QObject* parent)
+OnboardingViewState::OnboardingViewState(Application& app, WhisperKitModelDownloads& downloads,
+                                         QObject* parent)
     : QObject(parent)
-    , m_core(core)
+    , m_app(app)
     , m_downloads(downloads)
     , m_draft(new OnboardingDraft(
-          [&core](const LumoSettingsDraft& draft) {
-              core.settingsOperations().updateSettings([&draft](LumoAppSettings& settings) {
+          [&app](const LumoSettingsDraft& draft) {
+              app.updateSettings([&draft](LumoAppSettings& settings) {
                   settings.whisperKitModel = draft.whisperKitModel;
                   settings.customEndpoints = draft.customEndpoints;
                   settings.defaultLLM = draft.defaultLLM;
@@ -42,7 +41,7 @@ OnboardingViewState::OnboardingViewState(AppCore& core, WhisperKitModelDownloads
           this))
     , m_selectedModeID(DictationMode::cleanModeID())
 {
-    const AppState& appState = core.state();
+    const AppState& appState = app.state();
     for (const auto changed :
          {&AppState::settingsChanged, &AppState::whisperKitWarmStateChanged,
           &AppState::ollamaReachableChanged, &AppState::microphonePermissionStatusChanged}) {
@@ -60,13 +59,13 @@ OnboardingViewState::OnboardingViewState(AppCore& core, WhisperKitModelDownloads
 
 AppState& OnboardingViewState::state() const
 {
-    return m_core.state();
+    return m_app.state();
 }
 
 void OnboardingViewState::synchronise()
 {
     const LumoAppSettings& settings = state().settings();
-    m_accessibilityGranted = X11Capabilities::check().granted;
+    m_accessibilityGranted = m_app.checkKeyboardAccess();
     m_draft->follow(settings.draft());
     m_selectedEngine = settings.speechBackend;
     m_selectedModeID = settings.selectedModeID;
@@ -107,7 +106,7 @@ void OnboardingViewState::setEngineAPIKey(const QString& key)
 void OnboardingViewState::loadEngineAPIKey()
 {
     const std::optional<LumoCredentialProvider> provider = credentialProvider(m_selectedEngine);
-    setEngineAPIKey(provider ? m_core.settingsOperations().savedCredential(*provider) : QString());
+    setEngineAPIKey(provider ? m_app.savedCredential(*provider) : QString());
 }
 
 void OnboardingViewState::setAccessibilityGranted(bool granted)
@@ -140,7 +139,7 @@ void OnboardingViewState::refreshCredentials()
 {
     QSet<LumoCredentialProvider> found;
     for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
-        if (!m_core.settingsOperations().savedCredential(provider).isEmpty() || environmentHasKey(provider)) {
+        if (!m_app.savedCredential(provider).isEmpty() || environmentHasKey(provider)) {
             found.insert(provider);
         }
     }

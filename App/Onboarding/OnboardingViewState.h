@@ -12,7 +12,7 @@
 #include <QString>
 #include <QUuid>
 
-class AppCore;
+class Application;
 class AppState;
 class OnboardingDraft;
 class WhisperKitModelDownloads;
@@ -27,9 +27,9 @@ class WhisperKitModelDownloads;
 class OnboardingViewState : public QObject {
     Q_OBJECT
 public:
-    OnboardingViewState(AppCore& core, WhisperKitModelDownloads& downloads, QObject* parent = nullptr);
+    OnboardingViewState(Application& app, WhisperKitModelDownloads& downloads, QObject* parent = nullptr);
 
-    AppCore& core() const { return m_core; }
+    Application& app() const { return m_app; }
     AppState& state() const;
     WhisperKitModelDownloads& downloads() const { return m_downloads; }
     OnboardingDraft& draft() const { return *m_draft; }
@@ -51,7 +51,7 @@ public:
     // The selected engine's stored key into the key field (empty for a local engine).
     void loadEngineAPIKey();
 
-    // The X display offers what the global key needs (the stand-in for the Accessibility trust).
+    // The desktop offers what the global key needs (the stand-in for the Accessibility trust).
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     void setAccessibilityGranted(bool granted);
     // The sound server offers a microphone, as the dictation flow checks it.
@@ -88,7 +88,7 @@ Q_SIGNALS:
     void readinessInputsChanged();
 
 private:
-    AppCore& m_core;
+    Application& m_app;
     WhisperKitModelDownloads& m_downloads;
     OnboardingDraft* m_draft;
     LumoSpeechBackendChoice m_selectedEngine = LumoSpeechBackendChoice::localWhisperKit;

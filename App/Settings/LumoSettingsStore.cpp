@@ -11,6 +11,11 @@ LumoSettingsStore::LumoSettingsStore()
 {
 }
 
+void LumoSettingsStore::save(const LumoAppSettings& settings) const
+{
+    m_defaults->setData(m_key, settings.encode());
+}
+
 LumoAppSettings LumoSettingsStore::load() const
 {
     const std::optional<QByteArray> document = m_defaults->data(m_key);

@@ -6,9 +6,9 @@
 
 class UserDefaults;
 
-// Reads the settings record from the user defaults. Writers store LumoAppSettings::encode() under key() in
-// defaults() themselves (and post lumoSettingsDidChange when the change should be applied). Each owner makes
-// its own store; all of them share the one stored record.
+// The settings record in the user defaults: read by load(), written only by save(). A writer posts
+// lumoSettingsDidChange itself when the change should be applied. Each owner makes its own store; all of them
+// share the one stored record.
 class LumoSettingsStore {
 public:
     LumoSettingsStore();
@@ -19,6 +19,8 @@ public:
     // The stored record, or the defaults when nothing readable is stored. Never writes, never fails: a record
     // repaired while reading is stored again only at the next save.
     LumoAppSettings load() const;
+    // Stores `settings` as the record (UserDefaults::changed follows).
+    void save(const LumoAppSettings& settings) const;
 
 private:
     UserDefaults* m_defaults;

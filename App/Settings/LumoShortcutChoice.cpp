@@ -77,6 +77,26 @@ QString title(LumoShortcutChoice choice)
     Q_UNREACHABLE();
 }
 
+QString shortcutGlyph(LumoShortcutChoice choice)
+{
+    switch (choice) {
+    case LumoShortcutChoice::rightCommand:
+    case LumoShortcutChoice::leftCommand:
+        return LinuxWording::commandGlyph();
+    case LumoShortcutChoice::rightOption:
+    case LumoShortcutChoice::leftOption:
+        return LinuxWording::optionGlyph();
+    case LumoShortcutChoice::functionKey:
+        return QStringLiteral("fn");
+    case LumoShortcutChoice::leftCommandLeftOption:
+    case LumoShortcutChoice::leftCommandRightOption:
+    case LumoShortcutChoice::rightCommandLeftOption:
+    case LumoShortcutChoice::rightCommandRightOption:
+        return LinuxWording::commandOptionGlyph();
+    }
+    Q_UNREACHABLE();
+}
+
 std::set<GlobalHotkey::Key> shortcutKeys(LumoShortcutChoice choice)
 {
     using Key = GlobalHotkey::Key;

@@ -27,6 +27,8 @@ QString rawValue(LumoShortcutChoice choice);
 std::optional<LumoShortcutChoice> shortcutChoiceFromRaw(const QString& raw);
 // The keys as this keyboard names them ("Right Super").
 QString title(LumoShortcutChoice choice);
+// The short name of the keys to hold, as the ready status and the guide write it ("Super", "Super+Alt").
+QString shortcutGlyph(LumoShortcutChoice choice);
 
 // The keys that must all be held for the choice.
 std::set<GlobalHotkey::Key> shortcutKeys(LumoShortcutChoice choice);

@@ -1,12 +1,12 @@
 #include "Windows/MainWindow.h"
 
-#include "Core/AppCore.h"
+#include "Core/Application.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistorySection.h"
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Settings/LumoDefaultsKeys.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Windows/WindowRouter.h"
 
 #include "Platform/UserDefaults.h"
@@ -14,17 +14,17 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-MainWindow::MainWindow(AppCore& core, LumoUpdateModel& updates, WindowRouter& router, QWidget* parent)
+MainWindow::MainWindow(Application& app, LumoUpdateModel& updates, WindowRouter& router, QWidget* parent)
     : QWidget(parent)
-    , m_core(core)
+    , m_app(app)
     , m_pages(new QStackedWidget(this))
     , m_dashboard(new DashboardView(
-          core, updates, [&router] { router.showSettings(); }, this))
+          app, updates, [&router] { router.showSettings(); }, this))
 {
     //: Main window title
     setWindowTitle(tr("Lumo"));
     resize(860, 620);
-    m_dashboard->addHistorySection(new HistorySection(core));
+    m_dashboard->addHistorySection(new HistorySection(app));
     m_pages->addWidget(m_dashboard);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +58,7 @@ void MainWindow::followOnboardingFlag()
         return;
     }
     if (m_guide == nullptr) {
-        m_guide = new OnboardingView(m_core, WhisperKitModelDownloads::shared());
+        m_guide = new OnboardingView(m_app, WhisperKitModelDownloads::shared());
         OnboardingSteps::addAll(*m_guide);
         m_pages->addWidget(m_guide);
     }

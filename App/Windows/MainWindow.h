@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class AppCore;
+class Application;
 class DashboardView;
 class LumoUpdateModel;
 class OnboardingView;
@@ -16,7 +16,7 @@ class WindowRouter;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    MainWindow(AppCore& core, LumoUpdateModel& updates, WindowRouter& router, QWidget* parent = nullptr);
+    MainWindow(Application& app, LumoUpdateModel& updates, WindowRouter& router, QWidget* parent = nullptr);
 
     // Whether the dashboard page (not the guide) is shown.
     bool showsDashboard() const;
@@ -25,7 +25,7 @@ public:
 private:
     void followOnboardingFlag();
 
-    AppCore& m_core;
+    Application& m_app;
     QStackedWidget* m_pages;
     DashboardView* m_dashboard;
     OnboardingView* m_guide = nullptr;

@@ -1,17 +1,15 @@
 #include "Windows/WindowRouter.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/DiagnosticsLog.h"
-#include "Core/EngineConfigurator.h"
+#include "Core/Application.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "Settings/LumoKeychainCredentialStore.h"
-#include "Settings/SettingsWindow.h"
+#include "SettingsWindow/SettingsWindow.h"
 #include "Windows/MainWindow.h"
 
-WindowRouter::WindowRouter(AppCore& core, LumoUpdateModel& updates, QObject* parent)
+WindowRouter::WindowRouter(Application& app, LumoUpdateModel& updates, QObject* parent)
     : QObject(parent)
-    , m_core(core)
+    , m_app(app)
     , m_updates(updates)
 {
 }
@@ -25,7 +23,7 @@ WindowRouter::~WindowRouter()
 void WindowRouter::showMainWindow()
 {
     if (!m_main) {
-        m_main = std::make_unique<MainWindow>(m_core, m_updates, *this);
+        m_main = std::make_unique<MainWindow>(m_app, m_updates, *this);
     }
     bringForward(m_main.get());
 }
@@ -33,7 +31,7 @@ void WindowRouter::showMainWindow()
 void WindowRouter::showDiagnostics()
 {
     if (!m_diagnostics) {
-        m_diagnostics = new DiagnosticsWindow(m_core.state(), m_core.log());
+        m_diagnostics = new DiagnosticsWindow(m_app.state(), m_app.log());
         m_diagnostics->setAttribute(Qt::WA_DeleteOnClose);
     }
     bringForward(m_diagnostics);
@@ -45,10 +43,11 @@ void WindowRouter::showSettings()
         SettingsWindow::Options options = SettingsWindow::Options::standard();
         options.store = LumoSettingsStore();
         // The keyring service the application reads its keys from.
-        options.credentialStore =
-            std::make_shared<LumoKeychainCredentialStore>(m_core.services().credentialStore.service());
-        options.state = &m_core.state();
-        options.retryWarmUp = [this] { m_core.engine().retryWhisperKitPrewarm(); };
+        options.credentialStore = std::make_shared<LumoKeychainCredentialStore>(m_app.credentialService());
+        options.accessibilityCheck = [this] { return m_app.checkKeyboardAccess(); };
+        options.applications = m_app.applications();
+        options.state = &m_app.state();
+        options.retryWarmUp = [this] { m_app.retryModelPreparation(); };
         m_settings = new SettingsWindow(std::move(options));
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }

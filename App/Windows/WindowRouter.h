@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class AppCore;
+class Application;
 class DiagnosticsWindow;
 class LumoUpdateModel;
 class MainWindow;
@@ -19,7 +19,7 @@ class WindowRouter : public QObject {
     Q_OBJECT
 public:
     // The main window's dashboard shows what `updates` finds and asks it to check each time it is shown.
-    WindowRouter(AppCore& core, LumoUpdateModel& updates, QObject* parent = nullptr);
+    WindowRouter(Application& app, LumoUpdateModel& updates, QObject* parent = nullptr);
     ~WindowRouter() override;
 
     void showMainWindow();
@@ -34,7 +34,7 @@ public:
 private:
     static void bringForward(QWidget* window);
 
-    AppCore& m_core;
+    Application& m_app;
     LumoUpdateModel& m_updates;
     std::unique_ptr<MainWindow> m_main;
     QPointer<DiagnosticsWindow> m_diagnostics;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 
 // The plainest keeper of a settings draft, as a section or a guide page sees it: it counts the edits it is
 // asked to keep and stores nothing.

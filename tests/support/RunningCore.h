@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Core/AppCore.h"
+#include "AppCore.h"
+#include "TestDesktop.h"
 
 #include <QSignalSpy>
 
@@ -16,10 +17,10 @@ struct ShutDownCore {
 };
 using RunningCore = std::unique_ptr<AppCore, ShutDownCore>;
 
-// A core over the keyring service `credentialService`, its bootstrap finished.
+// A core over the keyring service `credentialService` and a desktop of fakes, its bootstrap finished.
 inline RunningCore startCore(const QString& credentialService, int limitMs = 60000)
 {
-    RunningCore core(new AppCore(AppCoreOptions{credentialService}));
+    RunningCore core(new AppCore(TestDesktop().make(), AppCoreOptions{credentialService}));
     QSignalSpy finished(core.get(), &AppCore::bootstrapFinished);
     core->start();
     if (!finished.wait(limitMs)) {

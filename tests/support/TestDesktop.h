@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Platform/DesktopApplications.h"
-#include "Platform/EventSounds.h"
-#include "Platform/SyntheticPaste.h"
+#include "Platform/DesktopServices.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,8 +13,9 @@
 
 // The desktop of a test of the application core without a real one: the paste chord records what the
 // clipboard held when it was sent and then takes the text as a target would; the frontmost application is
-// whatever the test says; sounds are recorded instead of played. The X11 and sound-server implementations
-// have their own tests; what is tested with these is what the core decides to paste, name and play.
+// whatever the test says; sounds are recorded instead of played; the dictation key listens to a keyboard
+// nobody types on, so no other test's keys reach it. The X11 and sound-server implementations have their own
+// tests; what is tested with these is what the core decides to paste, name and play.
 class RecordingPasteKeys final : public SyntheticPaste {
 public:
     // What the clipboard held at each chord.
@@ -54,4 +53,56 @@ public:
     QList<std::pair<EventSound, double>> played;
 
     void play(EventSound sound, double volume) override { played.append({sound, volume}); }
+};
+
+// Open as soon as asked, and never a key: the dictation key installs, and a test drives the flow itself.
+class QuietKeyboard final : public KeyboardMonitor {
+public:
+    void open() override { m_open = true; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    QSet<quint16> heldKeys() override { return {}; }
+    void reserveKeys(const QSet<quint16>&) override {}
+    void breakConnection() override
+    {
+        m_open = false;
+        Q_EMIT connectionLost(QStringLiteral("broken by the test"));
+    }
+    bool isAvailable() const override { return true; }
+
+private:
+    bool m_open = false;
+};
+
+// A whole desktop of the fakes above: no caret or focus point (the HUD goes top-centre), no active-window or
+// popup-dismissal watch, keyboard access granted, no compositor. The screen lock is logind's on the test's
+// system bus. The pointers name the parts of the last desktop made, which live as long as the core it was
+// handed to.
+struct TestDesktop {
+    RecordingPasteKeys* pasteKeys = nullptr;
+    FixedDesktopApplications* applications = nullptr;
+    RecordingEventSounds* sounds = nullptr;
+
+    DesktopServices make()
+    {
+        auto keys = std::make_unique<RecordingPasteKeys>();
+        auto running = std::make_shared<FixedDesktopApplications>();
+        auto played = std::make_unique<RecordingEventSounds>();
+        pasteKeys = keys.get();
+        applications = running.get();
+        sounds = played.get();
+        return DesktopServices{std::move(keys),
+                               std::move(running),
+                               std::move(played),
+                               [] { return std::make_unique<QuietKeyboard>(); },
+                               nullptr,
+                               nullptr,
+                               std::make_unique<LoginSessionWatcher>(),
+                               nullptr,
+                               nullptr,
+                               [] {
+                                   return KeyboardAccess{true, {}};
+                               },
+                               [] { return false; }};
+    }
 };

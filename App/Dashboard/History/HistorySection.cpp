@@ -1,8 +1,7 @@
 #include "Dashboard/History/HistorySection.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/HistoryOperations.h"
+#include "Core/Application.h"
 #include "Dashboard/History/HistoryGroupHeader.h"
 #include "Dashboard/History/HistoryRow.h"
 #include "Dashboard/History/HistorySearchField.h"
@@ -30,10 +29,10 @@ public:
 };
 } // namespace
 
-HistorySection::HistorySection(AppCore& core, QWidget* parent)
+HistorySection::HistorySection(Application& app, QWidget* parent)
     : QWidget(parent)
-    , m_core(core)
-    , m_reinsert(new ReinsertOnReturn(core.history(), core.state(), this))
+    , m_app(app)
+    , m_reinsert(new ReinsertOnReturn(app, this))
 {
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);
@@ -48,7 +47,7 @@ HistorySection::HistorySection(AppCore& core, QWidget* parent)
     layout->addWidget(makeNoMatch());
     layout->addWidget(m_list);
 
-    connect(&core.state(), &AppState::historyItemsChanged, this, [this] {
+    connect(&app.state(), &AppState::historyItemsChanged, this, [this] {
         dropRowsOfGoneItems();
         refresh();
     });
@@ -128,7 +127,7 @@ QString HistorySection::noMatchText() const
 
 void HistorySection::refresh()
 {
-    const QList<DictationHistoryItem>& items = m_core.state().historyItems();
+    const QList<DictationHistoryItem>& items = m_app.state().historyItems();
     const bool hasItems = !items.isEmpty();
     m_search->setVisible(hasItems);
     m_clear->setVisible(hasItems);
@@ -191,8 +190,7 @@ HistoryRow* HistorySection::rowFor(const DictationHistoryItem& item)
     connect(row, &HistoryRow::toggleExpanded, this, [this, id] { toggleRow(id); });
     connect(row, &HistoryRow::copyRequested, this, [this, id] { copy(id); });
     connect(row, &HistoryRow::reinsertRequested, this, [this, row] { m_reinsert->request(row->item()); });
-    connect(row, &HistoryRow::deleteRequested, this,
-            [this, row] { m_core.history().deleteHistoryItem(row->item()); });
+    connect(row, &HistoryRow::deleteRequested, this, [this, row] { m_app.deleteHistoryItem(row->item()); });
     return row;
 }
 
@@ -209,7 +207,7 @@ HistoryGroupHeader* HistorySection::headerFor(const QString& app)
 void HistorySection::dropRowsOfGoneItems()
 {
     QHash<QUuid, const DictationHistoryItem*> current;
-    for (const DictationHistoryItem& item : m_core.state().historyItems()) {
+    for (const DictationHistoryItem& item : m_app.state().historyItems()) {
         current.insert(item.id, &item);
     }
     for (auto row = m_rows.begin(); row != m_rows.end();) {
@@ -265,7 +263,7 @@ void HistorySection::askToClear()
     m_confirmation->setWindowModality(Qt::WindowModal);
     connect(m_confirmation, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
         if (button == clear) {
-            m_core.history().clearHistory();
+            m_app.clearHistory();
         }
     });
     m_confirmation->open();

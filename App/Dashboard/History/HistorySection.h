@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class AppCore;
+class Application;
 class BorderlessButton;
 class HistoryGroupHeader;
 class HistoryRow;
@@ -31,7 +31,7 @@ class ReinsertOnReturn;
 class HistorySection : public QWidget {
     Q_OBJECT
 public:
-    explicit HistorySection(AppCore& core, QWidget* parent = nullptr);
+    explicit HistorySection(Application& app, QWidget* parent = nullptr);
     ~HistorySection() override;
 
     HistorySearchField* searchField() const { return m_search; }
@@ -72,7 +72,7 @@ private:
     void copy(const QUuid& id);
     void askToClear();
 
-    AppCore& m_core;
+    Application& m_app;
     ReinsertOnReturn* m_reinsert;
     HistorySearchField* m_search = nullptr;
     BorderlessButton* m_clear = nullptr;

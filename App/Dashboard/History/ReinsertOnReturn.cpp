@@ -1,15 +1,14 @@
 #include "Dashboard/History/ReinsertOnReturn.h"
 
 #include "Core/AppState.h"
-#include "Core/HistoryOperations.h"
+#include "Core/Application.h"
 
 #include <QGuiApplication>
 #include <QWindow>
 
-ReinsertOnReturn::ReinsertOnReturn(HistoryOperations& history, AppState& state, QObject* parent)
+ReinsertOnReturn::ReinsertOnReturn(Application& app, QObject* parent)
     : QObject(parent)
-    , m_history(history)
-    , m_state(state)
+    , m_app(app)
 {
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &ReinsertOnReturn::pasteIfReturned);
 }
@@ -18,7 +17,7 @@ void ReinsertOnReturn::request(const DictationHistoryItem& item)
 {
     m_waiting = item;
     //: Status message after Reinsert in the dashboard's history
-    m_state.setStatusMessage(tr("Switch to the application to paste into"));
+    m_app.state().setStatusMessage(tr("Switch to the application to paste into"));
     pasteIfReturned();
 }
 
@@ -29,5 +28,5 @@ void ReinsertOnReturn::pasteIfReturned()
         return;
     }
     const DictationHistoryItem item = *std::exchange(m_waiting, std::nullopt);
-    m_history.reinsertTranscript(item);
+    m_app.reinsertTranscript(item);
 }

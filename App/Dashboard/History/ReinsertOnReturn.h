@@ -6,8 +6,7 @@
 
 #include <optional>
 
-class AppState;
-class HistoryOperations;
+class Application;
 
 // A reinsert asked for in the dashboard. The dashboard is the active window when its button is clicked, and
 // a paste now would land in the dashboard itself; the text belongs in the application the user dictates
@@ -17,7 +16,7 @@ class HistoryOperations;
 class ReinsertOnReturn : public QObject {
     Q_OBJECT
 public:
-    ReinsertOnReturn(HistoryOperations& history, AppState& state, QObject* parent = nullptr);
+    explicit ReinsertOnReturn(Application& app, QObject* parent = nullptr);
 
     void request(const DictationHistoryItem& item);
     // The item whose paste waits for the user's return, if any.
@@ -26,7 +25,6 @@ public:
 private:
     void pasteIfReturned();
 
-    HistoryOperations& m_history;
-    AppState& m_state;
+    Application& m_app;
     std::optional<DictationHistoryItem> m_waiting;
 };

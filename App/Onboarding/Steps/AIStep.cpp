@@ -6,9 +6,9 @@
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingSymbol.h"
 #include "Onboarding/OnboardingViewState.h"
-#include "Settings/Sections/CustomEndpointsSection.h"
-#include "Settings/Sections/LLMSelectionPicker.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/CustomEndpointsSection.h"
+#include "SettingsWindow/Sections/LLMSelectionPicker.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/StatusPill.h"
 

@@ -1,12 +1,11 @@
 #include "Onboarding/Steps/EngineStep.h"
 
-#include "Core/AppCore.h"
-#include "Core/SettingsOperations.h"
+#include "Core/Application.h"
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingViewState.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
 
 #include "Foundation/LinuxWording.h"
@@ -18,24 +17,6 @@
 
 namespace {
 using Engine = LumoSpeechBackendChoice;
-
-// The default language model an engine brings along: its provider's default model, for Groq and OpenAI.
-std::optional<LLMSelection> impliedLanguageModel(Engine engine)
-{
-    switch (engine) {
-    case Engine::openAIRealtimeWhisper:
-    case Engine::openAIGPT4OTranscribe:
-    case Engine::openAIGPT4OMiniTranscribe20251215:
-        return LLMSelection{LLMProvider::openAI(), LLMProvider::openAI().defaultModel()};
-    case Engine::groqWhisper:
-        return LLMSelection{LLMProvider::groq(), LLMProvider::groq().defaultModel()};
-    case Engine::elevenLabsScribe:
-    case Engine::localZizive:
-    case Engine::localWhisperKit:
-        break;
-    }
-    return std::nullopt;
-}
 
 QList<std::pair<QString, KMAdaptiveColor>> badges(Engine engine)
 {
@@ -107,41 +88,12 @@ EngineStep::EngineStep(OnboardingViewState& viewState, QWidget* parent)
 
 QString EngineStep::title(LumoSpeechBackendChoice engine)
 {
-    switch (engine) {
-    case Engine::localWhisperKit:
-        return QStringLiteral("WhisperKit");
-    case Engine::localZizive:
-        return QStringLiteral("Zizive");
-    case Engine::groqWhisper:
-        return QStringLiteral("Groq");
-    case Engine::openAIRealtimeWhisper:
-    case Engine::openAIGPT4OTranscribe:
-    case Engine::openAIGPT4OMiniTranscribe20251215:
-        return QStringLiteral("OpenAI");
-    case Engine::elevenLabsScribe:
-        return QStringLiteral("ElevenLabs Scribe");
-    }
-    return {};
+    return speechEngine(engine).guideTitle();
 }
 
 QString EngineStep::symbol(LumoSpeechBackendChoice engine)
 {
-    switch (engine) {
-    case Engine::localWhisperKit:
-        return QStringLiteral("cpu");
-    case Engine::localZizive:
-        return QStringLiteral("internaldrive");
-    case Engine::groqWhisper:
-        return QStringLiteral("bolt.fill");
-    case Engine::openAIRealtimeWhisper:
-        return QStringLiteral("dot.radiowaves.left.and.right");
-    case Engine::openAIGPT4OTranscribe:
-    case Engine::openAIGPT4OMiniTranscribe20251215:
-        return QStringLiteral("cloud");
-    case Engine::elevenLabsScribe:
-        return QStringLiteral("waveform.badge.mic");
-    }
-    return {};
+    return speechEngine(engine).symbol;
 }
 
 QWidget* EngineStep::makeGroup(const QString& header, const QList<LumoSpeechBackendChoice>& engines)
@@ -168,8 +120,8 @@ void EngineStep::selectEngine(LumoSpeechBackendChoice engine)
 {
     OnboardingViewState& state = viewState();
     state.setSelectedEngine(engine);
-    const std::optional<LLMSelection> model = impliedLanguageModel(engine);
-    state.core().settingsOperations().updateSettings([engine, &model](LumoAppSettings& settings) {
+    const std::optional<LLMSelection> model = speechEngine(engine).companionLanguageModel();
+    state.app().updateSettings([engine, &model](LumoAppSettings& settings) {
         settings.speechBackend = engine;
         if (model) {
             settings.defaultLLM = *model;

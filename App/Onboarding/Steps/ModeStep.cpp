@@ -1,8 +1,7 @@
 #include "Onboarding/Steps/ModeStep.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/SettingsOperations.h"
+#include "Core/Application.h"
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingViewState.h"
@@ -181,7 +180,7 @@ ModeStep::ModeStep(OnboardingViewState& viewState, QWidget* parent)
 void ModeStep::selectMode(const QUuid& modeID)
 {
     viewState().setSelectedModeID(modeID);
-    viewState().core().settingsOperations().updateSettings(
+    viewState().app().updateSettings(
         [&modeID](LumoAppSettings& settings) { settings.selectedModeID = modeID; });
 }
 

@@ -1,7 +1,7 @@
 #include "Onboarding/Steps/PermissionRow.h"
 
 #include "Onboarding/OnboardingSymbol.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
 
 #include <QHBoxLayout>

@@ -1,21 +1,17 @@
 #include "Onboarding/Steps/PermissionsStep.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/ConfigurationReloader.h"
-#include "Core/DiagnosticsLog.h"
-#include "Core/HotkeyInstaller.h"
+#include "Core/Application.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingSymbol.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/PermissionRow.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
 #include "Theme/ProminentButton.h"
 
 #include "Foundation/LinuxWording.h"
 #include "Platform/SoundSettings.h"
-#include "Platform/X11/X11Capabilities.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -141,31 +137,24 @@ bool PermissionsStep::isReady() const
     return viewState().bothPermissionsGranted();
 }
 
-// Both checks are cheap: one question to the sound server, one connection to the X display.
+// Both checks are cheap: one question to the sound server, one to the desktop.
 void PermissionsStep::poll()
 {
     OnboardingViewState& state = viewState();
     const bool hadMicrophone = state.microphoneGranted();
     const bool hadAccess = state.accessibilityGranted();
-    state.core().reloader().readMicrophone();
-    state.setAccessibilityGranted(X11Capabilities::check().granted);
+    state.app().recheckMicrophone();
+    state.setAccessibilityGranted(state.app().checkKeyboardAccess());
     const bool newGrant =
         (!hadMicrophone && state.microphoneGranted()) || (!hadAccess && state.accessibilityGranted());
     if (newGrant) {
-        state.core().reloader().requestReload();
+        state.app().requestReload();
     }
 }
 
 void PermissionsStep::requestAccess()
 {
-    AppCore& core = viewState().core();
-    core.log().log(QStringLiteral("User requested Accessibility permission check"));
-    const bool granted = core.hotkeys().ensureAccessibility(true);
-    if (granted) {
-        core.log().log(QStringLiteral("Accessibility is granted; installing hotkey from permission check"));
-        core.reloader().requestReload();
-    }
-    viewState().setAccessibilityGranted(granted);
+    viewState().setAccessibilityGranted(viewState().app().grantKeyboardAccess());
 }
 
 void PermissionsStep::showPermissions()

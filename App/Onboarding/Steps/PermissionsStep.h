@@ -7,9 +7,9 @@ class QPushButton;
 class QTimer;
 
 // The second step: the two things dictation needs, each on its own row with what can be done while it is
-// missing. Here they are a microphone that the sound server offers and an X display on which the dictation
-// key can be heard and the paste sent (what stands in for the Accessibility trust); neither is granted in a
-// pane, so the rows offer the desktop's sound settings and a check that asks again.
+// missing. Here they are a microphone that the sound server offers and a desktop on which the dictation key
+// can be heard and the paste sent (what stands in for the Accessibility trust); neither is granted in a pane,
+// so the rows offer the desktop's sound settings and a check that asks again.
 //
 // While the step is current both are read again once a second. A grant found that way (or by the check)
 // asks the application to reload its configuration, so the dictation key is installed before the first

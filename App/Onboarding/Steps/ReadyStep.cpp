@@ -1,14 +1,13 @@
 #include "Onboarding/Steps/ReadyStep.h"
 
 #include "Core/AppState.h"
-#include "Core/HotkeyInstaller.h"
 #include "DisplayTexts.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/CleanupModelRules.h"
 #include "Onboarding/Steps/EmberIgnite.h"
 #include "Onboarding/Steps/RevealEffect.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/SpringAnimation.h"
 #include "Theme/StatusPill.h"
@@ -125,7 +124,7 @@ void ReadyStep::showRecap()
     const LumoAppSettings& settings = viewState().state().settings();
     const QString engine = shortTitle(settings.speechBackend);
     const QString cleanup = cleanupTitle(settings);
-    const QString key = HotkeyInstaller::glyph(settings.shortcut);
+    const QString key = shortcutGlyph(settings.shortcut);
     const QStringList texts{engine, cleanup, key};
     const bool fullyLocal = CleanupModelRules::isFullyLocal(
         viewState().selectedEngine(), viewState().selectedModeID(), viewState().draft().draft().defaultLLM);

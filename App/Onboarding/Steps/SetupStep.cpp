@@ -1,20 +1,17 @@
 #include "Onboarding/Steps/SetupStep.h"
 
-#include "Core/AppCore.h"
 #include "Core/AppState.h"
-#include "Core/ConfigurationReloader.h"
-#include "Core/EngineConfigurator.h"
-#include "Core/SettingsOperations.h"
+#include "Core/Application.h"
 #include "Onboarding/EmbeddedSettingsForm.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingSymbol.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/EngineStep.h"
-#include "Settings/Sections/ApiKeySection.h"
-#include "Settings/Sections/LocalZiziveSection.h"
-#include "Settings/Sections/SettingsForm.h"
-#include "Settings/Sections/WhisperKitModelSection.h"
+#include "SettingsWindow/Sections/ApiKeySection.h"
+#include "SettingsWindow/Sections/LocalZiziveSection.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/WhisperKitModelSection.h"
 #include "Theme/KMTheme.h"
 
 #include "Foundation/LinuxWording.h"
@@ -31,32 +28,6 @@ constexpr int embeddedFormHeight = 320;
 bool ziziveReady(const LocalZiziveRuntimeStatus& status)
 {
     return status.hasPythonRuntime && status.hasModelSnapshot;
-}
-
-QString setupTitle(LumoSpeechBackendChoice engine)
-{
-    switch (engine) {
-    case LumoSpeechBackendChoice::localZizive:
-        return LinuxWording::ziziveSetupTitle();
-    case LumoSpeechBackendChoice::localWhisperKit:
-        //: First-run guide: title of the on-device model step
-        return SetupStep::tr("Download the on-device model");
-    default:
-        //: First-run guide: title of the key entry
-        return SetupStep::tr("Add your key");
-    }
-}
-
-QString setupExplanation(LumoSpeechBackendChoice engine)
-{
-    switch (engine) {
-    case LumoSpeechBackendChoice::localZizive:
-        return LinuxWording::ziziveSetupExplanation();
-    case LumoSpeechBackendChoice::localWhisperKit:
-        return LinuxWording::whisperSetupExplanation();
-    default:
-        return LinuxWording::keySetupExplanation();
-    }
 }
 } // namespace
 
@@ -112,7 +83,8 @@ QUrl SetupStep::keyPage(LumoCredentialProvider provider)
 void SetupStep::showEngine()
 {
     const LumoSpeechBackendChoice engine = viewState().selectedEngine();
-    m_header->setContent(EngineStep::symbol(engine), setupTitle(engine), setupExplanation(engine));
+    const LumoSpeechEngine& row = speechEngine(engine);
+    m_header->setContent(row.symbol, row.setupTitle(), row.setupExplanation());
     delete m_content;
     m_keyField = nullptr;
     m_saveButton = nullptr;
@@ -144,7 +116,7 @@ QWidget* SetupStep::makeZiziveSetup()
                 const bool ready = ziziveReady(section->status());
                 if (ready && !wasReady &&
                     viewState().selectedEngine() == LumoSpeechBackendChoice::localZizive) {
-                    viewState().core().reloader().requestReload();
+                    viewState().app().requestReload();
                 }
                 wasReady = ready;
                 requestReadinessCheck();
@@ -154,15 +126,15 @@ QWidget* SetupStep::makeZiziveSetup()
 
 QWidget* SetupStep::makeWhisperSetup()
 {
-    AppCore& core = viewState().core();
+    Application& app = viewState().app();
     auto* form = new EmbeddedSettingsForm(embeddedFormHeight);
     auto* section = new WhisperKitModelSection(viewState().draft(), viewState().downloads(),
-                                               core.state().whisperKitWarmState(),
-                                               [&core] { core.engine().retryWhisperKitPrewarm(); });
+                                               app.state().whisperKitWarmState(),
+                                               [&app] { app.retryModelPreparation(); });
     section->setObjectName(QStringLiteral("whisperKitModelSection"));
     form->addSection(section);
-    connect(&core.state(), &AppState::whisperKitWarmStateChanged, section,
-            [section, &core] { section->setWarmState(core.state().whisperKitWarmState()); });
+    connect(&app.state(), &AppState::whisperKitWarmStateChanged, section,
+            [section, &app] { section->setWarmState(app.state().whisperKitWarmState()); });
     return form;
 }
 
@@ -230,7 +202,7 @@ void SetupStep::saveKey()
     if (!provider) {
         return;
     }
-    viewState().core().settingsOperations().saveCredential(viewState().engineAPIKey(), *provider);
+    viewState().app().saveCredential(viewState().engineAPIKey(), *provider);
     viewState().refreshCredentials();
 }
 

@@ -1,13 +1,12 @@
 #include "Onboarding/Steps/TryItStep.h"
 
 #include "Core/AppState.h"
-#include "Core/HotkeyInstaller.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/EmberBurst.h"
 #include "Onboarding/Steps/RevealEffect.h"
 #include "Onboarding/Steps/TryItField.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/SpringAnimation.h"
 
@@ -108,7 +107,7 @@ TryItStep::TryItStep(OnboardingViewState& viewState, QWidget* parent)
 
 void TryItStep::showShortcut()
 {
-    const QString key = HotkeyInstaller::glyph(viewState().state().settings().shortcut);
+    const QString key = shortcutGlyph(viewState().state().settings().shortcut);
     m_header->setContent(QStringLiteral("mic.badge.plus"),
                          //: Title of the guide's test dictation step
                          tr("Say hello to Lumo"),

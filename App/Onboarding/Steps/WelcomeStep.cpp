@@ -1,9 +1,8 @@
 #include "Onboarding/Steps/WelcomeStep.h"
 
 #include "Core/AppState.h"
-#include "Core/HotkeyInstaller.h"
 #include "Onboarding/OnboardingViewState.h"
-#include "Settings/Sections/SettingsForm.h"
+#include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
@@ -155,7 +154,7 @@ void WelcomeStep::entered()
 // The key follows the shortcut chosen in the settings: one cap, even for a pair of keys.
 void WelcomeStep::showKey()
 {
-    const QString glyph = HotkeyInstaller::glyph(viewState().state().settings().shortcut);
+    const QString glyph = shortcutGlyph(viewState().state().settings().shortcut);
     if (m_key != nullptr && m_key->keys() == QStringList{glyph}) {
         return;
     }

@@ -30,12 +30,8 @@ private Q_SLOTS:
         AppServices services{LumoSettingsStore(),
                              LumoKeychainCredentialStore(),
                              DictationHistoryStore(DictationHistoryStore::defaultFilePath(), 10),
+                             DesktopServices(),
                              nullptr,
-                             nullptr,
-                             nullptr,
-                             {},
-                             nullptr,
-                             {},
                              nullptr};
         DiagnosticsLog log(state);
         SettingsOperations operations(state, services, log);

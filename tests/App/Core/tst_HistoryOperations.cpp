@@ -1,14 +1,12 @@
-// lumo-test-resource: former-keyring
 // What the windows do with the history and the mode selection, through the application core in a temporary
-// home with a recording desktop. Start-up migrates the former product's keyring items, hence the lock shared
-// with the migration test.
-#include "Core/AppCore.h"
+// home with a recording desktop.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/HistoryOperations.h"
-#include "Core/SettingsOperations.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
 
+#include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
@@ -39,9 +37,10 @@ class HistoryOperationsTest : public QObject {
     std::unique_ptr<AppCore> m_core;
 
     AppState& state() { return m_core->state(); }
-    HistoryOperations& history() { return m_core->history(); }
+    HistoryOperations& history() { return AppCoreInternals::history(*m_core); }
 
-    void queue(qint64 generation, const QString& raw, const DictationModeOutcome& modeOutcome)
+    void save(const QString& raw, const DictationModeOutcome& modeOutcome,
+              DictationInsertionStatus status = DictationInsertionStatus::inserted)
     {
         TranscriptionResult result;
         result.text = raw;
@@ -49,30 +48,20 @@ class HistoryOperationsTest : public QObject {
         result.elapsedSeconds = 0.4;
         result.audioDurationSeconds = 2.5;
         result.detectedLanguage = QStringLiteral("da");
-        m_core->services().pendingHistory.replace(
-            PendingDictationHistoryEntry{result, modeOutcome, QStringLiteral("Clean text"),
-                                         QStringLiteral("Test Editor"), QStringLiteral("da"), generation});
-    }
-
-    void save(qint64 generation, DictationInsertionStatus status = DictationInsertionStatus::inserted)
-    {
-        QVERIFY(awaitOutcome(history().savePendingHistory(status, generation)).succeeded());
+        const PendingDictationHistoryEntry entry{result, modeOutcome, QStringLiteral("Clean text"),
+                                                 QStringLiteral("Test Editor"), QStringLiteral("da")};
+        QVERIFY(awaitOutcome(history().savePendingHistory(entry, status)).succeeded());
     }
 
 private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TemporaryHome>();
-        AppCoreOptions options;
-        options.credentialService = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
-                                        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        options.makeDesktop = [this] {
-            auto keys = std::make_unique<RecordingPasteKeys>();
-            m_keys = keys.get();
-            return DesktopServices{std::move(keys), std::make_unique<FixedDesktopApplications>(),
-                                   std::make_unique<RecordingEventSounds>()};
-        };
-        m_core = std::make_unique<AppCore>(options);
+        TestDesktop desktop;
+        m_core = std::make_unique<AppCore>(
+            desktop.make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-%1.credentials")
+                                               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))});
+        m_keys = desktop.pasteKeys;
         QSignalSpy finished(m_core.get(), &AppCore::bootstrapFinished);
         m_core->start();
         QVERIFY(finished.wait(limitMs));
@@ -103,8 +92,7 @@ private Q_SLOTS:
     {
         QFETCH(DictationModeOutcome, modeOutcome);
         QFETCH(std::optional<QString>, cleaned);
-        queue(7, QStringLiteral("hello world"), modeOutcome);
-        save(7, DictationInsertionStatus::notInserted);
+        save(QStringLiteral("hello world"), modeOutcome, DictationInsertionStatus::notInserted);
         QCOMPARE(state().historyItems().size(), 1);
         const DictationHistoryItem& item = state().historyItems().constFirst();
         QCOMPARE(item.rawTranscript, QStringLiteral("hello world"));
@@ -119,20 +107,9 @@ private Q_SLOTS:
         QCOMPARE(item.insertionStatus, DictationInsertionStatus::notInserted);
     }
 
-    void eachSaveTakesItsOwnGeneration()
-    {
-        queue(5, QStringLiteral("five"), outcome(QStringLiteral("five"), false));
-        queue(6, QStringLiteral("six"), outcome(QStringLiteral("six"), false));
-        save(6);
-        save(5);
-        QCOMPARE(state().historyItems().size(), 1);
-        QCOMPARE(state().historyItems().constFirst().rawTranscript, QStringLiteral("six"));
-    }
-
     void reinsertPastesTheShownTextWhateverTheSetting()
     {
-        m_core->settingsOperations().updateSettings(
-            [](LumoAppSettings& settings) { settings.pasteAutomatically = false; });
+        m_core->updateSettings([](LumoAppSettings& settings) { settings.pasteAutomatically = false; });
         DictationHistoryItem item;
         item.rawTranscript = QStringLiteral("raw words");
         item.cleanedTranscript = QStringLiteral("Cleaned words.");
@@ -147,10 +124,9 @@ private Q_SLOTS:
 
     void deleteAndClear()
     {
-        for (qint64 generation = 1; generation <= 3; ++generation) {
-            queue(generation, QStringLiteral("item %1").arg(generation),
-                  outcome(QStringLiteral("item %1").arg(generation), false));
-            save(generation);
+        for (int number = 1; number <= 3; ++number) {
+            save(QStringLiteral("item %1").arg(number),
+                 outcome(QStringLiteral("item %1").arg(number), false));
         }
         QCOMPARE(state().historyItems().size(), 3);
         const auto isSecond = [](const DictationHistoryItem& item) { return item.rawTranscript == "item 2"; };
@@ -173,13 +149,13 @@ private Q_SLOTS:
         const DictationMode& professional = modes.at(2);
 
         state().setRecording(true);
-        m_core->settingsOperations().selectMode(clean);
+        m_core->selectMode(clean);
         QCOMPARE(state().hudState()->modeTitle(), QStringLiteral("Clean text"));
         QCOMPARE(state().hudState()->modeSymbol(), clean.symbolName);
         // A digit's mode stays in the HUD.
         state().setActiveModeOverride(modes.at(3));
         state().hudState()->setModeTitle(QStringLiteral("VibeCode"));
-        m_core->settingsOperations().selectMode(professional);
+        m_core->selectMode(professional);
         QCOMPARE(state().hudState()->modeTitle(), QStringLiteral("VibeCode"));
         QCOMPARE(state().settings().selectedModeID, professional.id);
         QCOMPARE(LumoAppSettings::decode(*UserDefaults::standard().data(LumoDefaultsKeys::settings()))
@@ -187,7 +163,7 @@ private Q_SLOTS:
                  professional.id);
         QVERIFY(posted.isEmpty());
         const qsizetype lines = state().debugLogEntries().size();
-        m_core->settingsOperations().selectMode(professional);
+        m_core->selectMode(professional);
         QCOMPARE(state().debugLogEntries().size(), lines);
         QCOMPARE(state().debugLogEntries().constFirst().message,
                  QStringLiteral("Selected mode: Professional"));

@@ -1,9 +1,7 @@
-// lumo-test-resource: former-keyring
-// The dashboard over the real application core (temporary home, a keyring service of its own) and a loopback
-// update feed: the header, the update banner, the warnings, the mode chips, the statistics and the
-// scratchpad, and what it does each time it is shown. The core's start-up migrates the former product's
-// keyring items, hence the lock shared with the migration test.
-#include "Core/AppCore.h"
+// The dashboard over the real application core (temporary home, a keyring service of its own, a desktop of
+// fakes) and a loopback update feed: the header, the update banner, the warnings, the mode chips, the
+// statistics and the scratchpad, and what it does each time it is shown.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/DashboardHeader.h"
 #include "Dashboard/DashboardView.h"
@@ -30,6 +28,7 @@
 #include "HttpTestServer.h"
 #include "ShownToolTip.h"
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
@@ -164,7 +163,7 @@ private Q_SLOTS:
         m_feed = std::make_unique<HttpTestServer>();
         m_feed->setDefaultResponse(
             ScriptedResponse::json(200, feed(QStringLiteral("1.0.0"), QStringLiteral("1.0"))));
-        m_core = std::make_unique<AppCore>(AppCoreOptions{m_service});
+        m_core = std::make_unique<AppCore>(TestDesktop().make(), AppCoreOptions{m_service});
         m_updates = std::make_unique<LumoUpdateModel>(
             m_feed->baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), QVersionNumber(1, 0, 0));
         QVERIFY(feedIdle(1));

@@ -1,11 +1,8 @@
-// lumo-test-resource: former-keyring
-// lumo-test-resource: keyboard
 // lumo-test-resource: clipboard
 // The dashboard's history section over the real application core, whose history store writes into a
-// temporary home: what it shows for a history and a search, folding and opening, and what its buttons do
-// to the clipboard and the store. The core's start-up migrates the former product's keyring items, hence
-// that lock; a reinsert sends the paste chord, hence the keyboard.
-#include "Core/AppCore.h"
+// temporary home and whose desktop is one of fakes: what it shows for a history and a search, folding and
+// opening, and what its buttons do to the clipboard and the store.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/HistoryOperations.h"
 #include "Dashboard/History/HistoryGroupHeader.h"
@@ -16,8 +13,10 @@
 #include "Theme/BorderlessButton.h"
 #include "Theme/LineClampLabel.h"
 
+#include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
 
@@ -89,7 +88,7 @@ class HistorySectionTest : public QObject {
                 return false;
             }
         }
-        return awaitOutcome(m_core->history().reloadHistory()).succeeded();
+        return awaitOutcome(AppCoreInternals::history(*m_core).reloadHistory()).succeeded();
     }
 
     QStringList storedTexts()
@@ -132,7 +131,8 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TemporaryHome>();
-        m_core = std::make_unique<AppCore>(AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-history")});
+        m_core = std::make_unique<AppCore>(TestDesktop().make(),
+                                           AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-history")});
         m_window = std::make_unique<QWidget>();
         m_window->resize(712, 900);
         m_section = new HistorySection(*m_core, m_window.get());

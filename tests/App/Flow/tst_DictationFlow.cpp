@@ -1,19 +1,17 @@
-// lumo-test-resource: former-keyring
-// lumo-test-resource: keyboard
 // lumo-test-resource: logind
+// lumo-test-resource: microphone
 // The dictation flow inside the real application core: a temporary home, the real keyring, a loopback
 // provider speaking the Groq upload and chat protocols, a scripted audio source in place of the microphone
-// and a recording desktop (paste chord, frontmost application, sounds). The core installs its dictation key
-// on the test's X display (hence the keyboard lock: no other test may press keys meanwhile) and follows the
-// screen lock through a fake logind (which owns logind's name on the test bus). Start-up migrates the former
-// product's keyring items, hence the lock shared with the migration test.
-#include "Core/AppCore.h"
+// and a recording desktop (paste chord, frontmost application, sounds, a keyboard nobody types on). The core
+// follows the screen lock through a fake logind (which owns logind's name on the test bus).
+#include "AppCore.h"
+#include "Core/AppServices.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
-#include "Core/SettingsOperations.h"
 #include "Flow/DictationFlow.h"
 #include "Settings/LumoDefaultsKeys.h"
 
+#include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "FakeLogind.h"
 #include "FinishedStream.h"
@@ -109,7 +107,7 @@ class DictationFlowTest : public QObject {
     FixedDesktopApplications* m_applications = nullptr;
     RecordingEventSounds* m_sounds = nullptr;
     std::unique_ptr<AppCore> m_core;
-    std::unique_ptr<DictationFlow> m_flow;
+    DictationFlow* m_flow = nullptr;
 
     AppState& state() { return m_core->state(); }
     RecordingHUDState& hud() { return *m_core->state().hudState(); }
@@ -119,19 +117,14 @@ class DictationFlowTest : public QObject {
         AppCoreOptions options;
         options.credentialService = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
                                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        options.makeDesktop = [this] {
-            auto keys = std::make_unique<RecordingPasteKeys>();
-            auto applications = std::make_unique<FixedDesktopApplications>();
-            auto sounds = std::make_unique<RecordingEventSounds>();
-            m_keys = keys.get();
-            m_applications = applications.get();
-            m_sounds = sounds.get();
-            applications->front = editor;
-            return DesktopServices{std::move(keys), std::move(applications), std::move(sounds)};
-        };
-        m_core = std::make_unique<AppCore>(options);
-        m_flow = std::make_unique<DictationFlow>(*m_core, m_microphone.factory());
-        m_core->connectDictation(m_flow.get(), &m_flow->pipeline());
+        options.makeRecorder = m_microphone.factory();
+        TestDesktop desktop;
+        m_core = std::make_unique<AppCore>(desktop.make(), options);
+        m_keys = desktop.pasteKeys;
+        m_applications = desktop.applications;
+        m_sounds = desktop.sounds;
+        m_applications->front = editor;
+        m_flow = &AppCoreInternals::flow(*m_core);
         QSignalSpy finished(m_core.get(), &AppCore::bootstrapFinished);
         m_core->start();
         QVERIFY(finished.wait(limitMs));
@@ -220,7 +213,7 @@ private Q_SLOTS:
         if (m_core) {
             m_core->shutdown();
         }
-        m_flow.reset();
+        m_flow = nullptr;
         m_core.reset();
         m_home.reset();
     }
@@ -229,7 +222,8 @@ private Q_SLOTS:
     {
         startCore();
         QGuiApplication::clipboard()->setText(QStringLiteral("the user's own copy"));
-        QSignalSpy restored(m_core->services().paster.get(), &ClipboardPaster::restoreSettled);
+        QSignalSpy restored(AppCoreInternals::services(*m_core).paster.get(),
+                            &ClipboardPaster::restoreSettled);
         QVERIFY(dictate());
 
         QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
@@ -283,7 +277,7 @@ private Q_SLOTS:
         m_keys->chordAvailable = chordAvailable;
         // A settings change after the session was built does not decide what this dictation did.
         QVERIFY(press());
-        m_core->settingsOperations().updateSettings(
+        m_core->updateSettings(
             [&](LumoAppSettings& settings) { settings.pasteAutomatically = !pasteAutomatically; });
         QVERIFY(release());
         QVERIFY(waitForLog(QStringLiteral("History saved.")));
@@ -533,18 +527,24 @@ private Q_SLOTS:
         m_transcription.delayMs = 1000;
         startCore();
         m_logind->setLocked(true);
-        QVERIFY(QTest::qWaitFor([this] { return m_core->services().loginSession->isLocked(); }, limitMs));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return AppCoreInternals::services(*m_core).desktop.loginSession->isLocked(); },
+            limitMs));
         m_flow->beginDictationInteraction();
         QVERIFY(logged(QStringLiteral("Dictation key ignored — the screen is locked")));
         QVERIFY(!state().isStarting());
 
         // Locked while the text is forged: it waits in the history instead of going to the lock screen.
         m_logind->setLocked(false);
-        QVERIFY(QTest::qWaitFor([this] { return !m_core->services().loginSession->isLocked(); }, limitMs));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return !AppCoreInternals::services(*m_core).desktop.loginSession->isLocked(); },
+            limitMs));
         QVERIFY(press());
         m_flow->endDictationInteraction();
         m_logind->setLocked(true);
-        QVERIFY(QTest::qWaitFor([this] { return m_core->services().loginSession->isLocked(); }, limitMs));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return AppCoreInternals::services(*m_core).desktop.loginSession->isLocked(); },
+            limitMs));
         QVERIFY(waitForLog(QStringLiteral("History saved.")));
         QVERIFY(m_keys->pasted.isEmpty());
         QVERIFY(logged(QStringLiteral("Paste held back — the screen is locked")));

@@ -5,6 +5,7 @@
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDWindowController.h"
 #include "Platform/AtspiTextCaretLocator.h"
+#include "Platform/X11/X11Compositor.h"
 #include "TestWait.h"
 
 #include <QApplication>
@@ -134,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(caret);
 
         RecordingHUDState state;
-        RecordingHUDWindowController controller(&state, {}, &locator, nullptr);
+        RecordingHUDWindowController controller(&state, {}, &locator, nullptr, &X11Compositor::isRunning);
         state.beginRecording(QDateTime::currentDateTimeUtc());
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
@@ -171,7 +172,7 @@ private Q_SLOTS:
     void panelFollowsTheCompositorAtEachShow()
     {
         RecordingHUDState state;
-        RecordingHUDWindowController controller(&state, {}, nullptr, nullptr);
+        RecordingHUDWindowController controller(&state, {}, nullptr, nullptr, &X11Compositor::isRunning);
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
         QVERIFY(QTest::qWaitForWindowExposed(panel));

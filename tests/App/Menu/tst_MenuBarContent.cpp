@@ -1,8 +1,6 @@
-// lumo-test-resource: former-keyring
-// The tray popup's content over the real application core (temporary home, a keyring service of its own):
-// what it shows for each state of AppState, the mode buttons, and what its buttons do. The core's start-up
-// migrates the former product's keyring items, hence the lock shared with the migration test.
-#include "Core/AppCore.h"
+// The tray popup's content over the real application core (temporary home, a keyring service of its own, a
+// desktop of fakes): what it shows for each state of AppState, the mode buttons, and what its buttons do.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/ModeReadiness.h"
 #include "Core/SettingsOperations.h"
@@ -11,7 +9,7 @@
 #include "Menu/ModeButton.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/SettingsWindow.h"
+#include "SettingsWindow/SettingsWindow.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
@@ -21,6 +19,7 @@
 
 #include "ShownToolTip.h"
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
@@ -110,7 +109,7 @@ private Q_SLOTS:
         m_home = std::make_unique<TemporaryHome>();
         m_service = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        m_core = std::make_unique<AppCore>(AppCoreOptions{m_service});
+        m_core = std::make_unique<AppCore>(TestDesktop().make(), AppCoreOptions{m_service});
         m_updates = std::make_unique<LumoUpdateModel>(QUrl(), QVersionNumber(1, 0));
         m_router = std::make_unique<WindowRouter>(*m_core, *m_updates);
         m_content = std::make_unique<MenuBarContent>(*m_core, *m_router, m_updates->updater());
@@ -258,8 +257,7 @@ private Q_SLOTS:
         // Credentials: a key saved for the provider makes the mode ready once the change is announced.
         useDefaultModel(LLMProvider::openAI());
         QVERIFY(!cleanButton()->choice().isReady);
-        QVERIFY(m_core->settingsOperations().saveCredential(QStringLiteral("sk-saved-key"),
-                                                            LumoCredentialProvider::openAI));
+        QVERIFY(m_core->saveCredential(QStringLiteral("sk-saved-key"), LumoCredentialProvider::openAI));
         QVERIFY(QTest::qWaitFor([this] { return cleanButton()->choice().isReady; }));
     }
 

@@ -1,9 +1,6 @@
-// lumo-test-resource: former-keyring
-// lumo-test-resource: keyboard
-// The tray popup as a window: where it goes, how it follows its content, and when it closes. The core's
-// start-up migrates the former product's keyring items, hence the lock shared with the migration test; a
-// reinsert sends the paste chord, hence the keyboard.
-#include "Core/AppCore.h"
+// The tray popup as a window, over a core with a desktop of fakes: where it goes, how it follows its content,
+// and when it closes.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuPopup.h"
@@ -13,6 +10,7 @@
 #include "Windows/WindowRouter.h"
 
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include <QLayout>
 #include <QTest>
@@ -34,7 +32,7 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<TemporaryHome>();
         m_core = std::make_unique<AppCore>(
-            AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-menu-popup.credentials")});
+            TestDesktop().make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-menu-popup.credentials")});
         m_updates = std::make_unique<LumoUpdateModel>(QUrl(), QVersionNumber(1, 0));
         m_router = std::make_unique<WindowRouter>(*m_core, *m_updates);
         m_popup = std::make_unique<MenuPopup>(*m_core, *m_router, m_updates->updater(), nullptr, nullptr);

@@ -1,10 +1,10 @@
 // lumo-test-resource: keyboard
-// lumo-test-resource: former-keyring
 // The tray popup on the real X server with a window manager: the application the user works in keeps the
 // keyboard while the popup is open and while its buttons are clicked, and the popup closes when another
 // window becomes active, on a click anywhere outside it and on Esc. Uses the pointer and the keyboard, hence
-// the keyboard lock; the core's start-up migrates the former product's keyring items, hence that lock.
-#include "Core/AppCore.h"
+// the keyboard lock. The core behind the popup has a desktop of fakes; the popup follows the X display's own
+// active window and clicks and keys.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuHistoryRow.h"
@@ -15,6 +15,7 @@
 
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 #include "XTestKeyboard.h"
 #include "XTestPointer.h"
 #include "Xdotool.h"
@@ -67,7 +68,7 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<TemporaryHome>();
         m_core = std::make_unique<AppCore>(
-            AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-menu-x11.credentials")});
+            TestDesktop().make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-menu-x11.credentials")});
         m_updates = std::make_unique<LumoUpdateModel>(QUrl(), QVersionNumber(1, 0));
         m_router = std::make_unique<WindowRouter>(*m_core, *m_updates);
         m_activeWindows = std::make_unique<X11ActiveWindowWatcher>();

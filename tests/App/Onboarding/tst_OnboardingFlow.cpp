@@ -1,8 +1,6 @@
-// lumo-test-resource: former-keyring
 // The first-run guide over the real application core in a temporary home, with the real keyring (a service of
-// its own per test) and a loopback model hub: the controls, Skip from every step into the dashboard, the key
-// entry against every place a key can come from, and the on-device model download. Start-up migrates the
-// former product's keyring items, hence the lock shared with the other tests that start a core.
+// its own per test), a desktop of fakes and a loopback model hub: the controls, Skip from every step into the
+// dashboard, the key entry against every place a key can come from, and the on-device model download.
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingChoiceCard.h"
@@ -14,8 +12,8 @@
 #include "Onboarding/Steps/SetupStep.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/Sections/WhisperKitModelSection.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/Sections/WhisperKitModelSection.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/ProminentButton.h"
 #include "Updates/LumoUpdateModel.h"
@@ -99,8 +97,7 @@ class OnboardingFlowTest : public QObject {
 
     void chooseEngine(LumoSpeechBackendChoice engine)
     {
-        m_core->settingsOperations().updateSettings(
-            [engine](LumoAppSettings& settings) { settings.speechBackend = engine; });
+        m_core->updateSettings([engine](LumoAppSettings& settings) { settings.speechBackend = engine; });
     }
 
 private Q_SLOTS:
@@ -242,7 +239,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, source);
         if (source == QLatin1String("keyring")) {
-            QVERIFY(m_core->settingsOperations().saveCredential(groqKey, LumoCredentialProvider::groq));
+            QVERIFY(m_core->saveCredential(groqKey, LumoCredentialProvider::groq));
         } else if (source == QLatin1String("environment")) {
             qputenv("GROQ_API_KEY", groqKey.toUtf8());
         } else if (source == QLatin1String(".env")) {

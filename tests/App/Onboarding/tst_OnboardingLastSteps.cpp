@@ -1,9 +1,8 @@
-// lumo-test-resource: former-keyring
-// The guide's last four steps on their own, over a real application core and the guide's own view state: the
-// mode cards store the mode, the language-model step writes the model fields back through the guide's draft,
-// the recap names what is stored, and the test dictation counts a new last transcript of the application.
-// The core's start-up migrates the former product's keyring items, hence the lock shared with that test.
-#include "Core/AppCore.h"
+// The guide's last four steps on their own, over a real application core (with a desktop of fakes) and the
+// guide's own view state: the mode cards store the mode, the language-model step writes the model fields back
+// through the guide's draft, the recap names what is stored, and the test dictation counts a new last
+// transcript of the application.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/OnboardingChoiceCard.h"
@@ -21,8 +20,8 @@
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/LumoSettingsStore.h"
-#include "Settings/Sections/LLMSelectionPicker.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/Sections/LLMSelectionPicker.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/ProminentButton.h"
 
 #include "Intelligence/DictationMode.h"
@@ -30,6 +29,7 @@
 #include "Platform/UserDefaults.h"
 
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -96,8 +96,8 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TemporaryHome>();
-        m_core =
-            std::make_unique<AppCore>(AppCoreOptions{u"dk.tesk.lumo.test-onboarding-last.credentials"_s});
+        m_core = std::make_unique<AppCore>(
+            TestDesktop().make(), AppCoreOptions{u"dk.tesk.lumo.test-onboarding-last.credentials"_s});
         m_downloads =
             std::make_unique<WhisperKitModelDownloads>(WhisperKitModelDownloads::Source::standard());
         m_viewState = std::make_unique<OnboardingViewState>(*m_core, *m_downloads);
@@ -360,7 +360,7 @@ private Q_SLOTS:
         QFETCH(std::optional<LLMSelection>, model);
         QFETCH(QString, title);
         ReadyStep step(*m_viewState);
-        m_core->settingsOperations().updateSettings([&](LumoAppSettings& settings) {
+        m_core->updateSettings([&](LumoAppSettings& settings) {
             settings.selectedModeID = mode;
             settings.defaultLLM = model;
             settings.shortcut = LumoShortcutChoice::rightCommandLeftOption;
@@ -421,7 +421,7 @@ private Q_SLOTS:
     // to be down.
     void languageModelStepGatesContinue()
     {
-        m_core->settingsOperations().updateSettings([](LumoAppSettings& settings) {
+        m_core->updateSettings([](LumoAppSettings& settings) {
             settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
             settings.selectedModeID = DictationMode::cleanModeID();
             settings.defaultLLM = LLMSelection{LLMProvider::groq(), u"llama-3.3-70b-versatile"_s};

@@ -1,6 +1,5 @@
-// lumo-test-resource: former-keyring
 // lumo-test-resource: microphone
-// The permissions step's poll against the private sound server and X display: taking the microphone away
+// The permissions step's poll against the private sound server: taking the microphone away
 // and giving it back is seen without any action in the guide, a microphone that arrives asks the application
 // to reload (so the dictation key is installed before the first dictation), and the poll stops with the step.
 #include "Core/AppState.h"
@@ -10,7 +9,7 @@
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/PermissionRow.h"
 #include "Onboarding/Steps/PermissionsStep.h"
-#include "Settings/WhisperKitModelDownloads.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/ProminentButton.h"
 
 #include "RunningCore.h"

@@ -1,16 +1,15 @@
-// lumo-test-resource: former-keyring
 // The settings window the application opens, over the real core (temporary home, a keyring service of its
-// own): its on-device model section shows the core's warm-up state and its "Try again" asks the core to
-// prepare the model again. The core's start-up migrates the former product's keyring items, hence the lock
-// shared with the migration test.
-#include "Core/AppCore.h"
+// own, a desktop of fakes): its on-device model section shows the core's warm-up state and its "Try again"
+// asks the core to prepare the model again.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Settings/LumoDefaultsKeys.h"
-#include "Settings/SettingsWindow.h"
+#include "SettingsWindow/SettingsWindow.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 
 #include "Platform/UserDefaults.h"
 
@@ -26,7 +25,8 @@ private Q_SLOTS:
     void settingsFollowTheWarmUpAndRetryThroughTheCore()
     {
         const TemporaryHome home;
-        AppCore core(AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-%1.credentials")
+        AppCore core(TestDesktop().make(),
+                     AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-%1.credentials")
                                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))});
         LumoAppSettings settings = core.state().settings();
         settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;

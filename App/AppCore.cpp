@@ -1,0 +1,214 @@
+#include "AppCore.h"
+
+#include "Core/AppServices.h"
+#include "Core/AppState.h"
+#include "Core/ConfigurationReloader.h"
+#include "Core/DiagnosticsLog.h"
+#include "Core/EngineConfigurator.h"
+#include "Core/HistoryOperations.h"
+#include "Core/HotkeyInstaller.h"
+#include "Core/ModeReadiness.h"
+#include "Core/OllamaProbe.h"
+#include "Core/SettingsOperations.h"
+#include "Core/WhisperKitWarmUp.h"
+#include "Flow/DictationFlow.h"
+
+#include "Foundation/Detached.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+// The HUD sits beside the text caret, or this far below the top of the screen when there is none.
+constexpr qreal hudTopInset = 72;
+} // namespace
+
+AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* parent)
+    : QObject(parent)
+    , m_state(std::make_unique<AppState>())
+    , m_services(std::make_unique<AppServices>(
+          AppServices{LumoSettingsStore(), LumoKeychainCredentialStore(options.credentialService),
+                      DictationHistoryStore(DictationHistoryStore::defaultFilePath(),
+                                            LumoAppSettings::defaults().historyLimit),
+                      std::move(desktop), nullptr, nullptr}))
+{
+    DesktopServices& desk = m_services->desktop;
+    m_services->paster =
+        std::make_unique<ClipboardPaster>(QGuiApplication::clipboard(), desk.pasteKeys.get());
+    m_services->hudController = std::make_unique<RecordingHUDWindowController>(
+        m_state->hudState(),
+        RecordingHUDWindowController::Placement{
+            RecordingHUDWindowController::Placement::Anchor::insertionPoint, nullptr, hudTopInset},
+        desk.caretLocator.get(), desk.focusPointLocator.get(), desk.compositorRunning);
+
+    m_log = std::make_unique<DiagnosticsLog>(*m_state);
+    m_readiness = std::make_unique<ModeReadiness>(*m_state, m_services->credentialStore);
+    m_ollama = std::make_unique<OllamaProbe>(*m_state, *m_log);
+    m_history = std::make_unique<HistoryOperations>(*m_state, *m_services, *m_log);
+    m_hotkeys =
+        std::make_unique<HotkeyInstaller>(*m_state, *m_log, desk.keyboardMonitors, desk.keyboardAccess);
+    m_warmUp = std::make_unique<WhisperKitWarmUp>(*m_state);
+    m_pipeline =
+        std::make_unique<DictationPipeline>(*m_state, *m_services, *m_log, std::move(options.makeRecorder));
+    m_engine = std::make_unique<EngineConfigurator>(*m_state, *m_services, *m_log, *m_hotkeys, *m_warmUp,
+                                                    *m_pipeline);
+    m_reloader = std::make_unique<ConfigurationReloader>(*m_state, *m_services, *m_log, *m_ollama, *m_engine,
+                                                         *m_hotkeys, *m_history, *m_readiness);
+    m_settingsOperations = std::make_unique<SettingsOperations>(*m_state, *m_services, *m_log);
+    m_flow = std::make_unique<DictationFlow>(*m_state, *m_services, *m_log, *m_reloader, *m_hotkeys,
+                                             *m_history, *m_readiness, *m_pipeline);
+
+    // The key's callbacks come from inside the keyboard listener: the flow answers on the next turn.
+    DictationFlow* flow = m_flow.get();
+    connect(m_hotkeys.get(), &HotkeyInstaller::dictationKeyPressed, flow,
+            &DictationFlow::beginDictationInteraction, Qt::QueuedConnection);
+    connect(m_hotkeys.get(), &HotkeyInstaller::dictationKeyReleased, flow,
+            &DictationFlow::endDictationInteraction, Qt::QueuedConnection);
+    connect(m_hotkeys.get(), &HotkeyInstaller::dictationKeyTyped, flow,
+            &DictationFlow::handleKeyWhileDictating, Qt::QueuedConnection);
+    connect(m_hotkeys.get(), &HotkeyInstaller::keyboardBlocked, flow, &DictationFlow::reportTapBlocked,
+            Qt::QueuedConnection);
+    m_services->hudController->onCancel = [self = QPointer(this)] {
+        if (self) {
+            self->post(&DictationFlow::cancelDictation);
+        }
+    };
+
+    const LumoAppSettings settings = m_services->settingsStore.load();
+    m_state->setSettings(settings);
+    m_reloader->readMicrophone();
+    m_services->historyStore = m_history->makeStore(settings.historyLimit);
+
+    m_log->log(QStringLiteral("App started. ") + DiagnosticsLog::runtimeIdentityDescription());
+    m_log->log(QStringLiteral("Microphone: %1, permission=%2")
+                   .arg(m_state->microphoneName(), m_state->microphonePermissionStatus()));
+}
+
+AppCore::~AppCore() = default;
+
+void AppCore::start()
+{
+    m_services->desktop.loginSession->start();
+    QTimer::singleShot(0, this, [this] {
+        startDetached(
+            [](QPointer<AppCore> self) -> QCoro::Task<void> {
+                co_await self->m_reloader->bootstrap();
+                if (self) {
+                    Q_EMIT self->bootstrapFinished();
+                }
+            }(QPointer(this)),
+            QStringLiteral("bootstrap"));
+    });
+}
+
+void AppCore::shutdown()
+{
+    m_ollama->stop();
+    m_warmUp->cancel();
+    if (!drainDetachedTasks(std::chrono::seconds(3))) {
+        m_log->log(
+            QStringLiteral("Quitting with %1 background task(s) still running").arg(runningDetachedTasks()));
+    }
+}
+
+ActiveWindowWatcher* AppCore::activeWindows() const
+{
+    return m_services->desktop.activeWindows.get();
+}
+
+PopupDismissWatcher* AppCore::popupDismissals() const
+{
+    return m_services->desktop.popupDismissals.get();
+}
+
+void AppCore::post(void (DictationFlow::*call)())
+{
+    QMetaObject::invokeMethod(m_flow.get(), call, Qt::QueuedConnection);
+}
+
+void AppCore::toggleDictation()
+{
+    post(&DictationFlow::toggleDictationFromMenu);
+}
+
+void AppCore::updateSettings(const std::function<void(LumoAppSettings&)>& change)
+{
+    m_settingsOperations->updateSettings(change);
+}
+
+void AppCore::selectMode(const DictationMode& mode)
+{
+    m_settingsOperations->selectMode(mode);
+}
+
+bool AppCore::isModeReady(const DictationMode& mode) const
+{
+    return m_readiness->isModeReady(mode);
+}
+
+bool AppCore::saveCredential(const QString& value, LumoCredentialProvider provider)
+{
+    return m_settingsOperations->saveCredential(value, provider);
+}
+
+QString AppCore::savedCredential(LumoCredentialProvider provider) const
+{
+    return m_settingsOperations->savedCredential(provider);
+}
+
+QString AppCore::credentialService() const
+{
+    return m_services->credentialStore.service();
+}
+
+void AppCore::reinsertTranscript(const DictationHistoryItem& item)
+{
+    m_history->reinsertTranscript(item);
+}
+
+void AppCore::deleteHistoryItem(const DictationHistoryItem& item)
+{
+    m_history->deleteHistoryItem(item);
+}
+
+void AppCore::clearHistory()
+{
+    m_history->clearHistory();
+}
+
+bool AppCore::checkKeyboardAccess() const
+{
+    return m_services->desktop.keyboardAccess().granted;
+}
+
+bool AppCore::grantKeyboardAccess()
+{
+    m_log->log(QStringLiteral("User requested Accessibility permission check"));
+    const bool granted = m_hotkeys->ensureAccessibility(true);
+    if (granted) {
+        m_log->log(QStringLiteral("Accessibility is granted; installing hotkey from permission check"));
+        m_reloader->reloadConfiguration();
+    }
+    return granted;
+}
+
+void AppCore::recheckMicrophone()
+{
+    m_reloader->readMicrophone();
+}
+
+void AppCore::requestReload()
+{
+    m_reloader->requestReload();
+}
+
+void AppCore::retryModelPreparation()
+{
+    m_engine->retryWhisperKitPrewarm();
+}
+
+std::shared_ptr<DesktopApplications> AppCore::applications() const
+{
+    return m_services->desktop.applications;
+}

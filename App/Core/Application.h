@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Settings/LumoAppSettings.h"
+#include "Settings/LumoCredentialProvider.h"
+
+#include "DictationHistory/DictationHistoryItem.h"
+#include "Intelligence/DictationMode.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AppState;
+class DesktopApplications;
+class DiagnosticsLog;
+
+// The running application as the windows see it: the state they bind to, and one call for each thing the
+// user can ask of it. How a call is carried out (the engine configuration, the coalesced reloads, the
+// dictation key, the stores) stays behind it: AppCore is the one implementation, and a window holds nothing
+// more than this.
+class Application {
+public:
+    virtual ~Application() = default;
+
+    // What every window shows and follows.
+    virtual AppState& state() const = 0;
+    // The diagnostics log: the Diagnostics window shows it, and a window notes there what the user asked for.
+    virtual DiagnosticsLog& log() const = 0;
+
+    // The menu's Start/Stop dictation; answered on the next turn of the event loop.
+    virtual void toggleDictation() = 0;
+
+    // Applies `change` to the settings in force, stores them and announces the change, which reloads the
+    // configuration.
+    virtual void updateSettings(const std::function<void(LumoAppSettings&)>& change) = 0;
+    // Makes the mode the selected one and stores it; nothing is reloaded for that.
+    virtual void selectMode(const DictationMode& mode) = 0;
+    // Whether the mode can run now; answered from memory, never from the keyring.
+    virtual bool isModeReady(const DictationMode& mode) const = 0;
+
+    // Stores the trimmed key in the keyring (an empty one removes it) and announces it. False, with the last
+    // error saying why, when the keyring refuses.
+    virtual bool saveCredential(const QString& value, LumoCredentialProvider provider) = 0;
+    // The key stored for the provider; empty when there is none or the keyring does not answer.
+    virtual QString savedCredential(LumoCredentialProvider provider) const = 0;
+    // The keyring service the keys are kept under, for a window that edits them itself.
+    virtual QString credentialService() const = 0;
+
+    // Pastes the item's text at the cursor and makes it the last transcript.
+    virtual void reinsertTranscript(const DictationHistoryItem& item) = 0;
+    // Start the removal and return at once; the history follows when the store has finished.
+    virtual void deleteHistoryItem(const DictationHistoryItem& item) = 0;
+    virtual void clearHistory() = 0;
+
+    // Whether the dictation key can work in this session. Quiet and cheap: for a window that shows it.
+    virtual bool checkKeyboardAccess() const = 0;
+    // "Grant access": checks again (logged; the status says what to do when it is missing) and, when access
+    // is there, reloads the configuration, which installs the dictation key once no dictation is under way.
+    // Returns whether access is there.
+    virtual bool grantKeyboardAccess() = 0;
+    // Asks the sound server again for the microphone, into AppState.
+    virtual void recheckMicrophone() = 0;
+    // Reloads the configuration once the event loop comes round (many requests make one reload).
+    virtual void requestReload() = 0;
+    // "Try again" on the preparation of the on-device model.
+    virtual void retryModelPreparation() = 0;
+    // The applications of the desktop, for choosing the application of a mode rule.
+    virtual std::shared_ptr<DesktopApplications> applications() const = 0;
+};

@@ -1,0 +1,196 @@
+#include "SettingsWindow/ApiKeyFields.h"
+
+#include "Core/CredentialLookup.h"
+#include "Settings/LumoNotificationNames.h"
+
+#include "EnvLoader.h"
+#include "Foundation/Detached.h"
+#include "Foundation/LinuxWording.h"
+#include "Platform/NotificationCenter.h"
+
+namespace {
+CredentialValidator::Provider validatorProvider(LumoCredentialProvider provider)
+{
+    switch (provider) {
+    case LumoCredentialProvider::elevenLabs:
+        return CredentialValidator::Provider::elevenLabs;
+    case LumoCredentialProvider::groq:
+        return CredentialValidator::Provider::groq;
+    case LumoCredentialProvider::openAI:
+        return CredentialValidator::Provider::openAI;
+    case LumoCredentialProvider::anthropic:
+        return CredentialValidator::Provider::anthropic;
+    case LumoCredentialProvider::gemini:
+        return CredentialValidator::Provider::gemini;
+    }
+    Q_UNREACHABLE();
+}
+} // namespace
+
+ApiKeyFields::ApiKeyFields(std::shared_ptr<LumoCredentialStoring> credentialStore,
+                           CredentialValidator::Endpoints keyCheckEndpoints, QObject* parent)
+    : QObject(parent)
+    , m_credentialStore(std::move(credentialStore))
+    , m_keyCheckEndpoints(std::move(keyCheckEndpoints))
+{
+}
+
+ApiKeyFields::~ApiKeyFields()
+{
+    m_checks.cancel();
+}
+
+QString ApiKeyFields::keyText(LumoCredentialProvider provider) const
+{
+    return m_fields.value(provider).keyText;
+}
+
+void ApiKeyFields::setKeyText(LumoCredentialProvider provider, const QString& text)
+{
+    Field& field = m_fields[provider];
+    if (field.keyText == text) {
+        return;
+    }
+    field.keyText = text;
+    Q_EMIT keyTextChanged(provider);
+}
+
+std::optional<QString> ApiKeyFields::status(LumoCredentialProvider provider) const
+{
+    return m_fields.value(provider).status;
+}
+
+void ApiKeyFields::setStatus(LumoCredentialProvider provider, const QString& status)
+{
+    Field& field = m_fields[provider];
+    if (field.status == status) {
+        return;
+    }
+    field.status = status;
+    Q_EMIT statusChanged(provider);
+}
+
+void ApiKeyFields::loadCredentials()
+{
+    for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
+        std::optional<QString> stored;
+        if (m_credentialStore) {
+            try {
+                stored = m_credentialStore->credential(provider);
+            } catch (const LumoError&) {
+                setStatus(provider, LinuxWording::keyringReadFailed());
+                continue;
+            }
+        }
+        setKeyText(provider, stored.value_or(QString()));
+        //: API key status
+        setStatus(provider,
+                  keyText(provider).isEmpty() ? tr("No saved key") : LinuxWording::savedInKeyring());
+    }
+}
+
+bool ApiKeyFields::hasKey(LumoCredentialProvider provider) const
+{
+    if (!keyText(provider).isEmpty()) {
+        return true;
+    }
+    try {
+        return !EnvLoader::resolveForApp(CredentialLookup::environmentVariable(provider)).isEmpty();
+    } catch (const LumoError&) {
+        return false;
+    }
+}
+
+void ApiKeyFields::saveKey(LumoCredentialProvider provider)
+{
+    const QString trimmed = keyText(provider).trimmed();
+    if (m_credentialStore) {
+        try {
+            m_credentialStore->saveCredential(trimmed, provider);
+        } catch (const LumoError&) {
+            //: API key status
+            setStatus(provider, tr("Save failed"));
+            return;
+        }
+    }
+    setKeyText(provider, trimmed);
+    if (trimmed.isEmpty()) {
+        //: API key status
+        setStatus(provider, tr("Removed"));
+    } else {
+        //: API key status while the saved key is checked with its provider
+        setStatus(provider, tr("Saved — checking key …"));
+        validateKey(trimmed, provider);
+    }
+    NotificationCenter::instance().post(lumoCredentialsDidChange());
+}
+
+void ApiKeyFields::deleteKey(LumoCredentialProvider provider)
+{
+    if (m_credentialStore) {
+        try {
+            m_credentialStore->deleteCredential(provider);
+        } catch (const LumoError&) {
+            //: API key status
+            setStatus(provider, tr("Remove failed"));
+            return;
+        }
+    }
+    setKeyText(provider, QString());
+    //: API key status
+    setStatus(provider, tr("Removed"));
+    NotificationCenter::instance().post(lumoCredentialsDidChange());
+}
+
+void ApiKeyFields::validateKey(const QString& key, LumoCredentialProvider provider)
+{
+    startDetached(check(QPointer(this), provider, key, m_keyCheckEndpoints, m_checks),
+                  QStringLiteral("API key check"));
+}
+
+QCoro::Task<void> ApiKeyFields::check(QPointer<ApiKeyFields> self, LumoCredentialProvider provider,
+                                      QString key, CredentialValidator::Endpoints endpoints,
+                                      CancellationToken token)
+{
+    const std::optional<APIFailureReason> result =
+        co_await CredentialValidator::validate(validatorProvider(provider), key, endpoints, token);
+    if (!self) {
+        co_return;
+    }
+    if (self->keyText(provider).trimmed() == key) {
+        self->setStatus(provider, validationStatusText(result));
+    }
+    Q_EMIT self->checkFinished(provider);
+}
+
+QString ApiKeyFields::validationStatusText(const std::optional<APIFailureReason>& result)
+{
+    if (!result) {
+        //: API key check result
+        return tr("Key ✓ — works");
+    }
+    switch (result->kind) {
+    case APIFailureReason::Kind::invalidKey:
+        //: API key check result
+        return tr("Key rejected — check it");
+    case APIFailureReason::Kind::insufficientQuota:
+        //: API key check result
+        return tr("No credit on the account — add billing");
+    case APIFailureReason::Kind::rateLimited:
+        //: API key check result
+        return tr("Key works (rate-limited right now)");
+    case APIFailureReason::Kind::noAccess:
+        //: API key check result
+        return tr("Account lacks access to this model");
+    case APIFailureReason::Kind::network:
+        //: API key check result
+        return tr("Couldn't reach the provider — check your internet");
+    case APIFailureReason::Kind::server:
+        //: API key check result
+        return tr("Provider error — try again later");
+    case APIFailureReason::Kind::other:
+        break;
+    }
+    //: API key check result
+    return tr("Couldn't verify the key");
+}

@@ -1,0 +1,97 @@
+#include "SettingsWindow/Sections/ApiKeySection.h"
+
+#include "Core/CredentialLookup.h"
+#include "SettingsWindow/ApiKeyFields.h"
+
+#include "Foundation/LinuxWording.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+ApiKeySection::ApiKeySection(ApiKeyFields& fields, LumoCredentialProvider provider, QWidget* parent)
+    : SettingsFormSection(providerName(provider),
+                          LinuxWording::keyStorageFooter(CredentialLookup::environmentVariable(provider)),
+                          parent)
+    , m_fields(fields)
+    , m_provider(provider)
+    , m_keyField(new QLineEdit)
+    , m_removeButton(new QPushButton)
+    , m_status(new TintedLabel(QString(), KMTheme::textMuted, SettingsFormPage::captionFont()))
+{
+    const QString name = CredentialLookup::caseName(provider);
+    m_keyField->setObjectName(QStringLiteral("apiKeyField.") + name);
+    m_keyField->setEchoMode(QLineEdit::Password);
+    m_keyField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
+    m_keyField->setMinimumWidth(260);
+    m_keyField->setFont(SettingsFormPage::bodyFont());
+    //: Label of an API key field
+    m_keyField->setAccessibleName(tr("API key"));
+    addLabeledRow(tr("API key"), m_keyField);
+
+    //: Button that stores the API key
+    auto* save = new QPushButton(tr("Save key"));
+    save->setObjectName(QStringLiteral("saveKeyButton.") + name);
+    //: Button that removes the stored API key
+    m_removeButton->setText(tr("Remove key"));
+    m_removeButton->setObjectName(QStringLiteral("removeKeyButton.") + name);
+    m_status->setObjectName(QStringLiteral("keyStatus.") + name);
+    auto* buttons = new QWidget;
+    auto* layout = new QHBoxLayout(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(save);
+    layout->addWidget(m_removeButton);
+    layout->addStretch(1);
+    layout->addWidget(m_status);
+    addRow(buttons);
+
+    connect(m_keyField, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_fields.setKeyText(m_provider, text); });
+    connect(save, &QPushButton::clicked, this, [this] { m_fields.saveKey(m_provider); });
+    connect(m_removeButton, &QPushButton::clicked, this, [this] { m_fields.deleteKey(m_provider); });
+    connect(&m_fields, &ApiKeyFields::keyTextChanged, this, [this](LumoCredentialProvider changed) {
+        if (changed == m_provider) {
+            showKeyText();
+        }
+    });
+    connect(&m_fields, &ApiKeyFields::statusChanged, this, [this](LumoCredentialProvider changed) {
+        if (changed == m_provider) {
+            showStatus();
+        }
+    });
+    showKeyText();
+    showStatus();
+}
+
+QString ApiKeySection::providerName(LumoCredentialProvider provider)
+{
+    switch (provider) {
+    case LumoCredentialProvider::elevenLabs:
+        return QStringLiteral("ElevenLabs");
+    case LumoCredentialProvider::groq:
+        return QStringLiteral("Groq");
+    case LumoCredentialProvider::openAI:
+        return QStringLiteral("OpenAI");
+    case LumoCredentialProvider::anthropic:
+        return QStringLiteral("Anthropic");
+    case LumoCredentialProvider::gemini:
+        return QStringLiteral("Gemini");
+    }
+    Q_UNREACHABLE();
+}
+
+void ApiKeySection::showKeyText()
+{
+    const QString text = m_fields.keyText(m_provider);
+    if (m_keyField->text() != text) {
+        m_keyField->setText(text);
+    }
+    m_removeButton->setEnabled(!text.isEmpty());
+}
+
+void ApiKeySection::showStatus()
+{
+    const std::optional<QString> status = m_fields.status(m_provider);
+    m_status->setText(status.value_or(QString()));
+    m_status->setVisible(status.has_value());
+}

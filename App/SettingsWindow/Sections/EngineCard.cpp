@@ -1,0 +1,190 @@
+#include "SettingsWindow/Sections/EngineCard.h"
+
+#include "Theme/KMSymbols.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+constexpr qreal padding = 10;
+constexpr qreal lineSpacing = 6;
+constexpr qreal cornerRadius = 8;
+constexpr qreal badgeSpacing = 5;
+constexpr qreal badgePaddingX = 5;
+constexpr qreal badgePaddingY = 2;
+constexpr qreal symbolSize = 13;
+constexpr int minimumCardWidth = 150;
+
+QFont titleFont()
+{
+    return KMTheme::systemFont(12.5, QFont::DemiBold);
+}
+QFont hintFont()
+{
+    return KMTheme::systemFont(10.5, QFont::Normal);
+}
+QFont badgeFont()
+{
+    return KMTheme::systemFont(9, QFont::DemiBold);
+}
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(colour.alphaF() * alpha);
+    return colour;
+}
+
+qreal badgeHeight()
+{
+    return QFontMetricsF(badgeFont()).height() + 2 * badgePaddingY;
+}
+
+qreal contentHeight()
+{
+    return symbolSize + lineSpacing + QFontMetricsF(titleFont()).height() + lineSpacing +
+           QFontMetricsF(hintFont()).height() + lineSpacing + badgeHeight();
+}
+} // namespace
+
+EngineCard::EngineCard(LumoSpeechBackendChoice backend, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_backend(backend)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(shortTitle(backend));
+}
+
+void EngineCard::setSelected(bool selected)
+{
+    if (m_selected != selected) {
+        m_selected = selected;
+        update();
+    }
+}
+
+void EngineCard::setKeyStatus(KeyStatus status)
+{
+    if (m_keyStatus != status) {
+        m_keyStatus = status;
+        update();
+    }
+}
+
+QList<EngineCard::Badge> EngineCard::badges() const
+{
+    QList<Badge> list;
+    if (isLocal(m_backend)) {
+        //: Engine card badge: the engine runs on this computer
+        list.append({tr("Local"), KMTheme::systemGreen});
+    } else {
+        //: Engine card badge: the engine runs at its provider
+        list.append({tr("Cloud"), KMTheme::teal});
+    }
+    if (isAdvanced(m_backend)) {
+        //: Engine card badge
+        list.append({tr("Advanced"), KMTheme::textMuted});
+    }
+    switch (m_keyStatus) {
+    case KeyStatus::notNeeded:
+        break;
+    case KeyStatus::present:
+        //: Engine card badge: the provider's API key is there
+        list.append({tr("Key ✓"), KMTheme::systemGreen});
+        break;
+    case KeyStatus::missing:
+        //: Engine card badge
+        list.append({tr("Key missing"), KMTheme::systemOrange});
+        break;
+    }
+    return list;
+}
+
+QString EngineCard::symbolName(LumoSpeechBackendChoice backend)
+{
+    return speechEngine(backend).symbol;
+}
+
+bool EngineCard::isAdvanced(LumoSpeechBackendChoice backend)
+{
+    return backend == LumoSpeechBackendChoice::elevenLabsScribe ||
+           backend == LumoSpeechBackendChoice::localZizive ||
+           backend == LumoSpeechBackendChoice::localWhisperKit;
+}
+
+QSize EngineCard::sizeHint() const
+{
+    return QSize(minimumCardWidth * 3 / 2, int(std::ceil(contentHeight() + 2 * padding)));
+}
+
+QSize EngineCard::minimumSizeHint() const
+{
+    return QSize(minimumCardWidth, sizeHint().height());
+}
+
+bool EngineCard::hitButton(const QPoint& position) const
+{
+    return rect().contains(position);
+}
+
+void EngineCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor teal = KMTheme::teal.resolved(this);
+    const QColor cyan = KMTheme::cyan.resolved(this);
+
+    // The border is stroked inside the card's edge.
+    const qreal borderWidth = m_selected ? 1.5 : 1.0;
+    const QRectF frame =
+        QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.fillPath(shape, m_selected ? withAlpha(teal, 0.12) : KMTheme::surface.resolved(this));
+    painter.setPen(QPen(m_selected ? teal : KMTheme::border.resolved(this), borderWidth));
+    painter.drawPath(shape);
+    if (hasFocus()) {
+        painter.setPen(QPen(withAlpha(cyan, 0.8), 1, Qt::DotLine));
+        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), cornerRadius - 2, cornerRadius - 2);
+    }
+
+    const qreal left = padding;
+    const qreal width = rect().width() - 2 * padding;
+    qreal y = padding;
+    KMSymbols::paint(painter, symbolName(m_backend), QRectF(left, y, symbolSize, symbolSize),
+                     m_selected ? cyan : teal);
+    if (m_selected) {
+        KMSymbols::paint(painter, QStringLiteral("checkmark.circle.fill"),
+                         QRectF(left + width - symbolSize, y, symbolSize, symbolSize), cyan);
+    }
+    y += symbolSize + lineSpacing;
+
+    const auto drawLine = [&](const QFont& font, const QColor& colour, const QString& text) {
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QRectF(left, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(text, Qt::ElideRight, width));
+        y += metrics.height() + lineSpacing;
+    };
+    drawLine(titleFont(), palette().color(QPalette::WindowText), shortTitle(m_backend));
+    drawLine(hintFont(), KMTheme::textMuted.resolved(this), latencyHint(m_backend));
+
+    const QFontMetricsF badgeMetrics(badgeFont());
+    painter.setFont(badgeFont());
+    qreal x = left;
+    for (const Badge& badge : badges()) {
+        const QColor tint = badge.tint.resolved(this);
+        const QRectF box(x, y, badgeMetrics.horizontalAdvance(badge.text) + 2 * badgePaddingX, badgeHeight());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(tint, 0.14));
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        painter.setPen(tint);
+        painter.drawText(box, Qt::AlignCenter, badge.text);
+        x = box.right() + badgeSpacing;
+    }
+}

@@ -1,0 +1,181 @@
+#include "SettingsWindow/Sections/LocalZiziveSection.h"
+
+#include "Theme/SymbolLabel.h"
+
+#include "Foundation/LinuxWording.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+// A path on one line, shortened in the middle when it does not fit, and selectable in full.
+class PathField : public QLineEdit {
+public:
+    explicit PathField(const QString& objectName)
+    {
+        setObjectName(objectName);
+        setReadOnly(true);
+        setFrame(false);
+        setFont(SettingsFormPage::captionFont());
+        setAlignment(Qt::AlignRight);
+        setMinimumWidth(200);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        applyColours();
+    }
+
+    void setPath(const QString& path)
+    {
+        m_path = path;
+        setToolTip(path);
+        showElided();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            applyColours();
+        }
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLineEdit::resizeEvent(event);
+        showElided();
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        // The whole path while the user selects or copies it.
+        setText(m_path);
+        QLineEdit::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        showElided();
+    }
+
+private:
+    // Secondary text on the row's own background, following the appearance.
+    void applyColours()
+    {
+        const QColor muted = KMTheme::textMuted.resolved(this);
+        if (palette().color(QPalette::Text) == muted && palette().color(QPalette::Base) == Qt::transparent) {
+            return;
+        }
+        QPalette colours = palette();
+        colours.setColor(QPalette::Base, Qt::transparent);
+        colours.setColor(QPalette::Text, muted);
+        setPalette(colours);
+    }
+
+    void showElided()
+    {
+        if (hasFocus()) {
+            return;
+        }
+        setText(fontMetrics().elidedText(m_path, Qt::ElideMiddle, contentsRect().width() - 8));
+        setCursorPosition(0);
+    }
+
+    QString m_path;
+};
+
+void showFlag(SymbolLabel* label, bool found)
+{
+    if (found) {
+        //: Zizive runtime or model state
+        label->setContent(QStringLiteral("checkmark.circle"), LocalZiziveSection::tr("Detected"),
+                          KMTheme::systemGreen);
+    } else {
+        //: Zizive runtime or model state
+        label->setContent(QStringLiteral("circle.dashed"), LocalZiziveSection::tr("Not set up"),
+                          KMTheme::textMuted);
+    }
+}
+} // namespace
+
+LocalZiziveSection::LocalZiziveSection(QWidget* parent)
+    : SettingsFormSection(LinuxWording::ziziveSectionHeader(), LinuxWording::ziziveSectionFooter(), parent)
+    , m_status(LocalZiziveRuntime::runtimeStatus())
+    , m_runtime(new SymbolLabel(QString(), QString(), KMTheme::textMuted, SettingsFormPage::bodyFont()))
+    , m_model(new SymbolLabel(QString(), QString(), KMTheme::textMuted, SettingsFormPage::bodyFont()))
+    , m_runtimePath(new PathField(QStringLiteral("ziziveRuntimePath")))
+    , m_modelPath(new PathField(QStringLiteral("ziziveModelPath")))
+{
+    m_runtime->setObjectName(QStringLiteral("ziziveRuntimeStatus"));
+    m_model->setObjectName(QStringLiteral("ziziveModelStatus"));
+    //: Zizive section row label
+    addLabeledRow(tr("Runtime"), m_runtime);
+    //: Zizive section row label
+    addLabeledRow(tr("Model"), m_model);
+    //: Zizive section row label
+    addLabeledRow(tr("Runtime path"), m_runtimePath);
+    //: Zizive section row label
+    addLabeledRow(tr("Model path"), m_modelPath);
+
+    auto* controls = new QWidget;
+    auto* row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    //: Button that looks for the Zizive runtime again
+    auto* recheck = new QPushButton(tr("Re-check"));
+    recheck->setObjectName(QStringLiteral("ziziveRecheckButton"));
+    connect(recheck, &QPushButton::clicked, this, &LocalZiziveSection::recheck);
+    //: Button that copies the Zizive setup command
+    auto* copy = new QPushButton(tr("Copy setup command"));
+    copy->setObjectName(QStringLiteral("ziziveCopySetupButton"));
+    connect(copy, &QPushButton::clicked, this, &LocalZiziveSection::copySetupCommand);
+    row->addWidget(recheck);
+    row->addWidget(copy);
+    row->addStretch(1);
+    addRow(controls);
+    showStatus();
+}
+
+QString LocalZiziveSection::setupCommand()
+{
+    return QStringLiteral("bash scripts/setup-zizive.sh");
+}
+
+QString LocalZiziveSection::expectedPythonPath(const QUrl& hfHome)
+{
+    return QDir::cleanPath(hfHome.toLocalFile() + QStringLiteral("/../../zizive-venv/bin/python"));
+}
+
+void LocalZiziveSection::recheck()
+{
+    m_status = LocalZiziveRuntime::runtimeStatus();
+    showStatus();
+    Q_EMIT rechecked();
+}
+
+void LocalZiziveSection::showEvent(QShowEvent* event)
+{
+    SettingsFormSection::showEvent(event);
+    if (!event->spontaneous()) {
+        recheck();
+    }
+}
+
+void LocalZiziveSection::copySetupCommand()
+{
+    auto* text = new QMimeData;
+    text->setText(setupCommand());
+    QGuiApplication::clipboard()->setMimeData(text);
+}
+
+void LocalZiziveSection::showStatus()
+{
+    showFlag(m_runtime, m_status.hasPythonRuntime);
+    showFlag(m_model, m_status.hasModelSnapshot);
+    static_cast<PathField*>(m_runtimePath)
+        ->setPath(m_status.pythonURL ? m_status.pythonURL->toLocalFile()
+                                     : expectedPythonPath(m_status.hfHomeURL));
+    static_cast<PathField*>(m_modelPath)->setPath(m_status.hfHomeURL.toLocalFile());
+}

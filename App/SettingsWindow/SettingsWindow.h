@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Settings/LumoAppSettings.h"
+#include "Settings/LumoCredentialStoring.h"
+#include "Settings/LumoSettingsSection.h"
+#include "Settings/LumoSettingsStore.h"
+#include "SettingsWindow/SettingsViewState.h"
+
+#include "Platform/Autostart.h"
+#include "Platform/DesktopApplications.h"
+#include "SpeechToText/CredentialValidator.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ApiKeyFields;
+class AppState;
+class AutoSavingSettingsDraft;
+class LumoSettingsDraftHolder;
+class QStackedWidget;
+class SettingsSidebar;
+class WhisperKitModelDownloads;
+
+// The settings window: a sidebar of the six pages and the page chosen in it. All pages edit one draft, and
+// every change of the draft is stored at once and announced (there is no Save and no Cancel); API keys are
+// stored only by a key row's "Save key".
+//
+// Each time the window is shown (by the application, not by the desktop restoring it from a minimised
+// state) the key fields are read again from the keyring, the installed chat tools and the dictation key's
+// access are checked again, and a page asked for by the menu or the dashboard is taken. A request that
+// arrives while the window is open (lumoShowSettingsSection) switches the page at once; the sender opens the
+// window itself.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        // The draft to start from; none: the stored record (or the defaults without a store).
+        std::optional<LumoSettingsDraft> draft;
+        // Where edits are stored; none: nothing is stored or announced.
+        std::optional<LumoSettingsStore> store;
+        // Where API keys are read and stored; none: the fields start empty and nothing is stored.
+        std::shared_ptr<LumoCredentialStoring> credentialStore;
+        CredentialValidator::Endpoints keyCheckEndpoints;
+        SettingsViewState::AccessibilityCheck accessibilityCheck;
+        // The program the autostart entry starts.
+        QString autostartExecutable;
+        // Where on-device models are downloaded; none: the application's shared downloads.
+        WhisperKitModelDownloads* modelDownloads = nullptr;
+        // The running applications the mode rules are made for.
+        std::shared_ptr<DesktopApplications> applications;
+        // The application whose preparation of the on-device model the engine page shows, and how it is
+        // asked to prepare the model again; none: the model needs no preparation and there is no retry.
+        const AppState* state = nullptr;
+        std::function<void()> retryWarmUp;
+
+        // The application's own: the providers' real API roots and this executable. The caller gives the
+        // store, the keyring and what comes from the desktop (the access check, the applications).
+        static Options standard();
+    };
+
+    explicit SettingsWindow(Options options, QWidget* parent = nullptr);
+    ~SettingsWindow() override;
+
+    LumoSettingsDraftHolder& draft() const;
+    ApiKeyFields& keys() const { return *m_keys; }
+    SettingsViewState& viewState() const { return *m_view; }
+
+    LumoSettingsSection selectedSection() const { return m_selectedSection; }
+    void setSelectedSection(LumoSettingsSection section);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makePage(LumoSettingsSection section);
+    void takePendingSection();
+
+    AutoSavingSettingsDraft* m_draft;
+    ApiKeyFields* m_keys;
+    SettingsViewState* m_view;
+    Autostart m_autostart;
+    WhisperKitModelDownloads& m_modelDownloads;
+    std::shared_ptr<DesktopApplications> m_applications;
+    const AppState* m_state;
+    std::function<void()> m_retryWarmUp;
+    SettingsSidebar* m_sidebar;
+    QStackedWidget* m_pages;
+    LumoSettingsSection m_selectedSection = LumoSettingsSection::dictation;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Platform/ActiveWindowWatcher.h"
+#include "Platform/DesktopApplications.h"
+#include "Platform/EventSounds.h"
+#include "Platform/FocusPointLocator.h"
+#include "Platform/KeyboardMonitor.h"
+#include "Platform/LoginSessionWatcher.h"
+#include "Platform/PopupDismissWatcher.h"
+#include "Platform/SyntheticPaste.h"
+#include "Platform/TextCaretLocator.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Whether the global dictation key can work in this session: the stand-in for the Accessibility trust.
+// There is nothing to grant or prompt for; when it is missing the text says what is.
+struct KeyboardAccess {
+    bool granted = false;
+    // Why it is not granted; empty when it is.
+    QString problem;
+};
+
+// Everything Lumo takes from the desktop session it runs in. One function per kind of desktop builds it, and
+// main() picks that function once; the core and the windows get their part of it and never name a desktop
+// themselves. A test of the core hands in a desktop of its own.
+struct DesktopServices {
+    // The keys that make the focused window paste.
+    std::unique_ptr<SyntheticPaste> pasteKeys;
+    // The applications the user works in: the target of a dictation, and the settings' list for app rules.
+    std::shared_ptr<DesktopApplications> applications;
+    std::unique_ptr<EventSounds> sounds;
+    // Each installed dictation key listens through a keyboard monitor of its own, made here.
+    std::function<std::unique_ptr<KeyboardMonitor>()> keyboardMonitors;
+    // Where the HUD goes: beside the text caret, else on the screen the user works on. Either may be null.
+    std::unique_ptr<TextCaretLocator> caretLocator;
+    std::unique_ptr<FocusPointLocator> focusPointLocator;
+    // Whether the screen is locked: nothing is recorded or pasted then.
+    std::unique_ptr<LoginSessionWatcher> loginSession;
+    // The window the user works in, which the tray popup follows to close; may be null.
+    std::unique_ptr<ActiveWindowWatcher> activeWindows;
+    // A click outside Lumo's windows or Esc, which close the tray popup; may be null.
+    std::unique_ptr<PopupDismissWatcher> popupDismissals;
+    // Cheap, quiet and asked often: at every reload, and each time a window shows the answer.
+    std::function<KeyboardAccess()> keyboardAccess;
+    // Whether translucent windows are drawn as such; asked each time the HUD appears.
+    std::function<bool()> compositorRunning;
+};

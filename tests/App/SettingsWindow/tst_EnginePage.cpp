@@ -1,0 +1,258 @@
+// The engine page on the offscreen platform in a temporary home: what each engine's card brings onto the
+// page, the cards' key badges from the typed field and the environment, and the vocabulary editors.
+#include "SettingsWindow/ApiKeyFields.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/ApiKeySection.h"
+#include "SettingsWindow/Sections/EngineCard.h"
+#include "SettingsWindow/Sections/EnginePage.h"
+#include "SettingsWindow/Sections/VocabularyEditor.h"
+#include "SettingsWindow/SettingsWindow.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
+
+#include "TemporaryHome.h"
+#include "TestDesktop.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+using Engine = LumoSpeechBackendChoice;
+
+template <typename T> T* child(const QWidget& window, const QString& name)
+{
+    T* found = window.findChild<T*>(name);
+    if (!found) {
+        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+    }
+    return found;
+}
+
+EngineCard* card(const QWidget& window, Engine engine)
+{
+    return child<EngineCard>(window, QStringLiteral("engineCard.") + rawValue(engine));
+}
+
+QStringList badgeTexts(const EngineCard& card)
+{
+    QStringList texts;
+    for (const EngineCard::Badge& badge : card.badges()) {
+        texts.append(badge.text);
+    }
+    return texts;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(LumoSpeechBackendChoice)
+Q_DECLARE_METATYPE(EngineCard::KeyStatus)
+
+class EnginePageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryHome> m_home;
+    std::unique_ptr<WhisperKitModelDownloads> m_downloads;
+
+    std::unique_ptr<SettingsWindow> makeWindow()
+    {
+        SettingsWindow::Options options = SettingsWindow::Options::standard();
+        options.accessibilityCheck = [] { return true; };
+        options.applications = std::make_shared<FixedDesktopApplications>();
+        options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
+        options.modelDownloads = m_downloads.get();
+        auto window = std::make_unique<SettingsWindow>(std::move(options));
+        window->setSelectedSection(LumoSettingsSection::engine);
+        window->show();
+        return window;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TemporaryHome>();
+        for (const char* variable : {"GROQ_API_KEY", "OPENAI_API_KEY", "ELEVENLABS_API_KEY"}) {
+            qunsetenv(variable);
+        }
+        WhisperKitModelDownloads::Source source = WhisperKitModelDownloads::Source::standard();
+        source.downloadBase = m_home->path() + QStringLiteral("/models");
+        source.hubBase = QUrl(QStringLiteral("http://127.0.0.1:9")); // never reached: nothing is downloaded
+        m_downloads = std::make_unique<WhisperKitModelDownloads>(std::move(source));
+    }
+
+    void cleanup()
+    {
+        m_downloads.reset();
+        m_home.reset();
+    }
+
+    void gridsInOrder()
+    {
+        QCOMPARE(EnginePage::engines(EnginePage::Tier::recommended),
+                 (QList<Engine>{Engine::groqWhisper, Engine::openAIRealtimeWhisper,
+                                Engine::openAIGPT4OTranscribe, Engine::openAIGPT4OMiniTranscribe20251215}));
+        QCOMPARE(EnginePage::engines(EnginePage::Tier::advanced),
+                 (QList<Engine>{Engine::elevenLabsScribe, Engine::localZizive, Engine::localWhisperKit}));
+    }
+
+    void engineBringsItsRows_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("keyRow"); // the provider whose key row shows; empty: none
+        QTest::addColumn<bool>("modelSection");
+        QTest::addColumn<bool>("realtimeRows");
+        QTest::addColumn<QStringList>("badges");
+        QTest::newRow("ElevenLabs") << Engine::elevenLabsScribe << "ElevenLabs" << false << false
+                                    << QStringList{"Cloud", "Advanced", "Key missing"};
+        QTest::newRow("Groq") << Engine::groqWhisper << "Groq" << false << false
+                              << QStringList{"Cloud", "Key missing"};
+        QTest::newRow("OpenAI Realtime") << Engine::openAIRealtimeWhisper << "OpenAI" << false << true
+                                         << QStringList{"Cloud", "Key missing"};
+        QTest::newRow("GPT-4o") << Engine::openAIGPT4OTranscribe << "OpenAI" << false << false
+                                << QStringList{"Cloud", "Key missing"};
+        QTest::newRow("GPT-4o Mini") << Engine::openAIGPT4OMiniTranscribe20251215 << "OpenAI" << false
+                                     << false << QStringList{"Cloud", "Key missing"};
+        QTest::newRow("Zizive") << Engine::localZizive << QString() << false << false
+                                << QStringList{"Local", "Advanced"};
+        QTest::newRow("on-device") << Engine::localWhisperKit << QString() << true << false
+                                   << QStringList{"Local", "Advanced"};
+    }
+
+    void engineBringsItsRows()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, keyRow);
+        QFETCH(bool, modelSection);
+        QFETCH(bool, realtimeRows);
+        QFETCH(QStringList, badges);
+        auto window = makeWindow();
+        // From another engine, so that the click is a change.
+        const Engine other = engine == Engine::groqWhisper ? Engine::localZizive : Engine::groqWhisper;
+        QTest::mouseClick(card(*window, other), Qt::LeftButton);
+        QTest::mouseClick(card(*window, engine), Qt::LeftButton, {}, QPoint(1, 1)); // the corner counts too
+        QCOMPARE(window->draft().draft().speechBackend, engine);
+
+        for (const Engine each : allSpeechBackendChoices()) {
+            QCOMPARE(card(*window, each)->isSelected(), each == engine);
+        }
+        QStringList shownKeyRows;
+        for (const ApiKeySection* row : window->findChildren<ApiKeySection*>()) {
+            if (row->isVisibleTo(window.get())) {
+                shownKeyRows.append(ApiKeySection::providerName(row->provider()));
+            }
+        }
+        QCOMPARE(shownKeyRows, keyRow.isEmpty() ? QStringList() : QStringList{keyRow});
+        QCOMPARE(child<QWidget>(*window, QStringLiteral("whisperKitModelSection"))->isVisibleTo(window.get()),
+                 modelSection);
+        QCOMPARE(child<QWidget>(*window, QStringLiteral("microphoneSection"))->isVisibleTo(window.get()),
+                 realtimeRows);
+        QCOMPARE(child<QWidget>(*window, QStringLiteral("realtimeLatencySection"))->isVisibleTo(window.get()),
+                 realtimeRows);
+        QCOMPARE(badgeTexts(*card(*window, engine)), badges);
+    }
+
+    void keyBadges_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("environment"); // OPENAI_API_KEY in the process environment
+        QTest::addColumn<QByteArray>("envFile");  // ~/.lumo/.env
+        QTest::addColumn<EngineCard::KeyStatus>("expected");
+        const auto present = EngineCard::KeyStatus::present;
+        const auto missing = EngineCard::KeyStatus::missing;
+        QTest::newRow("nothing anywhere") << QString() << QString() << QByteArray() << missing;
+        QTest::newRow("typed, not saved") << "sk-typed" << QString() << QByteArray() << present;
+        QTest::newRow("environment") << QString() << "sk-env" << QByteArray() << present;
+        QTest::newRow("empty environment") << QString() << "" << QByteArray() << missing;
+        QTest::newRow(".env file") << QString() << QString() << QByteArray("OPENAI_API_KEY=sk-file\n")
+                                   << present;
+        QTest::newRow("typed and environment") << "sk-typed"
+                                               << "sk-env" << QByteArray() << present;
+    }
+
+    void keyBadges()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, environment);
+        QFETCH(QByteArray, envFile);
+        QFETCH(EngineCard::KeyStatus, expected);
+        if (!environment.isNull()) {
+            qputenv("OPENAI_API_KEY", environment.toUtf8());
+        }
+        if (!envFile.isEmpty()) {
+            m_home->writeFile(QStringLiteral(".lumo/.env"), envFile);
+        }
+        auto window = makeWindow();
+        window->keys().setKeyText(LumoCredentialProvider::openAI, typed);
+        for (const Engine engine : {Engine::openAIRealtimeWhisper, Engine::openAIGPT4OTranscribe,
+                                    Engine::openAIGPT4OMiniTranscribe20251215}) {
+            QCOMPARE(card(*window, engine)->keyStatus(), expected);
+        }
+        QCOMPARE(card(*window, Engine::groqWhisper)->keyStatus(), EngineCard::KeyStatus::missing);
+        QCOMPARE(card(*window, Engine::localZizive)->keyStatus(), EngineCard::KeyStatus::notNeeded);
+        QCOMPARE(card(*window, Engine::localWhisperKit)->keyStatus(), EngineCard::KeyStatus::notNeeded);
+
+        // Clearing the field leaves what the environment says.
+        window->keys().setKeyText(LumoCredentialProvider::openAI, QString());
+        const bool fromEnvironment = !environment.isEmpty() || !envFile.isEmpty();
+        QCOMPARE(card(*window, Engine::openAIGPT4OTranscribe)->keyStatus(),
+                 fromEnvironment ? EngineCard::KeyStatus::present : EngineCard::KeyStatus::missing);
+    }
+
+    void vocabulary_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("typed"); // typed at the end of the engine page's editor
+        QTest::addColumn<QString>("shown"); // what that editor then shows
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("two entries") << QStringList{"Lumo", "Zizive"} << QString() << "Lumo\nZizive"
+                                     << QStringList{"Lumo", "Zizive"};
+        QTest::newRow("trailing line break") << QStringList{"Lumo", "Zizive"} << "\n"
+                                             << "Lumo\nZizive\n"
+                                             << QStringList{"Lumo", "Zizive", ""};
+        QTest::newRow("blanks around a word") << QStringList() << "  Aarhus  "
+                                              << "  Aarhus  " << QStringList{"Aarhus"};
+        QTest::newRow("a b typed in order") << QStringList() << "New York"
+                                            << "New York" << QStringList{"New York"};
+        QTest::newRow("empty list") << QStringList() << QString() << QString() << QStringList();
+    }
+
+    void vocabulary()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, entries);
+        auto window = makeWindow();
+        window->draft().edit([&stored](LumoSettingsDraft& draft) { draft.vocabulary = stored; });
+        auto* engineEditor = child<QPlainTextEdit>(*window, QStringLiteral("engineVocabularyEditor"));
+        auto* dictationEditor = child<QPlainTextEdit>(*window, QStringLiteral("vocabularyEditor"));
+        engineEditor->moveCursor(QTextCursor::End);
+        // One key at a time, as the user types: no keystroke may rewrite what is already there.
+        for (const QChar character : typed) {
+            if (character == u'\n') {
+                QTest::keyClick(engineEditor, Qt::Key_Return);
+            } else {
+                QTest::keyClicks(engineEditor, QString(character));
+            }
+        }
+        QCOMPARE(engineEditor->toPlainText(), shown);
+        QCOMPARE(window->draft().draft().vocabulary, entries);
+        // The dictation page's editor shows the list as stored.
+        QCOMPARE(dictationEditor->toPlainText(), entries.join(u'\n'));
+    }
+
+    void vocabularyLineBreaks()
+    {
+        // Each line-break character ends an entry, so a CR LF pair leaves an empty one between.
+        QCOMPARE(VocabularyEditor::entries(QStringLiteral("Lumo\r\nZizive")),
+                 (QStringList{"Lumo", "", "Zizive"}));
+        QCOMPARE(VocabularyEditor::entries(QStringLiteral("Lumo\rZizive\u2028Aarhus")),
+                 (QStringList{"Lumo", "Zizive", "Aarhus"}));
+        auto window = makeWindow();
+        auto* editor = child<QPlainTextEdit>(*window, QStringLiteral("engineVocabularyEditor"));
+        editor->setPlainText(QStringLiteral("  \n\tAarhus  \n"));
+        QCOMPARE(window->draft().draft().vocabulary, (QStringList{"", "Aarhus", ""}));
+        QCOMPARE(child<QPlainTextEdit>(*window, QStringLiteral("vocabularyEditor"))->toPlainText(),
+                 QStringLiteral("\nAarhus\n"));
+    }
+};
+
+QTEST_MAIN(EnginePageTest)
+#include "tst_EnginePage.moc"

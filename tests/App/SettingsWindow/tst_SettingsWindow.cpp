@@ -1,0 +1,342 @@
+// The settings window on the offscreen platform in a temporary home: the draft and its automatic save, the
+// pages, the deep link, what happens each time the window is shown, and the dictation page's controls.
+#include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoKeychainCredentialStore.h"
+#include "Settings/LumoNotificationNames.h"
+#include "SettingsWindow/ApiKeyFields.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/ShortcutRecorderButton.h"
+#include "SettingsWindow/SettingsWindow.h"
+#include "Theme/SymbolLabel.h"
+#include "Theme/ToggleSwitch.h"
+
+#include "TemporaryHome.h"
+#include "TestDesktop.h"
+
+#include "Platform/Autostart.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+enum class Edit { typeTwoCharacters, repickShortcut, toggleSwitch };
+
+// Counts the writes of the settings record and the settings-changed notifications from now on.
+struct SaveCounter {
+    QSignalSpy writes{&UserDefaults::standard(), &UserDefaults::changed};
+    QSignalSpy posts{&NotificationCenter::instance(), &NotificationCenter::posted};
+
+    qsizetype recordWrites() const
+    {
+        return std::ranges::count_if(
+            writes, [](const QList<QVariant>& call) { return call.at(0) == LumoDefaultsKeys::settings(); });
+    }
+    qsizetype notifications(const QString& name) const
+    {
+        return std::ranges::count_if(posts,
+                                     [&name](const QList<QVariant>& call) { return call.at(0) == name; });
+    }
+};
+
+LumoAppSettings storedRecord()
+{
+    return LumoAppSettings::decode(*UserDefaults::standard().data(LumoDefaultsKeys::settings()));
+}
+
+void writeRecord(const std::function<void(LumoAppSettings&)>& change)
+{
+    LumoAppSettings settings = UserDefaults::standard().contains(LumoDefaultsKeys::settings())
+                                   ? storedRecord()
+                                   : LumoAppSettings::defaults();
+    change(settings);
+    UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+}
+
+template <typename T> T* child(const QWidget& window, const QString& name)
+{
+    T* found = window.findChild<T*>(name);
+    if (!found) {
+        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+    }
+    return found;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryHome> m_home;
+    QString m_service;
+
+    std::unique_ptr<SettingsWindow> makeWindow(bool withStore = true, bool accessGranted = true)
+    {
+        SettingsWindow::Options options = SettingsWindow::Options::standard();
+        if (withStore) {
+            options.store = LumoSettingsStore();
+        }
+        options.credentialStore = std::make_shared<LumoKeychainCredentialStore>(m_service);
+        options.accessibilityCheck = [accessGranted] { return accessGranted; };
+        options.applications = std::make_shared<FixedDesktopApplications>();
+        options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
+        return std::make_unique<SettingsWindow>(std::move(options));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("LUMO_TEST_SERVICES"),
+                 "needs the private keyring of scripts/test.sh; never the user's own");
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<TemporaryHome>();
+        m_service = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
+                        .arg(QUuid::createUuid().toString(QUuid::Id128));
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void shellLayout()
+    {
+        auto window = makeWindow();
+        QCOMPARE(window->minimumSize(), QSize(720, 480));
+        QCOMPARE(window->size(), QSize(780, 560));
+        auto* sidebar = child<QListWidget>(*window, QStringLiteral("settingsSidebar"));
+        QStringList titles;
+        for (int row = 0; row < sidebar->count(); ++row) {
+            titles.append(sidebar->item(row)->text());
+        }
+        QCOMPARE(titles,
+                 (QStringList{"Dictation", "Engine", "Intelligence", "Advanced", "Privacy", "About"}));
+        QCOMPARE(window->selectedSection(), LumoSettingsSection::dictation);
+        sidebar->setCurrentRow(3);
+        QCOMPARE(window->selectedSection(), LumoSettingsSection::advanced);
+        QCOMPARE(
+            child<QStackedWidget>(*window, QStringLiteral("settingsPages"))->currentWidget()->objectName(),
+            QStringLiteral("settingsPage.advanced"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Advanced"));
+    }
+
+    void draftStartsFromTheStoredRecord()
+    {
+        writeRecord([](LumoAppSettings& settings) { settings.language = LumoLanguageChoice::danish; });
+        auto window = makeWindow();
+        QCOMPARE(window->draft().draft().language, LumoLanguageChoice::danish);
+        QCOMPARE(child<QComboBox>(*window, QStringLiteral("languagePicker"))->currentText(),
+                 QStringLiteral("Danish"));
+        QCOMPARE(makeWindow(false)->draft().draft(), LumoSettingsDraft::preview());
+    }
+
+    void autoSave_data()
+    {
+        QTest::addColumn<bool>("withStore");
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<int>("saves");
+        QTest::newRow("two characters typed, two saves") << true << Edit::typeTwoCharacters << 2;
+        QTest::newRow("re-picking the shown value saves nothing") << true << Edit::repickShortcut << 0;
+        QTest::newRow("a switch saves once") << true << Edit::toggleSwitch << 1;
+        QTest::newRow("no store, no save") << false << Edit::typeTwoCharacters << 0;
+        QTest::newRow("no store, a switch saves nothing") << false << Edit::toggleSwitch << 0;
+    }
+    void autoSave()
+    {
+        QFETCH(bool, withStore);
+        QFETCH(Edit, edit);
+        QFETCH(int, saves);
+        auto window = makeWindow(withStore);
+        window->show();
+        SaveCounter counter;
+        switch (edit) {
+        case Edit::typeTwoCharacters:
+            QTest::keyClicks(child<QPlainTextEdit>(*window, QStringLiteral("vocabularyEditor")),
+                             QStringLiteral("ab"));
+            QCOMPARE(window->draft().draft().vocabulary, QStringList{"ab"});
+            break;
+        case Edit::repickShortcut: {
+            auto* picker = child<QComboBox>(*window, QStringLiteral("shortcutPicker"));
+            Q_EMIT picker->activated(picker->currentIndex());
+            break;
+        }
+        case Edit::toggleSwitch:
+            QTest::mouseClick(child<ToggleSwitch>(*window, QStringLiteral("playSoundsSwitch")),
+                              Qt::LeftButton);
+            QCOMPARE(window->draft().draft().playSounds, false);
+            break;
+        }
+        QCOMPARE(counter.recordWrites(), saves);
+        QCOMPARE(counter.notifications(lumoSettingsDidChange()), saves);
+        if (saves > 0) {
+            QCOMPARE(storedRecord().draft(), window->draft().draft());
+        }
+        QCOMPARE(UserDefaults::standard().contains(LumoDefaultsKeys::settings()), withStore && saves > 0);
+    }
+
+    // The picker and the recorder edit one field: a picked shortcut shows in the recorder, saved once.
+    void pickedShortcutShowsInTheRecorder()
+    {
+        auto window = makeWindow();
+        window->show();
+        SaveCounter counter;
+        auto* picker = child<QComboBox>(*window, QStringLiteral("shortcutPicker"));
+        const int index = picker->findText(QStringLiteral("Left Super + Right Alt"));
+        picker->setCurrentIndex(index);
+        Q_EMIT picker->activated(index);
+        QCOMPARE(window->draft().draft().shortcut, LumoShortcutChoice::leftCommandRightOption);
+        QCOMPARE(child<QLabel>(*window, QStringLiteral("recordedShortcut"))->text(),
+                 QStringLiteral("Left Super + Right Alt"));
+        QCOMPARE(counter.recordWrites(), 1);
+        QCOMPARE(storedRecord().shortcut, LumoShortcutChoice::leftCommandRightOption);
+    }
+
+    // A shortcut recorded with the keyboard is saved, shown in the picker, and the access is checked again.
+    void recordedShortcutIsSavedAndAccessRechecked()
+    {
+        auto window = makeWindow();
+        window->show();
+        SaveCounter counter;
+        QTest::mouseClick(child<QPushButton>(*window, QStringLiteral("recordShortcutButton")),
+                          Qt::LeftButton);
+        for (const auto& [type, code] :
+             {std::pair{QEvent::KeyPress, 64u}, std::pair{QEvent::KeyRelease, 64u}}) {
+            QKeyEvent event(type, Qt::Key_Alt, Qt::NoModifier, code, 0, 0);
+            QApplication::sendEvent(window.get(), &event);
+        }
+        QCOMPARE(window->draft().draft().shortcut, LumoShortcutChoice::leftOption);
+        QCOMPARE(child<QComboBox>(*window, QStringLiteral("shortcutPicker"))->currentText(),
+                 QStringLiteral("Left Alt"));
+        QCOMPARE(counter.recordWrites(), 1);
+        // One for the saved record, one for the access found granted.
+        QCOMPARE(counter.notifications(lumoSettingsDidChange()), 2);
+    }
+
+    // The tray menu picks a mode while the window is open: the window's next save keeps that choice.
+    void aRecordWrittenElsewhereIsNotUndone()
+    {
+        auto window = makeWindow();
+        window->show();
+        const QUuid clean = DictationMode::cleanModeID();
+        writeRecord([clean](LumoAppSettings& settings) { settings.selectedModeID = clean; });
+        QCOMPARE(window->draft().draft().selectedModeID, clean);
+        QTest::mouseClick(child<ToggleSwitch>(*window, QStringLiteral("showHUDSwitch")), Qt::LeftButton);
+        QCOMPARE(storedRecord().selectedModeID, clean);
+        QCOMPARE(storedRecord().showHUD, false);
+    }
+
+    void deepLink()
+    {
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setString(LumoDefaultsKeys::pendingSettingsSection(), QStringLiteral("engine"));
+        auto window = makeWindow();
+        QCOMPARE(window->selectedSection(), LumoSettingsSection::dictation);
+        window->show();
+        QCOMPARE(window->selectedSection(), LumoSettingsSection::engine);
+        QVERIFY(!defaults.contains(LumoDefaultsKeys::pendingSettingsSection()));
+
+        // The menu asks again while the window is open.
+        defaults.setString(LumoDefaultsKeys::pendingSettingsSection(), QStringLiteral("intelligence"));
+        NotificationCenter::instance().post(lumoShowSettingsSection());
+        QCOMPARE(window->selectedSection(), LumoSettingsSection::intelligence);
+        QCOMPARE(
+            child<QStackedWidget>(*window, QStringLiteral("settingsPages"))->currentWidget()->objectName(),
+            QStringLiteral("settingsPage.intelligence"));
+        // A notification with nothing pending, or with no such page, leaves the page where it is.
+        NotificationCenter::instance().post(lumoShowSettingsSection());
+        defaults.setString(LumoDefaultsKeys::pendingSettingsSection(), QStringLiteral("nowhere"));
+        NotificationCenter::instance().post(lumoShowSettingsSection());
+        QCOMPARE(window->selectedSection(), LumoSettingsSection::intelligence);
+        QVERIFY(!defaults.contains(LumoDefaultsKeys::pendingSettingsSection()));
+    }
+
+    // Restoring a minimised window is the desktop showing it again: a key being typed survives. The
+    // application showing it reads the keyring again.
+    void onlyTheApplicationShowingTheWindowReloadsTheKeys()
+    {
+        LumoKeychainCredentialStore(m_service).saveCredential(QStringLiteral("gsk_stored"),
+                                                              LumoCredentialProvider::groq);
+        auto window = makeWindow();
+        window->show();
+        window->setSelectedSection(LumoSettingsSection::engine);
+        auto* field = child<QLineEdit>(*window, QStringLiteral("apiKeyField.groq"));
+        QCOMPARE(field->text(), QStringLiteral("gsk_stored"));
+        QTest::keyClicks(field, QStringLiteral("-typed"));
+
+        window->setWindowState(Qt::WindowMinimized);
+        window->setWindowState(Qt::WindowNoState);
+        QVERIFY(window->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("gsk_stored-typed"));
+        QCOMPARE(window->keys().keyText(LumoCredentialProvider::groq), QStringLiteral("gsk_stored-typed"));
+
+        window->hide();
+        window->show();
+        QCOMPARE(field->text(), QStringLiteral("gsk_stored"));
+    }
+
+    void showingChecksTheKeyAccess_data()
+    {
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("granted") << true << "Ready"
+                                 << "Check again";
+        QTest::newRow("no X display") << false << "Needs an X11 session"
+                                      << "Check again";
+    }
+    void showingChecksTheKeyAccess()
+    {
+        QFETCH(bool, granted);
+        QFETCH(QString, status);
+        QFETCH(QString, button);
+        auto window = makeWindow(true, granted);
+        SaveCounter counter;
+        window->show();
+        QCOMPARE(counter.notifications(lumoSettingsDidChange()), granted ? 1 : 0);
+        QCOMPARE(window->viewState().accessibilityGranted(), granted);
+        auto* access = child<QPushButton>(*window, QStringLiteral("accessibilityButton"));
+        QCOMPARE(access->text(), button);
+        QCOMPARE(child<SymbolLabel>(*window, QStringLiteral("accessibilityStatus"))->text(), status);
+        QTest::mouseClick(access, Qt::LeftButton);
+        QCOMPARE(counter.notifications(lumoSettingsDidChange()), granted ? 2 : 0);
+        QCOMPARE(counter.recordWrites(), 0);
+    }
+
+    void launchAtLogin()
+    {
+        auto window = makeWindow();
+        window->show();
+        auto* toggle = child<ToggleSwitch>(*window, QStringLiteral("launchAtLoginSwitch"));
+        QVERIFY(!toggle->isChecked());
+        const Autostart autostart(QStringLiteral("/usr/bin/lumo"));
+        SaveCounter counter;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isChecked());
+        QVERIFY(autostart.isEnabled());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(!autostart.isEnabled());
+        // The login switch is no part of the settings record.
+        QCOMPARE(counter.recordWrites(), 0);
+
+        // Where the entry cannot be written the switch goes back to what the folder holds.
+        QDir(m_home->path() + QStringLiteral("/.config/autostart")).removeRecursively();
+        m_home->writeFile(QStringLiteral(".config/autostart"), "not a folder");
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!toggle->isChecked());
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "tst_SettingsWindow.moc"
