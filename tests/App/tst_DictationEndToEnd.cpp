@@ -26,10 +26,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+
+#include <signal.h>
 
 using Formats = QMap<QString, QByteArray>;
 using namespace ProviderMessages;
@@ -373,6 +376,24 @@ private Q_SLOTS:
         QVERIFY(target.copy(userCopy));
 
         QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(userFormats(target), userCopy, limitMs);
+    }
+
+    // The clipboard is saved when the recording starts: an owner that stops answering while the user speaks
+    // holds up neither the paste nor the restore, and what it had copied comes back.
+    void clipboardSavedWhenRecordingStarts()
+    {
+        QVERIFY(startLumo());
+        TargetApplication owner({QStringLiteral("LumoClipboardOwner")});
+        QVERIFY(owner.start());
+        QVERIFY(owner.copy(userCopy));
+        TargetApplication target;
+        QVERIFY(target.start());
+        const auto resume = qScopeGuard([&owner] { ::kill(pid_t(owner.processId()), SIGCONT); });
+
+        QVERIFY(dictate([&owner] { return ::kill(pid_t(owner.processId()), SIGSTOP) == 0; }));
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
         QTRY_COMPARE_WITH_TIMEOUT(userFormats(target), userCopy, limitMs);

@@ -23,7 +23,7 @@ public:
         // Takes the clipboard this long after the paste key.
         int fetchDelayMs = 0;
         // A Wayland client of this compositor (a socket path) instead of an X11 one; its app_id is the class.
-        QString waylandDisplay;
+        QString waylandDisplay{};
     };
 
     explicit TargetApplication(Options options);
