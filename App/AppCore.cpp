@@ -123,6 +123,11 @@ ActiveWindowWatcher* AppCore::activeWindows() const
     return m_services->desktop.activeWindows.get();
 }
 
+PopupDismissWatcher* AppCore::popupDismissals() const
+{
+    return m_services->desktop.popupDismissals.get();
+}
+
 void AppCore::post(void (DictationFlow::*call)())
 {
     QMetaObject::invokeMethod(m_flow.get(), call, Qt::QueuedConnection);

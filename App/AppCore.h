@@ -51,6 +51,9 @@ public:
 
     // The window the user works in, for the tray popup; null when the desktop does not tell.
     ActiveWindowWatcher* activeWindows() const;
+    // What tells the tray popup that the user clicked elsewhere or pressed Esc; null when the desktop does
+    // not.
+    PopupDismissWatcher* popupDismissals() const;
 
     AppState& state() const override { return *m_state; }
     DiagnosticsLog& log() const override { return *m_log; }

@@ -114,7 +114,8 @@ int main(int argc, char** argv)
     std::unique_ptr<MenuPopup> menu;
     tray.attach(core, router, [&]() -> MenuPopup& {
         if (!menu) {
-            menu = std::make_unique<MenuPopup>(core, router, updates.updater(), core.activeWindows());
+            menu = std::make_unique<MenuPopup>(core, router, updates.updater(), core.activeWindows(),
+                                               core.popupDismissals());
         }
         return *menu;
     });

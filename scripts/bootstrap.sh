@@ -35,6 +35,8 @@ PACKAGES=(
   # keys typed from outside the application (the shortcut recorder's check) and the desktop's own launcher
   # of desktop entries (the autostart entry's check)
   xdotool libglib2.0-bin
+  # a stock terminal that pastes only the primary selection, as a paste target of the tests
+  xterm
   fonts-dejavu-core
   # the interpreter that runs the Zizive runner script in its tests
   python3

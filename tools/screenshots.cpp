@@ -363,7 +363,7 @@ bool saveMenu(AppCore& core, KMAppearance appearance, bool recording, const QDir
     WindowRouter router(core, updates);
     UpdateChecker updater(QUrl(QStringLiteral("https://updates.example.org/lumo.json")),
                           QVersionNumber(1, 0));
-    MenuPopup popup(core, router, updater, nullptr);
+    MenuPopup popup(core, router, updater, nullptr, nullptr);
     popup.setPalette(KMTheme::palette(appearance));
     popup.setAttribute(Qt::WA_DontShowOnScreen);
     popup.popUp(QRect(), QPoint());

@@ -86,7 +86,11 @@ QCoro::Task<void> HistoryOperations::savePendingHistory(PendingDictationHistoryE
 void HistoryOperations::reinsertTranscript(const DictationHistoryItem& item)
 {
     const QString text = item.cleanedTranscript.value_or(item.rawTranscript);
-    m_services.paster->pasteAtCursor(text);
+    // Whether the application took it is not shown: the text is in the history either way.
+    const auto paste = [](QCoro::Task<PasteOutcome> pasting) -> QCoro::Task<void> {
+        co_await std::move(pasting);
+    };
+    startDetached(paste(m_services.paster->pasteAtCursor(text)), QStringLiteral("reinsert"));
     m_state.setLastTranscript(text);
     //: Status message
     m_state.setStatusMessage(tr("Reinserted from history"));

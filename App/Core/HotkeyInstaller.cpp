@@ -16,6 +16,7 @@ HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, MonitorFa
     , m_makeMonitor(std::move(makeMonitor))
     , m_keyboardAccess(std::move(keyboardAccess))
 {
+    connect(&m_state, &AppState::isRecordingChanged, this, &HotkeyInstaller::reserveDictationKeys);
 }
 
 HotkeyInstaller::~HotkeyInstaller() = default;
@@ -71,8 +72,16 @@ void HotkeyInstaller::installHotkey()
         return;
     }
     m_hotkey = std::move(hotkey);
+    reserveDictationKeys();
     m_state.setStatusMessage(readyStatusMessage());
     m_log.log(QStringLiteral("Hotkey installed"));
+}
+
+void HotkeyInstaller::reserveDictationKeys()
+{
+    if (m_hotkey) {
+        m_hotkey->reserveKeys(DictationKeyCodes::reservedKeys(m_state.isRecording()));
+    }
 }
 
 void HotkeyInstaller::uninstallHotkey()

@@ -18,6 +18,8 @@ class GlobalHotkey;
 // the ready text that tells the user which key to hold. There is never more than one installed hotkey. What
 // the key does is announced by the signals below, which are emitted from inside the keyboard listener's own
 // callback: a receiver connects with a queued connection, so that no key callback waits on dictation work.
+// While a dictation records, the installed hotkey takes the keys that act on it from the focused application
+// (DictationKeyCodes::reservedKeys); only a hotkey that sees them may take them.
 class HotkeyInstaller : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +51,8 @@ Q_SIGNALS:
     void keyboardBlocked(std::optional<qint32> holderPID);
 
 private:
+    void reserveDictationKeys();
+
     AppState& m_state;
     DiagnosticsLog& m_log;
     MonitorFactory m_makeMonitor;

@@ -8,6 +8,7 @@
 #include "Platform/X11/X11DesktopApplications.h"
 #include "Platform/X11/X11FocusPointLocator.h"
 #include "Platform/X11/X11KeyboardMonitor.h"
+#include "Platform/X11/X11PopupDismissWatcher.h"
 #include "Platform/X11/X11SyntheticPaste.h"
 
 #include <QtGlobal>
@@ -30,6 +31,7 @@ DesktopServices X11Desktop::make()
         std::make_unique<X11FocusPointLocator>(),
         std::make_unique<LoginSessionWatcher>(),
         std::make_unique<X11ActiveWindowWatcher>(),
+        std::make_unique<X11PopupDismissWatcher>(),
         [] {
             const X11CapabilityCheck check = X11Capabilities::check();
             return KeyboardAccess{check.granted, check.problem};

@@ -338,6 +338,8 @@ void DictationFlow::recordingStarted(DictationContext& context)
     //: Status while recording
     m_state.setStatusMessage(tr("Lumo is listening …"));
     m_log.log(QStringLiteral("Recording started"));
+    // Saved now rather than when the text arrives, so that the paste itself is quick.
+    m_services.paster->saveClipboard();
 
     RecordingHUDState& hud = *m_state.hudState();
     const DictationMode mode = context.mode(m_state.settings());

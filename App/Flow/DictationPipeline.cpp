@@ -12,6 +12,7 @@
 #include "Flow/RecoverableAudioCapture.h"
 
 #include "Dictation/MicrophoneDictationAudioRecorder.h"
+#include "Foundation/PlainText.h"
 
 #include <QRegularExpression>
 
@@ -202,6 +203,8 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
         throw DictationTranscriptionFailure(failure, path);
     }
     capture.discard();
+    // What a provider or a model sends is text: no control character of it is ever stored or pasted.
+    result->text = PlainText::withoutControlCharacters(result->text);
     if (!self) {
         co_return *result;
     }
@@ -209,7 +212,8 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     // Read once, when the transcript is ready: a digit pressed while recording counts, and the history
     // names the mode the text went through even if another one is picked while the model works.
     const DictationMode mode = context->mode(self->m_state.settings());
-    const DictationModeOutcome outcome = co_await runMode(self, config, context, mode, *result);
+    DictationModeOutcome outcome = co_await runMode(self, config, context, mode, *result);
+    outcome.text = PlainText::withoutControlCharacters(outcome.text);
     if (outcome.llmErrorDescription) {
         log(QStringLiteral("LLM step fell back to raw transcript: ") +
             LogRedaction::redactResponseBody(*outcome.llmErrorDescription));
@@ -282,14 +286,25 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
         report(DictationInsertionStatus::notInserted);
         co_return;
     }
-    if (!self->m_services.paster->pasteAtCursor(text)) {
-        self->m_log.log(
-            QStringLiteral("Paste failed — no paste key could be sent; the text is in the history"));
+    // The paste waits until the application has fetched the text (or clearly never will); `paster` lives
+    // as long as the application's services, which outlive every session.
+    ClipboardPaster* paster = self->m_services.paster.get();
+    const PasteOutcome outcome = co_await paster->pasteAtCursor(text);
+    const DiagnosticSink log = self ? self->m_log.sink() : DiagnosticSink();
+    switch (outcome) {
+    case PasteOutcome::taken:
+        log(QStringLiteral("Inserted transcript using cursor paste"));
+        report(DictationInsertionStatus::inserted);
+        co_return;
+    case PasteOutcome::notTaken:
+        log(QStringLiteral("Paste not taken — the application did not fetch the text; it is in the history"));
+        report(DictationInsertionStatus::notInserted);
+        co_return;
+    case PasteOutcome::noChord:
+        log(QStringLiteral("Paste failed — no paste key could be sent; the text is in the history"));
         report(DictationInsertionStatus::failed);
         co_return;
     }
-    self->m_log.log(QStringLiteral("Inserted transcript using cursor paste"));
-    report(DictationInsertionStatus::inserted);
 }
 
 // Pasting over a clipboard whose last text the target has not fetched yet would give that target the new

@@ -6,20 +6,23 @@
 #include "Theme/KMTheme.h"
 
 #include "Platform/ActiveWindowWatcher.h"
+#include "Platform/PopupDismissWatcher.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QVBoxLayout>
 #include <QWindow>
 
 MenuPopup::MenuPopup(Application& app, WindowRouter& router, UpdateChecker& updater,
-                     ActiveWindowWatcher* activeWindows, QWidget* parent)
+                     ActiveWindowWatcher* activeWindows, PopupDismissWatcher* dismissWatcher, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
                           Qt::NoDropShadowWindowHint)
     , m_content(new MenuBarContent(app, router, updater, this))
     , m_activeWindows(activeWindows)
+    , m_dismissWatcher(dismissWatcher)
 {
     setObjectName(QStringLiteral("MenuPopup"));
     //: Name of the window the tray icon opens (read by assistive technology)
@@ -46,6 +49,11 @@ MenuPopup::MenuPopup(Application& app, WindowRouter& router, UpdateChecker& upda
         connect(m_activeWindows, &ActiveWindowWatcher::activeWindowChanged, this,
                 &MenuPopup::onActiveWindowChanged);
     }
+    if (m_dismissWatcher) {
+        connect(m_dismissWatcher, &PopupDismissWatcher::clickedElsewhere, this,
+                &MenuPopup::onClickedElsewhere);
+        connect(m_dismissWatcher, &PopupDismissWatcher::escapePressed, this, &QWidget::hide);
+    }
 }
 
 void MenuPopup::toggle(const QRect& icon, QPoint click)
@@ -54,7 +62,14 @@ void MenuPopup::toggle(const QRect& icon, QPoint click)
         hide();
         return;
     }
-    popUp(icon, click);
+    // The same click that has just closed it: a second click comes no sooner than a double click would.
+    const bool sameClick =
+        m_closedByClick.isValid() &&
+        m_closedByClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    m_closedByClick.invalidate();
+    if (!sameClick) {
+        popUp(icon, click);
+    }
 }
 
 void MenuPopup::popUp(const QRect& icon, QPoint click)
@@ -66,6 +81,26 @@ void MenuPopup::popUp(const QRect& icon, QPoint click)
     fitAndPlace();
     show();
     raise();
+    m_closedByClick.invalidate();
+    if (m_dismissWatcher) {
+        m_dismissWatcher->start();
+    }
+}
+
+void MenuPopup::hideEvent(QHideEvent* event)
+{
+    if (m_dismissWatcher) {
+        m_dismissWatcher->stop();
+    }
+    QWidget::hideEvent(event);
+}
+
+void MenuPopup::onClickedElsewhere()
+{
+    if (isVisible()) {
+        hide();
+        m_closedByClick.start();
+    }
 }
 
 bool MenuPopup::event(QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -7,6 +8,7 @@
 
 class ActiveWindowWatcher;
 class Application;
+class PopupDismissWatcher;
 class MenuBarContent;
 class UpdateChecker;
 class WindowRouter;
@@ -14,14 +16,17 @@ class WindowRouter;
 // The window that the tray icon opens: the menu's content in a frameless panel under the icon. It never
 // takes the keyboard focus, so the application the user was in keeps it: a reinsert pastes there, a Stop
 // ends a dictation whose text goes there, and the frontmost application captured for app rules is never
-// Lumo. For the same reason it cannot close on a key; it closes on a second click of the tray icon, when one
-// of its actions opens a window, and when any other window becomes active.
+// Lumo. It closes on a second click of the tray icon, when one of its actions opens a window, when any other
+// window becomes active, and, told by a watch that only listens, on a click anywhere outside Lumo's own
+// windows and on Esc.
 class MenuPopup : public QWidget {
     Q_OBJECT
 public:
-    // `activeWindows` may be null (no window system to watch): then only Lumo's own windows count.
+    // `activeWindows` may be null (no window system to watch): then only Lumo's own windows count. Without
+    // a `dismissWatcher` no click outside and no Esc is seen.
     MenuPopup(Application& app, WindowRouter& router, UpdateChecker& updater,
-              ActiveWindowWatcher* activeWindows, QWidget* parent = nullptr);
+              ActiveWindowWatcher* activeWindows, PopupDismissWatcher* dismissWatcher,
+              QWidget* parent = nullptr);
 
     MenuBarContent* content() const { return m_content; }
 
@@ -33,13 +38,19 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void fitAndPlace();
     void onActiveWindowChanged();
+    void onClickedElsewhere();
 
     MenuBarContent* m_content;
     QPointer<ActiveWindowWatcher> m_activeWindows;
+    QPointer<PopupDismissWatcher> m_dismissWatcher;
+    // Since when the popup is closed by a click outside it. A tray that draws its icon itself (a
+    // StatusNotifier host) reports a click on the icon after that click has already closed the popup.
+    QElapsedTimer m_closedByClick;
     QRect m_icon;
     QPoint m_click;
     quint32 m_activeAtOpen = 0;

@@ -128,6 +128,11 @@ GlobalHotkey::GlobalHotkey(std::unique_ptr<KeyboardMonitor> monitor, Shortcut sh
                      [this](quint16 evdevCode, bool pressed) { handleKeyEvent(evdevCode, pressed); });
     QObject::connect(m_monitor.get(), &KeyboardMonitor::connectionLost, m_monitor.get(),
                      [this](const QString& reason) { handleConnectionLost(reason); });
+    QObject::connect(m_monitor.get(), &KeyboardMonitor::reservationRefused, m_monitor.get(),
+                     [this](const QString& reason) {
+                         m_diagnosticLog(
+                             QStringLiteral("Global hotkey could not reserve keys: %1.").arg(reason));
+                     });
 }
 
 GlobalHotkey::GlobalHotkey(std::unique_ptr<KeyboardMonitor> monitor, Key key, DiagnosticSink diagnosticLog,
@@ -203,6 +208,17 @@ void GlobalHotkey::uninstall()
     m_pressedKeys.clear();
     m_heldModifiers.clear();
     m_isDown = false;
+}
+
+void GlobalHotkey::reserveKeys(const std::set<quint16>& keyCodes)
+{
+    QSet<quint16> evdevCodes;
+    for (const quint16 keyCode : keyCodes) {
+        if (const auto evdev = KeyCodes::evdevCode(keyCode)) {
+            evdevCodes.insert(*evdev);
+        }
+    }
+    m_monitor->reserveKeys(evdevCodes);
 }
 
 void GlobalHotkey::breakConnection()

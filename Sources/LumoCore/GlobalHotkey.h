@@ -36,7 +36,9 @@ private:
 
 // Watches the whole session's keyboard for the dictation shortcut, a set of modifier keys that must all be
 // held, and reports its down and up edges. While dictating it also passes key presses (Esc, digits) to its
-// owner without taking them from the focused application: it only listens, it never consumes an event.
+// owner. It only listens, with one exception its owner decides on: the keys it reserves (reserveKeys) are
+// taken from the focused application while they are reserved, so that a key meant for the dictation does
+// nothing else.
 //
 // It listens through the keyboard monitor it is given (on X11, XInput2 raw key events on a private
 // connection). A lost connection is re-established at once and then every 5 seconds, as are wake and unlock,
@@ -82,6 +84,11 @@ public:
     // Starts listening; throws HotkeyError(cannotCreateTap) and leaves nothing behind when it cannot.
     void install();
     void uninstall();
+
+    // Takes these keys (virtual key codes) from every other application while they are pressed with the
+    // modifiers held; an empty set gives them back. Kept across reconnections; a key the keyboard does not
+    // have is left out.
+    void reserveKeys(const std::set<quint16>& keyCodes);
 
     // Feeds one key transition (by evdev code) into the shortcut logic, as the keyboard listener does.
     void handleKeyEvent(quint16 evdevCode, bool pressed);

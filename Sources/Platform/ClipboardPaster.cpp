@@ -1,8 +1,9 @@
 #include "Platform/ClipboardPaster.h"
 
-#include "Platform/SyntheticPaste.h"
+#include "Foundation/PlainText.h"
 
 #include <QMimeData>
+#include <QRegularExpression>
 
 ClipboardPaster::ClipboardPaster(QClipboard* clipboard, SyntheticPaste* keys, QObject* parent)
     : QObject(parent)
@@ -26,25 +27,107 @@ ClipboardPaster::~ClipboardPaster()
     }
 }
 
-bool ClipboardPaster::pasteAtCursor(const QString& text)
+void ClipboardPaster::saveClipboard()
 {
-    // While our earlier text is still on the clipboard, what it replaced is what the user wants back.
-    Snapshot snapshot = m_pending ? m_pending->snapshot : snapshotOf(m_clipboard->mimeData());
-    m_pending.reset();
+    // While a paste's text is on the clipboard, the paste keeps what it replaced; that is what comes back.
+    if (m_pending) {
+        m_saved.reset();
+        return;
+    }
+    m_saved = Saved{snapshotOf(m_clipboard->mimeData(QClipboard::Clipboard)), m_clipboardChanges};
+}
+
+QCoro::Task<PasteOutcome> ClipboardPaster::pasteAtCursor(QString text)
+{
+    return paste(this, std::move(text));
+}
+
+QCoro::Task<PasteOutcome> ClipboardPaster::paste(QPointer<ClipboardPaster> self, QString text)
+{
+    // Afterwards our claim on the clipboard is not refused as older than the present owner's, and a copy
+    // the user made just now has been counted.
+    co_await self->m_keys->catchUp();
+    if (!self) {
+        co_return PasteOutcome::notTaken;
+    }
+    const Completion<PasteOutcome> outcome = self->start(text);
+    co_return co_await outcome.wait();
+}
+
+Completion<PasteOutcome> ClipboardPaster::start(const QString& text)
+{
+    const PasteTarget target = m_keys->focusedTarget();
+    const bool writesSelection = pastesPrimarySelection(target.chord);
+    // A newer paste replaces an earlier one still waiting: a late fetch would get the newer text.
+    std::optional<PendingRestore> earlier = std::exchange(m_pending, std::nullopt);
     m_minimumDelay.stop();
     m_cap.stop();
+    if (earlier) {
+        earlier->outcome.resolve(PasteOutcome::notTaken);
+    }
 
-    auto* data = new QMimeData;
-    data->setText(text);
-    m_clipboard->setMimeData(data);
-    m_pending = PendingRestore{std::move(snapshot), m_changeCount, false};
+    PendingRestore pending;
+    pending.clipboard = savedClipboard(earlier);
+    pending.selection = savedSelection(earlier, writesSelection);
+    pending.pasted = writesSelection ? QClipboard::Selection : QClipboard::Clipboard;
+    m_saved.reset();
 
-    const bool posted = m_keys->postPasteChord();
-    // Without a chord nobody will fetch the text: only the minimum delay is left to wait.
-    m_pending->targetTookText = !posted;
+    const QString pastable = pastableText(text, target.chord);
+    write(QClipboard::Clipboard, pastable);
+    pending.clipboard.changeCount = m_clipboardChanges;
+    if (writesSelection) {
+        write(QClipboard::Selection, pastable);
+        pending.selection->changeCount = m_selectionChanges;
+    }
+    const Completion<PasteOutcome> outcome = pending.outcome;
+    m_pending = std::move(pending);
+
+    if (!m_keys->postPasteChord(target)) {
+        // Nobody will fetch the text: only the minimum delay is left to wait.
+        m_pending->targetTookText = true;
+        outcome.resolve(PasteOutcome::noChord);
+    }
     m_minimumDelay.start();
     m_cap.start();
-    return posted;
+    return outcome;
+}
+
+// While an earlier paste's text is still on the clipboard, what it replaced is what the user wants back.
+// Otherwise the contents saved ahead serve, unless the clipboard has changed since; only then are they read
+// from the clipboard's owner now.
+ClipboardPaster::Saved ClipboardPaster::savedClipboard(const std::optional<PendingRestore>& earlier)
+{
+    if (earlier && earlier->clipboard.changeCount == m_clipboardChanges) {
+        return earlier->clipboard;
+    }
+    if (m_saved && m_saved->changeCount == m_clipboardChanges) {
+        return *m_saved;
+    }
+    return Saved{snapshotOf(m_clipboard->mimeData(QClipboard::Clipboard)), m_clipboardChanges};
+}
+
+// The primary selection is saved only by a paste that writes it, or kept from an earlier one whose text
+// is still there.
+std::optional<ClipboardPaster::Saved>
+ClipboardPaster::savedSelection(const std::optional<PendingRestore>& earlier, bool writesSelection)
+{
+    if (earlier && earlier->selection && earlier->selection->changeCount == m_selectionChanges) {
+        return earlier->selection;
+    }
+    if (!writesSelection) {
+        return std::nullopt;
+    }
+    return Saved{snapshotOf(m_clipboard->mimeData(QClipboard::Selection)), m_selectionChanges};
+}
+
+QString ClipboardPaster::pastableText(const QString& text, PasteChord chord)
+{
+    QString pastable = PlainText::withoutControlCharacters(text);
+    if (pastesIntoTerminal(chord)) {
+        static const QRegularExpression lineBreaks(QStringLiteral("[ \\t]*\\n[ \\t\\n]*"));
+        pastable.replace(lineBreaks, QStringLiteral(" "));
+    }
+    return pastable;
 }
 
 // Every format the clipboard offers data for, in its order. Only MIME types are data: the X selection's
@@ -68,15 +151,45 @@ ClipboardPaster::Snapshot ClipboardPaster::snapshotOf(const QMimeData* data)
     return snapshot;
 }
 
-void ClipboardPaster::handleClipboardChanged(QClipboard::Mode mode)
+void ClipboardPaster::write(QClipboard::Mode mode, const QString& text)
 {
-    if (mode != QClipboard::Clipboard) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    m_clipboard->setMimeData(data, mode);
+}
+
+void ClipboardPaster::putBack(QClipboard::Mode mode, const Saved& saved)
+{
+    if (saved.snapshot.isEmpty()) {
+        m_clipboard->clear(mode);
         return;
     }
-    ++m_changeCount;
-    // Someone copied after our text went on the clipboard: their copy stays, nothing is put back.
-    if (m_pending && m_pending->changeCount != m_changeCount) {
-        settle();
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : saved.snapshot) {
+        data->setData(format, bytes);
+    }
+    m_clipboard->setMimeData(data, mode);
+}
+
+quint64& ClipboardPaster::changeCount(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Selection ? m_selectionChanges : m_clipboardChanges;
+}
+
+void ClipboardPaster::handleClipboardChanged(QClipboard::Mode mode)
+{
+    if (mode != QClipboard::Clipboard && mode != QClipboard::Selection) {
+        return;
+    }
+    const quint64 count = ++changeCount(mode);
+    if (!m_pending || mode != m_pending->pasted) {
+        return;
+    }
+    // Someone else took the selection the target pastes from after our text went there: the text will not
+    // come, and their copy stays.
+    const Saved& pasted = mode == QClipboard::Selection ? *m_pending->selection : m_pending->clipboard;
+    if (pasted.changeCount != count) {
+        restore();
     }
 }
 
@@ -84,6 +197,7 @@ void ClipboardPaster::handleTargetTookClipboard()
 {
     if (m_pending) {
         m_pending->targetTookText = true;
+        m_pending->outcome.resolve(PasteOutcome::taken);
         restoreIfDue();
     }
 }
@@ -95,33 +209,24 @@ void ClipboardPaster::restoreIfDue()
     }
 }
 
+// Puts back each saved selection that still holds our text; one that someone else has changed since is
+// left as it is.
 void ClipboardPaster::restore()
 {
     if (!m_pending) {
         return;
     }
-    const Snapshot snapshot = std::move(m_pending->snapshot);
-    const bool unchanged = m_pending->changeCount == m_changeCount;
-    // Forget the restore first: the write below is a clipboard change of its own.
-    m_pending.reset();
-    if (unchanged) {
-        if (snapshot.isEmpty()) {
-            m_clipboard->clear();
-        } else {
-            auto* data = new QMimeData;
-            for (const auto& [format, bytes] : snapshot) {
-                data->setData(format, bytes);
-            }
-            m_clipboard->setMimeData(data);
-        }
-    }
-    settle();
-}
-
-void ClipboardPaster::settle()
-{
+    // Forget the restore first: the writes below are changes of their own.
+    const PendingRestore pending = std::move(*m_pending);
     m_pending.reset();
     m_minimumDelay.stop();
     m_cap.stop();
+    if (pending.clipboard.changeCount == m_clipboardChanges) {
+        putBack(QClipboard::Clipboard, pending.clipboard);
+    }
+    if (pending.selection && pending.selection->changeCount == m_selectionChanges) {
+        putBack(QClipboard::Selection, *pending.selection);
+    }
+    pending.outcome.resolve(PasteOutcome::notTaken);
     Q_EMIT restoreSettled();
 }

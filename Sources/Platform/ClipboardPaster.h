@@ -1,20 +1,40 @@
 #pragma once
 
+#include "Platform/SyntheticPaste.h"
+
+#include "Foundation/Completion.h"
+
 #include <QByteArray>
 #include <QClipboard>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <optional>
 #include <utility>
 
-class SyntheticPaste;
+// What became of a paste.
+enum class PasteOutcome {
+    // The target application fetched the text.
+    taken,
+    // It never did before the saved contents came back, someone else copied, or a newer paste replaced it.
+    notTaken,
+    // No paste chord could be sent.
+    noChord,
+};
 
 // Puts a text into the application the user works in, at its text cursor, the way a user would paste it:
 // saves what the clipboard holds (every format), puts the text there as plain text, sends the paste chord,
-// and afterwards puts the saved contents back, unless someone else has copied something meanwhile.
+// and afterwards puts the saved contents back, unless someone else has copied something meanwhile. A
+// terminal that pastes the primary selection (PasteChord.h) gets the text there too, and the primary
+// selection comes back the same way.
+//
+// The text is pasted without control characters other than tab and line feed, and into a terminal without
+// line feeds either: whether the program in the terminal reads a paste as text (bracketed paste) cannot be
+// seen from outside, and for a shell that does not, a line feed is Enter and runs the line.
 //
 // The restore waits for two things: at least `minimumRestoreDelayMs`, and the target having taken the text
 // (SyntheticPaste::targetTookClipboard), or at most `restoreCapMs` when it never asks: a busy target that
@@ -31,8 +51,13 @@ public:
     // A restore still pending runs now: the user's clipboard is not left holding a dictation.
     ~ClipboardPaster() override;
 
-    // Answers whether the paste chord was sent; the target's acceptance of the text cannot be seen.
-    bool pasteAtCursor(const QString& text);
+    // Saves what the clipboard holds now for the next paste, which then need not ask the clipboard's owner
+    // for every format while the user waits for the text. Any change of the clipboard after this (a copy,
+    // another paste) is counted, and the paste then saves the clipboard afresh.
+    void saveClipboard();
+
+    // Pastes the text and answers once the target has taken it, or once it is clear that it never will.
+    [[nodiscard]] QCoro::Task<PasteOutcome> pasteAtCursor(QString text);
 
     bool hasPendingRestore() const { return m_pending.has_value(); }
 
@@ -42,23 +67,43 @@ Q_SIGNALS:
 
 private:
     using Snapshot = QList<std::pair<QString, QByteArray>>;
-    struct PendingRestore {
+    // Saved contents of one selection, with the change count right after our own write (or the save).
+    struct Saved {
         Snapshot snapshot;
         quint64 changeCount = 0;
+    };
+    struct PendingRestore {
+        Saved clipboard;
+        // The primary selection, when a paste wrote it.
+        std::optional<Saved> selection;
+        // The selection the target pastes: a change of it by someone else means the text will not come.
+        QClipboard::Mode pasted = QClipboard::Clipboard;
         bool targetTookText = false;
+        Completion<PasteOutcome> outcome;
     };
 
+    [[nodiscard]] static QCoro::Task<PasteOutcome> paste(QPointer<ClipboardPaster> self, QString text);
+    // The synchronous part: saves, writes the text and sends the chord; the outcome to wait for.
+    Completion<PasteOutcome> start(const QString& text);
+    Saved savedClipboard(const std::optional<PendingRestore>& earlier);
+    std::optional<Saved> savedSelection(const std::optional<PendingRestore>& earlier, bool writesSelection);
+    static QString pastableText(const QString& text, PasteChord chord);
     static Snapshot snapshotOf(const QMimeData* data);
+    void write(QClipboard::Mode mode, const QString& text);
+    void putBack(QClipboard::Mode mode, const Saved& saved);
+    quint64& changeCount(QClipboard::Mode mode);
     void handleClipboardChanged(QClipboard::Mode mode);
     void handleTargetTookClipboard();
     void restoreIfDue();
     void restore();
-    void settle();
 
     QClipboard* m_clipboard;
     SyntheticPaste* m_keys;
-    // Counts every change of the clipboard, ours included: a restore runs only if none came after our write.
-    quint64 m_changeCount = 0;
+    // Count every change of the clipboard and of the primary selection, ours included: a restore runs only
+    // if none came after our write.
+    quint64 m_clipboardChanges = 0;
+    quint64 m_selectionChanges = 0;
+    std::optional<Saved> m_saved;
     std::optional<PendingRestore> m_pending;
     QTimer m_minimumDelay;
     QTimer m_cap;

@@ -6,6 +6,7 @@
 #include "Platform/FocusPointLocator.h"
 #include "Platform/KeyboardMonitor.h"
 #include "Platform/LoginSessionWatcher.h"
+#include "Platform/PopupDismissWatcher.h"
 #include "Platform/SyntheticPaste.h"
 #include "Platform/TextCaretLocator.h"
 
@@ -40,6 +41,8 @@ struct DesktopServices {
     std::unique_ptr<LoginSessionWatcher> loginSession;
     // The window the user works in, which the tray popup follows to close; may be null.
     std::unique_ptr<ActiveWindowWatcher> activeWindows;
+    // A click outside Lumo's windows or Esc, which close the tray popup; may be null.
+    std::unique_ptr<PopupDismissWatcher> popupDismissals;
     // Cheap, quiet and asked often: at every reload, and each time a window shows the answer.
     std::function<KeyboardAccess()> keyboardAccess;
     // Whether translucent windows are drawn as such; asked each time the HUD appears.

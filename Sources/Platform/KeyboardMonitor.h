@@ -21,9 +21,10 @@ private:
     QString m_reason;
 };
 
-// Watches every key press and release of the whole session while it is open, without taking anything from
-// the focused window: it only listens. Keys are reported by evdev code. Main thread only; the signals are
-// emitted from the event loop, and a receiver may close or even destroy the monitor from inside them.
+// Watches every key press and release of the whole session while it is open. It only listens, except for the
+// keys its owner reserves: those it takes away from the focused window (and still reports). Keys are
+// reported by evdev code. Main thread only; the signals are emitted from the event loop, and a receiver may
+// close or even destroy the monitor from inside them.
 class KeyboardMonitor : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,11 @@ public:
     // The evdev codes of the keys held down right now (empty when closed).
     virtual QSet<quint16> heldKeys() = 0;
 
+    // Takes these keys away from every other application whenever they are pressed together with exactly
+    // the modifiers held at that moment (following the modifiers as they change), until the next call; an
+    // empty set gives every key back. Applies while the monitor is open, and again after each open().
+    virtual void reserveKeys(const QSet<quint16>& evdevCodes) = 0;
+
     // Breaks the connection the way a vanished server would, so that its owner has to find its way back.
     virtual void breakConnection() = 0;
 
@@ -47,4 +53,7 @@ Q_SIGNALS:
     void keyChanged(quint16 evdevCode, bool pressed);
     // The connection failed; the monitor is closed when this is emitted.
     void connectionLost(const QString& reason);
+    // Another application holds some of the reserved keys with the modifiers held now: those still reach
+    // the focused window.
+    void reservationRefused(const QString& reason);
 };

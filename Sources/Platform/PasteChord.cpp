@@ -4,13 +4,16 @@
 
 PasteChord pasteChordForWindowClass(const QString& windowClass)
 {
-    // The window classes of the common terminal emulators, and the app_ids their Wayland windows carry where
-    // those differ, in lower case.
-    static const QSet<QString> terminals{
+    // The window classes, in lower case, of the terminals whose only paste key is Shift+Insert (for the
+    // primary selection), and of the other common terminal emulators with the app_ids their Wayland windows
+    // carry where those differ.
+    static const QSet<QString> selectionTerminals{
         QStringLiteral("xterm"),
         QStringLiteral("uxterm"),
         QStringLiteral("urxvt"),
         QStringLiteral("rxvt"),
+    };
+    static const QSet<QString> terminals{
         QStringLiteral("gnome-terminal"),
         QStringLiteral("gnome-terminal-server"),
         QStringLiteral("kgx"),
@@ -42,5 +45,19 @@ PasteChord pasteChordForWindowClass(const QString& windowClass)
         QStringLiteral("com.gexperts.tilix"),
         QStringLiteral("io.elementary.terminal"),
     };
-    return terminals.contains(windowClass.toLower()) ? PasteChord::controlShiftV : PasteChord::controlV;
+    const QString lowerCase = windowClass.toLower();
+    if (selectionTerminals.contains(lowerCase)) {
+        return PasteChord::shiftInsert;
+    }
+    return terminals.contains(lowerCase) ? PasteChord::controlShiftV : PasteChord::controlV;
+}
+
+bool pastesIntoTerminal(PasteChord chord)
+{
+    return chord != PasteChord::controlV;
+}
+
+bool pastesPrimarySelection(PasteChord chord)
+{
+    return chord == PasteChord::shiftInsert;
 }

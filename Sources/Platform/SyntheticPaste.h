@@ -1,6 +1,18 @@
 #pragma once
 
+#include "Platform/PasteChord.h"
+
+#include <QCoro/QCoroTask>
 #include <QObject>
+
+// The window a paste goes to, as the desktop found it when the paste began.
+struct PasteTarget {
+    // The window with the keyboard focus, and the application window it belongs to (the desktop's own
+    // ids); 0 when not known.
+    quint32 window = 0;
+    quint32 topLevel = 0;
+    PasteChord chord = PasteChord::controlV;
+};
 
 // The desktop side of a paste: the key chord that makes the window with the keyboard focus paste, and the
 // moment that window's application has taken the clipboard's contents.
@@ -9,15 +21,23 @@ class SyntheticPaste : public QObject {
 public:
     using QObject::QObject;
 
-    // Sends the paste chord to the window with the keyboard focus: Ctrl+V, or Ctrl+Shift+V when that window
-    // is a terminal emulator (PasteChord.h). Modifiers the user still holds are released first and none is
-    // pressed again afterwards, so the window sees the chord alone. False when no chord could be sent (no
-    // display, no key for V in the keymap).
-    virtual bool postPasteChord() = 0;
+    // Brings this application up to date with the desktop before it claims the clipboard: a claim stamped
+    // with an older time than the present owner's is refused, and every clipboard change the desktop
+    // announced before now reaches this application's clipboard first. Never fails; a desktop that does not
+    // answer in time is not waited for.
+    [[nodiscard]] virtual QCoro::Task<void> catchUp() = 0;
+
+    // The window with the keyboard focus now, and the chord it pastes with (PasteChord.h).
+    virtual PasteTarget focusedTarget() = 0;
+
+    // Sends the target's chord to the window with the keyboard focus. Modifiers the user still holds are
+    // released first and none is pressed again afterwards, so the window sees the chord alone. False when
+    // no chord could be sent (no display, no key for it in the keymap).
+    virtual bool postPasteChord(const PasteTarget& target) = 0;
 
 Q_SIGNALS:
-    // The application the last chord went to has asked this process for the clipboard's contents. Emitted
-    // at most once per chord, always from the event loop (never inside a clipboard transfer), so a receiver
-    // may change the clipboard at once.
+    // The application the last chord went to has asked this process for the contents of the clipboard or
+    // the primary selection. Emitted at most once per chord, always from the event loop (never inside a
+    // clipboard transfer), so a receiver may change the clipboard at once.
     void targetTookClipboard();
 };

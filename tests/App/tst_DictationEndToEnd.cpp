@@ -15,6 +15,7 @@
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
+#include "XTerm.h"
 #include "Xdotool.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
@@ -26,10 +27,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+
+#include <signal.h>
 
 using Formats = QMap<QString, QByteArray>;
 using namespace ProviderMessages;
@@ -173,7 +177,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<bool>("terminal");
         QTest::newRow("text field") << QStringLiteral("LumoTestTarget") << false;
-        QTest::newRow("terminal") << QStringLiteral("xterm") << true;
+        QTest::newRow("terminal") << QStringLiteral("gnome-terminal") << true;
     }
 
     void dictationLandsInTheTarget()
@@ -278,22 +282,20 @@ private Q_SLOTS:
     }
 
     // A rule for the target's WM_CLASS picks the mode of a dictation into it; a digit pressed while
-    // recording picks another mode for that one dictation, and still reaches the target as typed.
+    // recording picks another mode for that one dictation, and never reaches the target.
     void appRuleChoosesTheMode_data()
     {
         QTest::addColumn<QString>("digit");
         QTest::addColumn<QUuid>("modeID");
-        QTest::addColumn<QString>("typed");
-        QTest::newRow("rule") << QString() << DictationMode::professionalModeID() << QString();
+        QTest::newRow("rule") << QString() << DictationMode::professionalModeID();
         QTest::newRow("digit 2 over the rule")
-            << QStringLiteral("2") << LumoAppSettings::defaults().modes.at(1).id << QStringLiteral("2");
+            << QStringLiteral("2") << LumoAppSettings::defaults().modes.at(1).id;
     }
 
     void appRuleChoosesTheMode()
     {
         QFETCH(QString, digit);
         QFETCH(QUuid, modeID);
-        QFETCH(QString, typed);
         const DictationMode mode = defaultMode(modeID);
         writeSettings([](LumoAppSettings& settings) {
             settings.appModeRules = {AppModeRule{QUuid::createUuid(), QStringLiteral("LumoTestTarget"),
@@ -312,7 +314,7 @@ private Q_SLOTS:
                         QStringLiteral("Mode override via digit %1: %2").arg(digit, mode.name)));
         }));
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
-        QTRY_COMPARE_WITH_TIMEOUT(target.text(), typed + QStringLiteral("Rewritten text."), limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Rewritten text."), limitMs);
         QVERIFY(LumoProcess::logMessages().contains(
             QStringLiteral("App rule applied: Test Target → Professional")));
         const RecordedRequest chat = m_server.requests().constLast();
@@ -325,6 +327,120 @@ private Q_SLOTS:
         QVERIFY(stored.contains("Rewritten text."));
         QVERIFY(stored.contains(transcript.toUtf8()));
         QVERIFY(stored.contains(mode.name.toUtf8()));
+    }
+
+    // A stock xterm (no resources of ours) pastes the primary selection with Shift+Insert: the text lands,
+    // and what the primary selection and the clipboard held comes back. A transcript's control characters
+    // never reach the terminal, neither the end of a bracketed paste (ESC [201~) nor a bell, and its line
+    // feed arrives as a space rather than as the Enter key of a shell; the history keeps none of them.
+    void dictationLandsInAStockXterm_data()
+    {
+        QTest::addColumn<bool>("bracketedPaste");
+        QTest::addColumn<QByteArray>("received");
+        const QByteArray text = "echo one [201~ echo two";
+        QTest::newRow("shell without bracketed paste") << false << text;
+        QTest::newRow("shell with bracketed paste") << true << "\x1b[200~" + text + "\x1b[201~";
+    }
+
+    void dictationLandsInAStockXterm()
+    {
+        QFETCH(bool, bracketedPaste);
+        QFETCH(QByteArray, received);
+        m_transcription =
+            ScriptedResponse::json(200, transcriptBody(QStringLiteral("echo one \x1b[201~\a\necho two")));
+        const Formats selected{{QStringLiteral("text/plain"), "the user's selection"}};
+        QVERIFY(startLumo());
+        TargetApplication owner;
+        QVERIFY(owner.start());
+        QVERIFY(owner.copy(userCopy));
+        QVERIFY(owner.copy(selected, QClipboard::Selection));
+        XTerm xterm(bracketedPaste);
+        QVERIFY(xterm.start());
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(xterm.received(), received, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(userFormats(owner), userCopy, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            owner.clipboard(QClipboard::Selection).value_or(Formats()).value(QStringLiteral("text/plain")),
+            selected.value(QStringLiteral("text/plain")), limitMs);
+        QFile history(DictationHistoryStore::defaultFilePath());
+        QVERIFY(history.open(QIODevice::ReadOnly));
+        const QByteArray stored = history.readAll();
+        QVERIFY(stored.contains("echo one [201~"));
+        QVERIFY(!stored.contains("\\u001b") && !stored.contains("\\u0007"));
+    }
+
+    // The user copies in the target, then dictates with the HUD off (nothing of Lumo's on the display keeps
+    // its idea of the server's time fresh): Lumo's claim on the clipboard still counts, and the dictated text
+    // lands rather than the user's copy.
+    void dictationRightAfterACopyWithoutHUD()
+    {
+        writeSettings([](LumoAppSettings& settings) { settings.showHUD = false; });
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(userFormats(target), userCopy, limitMs);
+    }
+
+    // The clipboard is saved when the recording starts: an owner that stops answering while the user speaks
+    // holds up neither the paste nor the restore, and what it had copied comes back.
+    void clipboardSavedWhenRecordingStarts()
+    {
+        QVERIFY(startLumo());
+        TargetApplication owner({QStringLiteral("LumoClipboardOwner")});
+        QVERIFY(owner.start());
+        QVERIFY(owner.copy(userCopy));
+        TargetApplication target;
+        QVERIFY(target.start());
+        const auto resume = qScopeGuard([&owner] { ::kill(pid_t(owner.processId()), SIGCONT); });
+
+        QVERIFY(dictate([&owner] { return ::kill(pid_t(owner.processId()), SIGSTOP) == 0; }));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(userFormats(target), userCopy, limitMs);
+    }
+
+    // A copy made while recording is what the clipboard holds after the paste, not what it held when the
+    // recording started.
+    void copyWhileRecordingIsKept()
+    {
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        const Formats newer{{QStringLiteral("text/plain"), "copied while recording"}};
+
+        QVERIFY(dictate([&] { return target.copy(newer); }));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(target.clipboard().value_or(Formats()).value(QStringLiteral("text/plain")),
+                                  newer.value(QStringLiteral("text/plain")), limitMs);
+    }
+
+    // An application that never fetches the text (a text field that types ^V on Ctrl+V): the history and
+    // the log say the text was not inserted.
+    void pasteTheTargetNeverTakes()
+    {
+        QVERIFY(startLumo());
+        TargetApplication target({QStringLiteral("LumoTestTarget"), true, 0});
+        QVERIFY(target.start());
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=notInserted")));
+        QCOMPARE(target.text(), QStringLiteral("^V"));
+        const QStringList log = LumoProcess::logMessages();
+        QVERIFY(!log.contains(QStringLiteral("Inserted transcript using cursor paste")));
+        QVERIFY(log.contains(QStringLiteral(
+            "Paste not taken — the application did not fetch the text; it is in the history")));
+        QVERIFY(log.contains(
+            QStringLiteral("Dictation completed. Inserted text length=%1, insertionStatus=notInserted")
+                .arg(transcript.size())));
     }
 
     // Esc while the provider works: nothing of that dictation is ever pasted or kept, and the next one

@@ -2,11 +2,15 @@
 // lumo-test-resource: clipboard
 // Pasting into another application on the test's X server: the text lands through the chord that
 // application pastes with, and the clipboard it held before comes back with every format, unless someone
-// copied meanwhile. The test process plays Lumo: it owns the clipboard while the target fetches from it.
+// copied meanwhile; the paste answers whether the application took the text. The test process plays Lumo:
+// it owns the clipboard while the target fetches from it.
 #include "Platform/ClipboardPaster.h"
 #include "Platform/X11/X11SyntheticPaste.h"
 
+#include "AsyncTest.h"
 #include "TargetApplication.h"
+#include "TestWait.h"
+#include "XTerm.h"
 #include "XTestKeyboard.h"
 
 #include <QApplication>
@@ -17,6 +21,8 @@
 #include <QTest>
 
 #include <xcb/xcb.h>
+
+#include <signal.h>
 
 #include <cstdlib>
 #include <vector>
@@ -121,7 +127,7 @@ private Q_SLOTS:
 
         QTest::newRow("text and HTML") << "LumoTestTarget" << false << 0 << userCopy;
         QTest::newRow("empty clipboard") << "LumoTestTarget" << false << 0 << Formats();
-        QTest::newRow("xterm") << "XTerm" << true << 0 << userCopy;
+        QTest::newRow("terminal") << "gnome-terminal" << true << 0 << userCopy;
         QTest::newRow("kitty") << "kitty" << true << 0 << userCopy;
         // Fetches well after the shortest restore delay: it must still get the dictated text.
         QTest::newRow("slow target") << "LumoTestTarget" << false
@@ -142,13 +148,137 @@ private Q_SLOTS:
         QSignalSpy taken(&keys, &SyntheticPaste::targetTookClipboard);
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
-        QVERIFY(paster.pasteAtCursor(dictated));
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
 
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
         // The restore waited for the target, not for the cap.
         QCOMPARE(taken.size(), 1);
         QCOMPARE(readBack(target, userCopy), before);
+    }
+
+    // Control characters never reach the target; a line feed reaches a terminal as a space, where it would
+    // otherwise be the Enter key of the program running there.
+    void controlCharactersAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("landed");
+        QTest::newRow("text field") << "LumoTestTarget" << false << QStringLiteral("one\x1b[201~\atwo\x9b")
+                                    << QStringLiteral("one[201~two");
+        QTest::newRow("terminal") << "kitty" << true << QStringLiteral("one\r\n\x1b[201~two \n three")
+                                  << QStringLiteral("one [201~two three");
+    }
+
+    void controlCharactersAreLeftOut()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(bool, terminal);
+        QFETCH(QString, text);
+        QFETCH(QString, landed);
+        TargetApplication target({windowClass, terminal, 0});
+        QVERIFY(target.start());
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(text)).value, PasteOutcome::taken);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), landed, waitMs);
+    }
+
+    // A stock xterm pastes only the primary selection, with Shift+Insert: the text goes there too, and what
+    // the primary selection and the clipboard held comes back.
+    void stockXtermPastesThePrimarySelection()
+    {
+        const Formats selected{{QStringLiteral("text/plain"), "the user's selection"}};
+        TargetApplication owner;
+        QVERIFY(owner.start());
+        QVERIFY(owner.copy(userCopy));
+        QVERIFY(owner.copy(selected, QClipboard::Selection));
+        XTerm xterm(false);
+        QVERIFY(xterm.start());
+
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
+        QTRY_COMPARE_WITH_TIMEOUT(xterm.received(), dictated.toUtf8(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
+        QCOMPARE(readBack(owner, userCopy), userCopy);
+        QCOMPARE(
+            owner.clipboard(QClipboard::Selection).value_or(Formats()).value(QStringLiteral("text/plain")),
+            selected.value(QStringLiteral("text/plain")));
+    }
+
+    // A paste right after another application's copy, before this process has handled any event of the
+    // display since: its claim on the clipboard still counts, so the target pastes the dictated text rather
+    // than its own copy, and gets its copy back afterwards.
+    void pasteRightAfterAnotherCopy()
+    {
+        TargetApplication target;
+        QVERIFY(target.start());
+        // An earlier copy this process has seen: it knows a server time, just not the latest.
+        QVERIFY(target.copy({{QStringLiteral("text/plain"), "an earlier copy"}}));
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QVERIFY(target.copyUnnoticed(userCopy));
+
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(target, userCopy), userCopy, waitMs);
+    }
+
+    // An application that never fetches the text (here a text field that types ^V on Ctrl+V) did not take
+    // it: the paste says so once the saved clipboard is back.
+    void targetThatNeverFetches()
+    {
+        TargetApplication target({QStringLiteral("LumoTestTarget"), true, 0});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::notTaken);
+        QCOMPARE(target.text(), QStringLiteral("^V"));
+        QCOMPARE(readBack(target, userCopy), userCopy);
+    }
+
+    // Saved ahead (when a dictation starts recording), the clipboard need not be asked again at the paste:
+    // the paste works while its owner cannot answer, and the saved contents come back.
+    void clipboardSavedAhead()
+    {
+        TargetApplication owner({QStringLiteral("LumoClipboardOwner")});
+        QVERIFY(owner.start());
+        QVERIFY(owner.copy(userCopy));
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        paster.saveClipboard();
+        TargetApplication target;
+        QVERIFY(target.start());
+
+        ::kill(pid_t(owner.processId()), SIGSTOP);
+        auto resume = qScopeGuard([&owner] { ::kill(pid_t(owner.processId()), SIGCONT); });
+        QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
+        QCOMPARE(readBack(target, userCopy), userCopy);
+    }
+
+    // A copy made after the clipboard was saved ahead is seen: that copy is what comes back.
+    void copyAfterTheSaveComesBack()
+    {
+        TargetApplication target;
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        paster.saveClipboard();
+        const Formats newer{{QStringLiteral("text/plain"), "copied while recording"}};
+        QVERIFY(target.copy(newer));
+
+        QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
+        QCOMPARE(readBack(target, newer), newer);
     }
 
     // Another program reading the clipboard at once (a clipboard manager does) is not the target taking it.
@@ -162,9 +292,8 @@ private Q_SLOTS:
         QVERIFY(target.copy(userCopy));
         X11SyntheticPaste keys;
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
-        QVERIFY(paster.pasteAtCursor(dictated));
-
         QVERIFY(manager.clipboard());
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
     }
 
@@ -190,7 +319,7 @@ private Q_SLOTS:
 
         X11SyntheticPaste keys;
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
-        QVERIFY(paster.pasteAtCursor(dictated));
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
         QVERIFY(!keyIsDown(evdevCode));
     }
@@ -204,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(keymap.isSet());
         X11SyntheticPaste keys;
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
-        QVERIFY(paster.pasteAtCursor(dictated));
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
     }
 
@@ -218,12 +347,15 @@ private Q_SLOTS:
         X11SyntheticPaste keys;
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
-        QVERIFY(paster.pasteAtCursor(dictated));
+        QCoro::Task<PasteOutcome> paste = paster.pasteAtCursor(dictated);
+        QTRY_VERIFY_WITH_TIMEOUT(paster.hasPendingRestore(), waitMs);
 
         const Formats newer{{QStringLiteral("text/plain"), "copied meanwhile"}};
         QVERIFY(target.copy(newer));
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
         QCOMPARE(readBack(target, newer), newer);
+        // Its own copy came before the fetch: what it pasted was not the dictated text.
+        QCOMPARE(awaitOutcome(std::move(paste)).value, PasteOutcome::notTaken);
     }
 
     // A second paste before the first restore: what comes back is the user's clipboard, not the first text.
@@ -235,8 +367,9 @@ private Q_SLOTS:
         X11SyntheticPaste keys;
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
-        QVERIFY(paster.pasteAtCursor(QStringLiteral("first ")));
-        QVERIFY(paster.pasteAtCursor(QStringLiteral("second")));
+        QCoro::Task<PasteOutcome> first = paster.pasteAtCursor(QStringLiteral("first "));
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(QStringLiteral("second"))).value, PasteOutcome::taken);
+        QVERIFY(awaitOutcome(std::move(first)).succeeded());
 
         QTRY_VERIFY_WITH_TIMEOUT(target.text().endsWith(QLatin1String("second")), waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
@@ -253,7 +386,7 @@ private Q_SLOTS:
         X11SyntheticPaste keys;
         QSignalSpy taken(&keys, &SyntheticPaste::targetTookClipboard);
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
-        QVERIFY(paster.pasteAtCursor(dictated));
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(field.text(), dictated, waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(taken.size(), 1, waitMs);
     }
@@ -267,7 +400,7 @@ private Q_SLOTS:
         X11SyntheticPaste keys;
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
-        QVERIFY(!paster.pasteAtCursor(dictated));
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::noChord);
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
         QVERIFY(QGuiApplication::clipboard()->text() != dictated);
     }

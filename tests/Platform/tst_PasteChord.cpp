@@ -9,7 +9,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("application");
         QTest::addColumn<PasteChord>("chord");
-        QTest::newRow("xterm's class") << "XTerm" << PasteChord::controlShiftV;
+        // Stock xterm and rxvt paste only the primary selection, with Shift+Insert.
+        QTest::newRow("xterm's class") << "XTerm" << PasteChord::shiftInsert;
+        QTest::newRow("uxterm's class") << "UXTerm" << PasteChord::shiftInsert;
+        QTest::newRow("urxvt's class") << "URxvt" << PasteChord::shiftInsert;
         QTest::newRow("GNOME Terminal's class") << "Gnome-terminal" << PasteChord::controlShiftV;
         // The same programs name themselves differently as Wayland clients.
         QTest::newRow("GNOME Terminal's app_id") << "org.gnome.Terminal" << PasteChord::controlShiftV;

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 // Generous: a loaded machine starts a Qt program slowly; waits end as soon as the answer is there.
 constexpr int answerTimeoutMs = 30'000;
@@ -98,7 +100,7 @@ bool TargetApplication::typeShiftOnWayland()
            wtype.exitStatus() == QProcess::NormalExit && wtype.exitCode() == 0;
 }
 
-bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
+bool TargetApplication::copy(const QMap<QString, QByteArray>& formats, QClipboard::Mode mode)
 {
     QJsonObject data;
     for (auto format = formats.begin(); format != formats.end(); ++format) {
@@ -109,8 +111,14 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
     // a later server time.
     const bool sameDisplay = QGuiApplication::platformName() == QLatin1String("xcb");
     QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::changed);
+    const auto changedMode = [&changed, mode] {
+        return std::any_of(changed.cbegin(), changed.cend(), [mode](const QList<QVariant>& arguments) {
+            return arguments.at(0).value<QClipboard::Mode>() == mode;
+        });
+    };
     m_process.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), QStringLiteral("copy")},
-                                              {QStringLiteral("formats"), data}})
+                                              {QStringLiteral("formats"), data},
+                                              {QStringLiteral("selection"), mode == QClipboard::Selection}})
                         .toJson(QJsonDocument::Compact)
                         .append('\n'));
     // A Wayland compositor lets a program take the clipboard only just after an input event it got: the
@@ -120,13 +128,30 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats)
         return false;
     }
     return readAnswer(QStringLiteral("copied")).has_value() &&
-           (!sameDisplay || QTest::qWaitFor([&changed] { return !changed.isEmpty(); }, answerTimeoutMs));
+           (!sameDisplay || QTest::qWaitFor(changedMode, answerTimeoutMs));
 }
 
-std::optional<QMap<QString, QByteArray>> TargetApplication::clipboard()
+bool TargetApplication::copyUnnoticed(const QMap<QString, QByteArray>& formats)
+{
+    QJsonObject data;
+    for (auto format = formats.begin(); format != formats.end(); ++format) {
+        data.insert(format.key(), QString::fromUtf8(format.value()));
+    }
+    m_process.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), QStringLiteral("copy")},
+                                              {QStringLiteral("formats"), data}})
+                        .toJson(QJsonDocument::Compact)
+                        .append('\n'));
+    // Waits without an event loop, so that this process handles none of the display's events meanwhile.
+    return m_process.waitForReadyRead(TestWait::limitMs()) && m_process.canReadLine() &&
+           QJsonDocument::fromJson(m_process.readLine()).object().contains(QStringLiteral("copied"));
+}
+
+std::optional<QMap<QString, QByteArray>> TargetApplication::clipboard(QClipboard::Mode mode)
 {
     const std::optional<QJsonObject> answer =
-        request({{QStringLiteral("command"), QStringLiteral("clipboard")}}, QStringLiteral("formats"));
+        request({{QStringLiteral("command"), QStringLiteral("clipboard")},
+                 {QStringLiteral("selection"), mode == QClipboard::Selection}},
+                QStringLiteral("formats"));
     if (!answer) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
@@ -25,7 +26,7 @@ public:
         // Takes the clipboard this long after the paste key.
         int fetchDelayMs = 0;
         // A Wayland client of this compositor (a socket path) instead of an X11 one; its app_id is the class.
-        QString waylandDisplay;
+        QString waylandDisplay{};
     };
 
     explicit TargetApplication(Options options);
@@ -45,10 +46,16 @@ public:
     // When the text last changed, in nanoseconds of the monotonic clock (the clock QElapsedTimer reads).
     qint64 textChangedAt() const;
 
-    // Makes the target the clipboard's owner, offering each format with its data.
-    bool copy(const QMap<QString, QByteArray>& formats);
-    // What the clipboard holds, as the target reads it from its owner; none when the target did not answer.
-    std::optional<QMap<QString, QByteArray>> clipboard();
+    // Makes the target the owner of the clipboard (or of the primary selection), offering each format with
+    // its data.
+    bool copy(const QMap<QString, QByteArray>& formats, QClipboard::Mode mode = QClipboard::Clipboard);
+    // Makes the target the clipboard's owner and returns as soon as it has answered, before this process has
+    // had a chance to see the new owner: as an application whose event loop has not turned since the copy.
+    bool copyUnnoticed(const QMap<QString, QByteArray>& formats);
+    // What the clipboard (or the primary selection) holds, as the target reads it from its owner; none when
+    // the target did not answer.
+    std::optional<QMap<QString, QByteArray>> clipboard(QClipboard::Mode mode = QClipboard::Clipboard);
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     std::optional<QJsonObject> request(const QJsonObject& command, const QString& answerKey);

@@ -22,7 +22,10 @@ public:
     QStringList pasted;
     bool chordAvailable = true;
 
-    bool postPasteChord() override
+    QCoro::Task<void> catchUp() override { co_return; }
+    PasteTarget focusedTarget() override { return {}; }
+
+    bool postPasteChord(const PasteTarget&) override
     {
         if (!chordAvailable) {
             return false;
@@ -59,6 +62,7 @@ public:
     void close() override { m_open = false; }
     bool isOpen() const override { return m_open; }
     QSet<quint16> heldKeys() override { return {}; }
+    void reserveKeys(const QSet<quint16>&) override {}
     void breakConnection() override
     {
         m_open = false;
@@ -70,9 +74,10 @@ private:
     bool m_open = false;
 };
 
-// A whole desktop of the fakes above: no caret or focus point (the HUD goes top-centre), no active-window
-// watch, keyboard access granted, no compositor. The screen lock is logind's on the test's system bus. The
-// pointers name the parts of the last desktop made, which live as long as the core it was handed to.
+// A whole desktop of the fakes above: no caret or focus point (the HUD goes top-centre), no active-window or
+// popup-dismissal watch, keyboard access granted, no compositor. The screen lock is logind's on the test's
+// system bus. The pointers name the parts of the last desktop made, which live as long as the core it was
+// handed to.
 struct TestDesktop {
     RecordingPasteKeys* pasteKeys = nullptr;
     FixedDesktopApplications* applications = nullptr;
@@ -93,6 +98,7 @@ struct TestDesktop {
                                nullptr,
                                nullptr,
                                std::make_unique<LoginSessionWatcher>(),
+                               nullptr,
                                nullptr,
                                [] {
                                    return KeyboardAccess{true, {}};

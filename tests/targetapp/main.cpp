@@ -12,6 +12,7 @@
 //     (with --wayland first {"waitingForKey":true}: the copy is made on the next key that comes in)
 //     (owns the clipboard with every format at once, which xclip cannot do)
 //   {"command":"clipboard"} -> {"formats":{...}}  (what the clipboard holds now, every MIME format as text)
+//   Both take "selection":true to work on the primary selection instead of the clipboard.
 //   {"command":"activate"}  -> {"active":true}    (once the window is active again with the field focused)
 // The first line it prints is {"ready":true,"window":ID} once the field has the keyboard focus.
 #include <QAbstractNativeEventFilter>
@@ -171,12 +172,14 @@ private:
     Options m_options;
 };
 
-// Takes the clipboard once the next key has come in, then answers the copy command and goes.
+// Takes the clipboard (or the primary selection) once the next key has come in, then answers the copy
+// command and goes.
 class CopyOnNextKey : public QObject {
 public:
-    explicit CopyOnNextKey(QMimeData* data)
+    CopyOnNextKey(QMimeData* data, QClipboard::Mode mode)
         : QObject(qApp)
         , m_data(data)
+        , m_mode(mode)
     {
         qApp->installEventFilter(this);
     }
@@ -185,7 +188,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::KeyRelease && m_data) {
-            QGuiApplication::clipboard()->setMimeData(std::exchange(m_data, nullptr));
+            QGuiApplication::clipboard()->setMimeData(std::exchange(m_data, nullptr), m_mode);
             reply({{QStringLiteral("copied"), true}});
             deleteLater();
         }
@@ -194,12 +197,13 @@ protected:
 
 private:
     QMimeData* m_data;
+    QClipboard::Mode m_mode;
 };
 
-QJsonObject clipboardFormats()
+QJsonObject clipboardFormats(QClipboard::Mode mode)
 {
     QJsonObject formats;
-    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode)) {
         for (const QString& format : data->formats()) {
             if (format.contains(u'/')) {
                 formats.insert(format, QString::fromUtf8(data->data(format)));
@@ -278,6 +282,9 @@ int main(int argc, char** argv)
         }
         const QJsonObject command = QJsonDocument::fromJson(line).object();
         const QString name = command.value(QStringLiteral("command")).toString();
+        const QClipboard::Mode mode = command.value(QStringLiteral("selection")).toBool()
+                                          ? QClipboard::Selection
+                                          : QClipboard::Clipboard;
         if (name == QLatin1String("copy")) {
             auto* data = new QMimeData;
             const QJsonObject formats = command.value(QStringLiteral("formats")).toObject();
@@ -286,16 +293,16 @@ int main(int argc, char** argv)
             }
             if (!options.wayland) {
                 ServerTimeRefresh(window).run();
-                QGuiApplication::clipboard()->setMimeData(data);
+                QGuiApplication::clipboard()->setMimeData(data, mode);
                 reply({{QStringLiteral("copied"), true}});
             } else {
                 // The compositor takes a copy only just after an input event: it waits for the key the
                 // test types next, as a user's copy key.
-                new CopyOnNextKey(data);
+                new CopyOnNextKey(data, mode);
                 reply({{QStringLiteral("waitingForKey"), true}});
             }
         } else if (name == QLatin1String("clipboard")) {
-            reply({{QStringLiteral("formats"), clipboardFormats()}});
+            reply({{QStringLiteral("formats"), clipboardFormats(mode)}});
         } else if (name == QLatin1String("activate")) {
             whenFocused([] { reply({{QStringLiteral("active"), true}}); });
         }

@@ -52,7 +52,7 @@ WaylandClipboardPaster::Outcome WaylandClipboardPaster::pasteAtCursor(const QStr
     if (!m_clipboard.set(plainText(text))) {
         return Outcome::failed;
     }
-    if (!m_keys.postPasteChord()) {
+    if (!m_keys.postPasteChord(m_keys.focusedTarget())) {
         // The user pastes it: putting the old contents back would take the text away from under them.
         return Outcome::copiedOnly;
     }

@@ -30,16 +30,26 @@ bool WaylandSyntheticPaste::canPaste()
                        [](ChordKeyboard* keyboard) { return keyboard->isAvailable(); });
 }
 
-bool WaylandSyntheticPaste::postPasteChord()
+QCoro::Task<void> WaylandSyntheticPaste::catchUp()
+{
+    co_return;
+}
+
+PasteTarget WaylandSyntheticPaste::focusedTarget()
+{
+    const std::optional<DesktopApplication> target = m_applications.frontmost();
+    return PasteTarget{0, 0, pasteChordForWindowClass(target ? target->bundleID : QString())};
+}
+
+bool WaylandSyntheticPaste::postPasteChord(const PasteTarget& target)
 {
     m_awaiting = false;
     for (ChordKeyboard* keyboard : std::as_const(m_keyboards)) {
         if (!keyboard->isAvailable()) {
             continue;
         }
-        const std::optional<DesktopApplication> target = m_applications.frontmost();
         m_awaiting = true;
-        if (keyboard->type(pasteChordForWindowClass(target ? target->bundleID : QString()))) {
+        if (keyboard->type(target.chord)) {
             return true;
         }
         m_awaiting = false;

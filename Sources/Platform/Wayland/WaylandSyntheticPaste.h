@@ -20,7 +20,10 @@ public:
     WaylandSyntheticPaste(QList<ChordKeyboard*> keyboards, DesktopApplications& applications,
                           WaylandDataControl& clipboard, QObject* parent = nullptr);
 
-    bool postPasteChord() override;
+    // The data-control clipboard carries no time and announces nothing: there is nothing to catch up with.
+    QCoro::Task<void> catchUp() override;
+    PasteTarget focusedTarget() override;
+    bool postPasteChord(const PasteTarget& target) override;
     // Whether any of the keyboards can type now; when none can, the user has to paste.
     bool canPaste();
 

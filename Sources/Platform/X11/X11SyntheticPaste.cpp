@@ -1,11 +1,15 @@
 #include "Platform/X11/X11SyntheticPaste.h"
 
 #include "Platform/PasteChord.h"
+#include "Platform/X11/QtX11Connection.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Windows.h"
 
+#include "Foundation/Timeout.h"
+
 #include <QCoreApplication>
 #include <QList>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -17,9 +21,14 @@
 namespace {
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+using namespace std::chrono_literals;
+
 constexpr xcb_keysym_t keysymV = 0x0076;
+constexpr xcb_keysym_t keysymInsert = 0xff63;
 constexpr int shiftRow = 0;
 constexpr int controlRow = 2;
+// A display that does not answer within this is not waited for: the claim goes ahead with the time Qt has.
+constexpr auto serverTimeLimit = 2s;
 
 // The key that carries `keysym`, preferring its place in the first group's first level, then any place.
 xcb_keycode_t keyFor(xcb_connection_t* connection, xcb_keysym_t keysym)
@@ -114,7 +123,57 @@ X11Connection* X11SyntheticPaste::display()
     return m_display->isOpen() ? m_display.get() : nullptr;
 }
 
-bool X11SyntheticPaste::postPasteChord()
+QCoro::Task<void> X11SyntheticPaste::catchUp()
+{
+    const std::optional<QtX11Connection> qt = QtX11Connection::get();
+    if (!qt) {
+        co_return;
+    }
+    if (!m_timeWindow) {
+        m_timeWindow = std::make_unique<QWindow>();
+        m_timeWindow->create();
+        const QByteArray name = QByteArrayLiteral("_LUMO_SERVER_TIME");
+        Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(qt->connection,
+                                  xcb_intern_atom(qt->connection, 0, uint16_t(name.size()), name.constData()),
+                                  nullptr),
+            &std::free);
+        m_timeAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    if (m_timeAtom == XCB_ATOM_NONE) {
+        co_return;
+    }
+    // Appending nothing changes no value but is announced all the same.
+    const Completion<bool> notice;
+    m_timeNotices.append(notice);
+    xcb_change_property(qt->connection, XCB_PROP_MODE_APPEND, xcb_window_t(m_timeWindow->winId()), m_timeAtom,
+                        XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(qt->connection);
+    co_await waitForServerTime(notice);
+}
+
+QCoro::Task<bool> X11SyntheticPaste::waitForServerTime(Completion<bool> notice)
+{
+    auto wait = [notice](CancellationToken token) { return notice.wait(token); };
+    const std::optional<bool> arrived = co_await raceWithTimeout<bool>(serverTimeLimit, std::move(wait));
+    co_return arrived.value_or(false);
+}
+
+PasteTarget X11SyntheticPaste::focusedTarget()
+{
+    X11Connection* x = display();
+    if (!x) {
+        return {};
+    }
+    // The keys go to the input focus; its application's window names the application.
+    const quint32 focus = X11Windows::inputFocus(*x);
+    const quint32 topLevel = focus ? X11Windows::topLevel(*x, focus) : X11Windows::frontmostWindow(*x);
+    const std::optional<X11Windows::WindowClass> windowClass = X11Windows::windowClass(*x, topLevel);
+    return PasteTarget{focus ? focus : topLevel, topLevel,
+                       pasteChordForWindowClass(windowClass ? windowClass->className : QString())};
+}
+
+bool X11SyntheticPaste::postPasteChord(const PasteTarget& target)
 {
     m_awaiting = Awaiting::nothing;
     X11Connection* x = display();
@@ -123,21 +182,25 @@ bool X11SyntheticPaste::postPasteChord()
     }
     xcb_connection_t* connection = x->get();
     const QList<QList<xcb_keycode_t>> modifiers = modifierKeys(connection);
-    const xcb_keycode_t vKey = keyFor(connection, keysymV);
-    const PasteChord chord = watchTarget(*x, vKey);
-    const bool withShift = chord == PasteChord::controlShiftV;
-    if (!vKey || modifiers[controlRow].isEmpty() || (withShift && modifiers[shiftRow].isEmpty())) {
-        m_awaiting = Awaiting::nothing;
+    const bool withControl = target.chord != PasteChord::shiftInsert;
+    const bool withShift = target.chord != PasteChord::controlV;
+    const xcb_keycode_t letterKey = keyFor(connection, withControl ? keysymV : keysymInsert);
+    if (!letterKey || (withControl && modifiers[controlRow].isEmpty()) ||
+        (withShift && modifiers[shiftRow].isEmpty())) {
         return false;
     }
+    watchTarget(*x, target, letterKey);
 
     const xcb_window_t root = x->rootWindow();
     releaseHeldModifiers(connection, root, modifiers);
-    QList<xcb_keycode_t> chordKeys{modifiers[controlRow].first()};
+    QList<xcb_keycode_t> chordKeys;
+    if (withControl) {
+        chordKeys.append(modifiers[controlRow].first());
+    }
     if (withShift) {
         chordKeys.append(modifiers[shiftRow].first());
     }
-    chordKeys.append(vKey);
+    chordKeys.append(letterKey);
     for (const xcb_keycode_t key : chordKeys) {
         sendKey(connection, root, key, true);
     }
@@ -149,45 +212,48 @@ bool X11SyntheticPaste::postPasteChord()
     return sync != nullptr;
 }
 
-PasteChord X11SyntheticPaste::watchTarget(X11Connection& x, quint8 vKey)
+void X11SyntheticPaste::watchTarget(X11Connection& x, const PasteTarget& target, quint8 letterKey)
 {
-    // The keys go to the input focus; its client is the one whose clipboard request counts.
-    const quint32 focus = X11Windows::inputFocus(x);
-    const quint32 target = focus ? X11Windows::topLevel(x, focus) : X11Windows::frontmostWindow(x);
-    if (target && X11Windows::belongsToThisProcess(x, target)) {
+    if (target.topLevel && X11Windows::belongsToThisProcess(x, target.topLevel)) {
         m_awaiting = Awaiting::ownKeyRelease;
-    } else if (focus || target) {
+    } else if (target.window) {
         m_awaiting = Awaiting::clipboardRequest;
     }
     // Everything the event filter compares against, so that it needs no round trip of its own.
     m_clientMask = ~x.resourceIdMask();
-    m_targetClient = (focus ? focus : target) & m_clientMask;
-    m_vKey = vKey;
+    m_targetClient = target.window & m_clientMask;
+    m_letterKey = letterKey;
     m_clipboardAtom = x.atom("CLIPBOARD");
     m_targetsAtom = x.atom("TARGETS");
     m_timestampAtom = x.atom("TIMESTAMP");
-
-    const std::optional<X11Windows::WindowClass> windowClass = X11Windows::windowClass(x, target);
-    return pasteChordForWindowClass(windowClass ? windowClass->className : QString());
 }
 
 bool X11SyntheticPaste::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (m_awaiting == Awaiting::nothing || eventType != "xcb_generic_event_t") {
+    if (eventType != "xcb_generic_event_t") {
         return false;
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const uint8_t type = event->response_type & 0x7f;
-    if (m_awaiting == Awaiting::ownKeyRelease && type == XCB_KEY_RELEASE) {
-        if (reinterpret_cast<const xcb_key_release_event_t*>(event)->detail == m_vKey) {
+    if (type == XCB_PROPERTY_NOTIFY && !m_timeNotices.isEmpty()) {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->atom == m_timeAtom && m_timeWindow &&
+            notify->window == xcb_window_t(m_timeWindow->winId())) {
+            // Notices come in the order of the changes. The waiter resumes from the event loop, after Qt has
+            // taken the time from this notice.
+            m_timeNotices.takeFirst().resolve(true);
+        }
+    } else if (m_awaiting == Awaiting::ownKeyRelease && type == XCB_KEY_RELEASE) {
+        if (reinterpret_cast<const xcb_key_release_event_t*>(event)->detail == m_letterKey) {
             reportTaken();
         }
     } else if (m_awaiting == Awaiting::clipboardRequest && type == XCB_SELECTION_REQUEST) {
         const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
         // Asking which formats there are, or since when, takes nothing yet.
         const bool asksForData = request->target != m_targetsAtom && request->target != m_timestampAtom;
-        if (request->selection == m_clipboardAtom && asksForData &&
-            (request->requestor & m_clientMask) == m_targetClient) {
+        const bool pastedSelection =
+            request->selection == m_clipboardAtom || request->selection == XCB_ATOM_PRIMARY;
+        if (pastedSelection && asksForData && (request->requestor & m_clientMask) == m_targetClient) {
             reportTaken();
         }
     }

@@ -35,7 +35,7 @@ private Q_SLOTS:
             TestDesktop().make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-menu-popup.credentials")});
         m_updates = std::make_unique<LumoUpdateModel>(QUrl(), QVersionNumber(1, 0));
         m_router = std::make_unique<WindowRouter>(*m_core, *m_updates);
-        m_popup = std::make_unique<MenuPopup>(*m_core, *m_router, m_updates->updater(), nullptr);
+        m_popup = std::make_unique<MenuPopup>(*m_core, *m_router, m_updates->updater(), nullptr, nullptr);
     }
 
     void cleanup()

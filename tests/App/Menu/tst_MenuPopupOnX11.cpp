@@ -1,8 +1,9 @@
 // lumo-test-resource: keyboard
 // The tray popup on the real X server with a window manager: the application the user works in keeps the
 // keyboard while the popup is open and while its buttons are clicked, and the popup closes when another
-// window becomes active. Uses the pointer and the keyboard, hence the keyboard lock. The core behind the
-// popup has a desktop of fakes; the popup follows the X display's own active window.
+// window becomes active, on a click anywhere outside it and on Esc. Uses the pointer and the keyboard, hence
+// the keyboard lock. The core behind the popup has a desktop of fakes; the popup follows the X display's own
+// active window and clicks and keys.
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Menu/MenuBarContent.h"
@@ -17,15 +18,19 @@
 #include "TestDesktop.h"
 #include "XTestKeyboard.h"
 #include "XTestPointer.h"
+#include "Xdotool.h"
 
 #include "Platform/X11/X11ActiveWindowWatcher.h"
+#include "Platform/X11/X11PopupDismissWatcher.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 namespace {
 constexpr int limitMs = 60000;
 constexpr quint16 keyA = 30;
+constexpr quint16 escape = 1;
 
 QPoint centreOf(const QWidget* widget)
 {
@@ -41,6 +46,7 @@ class MenuPopupOnX11Test : public QObject {
     std::unique_ptr<WindowRouter> m_router;
     std::unique_ptr<LumoUpdateModel> m_updates;
     std::unique_ptr<X11ActiveWindowWatcher> m_activeWindows;
+    std::unique_ptr<X11PopupDismissWatcher> m_dismissWatcher;
     std::unique_ptr<MenuPopup> m_popup;
     XTestPointer m_pointer;
     XTestKeyboard m_keyboard;
@@ -66,13 +72,15 @@ private Q_SLOTS:
         m_updates = std::make_unique<LumoUpdateModel>(QUrl(), QVersionNumber(1, 0));
         m_router = std::make_unique<WindowRouter>(*m_core, *m_updates);
         m_activeWindows = std::make_unique<X11ActiveWindowWatcher>();
-        m_popup =
-            std::make_unique<MenuPopup>(*m_core, *m_router, m_updates->updater(), m_activeWindows.get());
+        m_dismissWatcher = std::make_unique<X11PopupDismissWatcher>();
+        m_popup = std::make_unique<MenuPopup>(*m_core, *m_router, m_updates->updater(), m_activeWindows.get(),
+                                              m_dismissWatcher.get());
     }
 
     void cleanup()
     {
         m_popup.reset();
+        m_dismissWatcher.reset();
         m_activeWindows.reset();
         m_router.reset();
         m_updates.reset();
@@ -105,6 +113,42 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(copied, limitMs));
 
         QVERIFY(m_popup->isVisible());
+        QCOMPARE(m_activeWindows->activeWindow(), target.window());
+        QCOMPARE(QApplication::focusWindow(), nullptr);
+        m_keyboard.tap(keyA);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("a"), limitMs);
+    }
+
+    // Clicking back into the application in use or onto the desktop, or pressing Esc, closes the popup; the
+    // application keeps the keyboard all along.
+    void clickOutsideOrEscapeCloses_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("click into the application in use") << QStringLiteral("application");
+        QTest::newRow("click on the desktop") << QStringLiteral("desktop");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+    }
+
+    void clickOutsideOrEscapeCloses()
+    {
+        QFETCH(QString, gesture);
+        TargetApplication target;
+        QVERIFY(target.start());
+        QTRY_COMPARE_WITH_TIMEOUT(m_activeWindows->activeWindow(), target.window(), limitMs);
+        QVERIFY(popUp());
+
+        if (gesture == QLatin1String("application")) {
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                             QString::number(target.window()), QStringLiteral("20"), QStringLiteral("20")}));
+            m_pointer.click();
+        } else if (gesture == QLatin1String("desktop")) {
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            m_pointer.moveTo(QPoint(screen.left() + 5, screen.bottom() - 5));
+            m_pointer.click();
+        } else {
+            m_keyboard.tap(escape);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_popup->isVisible(), limitMs);
         QCOMPARE(m_activeWindows->activeWindow(), target.window());
         QCOMPARE(QApplication::focusWindow(), nullptr);
         m_keyboard.tap(keyA);
