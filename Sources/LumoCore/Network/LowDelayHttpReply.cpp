@@ -3,6 +3,8 @@
 #include "Network/LowDelayNetworkManager.h"
 #include "Network/OneShotBody.h"
 
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -114,7 +116,19 @@ LowDelayHttpReply::LowDelayHttpReply(LowDelayNetworkManager& manager,
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_body = bodyBytes(*body);
     m_bodySize = m_body.size();
-    m_head = head(verbOf(operation, request), request, m_bodySize);
+    // The session's cookies go along as Qt's own layer sends them, so a client keeps its session either way.
+    QNetworkRequest sent = request;
+    if (!request.hasRawHeader("Cookie") &&
+        request.attribute(QNetworkRequest::CookieLoadControlAttribute).toInt() != QNetworkRequest::Manual) {
+        QByteArrayList pairs;
+        for (const QNetworkCookie& cookie : manager.cookieJar()->cookiesForUrl(request.url())) {
+            pairs.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+        }
+        if (!pairs.isEmpty()) {
+            sent.setRawHeader("Cookie", pairs.join("; "));
+        }
+    }
+    m_head = head(verbOf(operation, request), sent, m_bodySize);
     m_headSize = m_head.size();
     if (m_body.size() <= joinedBodyLimit) {
         m_head += std::exchange(m_body, QByteArray());
@@ -259,18 +273,27 @@ void LowDelayHttpReply::announceHead()
     setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, m_reader.reasonPhrase());
     // Repeated headers are joined, as Qt's own layer does.
     QList<QPair<QByteArray, QByteArray>> joined;
+    QList<QNetworkCookie> cookies;
     for (const auto& [name, value] : m_reader.headers()) {
         const auto same = std::find_if(joined.begin(), joined.end(), [&name](const auto& header) {
             return header.first.compare(name, Qt::CaseInsensitive) == 0;
         });
+        if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0) {
+            cookies += QNetworkCookie::parseCookies(value);
+        }
         if (same == joined.end()) {
             joined.append({name, value});
         } else {
-            same->second += ", " + value;
+            // Qt's own layer keeps cookies apart by lines: their dates hold commas.
+            same->second += (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0 ? "\n" : ", ") + value;
         }
     }
     for (const auto& [name, value] : std::as_const(joined)) {
         setRawHeader(name, value);
+    }
+    if (!cookies.isEmpty() && m_manager &&
+        request().attribute(QNetworkRequest::CookieSaveControlAttribute).toInt() != QNetworkRequest::Manual) {
+        m_manager->cookieJar()->setCookiesFromUrl(cookies, url());
     }
     if (const NetworkError error = errorForStatus(m_reader.status()); error != NoError) {
         setError(error, QString::fromUtf8(m_reader.reasonPhrase()));

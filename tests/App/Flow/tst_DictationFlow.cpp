@@ -335,9 +335,9 @@ private Q_SLOTS:
         QVERIFY(logged(QStringLiteral("Dictation completed with empty transcript")));
     }
 
-    // A failed transcription pastes nothing and keeps the audio. The user text says the recording was kept and
-    // where to look; the log line says where it is, in one sentence per thought (a description that ends in a
-    // full stop gets no second one).
+    // A failed transcription pastes nothing and keeps the audio. The user text says the recording was kept
+    // and where to look; the log line says where it is, in one sentence per thought (a description that ends
+    // in a full stop gets no second one).
     void failedTranscriptionKeepsTheAudio_data()
     {
         QTest::addColumn<ScriptedResponse>("response");
@@ -518,7 +518,7 @@ private Q_SLOTS:
         QCOMPARE(items, history);
         QCOMPARE(state().lastTranscript(), lastTranscript);
         QCOMPARE(hud().phase(), RecordingHUDState::Phase::inserted(2));
-        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Super — Lumo is listening"));
+        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Right Super — Lumo is listening"));
         QList<EventSound> played;
         for (const auto& sound : std::as_const(m_sounds->played)) {
             played.append(sound.first);

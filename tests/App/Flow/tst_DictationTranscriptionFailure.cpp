@@ -58,16 +58,16 @@ private Q_SLOTS:
             << error(GroqWhisperError::httpError(418, "teapot")) << true << genericKept;
         QTest::newRow("418, nothing kept")
             << error(GroqWhisperError::httpError(418, "teapot")) << false << genericLost;
-        const QString tooLargeKept = QStringLiteral(
-            "The transcription was too large to use, so nothing was pasted. Your audio was kept and can be "
-            "recovered.");
+        const QString tooLarge =
+            QStringLiteral("The transcription was too large to use, so nothing was pasted.");
         QTest::newRow("transcript too long, audio kept")
-            << error(AnswerTooLargeError(AnswerTooLargeError::Kind::transcript, 100)) << true << tooLargeKept;
+            << error(AnswerTooLargeError(AnswerTooLargeError::Kind::transcript, 100)) << true
+            << tooLarge + keptNote;
         QTest::newRow("answer without end, audio kept")
-            << error(AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, 100)) << true << tooLargeKept;
+            << error(AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, 100)) << true
+            << tooLarge + keptNote;
         QTest::newRow("transcript too long, nothing kept")
-            << error(AnswerTooLargeError(AnswerTooLargeError::Kind::transcript, 100)) << false
-            << "The transcription was too large to use, so nothing was pasted.";
+            << error(AnswerTooLargeError(AnswerTooLargeError::Kind::transcript, 100)) << false << tooLarge;
         QTest::newRow("time-out, audio kept") << error(AppStateTimeoutError(30)) << true << genericKept;
         QTest::newRow("time-out, nothing kept") << error(AppStateTimeoutError(30)) << false << genericLost;
     }

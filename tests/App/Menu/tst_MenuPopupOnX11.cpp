@@ -119,8 +119,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("a"), limitMs);
     }
 
-    // Clicking back into the application in use or onto the desktop, or pressing Esc, closes the popup; the
-    // application keeps the keyboard all along.
+    // Clicking back into the application in use or onto the desktop, or pressing Esc, closes the popup
+    // without taking the keyboard; a click into the application or Esc leaves it there.
     void clickOutsideOrEscapeCloses_data()
     {
         QTest::addColumn<QString>("gesture");
@@ -149,8 +149,17 @@ private Q_SLOTS:
             m_keyboard.tap(escape);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!m_popup->isVisible(), limitMs);
-        QCOMPARE(m_activeWindows->activeWindow(), target.window());
         QCOMPARE(QApplication::focusWindow(), nullptr);
+        if (gesture == QLatin1String("desktop")) {
+            // Where the keyboard goes after a click on the desktop is the window manager's choice; the popup
+            // only must not take it.
+            const quint32 active = m_activeWindows->activeWindow();
+            for (const QWidget* window : QApplication::topLevelWidgets()) {
+                QVERIFY(active != quint32(window->internalWinId()));
+            }
+            return;
+        }
+        QCOMPARE(m_activeWindows->activeWindow(), target.window());
         m_keyboard.tap(keyA);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("a"), limitMs);
     }

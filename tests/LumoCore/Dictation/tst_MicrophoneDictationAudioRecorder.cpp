@@ -40,6 +40,26 @@ private Q_SLOTS:
 
     void cleanup() { pactl({QStringLiteral("set-default-source"), QStringLiteral("lumo_mic")}); }
 
+    // Before any recording: the process keeps its one connection to the sound server from its first
+    // recording on, and only a new connection looks for the server that PULSE_SERVER names.
+    void stopWhileIdleOrAfterAFailedStart()
+    {
+        MicrophoneDictationAudioRecorder recorder;
+        QCOMPARE(failureKind(awaitOutcome(recorder.stopRecording())), Kind::notRecording);
+
+        const QByteArray saved = qgetenv("PULSE_SERVER");
+        QTemporaryDir folder;
+        qputenv("PULSE_SERVER", "unix:" + folder.filePath(QStringLiteral("no-server")).toUtf8());
+        auto start = awaitOutcome(recorder.startRecording());
+        qputenv("PULSE_SERVER", saved);
+        const auto startError = start.errorAs<AudioRecorderError>();
+        QVERIFY(startError);
+        QCOMPARE(startError->kind(), AudioRecorderError::Kind::engineStartFailed);
+        QCOMPARE(failureKind(awaitOutcome(recorder.stopRecording())), Kind::notRecording);
+        QVERIFY(awaitOutcome(recorder.startRecording()).succeeded());
+        QVERIFY(awaitOutcome(recorder.stopRecording()).succeeded());
+    }
+
     void errorTexts()
     {
         QCOMPARE(MicrophoneDictationAudioRecorderError(Kind::alreadyRecording).description(),
@@ -78,24 +98,6 @@ private Q_SLOTS:
         QCOMPARE(failureKind(awaitOutcome(recorder.startRecording())), Kind::alreadyRecording);
         QVERIFY(awaitOutcome(recorder.stopRecording()).succeeded());
         QCOMPARE(failureKind(awaitOutcome(recorder.stopRecording())), Kind::notRecording);
-    }
-
-    void stopWhileIdleOrAfterAFailedStart()
-    {
-        MicrophoneDictationAudioRecorder recorder;
-        QCOMPARE(failureKind(awaitOutcome(recorder.stopRecording())), Kind::notRecording);
-
-        const QByteArray saved = qgetenv("PULSE_SERVER");
-        QTemporaryDir folder;
-        qputenv("PULSE_SERVER", "unix:" + folder.filePath(QStringLiteral("no-server")).toUtf8());
-        auto start = awaitOutcome(recorder.startRecording());
-        qputenv("PULSE_SERVER", saved);
-        const auto startError = start.errorAs<AudioRecorderError>();
-        QVERIFY(startError);
-        QCOMPARE(startError->kind(), AudioRecorderError::Kind::engineStartFailed);
-        QCOMPARE(failureKind(awaitOutcome(recorder.stopRecording())), Kind::notRecording);
-        QVERIFY(awaitOutcome(recorder.startRecording()).succeeded());
-        QVERIFY(awaitOutcome(recorder.stopRecording()).succeeded());
     }
 
     void diagnosticsReachTheOwner()
