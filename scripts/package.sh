@@ -24,4 +24,10 @@ if ldd /usr/bin/lumo | grep 'not found'; then
   echo "package.sh: the installed lumo misses the libraries above" >&2
   exit 1
 fi
-echo "package.sh: $(basename "$deb") builds, validates and installs"
+# The installed program answers from its own path, without a display or a session bus.
+version=$(sed -n 's/^project(Lumo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+if [ "$(env -i PATH=/usr/bin:/bin HOME=/tmp /usr/bin/lumo --version)" != "lumo $version" ]; then
+  echo "package.sh: the installed lumo does not answer --version with 'lumo $version'" >&2
+  exit 1
+fi
+echo "package.sh: $(basename "$deb") builds, validates, installs and runs"
