@@ -496,8 +496,11 @@ private Q_SLOTS:
              awaitOutcome(store.listRecent()).value.value_or(QList<DictationHistoryItem>())) {
             stored.append(item.rawTranscript);
         }
+        // Both are in the history; their order there is not the test's to check: the file keeps whole
+        // seconds, and two dictations saved within one second have none.
+        stored.sort();
         QCOMPARE(stored,
-                 (QStringList{QStringLiteral("Second sentence."), QStringLiteral("First sentence.")}));
+                 (QStringList{QStringLiteral("First sentence."), QStringLiteral("Second sentence.")}));
         QCOMPARE(logCount(QStringLiteral("Dictation command ignored")), 0);
     }
 

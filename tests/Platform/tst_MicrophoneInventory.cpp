@@ -1,3 +1,4 @@
+// lumo-test-resource: microphone
 // What the sound server says about the default input: the test's own server (its pipe source is a
 // microphone), a server that does not exist, and one too busy to answer.
 #include "Platform/MicrophoneInventory.h"
