@@ -205,7 +205,12 @@ void AppCore::clearHistory()
 
 bool AppCore::checkKeyboardAccess() const
 {
-    return m_services->desktop.keyboardAccess().granted;
+    return keyboardAccess().granted;
+}
+
+KeyboardAccess AppCore::keyboardAccess() const
+{
+    return m_services->desktop.keyboardAccess();
 }
 
 bool AppCore::grantKeyboardAccess()

@@ -72,6 +72,7 @@ public:
     void deleteHistoryItem(const DictationHistoryItem& item) override;
     void clearHistory() override;
     bool checkKeyboardAccess() const override;
+    KeyboardAccess keyboardAccess() const override;
     bool grantKeyboardAccess() override;
     void recheckMicrophone() override;
     void requestReload() override;

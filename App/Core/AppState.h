@@ -137,6 +137,9 @@ Q_SIGNALS:
     void activeModeOverrideChanged();
     void activeAppRuleModeChanged();
     void dictationTargetAppNameChanged();
+    // The desktop changed how the dictation key reaches Lumo (Application::keyboardAccess): a trigger
+    // reassigned in the desktop's shortcut settings.
+    void keyboardAccessChanged();
 
 private:
     bool m_isStarting = false;

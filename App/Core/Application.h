@@ -5,6 +5,7 @@
 
 #include "DictationHistory/DictationHistoryItem.h"
 #include "Intelligence/DictationMode.h"
+#include "Platform/KeyboardAccess.h"
 
 #include <QString>
 
@@ -64,6 +65,9 @@ public:
 
     // Whether the dictation key can work in this session. Quiet and cheap: for a window that shows it.
     virtual bool checkKeyboardAccess() const = 0;
+    // The whole answer, for the windows that say how the key reaches Lumo in this session (the trigger the
+    // desktop assigned, the compositor lines to copy). AppState's keyboardAccessChanged says when it moved.
+    virtual KeyboardAccess keyboardAccess() const = 0;
     // "Grant access": checks again (logged; the status says what to do when it is missing) and, when access
     // is there, reloads the configuration, which installs the dictation key once no dictation is under way.
     // Returns whether access is there.

@@ -4,6 +4,7 @@
 #include "Platform/DesktopApplications.h"
 #include "Platform/EventSounds.h"
 #include "Platform/FocusPointLocator.h"
+#include "Platform/KeyboardAccess.h"
 #include "Platform/KeyboardMonitor.h"
 #include "Platform/LoginSessionWatcher.h"
 #include "Platform/PopupDismissWatcher.h"
@@ -14,14 +15,6 @@
 
 #include <functional>
 #include <memory>
-
-// Whether the global dictation key can work in this session: the stand-in for the Accessibility trust.
-// There is nothing to grant or prompt for; when it is missing the text says what is.
-struct KeyboardAccess {
-    bool granted = false;
-    // Why it is not granted; empty when it is.
-    QString problem;
-};
 
 // Everything Lumo takes from the desktop session it runs in. One function per kind of desktop builds it, and
 // main() picks that function once; the core and the windows get their part of it and never name a desktop

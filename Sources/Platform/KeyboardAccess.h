@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Whether the global dictation key can work in this session: the stand-in for the Accessibility trust.
+// There is nothing to grant or prompt for; when it is missing the text says what is.
+struct KeyboardAccess {
+    bool granted = false;
+    // Why it is not granted; empty when it is.
+    QString problem;
+    // The desktop hands the key to Lumo through its own key bindings, which run `lumo --dictation ...`: the
+    // dictation page shows the lines to put in the compositor's configuration.
+    bool compositorBindings = false;
+    // The trigger the desktop itself assigned to dictation (its shortcut settings may differ from Lumo's
+    // key); empty when Lumo listens to the key itself.
+    QString assignedTrigger;
+};
