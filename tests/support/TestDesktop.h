@@ -101,7 +101,7 @@ struct TestDesktop {
                                nullptr,
                                nullptr,
                                [] {
-                                   return KeyboardAccess{true, {}};
+                                   return KeyboardAccess{true, {}, false, {}};
                                },
                                [] { return false; }};
     }
