@@ -94,6 +94,14 @@ QString action(const QString& lumoCommand, const QString& name)
 {
     return lumoCommand + QStringLiteral(" --dictation ") + name;
 }
+
+// sway reads one level of quotes off a command before the shell sees it: a command that quotes the program's
+// path for the shell goes to sway inside double quotes of its own.
+QString swayAction(const QString& lumoCommand, const QString& name)
+{
+    const QString command = action(lumoCommand, name);
+    return lumoCommand.startsWith(u'\'') ? u'"' + command + u'"' : command;
+}
 } // namespace
 
 QString lumoCommand(bool installedOnPath, const QString& applicationFilePath)
@@ -122,11 +130,11 @@ QStringList sway(LumoShortcutChoice shortcut, const QString& lumoCommand)
                                    QStringList{QStringLiteral("Escape")};
     return {
         QStringLiteral("bindsym --no-repeat %1 exec %2")
-            .arg(keys, action(lumoCommand, QStringLiteral("press"))),
+            .arg(keys, swayAction(lumoCommand, QStringLiteral("press"))),
         QStringLiteral("bindsym --release %1 exec %2")
-            .arg(keys, action(lumoCommand, QStringLiteral("release"))),
+            .arg(keys, swayAction(lumoCommand, QStringLiteral("release"))),
         QStringLiteral("bindsym %1 exec %2")
-            .arg(cancelKeys.join(u'+'), action(lumoCommand, QStringLiteral("cancel"))),
+            .arg(cancelKeys.join(u'+'), swayAction(lumoCommand, QStringLiteral("cancel"))),
     };
 }
 

@@ -14,7 +14,8 @@
 namespace CompositorBindingLines {
 
 // How a binding runs Lumo: `lumo` when it is installed on PATH, otherwise the running program's absolute
-// path, quoted for the shell the bindings run their commands with when it needs that.
+// path, quoted for the shell the bindings run their commands with when it needs that (a path of plain
+// characters is left as it is; a double quote in it is beyond what sway's configuration can carry).
 QString lumoCommand(bool installedOnPath, const QString& applicationFilePath);
 
 // For sway and i3-style configurations: `bindsym` with xkb key names and Mod4/Mod1 modifiers.

@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/ReadyStep.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "DisplayTexts.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingViewState.h"

@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/TryItStep.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/EmberBurst.h"

@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/WelcomeStep.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Settings/LumoShortcutChoice.h"
 #include "SettingsWindow/Sections/SettingsForm.h"

@@ -59,6 +59,21 @@ private Q_SLOTS:
         }
     }
 
+    // The shell's quotes around a path reach the shell: sway reads one level of quotes itself, Hyprland none.
+    void aQuotedProgramInEachNotation()
+    {
+        const QString program =
+            CompositorBindingLines::lumoCommand(false, QStringLiteral("/opt/My Lumo/lumo"));
+        QCOMPARE(CompositorBindingLines::sway(LumoShortcutChoice::rightOption, program),
+                 (QStringList{"bindsym --no-repeat Alt_R exec \"'/opt/My Lumo/lumo' --dictation press\"",
+                              "bindsym --release Alt_R exec \"'/opt/My Lumo/lumo' --dictation release\"",
+                              "bindsym Mod1+Escape exec \"'/opt/My Lumo/lumo' --dictation cancel\""}));
+        QCOMPARE(CompositorBindingLines::hyprland(LumoShortcutChoice::rightOption, program),
+                 (QStringList{"bind = , Alt_R, exec, '/opt/My Lumo/lumo' --dictation press",
+                              "bindr = ALT, Alt_R, exec, '/opt/My Lumo/lumo' --dictation release",
+                              "bind = ALT, Escape, exec, '/opt/My Lumo/lumo' --dictation cancel"}));
+    }
+
     void lumoCommand_data()
     {
         QTest::addColumn<bool>("onPath");

@@ -381,7 +381,8 @@ private Q_SLOTS:
         auto* hyprland = child<CompositorBindingRow>(window, QStringLiteral("hyprlandBindings"));
         const LumoShortcutChoice first = window.draft().draft().shortcut;
         QCOMPARE(sway->lines(), CompositorBindingLines::sway(first, QStringLiteral("'/opt/My Lumo/lumo'")));
-        QVERIFY(sway->lines().first().endsWith(QStringLiteral("exec '/opt/My Lumo/lumo' --dictation press")));
+        QVERIFY(hyprland->lines().first().endsWith(
+            QStringLiteral("exec, '/opt/My Lumo/lumo' --dictation press")));
 
         window.draft().edit(
             [](LumoSettingsDraft& draft) { draft.shortcut = LumoShortcutChoice::leftOption; });
