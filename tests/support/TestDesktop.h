@@ -101,7 +101,7 @@ struct TestDesktop {
                                nullptr,
                                nullptr,
                                [] {
-                                   return KeyboardAccess{true, {}, false, {}};
+                                   return KeyboardAccess{true, {}};
                                },
                                [] { return false; }};
     }
