@@ -70,7 +70,7 @@ DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::fu
     m_warnings = new PermissionWarnings(app, std::move(options.accessibilityCheck), openSettings, m_column);
     m_modes = new ModePicker(app, std::move(openSettings), m_column);
     m_statistics = new StatisticsRow(app.state(), m_column);
-    m_scratchpad = new Scratchpad(app.state(), m_column);
+    m_scratchpad = new Scratchpad(app, m_column);
 
     m_sections->setContentsMargins(padding, padding, padding, padding);
     m_sections->setSpacing(sectionSpacing);

@@ -273,12 +273,14 @@ private Q_SLOTS:
 
     // A trigger the desktop assigned is the key to hold, in place of the shortcut's keys, for as long as the
     // desktop says so.
-    void keyCapsNameTheTriggerTheDesktopAssigned()
+    void keyCapsAndPlaceholderNameTheTriggerTheDesktopAssigned()
     {
         setShortcut(LumoShortcutChoice::rightCommand);
         m_assignedTrigger = QStringLiteral("Ctrl+Alt+D");
         Q_EMIT m_core->state().keyboardAccessChanged();
         QCOMPARE(m_view->header()->keyCaps()->keys(), QStringList{QStringLiteral("Ctrl+Alt+D")});
+        QCOMPARE(m_view->scratchpad()->placeholder()->text(),
+                 QStringLiteral("Click here, hold Ctrl+Alt+D and say hello to Lumo."));
         m_assignedTrigger.clear();
         Q_EMIT m_core->state().keyboardAccessChanged();
         QCOMPARE(m_view->header()->keyCaps()->keys(), QStringList{QStringLiteral("Right Super")});
