@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ClipboardPaster.h"
 #include "Platform/DesktopServices.h"
 
 #include <QClipboard>
@@ -35,6 +36,18 @@ public:
             this, [this] { Q_EMIT targetTookClipboard(); }, Qt::QueuedConnection);
         return true;
     }
+};
+
+// Leaves the text on the clipboard and answers that the user has to paste it.
+class CopyOnlyPaster final : public TextPaster {
+public:
+    void saveClipboard() override {}
+    QCoro::Task<PasteOutcome> pasteAtCursor(QString text) override
+    {
+        QGuiApplication::clipboard()->setText(text);
+        co_return PasteOutcome::copiedOnly;
+    }
+    bool hasPendingRestore() const override { return false; }
 };
 
 class FixedDesktopApplications final : public DesktopApplications {
@@ -83,15 +96,26 @@ struct TestDesktop {
     FixedDesktopApplications* applications = nullptr;
     RecordingEventSounds* sounds = nullptr;
 
+    // The paste of a desktop that cannot send the paste chord (a Wayland compositor without a virtual
+    // keyboard or remote-desktop portal): the text is left on the clipboard.
+    bool copyOnly = false;
+
     DesktopServices make()
     {
-        auto keys = std::make_unique<RecordingPasteKeys>();
+        auto* keys = new RecordingPasteKeys;
+        std::unique_ptr<TextPaster> paster;
+        if (copyOnly) {
+            paster = std::make_unique<CopyOnlyPaster>();
+        } else {
+            paster = std::make_unique<ClipboardPaster>(QGuiApplication::clipboard(), keys);
+        }
+        keys->setParent(paster.get());
         auto running = std::make_shared<FixedDesktopApplications>();
         auto played = std::make_unique<RecordingEventSounds>();
-        pasteKeys = keys.get();
+        pasteKeys = keys;
         applications = running.get();
         sounds = played.get();
-        return DesktopServices{std::move(keys),
+        return DesktopServices{std::move(paster),
                                std::move(running),
                                std::move(played),
                                [] { return std::make_unique<QuietKeyboard>(); },
@@ -101,7 +125,7 @@ struct TestDesktop {
                                nullptr,
                                nullptr,
                                [] {
-                                   return KeyboardAccess{true, {}};
+                                   return KeyboardAccess{true, {}, false, {}};
                                },
                                [] { return false; }};
     }

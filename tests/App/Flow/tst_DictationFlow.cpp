@@ -119,13 +119,15 @@ class DictationFlowTest : public QObject {
     AppState& state() { return m_core->state(); }
     RecordingHUDState& hud() { return *m_core->state().hudState(); }
 
-    void startCore()
+    // `copyOnly`: a desktop that cannot send the paste chord.
+    void startCore(bool copyOnly = false)
     {
         AppCoreOptions options;
         options.credentialService = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
                                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         options.makeRecorder = m_microphone.factory();
         TestDesktop desktop;
+        desktop.copyOnly = copyOnly;
         m_core = std::make_unique<AppCore>(desktop.make(), options);
         m_keys = desktop.pasteKeys;
         m_applications = desktop.applications;
@@ -258,8 +260,8 @@ private Q_SLOTS:
     {
         startCore();
         QGuiApplication::clipboard()->setText(QStringLiteral("the user's own copy"));
-        QSignalSpy restored(AppCoreInternals::services(*m_core).paster.get(),
-                            &ClipboardPaster::restoreSettled);
+        QSignalSpy restored(AppCoreInternals::services(*m_core).desktop.paster.get(),
+                            &TextPaster::restoreSettled);
         QVERIFY(dictate());
 
         QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
@@ -288,6 +290,23 @@ private Q_SLOTS:
             QVERIFY2(lines.contains(line), qPrintable(line));
         }
         QVERIFY(!fileLog().contains(QStringLiteral("Hello from the test")));
+    }
+
+    // Where no program may send the paste keys, the text waits on the clipboard and the HUD says so once,
+    // in place of the word count; the history files it as not inserted.
+    void withoutPasteKeysTheTextWaitsOnTheClipboard()
+    {
+        startCore(true);
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own copy"));
+        QVERIFY(dictate());
+
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Hello from the test."));
+        QCOMPARE(hud().phase(),
+                 RecordingHUDState::Phase::inserted(4, QStringLiteral("Copied — press Ctrl+V to paste")));
+        QCOMPARE(state().historyItems().size(), 1);
+        QCOMPARE(state().historyItems().constFirst().insertionStatus, DictationInsertionStatus::notInserted);
+        QVERIFY(logged(QStringLiteral("Paste left to the user")));
+        QVERIFY(logged(QStringLiteral("History saved. insertionStatus=notInserted")));
     }
 
     // The history says what the paste step did, not what the setting says when the result is applied.
