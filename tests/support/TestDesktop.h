@@ -2,6 +2,7 @@
 
 #include "Platform/ClipboardPaster.h"
 #include "Platform/DesktopServices.h"
+#include "Platform/Wayland/PortalDictationShortcuts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -99,6 +100,9 @@ struct TestDesktop {
     // The paste of a desktop that cannot send the paste chord (a Wayland compositor without a virtual
     // keyboard or remote-desktop portal): the text is left on the clipboard.
     bool copyOnly = false;
+    // The dictation key handed over by the desktop portal's global shortcuts (the stand-in portal's, on the
+    // test's session bus), as on a Wayland session, instead of a keyboard monitor.
+    bool portalShortcuts = false;
 
     DesktopServices make()
     {
@@ -115,6 +119,22 @@ struct TestDesktop {
         pasteKeys = keys;
         applications = running.get();
         sounds = played.get();
+        if (portalShortcuts) {
+            auto shortcuts = std::make_unique<PortalDictationShortcuts>();
+            PortalDictationShortcuts* access = shortcuts.get();
+            return DesktopServices{std::move(paster),
+                                   std::move(running),
+                                   std::move(played),
+                                   {},
+                                   nullptr,
+                                   nullptr,
+                                   std::make_unique<LoginSessionWatcher>(),
+                                   nullptr,
+                                   nullptr,
+                                   [access] { return access->access(); },
+                                   [] { return false; },
+                                   std::move(shortcuts)};
+        }
         return DesktopServices{std::move(paster),
                                std::move(running),
                                std::move(played),

@@ -15,6 +15,11 @@ PortalDictationShortcuts::PortalDictationShortcuts(QObject* parent)
             [this] { setState(State::refused, LinuxWording::desktopShortcutsClosed()); });
 }
 
+PortalDictationShortcuts::~PortalDictationShortcuts()
+{
+    disconnect(&m_portal, nullptr, this, nullptr);
+}
+
 void PortalDictationShortcuts::start()
 {
     setState(State::asking);

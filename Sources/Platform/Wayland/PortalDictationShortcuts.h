@@ -15,6 +15,9 @@ class PortalDictationShortcuts final : public DesktopShortcuts {
     Q_OBJECT
 public:
     explicit PortalDictationShortcuts(QObject* parent = nullptr);
+    // Ends the portal's session without a word: a key still down is not released into an owner that is
+    // going away too.
+    ~PortalDictationShortcuts() override;
 
     void start() override;
     KeyboardAccess access() const override;

@@ -1,3 +1,4 @@
+// lumo-test-resource: portal
 // The dictation key of a Wayland session as Lumo's core sees it, against the stand-in portal on the test's
 // session bus: how the key reaches Lumo (the desktop's shortcut, or the compositor's own bindings where no
 // portal offers shortcuts), what the user is told while it does not, and the presses it passes on.
@@ -8,6 +9,7 @@
 #include "StandInPortal.h"
 #include "TestWait.h"
 
+#include <QDBusConnection>
 #include <QSignalSpy>
 #include <QTest>
 
