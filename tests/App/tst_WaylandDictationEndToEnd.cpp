@@ -18,6 +18,11 @@
 #include "TestWait.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
+#include "Intelligence/DictationMode.h"
+#include "Settings/LumoAppSettings.h"
+#include "Settings/LumoDefaultsKeys.h"
+
+#include "Platform/UserDefaults.h"
 
 #include <QFile>
 #include <QProcess>
@@ -60,11 +65,40 @@ class WaylandDictationEndToEndTest : public QObject {
     Q_OBJECT
 
     HttpTestServer m_server;
+    ScriptedResponse m_transcription;
+    // Transcription requests still to be left unanswered, as a provider that hangs.
+    int m_stalls = 0;
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<PacedMicrophone> m_microphone;
     std::unique_ptr<LumoProcess> m_lumo;
 
     static qsizetype logCount(const QString& message) { return LumoProcess::logMessages().count(message); }
+
+    // Lumo on the Wayland session, and the target in front of it with the keyboard.
+    bool startLumoAndTarget(TargetApplication& target)
+    {
+        m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
+        return m_lumo->start() &&
+               LumoProcess::waitForLogMessage(QStringLiteral("Hotkey handed over by the desktop")) &&
+               target.start() && TestSway::focus(targetID);
+    }
+
+    // Presses the dictation key as the compositor's binding would, while a tone plays, then lets go.
+    bool dictate()
+    {
+        const qsizetype recordings = logCount(QStringLiteral("Recording started"));
+        if (!dictationCommand(QStringLiteral("press")) ||
+            !QTest::qWaitFor([&] { return logCount(QStringLiteral("Recording started")) > recordings; },
+                             TestWait::limitMs())) {
+            return false;
+        }
+        // Speech before the recording has really begun would be lost, as it would with a person.
+        QTest::qWait(400);
+        m_microphone->play(TestMicrophone::sine(16000));
+        QTest::qWait(1200);
+        const bool focused = TestSway::focusedAppID() == targetID;
+        return dictationCommand(QStringLiteral("release")) && focused;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -72,11 +106,17 @@ private Q_SLOTS:
         QVERIFY2(TestSway::isRunning(), "needs the sway of scripts/test.sh");
         QVERIFY2(!TestMicrophone::fifo().isEmpty(), "needs the sound server of scripts/test.sh");
         qputenv("LUMO_GROQ_API_ROOT", m_server.baseUrl().toString().toUtf8());
-        m_server.setHandler([](const RecordedRequest& request) {
+        m_server.setHandler([this](const RecordedRequest& request) {
+            if (request.path.endsWith(QLatin1String("/chat/completions"))) {
+                return ScriptedResponse::json(200, chatBody(QStringLiteral("Rewritten text.")));
+            }
             if (!request.path.endsWith(QLatin1String("/audio/transcriptions"))) {
                 return ScriptedResponse::json(404, "{}");
             }
-            return ScriptedResponse::json(200, transcriptBody(transcript));
+            ScriptedResponse response = m_transcription;
+            response.stall = m_stalls > 0;
+            m_stalls = std::max(0, m_stalls - 1);
+            return response;
         });
         m_microphone = std::make_unique<PacedMicrophone>();
         // The session Lumo is started in: Wayland, with an X display beside it as Xwayland would give.
@@ -90,6 +130,8 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<TemporaryHome>();
         qputenv("GROQ_API_KEY", apiKey);
+        m_transcription = ScriptedResponse::json(200, transcriptBody(transcript));
+        m_stalls = 0;
     }
 
     void cleanup()
@@ -106,25 +148,11 @@ private Q_SLOTS:
     // target keeps the keyboard throughout (the HUD is a layer surface, never focused).
     void dictationLandsInTheWaylandTarget()
     {
-        m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
-        QVERIFY(m_lumo->start());
-        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Hotkey handed over by the desktop")));
         TargetApplication target({targetID, false, 0, TestSway::display()});
-        QVERIFY(target.start());
-        QVERIFY(TestSway::focus(targetID));
+        QVERIFY(startLumoAndTarget(target));
         QVERIFY(target.copy(userCopy));
 
-        const qsizetype recordings = logCount(QStringLiteral("Recording started"));
-        QVERIFY(dictationCommand(QStringLiteral("press")));
-        QVERIFY(QTest::qWaitFor([&] { return logCount(QStringLiteral("Recording started")) > recordings; },
-                                TestWait::limitMs()));
-        // Speech before the recording has really begun would be lost, as it would with a person.
-        QTest::qWait(400);
-        m_microphone->play(TestMicrophone::sine(16000));
-        QTest::qWait(1200);
-        QCOMPARE(TestSway::focusedAppID(), targetID);
-        QVERIFY(dictationCommand(QStringLiteral("release")));
-
+        QVERIFY(dictate());
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, TestWait::limitMs());
         QTRY_COMPARE_WITH_TIMEOUT(userFormats(), userCopy, TestWait::limitMs());
@@ -138,6 +166,43 @@ private Q_SLOTS:
         const QStringList log = LumoProcess::logMessages();
         QVERIFY(log.contains(QStringLiteral("Inserted transcript using cursor paste")));
         QVERIFY(!log.join(u'\n').contains(transcript));
+    }
+
+    // A rule for the target's app_id picks the mode of a dictation into it.
+    void appRuleForTheAppIDChoosesTheMode()
+    {
+        LumoAppSettings settings = LumoAppSettings::defaults();
+        settings.appModeRules = {AppModeRule{QUuid::createUuid(), targetID, QStringLiteral("Wayland Target"),
+                                             DictationMode::professionalModeID()}};
+        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Rewritten text."), TestWait::limitMs());
+        QVERIFY(LumoProcess::logMessages().contains(
+            QStringLiteral("App rule applied: Wayland Target → Professional")));
+    }
+
+    // The cancel command (the compositor's binding for Esc) while the provider works: nothing of that
+    // dictation is pasted or kept, and the next one lands as usual.
+    void cancelCommandWhileForgingDropsTheDictation()
+    {
+        m_stalls = 1;
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+        const qsizetype before = m_server.requests().size();
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(int(before) + 1, TestWait::limitMs()));
+        QVERIFY(dictationCommand(QStringLiteral("cancel")));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled during forging")));
+
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved.")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Second take."), TestWait::limitMs());
+        QCOMPARE(LumoProcess::logMessages().filter(QStringLiteral("History saved.")).size(), 1);
     }
 };
 
