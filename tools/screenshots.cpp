@@ -650,7 +650,7 @@ void fillIntelligence(SettingsWindow& window)
 SettingsWindow::Options screenshotOptions(bool keyAccess)
 {
     SettingsWindow::Options options = SettingsWindow::Options::standard();
-    options.accessibilityCheck = [keyAccess] { return keyAccess; };
+    options.accessibilityCheck = [keyAccess] { return KeyboardAccess{keyAccess, {}, false, {}}; };
     options.applications = std::make_shared<SampleApplications>();
     return options;
 }
@@ -777,7 +777,26 @@ QList<SettingsShot> settingsShots()
         window.draft().edit(
             [](LumoSettingsDraft& draft) { draft.shortcut = LumoShortcutChoice::functionKey; });
     };
+    // A compositor that hands the key over through its own bindings: the lines to copy, scrolled into view.
+    const auto compositorBindings = [](SettingsWindow::Options& options) {
+        options.accessibilityCheck = [] { return KeyboardAccess{true, {}, true, {}}; };
+    };
+    const auto bindingsInView = [](SettingsWindow& window) {
+        window.resize(window.width(), 820);
+        QApplication::processEvents(); // lay the section out before scrolling to it
+        auto* page = window.findChild<QScrollArea*>(QStringLiteral("settingsPage.dictation"));
+        page->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("compositorBindings")), 0, 40);
+    };
+    // A desktop whose shortcut service assigned its own trigger to dictation.
+    const auto assignedTrigger = [](SettingsWindow::Options& options) {
+        options.accessibilityCheck = [] {
+            return KeyboardAccess{true, {}, false, QStringLiteral("Ctrl+Alt+D")};
+        };
+    };
     return {{LumoSettingsSection::dictation, QString(), true, {}},
+            {LumoSettingsSection::dictation, QStringLiteral("compositor-bindings"), true, bindingsInView,
+             compositorBindings},
+            {LumoSettingsSection::dictation, QStringLiteral("assigned-trigger"), true, {}, assignedTrigger},
             {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
             {LumoSettingsSection::dictation, QStringLiteral("function-key"), true, functionKey},
             {LumoSettingsSection::engine, QString(), true, {}},

@@ -17,6 +17,7 @@ HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, MonitorFa
     , m_keyboardAccess(std::move(keyboardAccess))
 {
     connect(&m_state, &AppState::isRecordingChanged, this, &HotkeyInstaller::reserveDictationKeys);
+    connect(&m_state, &AppState::keyboardAccessChanged, this, &HotkeyInstaller::followKeyboardAccess);
 }
 
 HotkeyInstaller::~HotkeyInstaller() = default;
@@ -28,12 +29,14 @@ QString HotkeyInstaller::readyStatusMessage() const
         return *problem;
     }
     //: Status message when ready to dictate
-    return tr("Hold %1 — Lumo is listening").arg(shortcutGlyph(m_state.settings().shortcut));
+    return tr("Hold %1 — Lumo is listening")
+        .arg(dictationTrigger(m_state.settings().shortcut, m_assignedTrigger));
 }
 
 bool HotkeyInstaller::ensureAccessibility(bool prompt)
 {
     const KeyboardAccess check = m_keyboardAccess();
+    m_assignedTrigger = check.assignedTrigger;
     Q_UNUSED(prompt); // there is no prompt to show on this desktop
     QString line = LinuxWording::keyboardAccessCheck(check.granted);
     if (!check.granted) {
@@ -94,4 +97,14 @@ void HotkeyInstaller::reserveDictationKeys()
 void HotkeyInstaller::uninstallHotkey()
 {
     m_hotkey.reset();
+}
+
+void HotkeyInstaller::followKeyboardAccess()
+{
+    const QString ready = readyStatusMessage();
+    m_assignedTrigger = m_keyboardAccess().assignedTrigger;
+    // Only the ready text names the key: a status saying something else keeps saying it.
+    if (isInstalled() && m_state.statusMessage() == ready) {
+        m_state.setStatusMessage(readyStatusMessage());
+    }
 }

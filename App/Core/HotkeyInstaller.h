@@ -30,8 +30,9 @@ public:
                     std::function<KeyboardAccess()> keyboardAccess, QObject* parent = nullptr);
     ~HotkeyInstaller() override;
 
-    // "Hold Right Super — Lumo is listening", naming the keys of the configured shortcut; while the engine
-    // cannot be configured, what is missing instead.
+    // "Hold Right Super — Lumo is listening", naming the keys of the configured shortcut, or the trigger the
+    // desktop assigned to dictation when it did; while the engine cannot be configured, what is missing
+    // instead.
     QString readyStatusMessage() const;
 
     // Whether this session offers what the hotkey needs (there is no prompt on this desktop). Logs the
@@ -52,10 +53,14 @@ Q_SIGNALS:
 
 private:
     void reserveDictationKeys();
+    // The desktop's answer moved (AppState::keyboardAccessChanged): a ready status names the new trigger.
+    void followKeyboardAccess();
 
     AppState& m_state;
     DiagnosticsLog& m_log;
     MonitorFactory m_makeMonitor;
     std::function<KeyboardAccess()> m_keyboardAccess;
+    // The desktop's trigger as last read, so that the ready text does not ask the desktop each time.
+    QString m_assignedTrigger;
     std::unique_ptr<GlobalHotkey> m_hotkey;
 };

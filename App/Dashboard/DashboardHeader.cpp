@@ -1,6 +1,7 @@
 #include "Dashboard/DashboardHeader.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "Dashboard/StatusOrb.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
@@ -31,13 +32,16 @@ int keyRank(GlobalHotkey::Key key)
 }
 } // namespace
 
-DashboardHeader::DashboardHeader(const AppState& state, QWidget* parent)
+DashboardHeader::DashboardHeader(const Application& app, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_app(app)
+    , m_state(app.state())
     , m_orb(new StatusOrb(this))
     , m_status(new LineClampLabel(KMTheme::systemFont(13, QFont::Normal), 2, this))
-    , m_keyCaps(new KeyCapView(shortcutKeyCaps(state.settings().shortcut), keyCapSize, this))
+    , m_keyCaps(new KeyCapView({}, keyCapSize, this))
 {
+    const AppState& state = m_state;
+    showKeys();
     auto* wordmark = new LineClampLabel(KMTheme::font(30, QFont::DemiBold), 1, this);
     wordmark->setText(QStringLiteral("Lumo"));
     wordmark->setColor(KMTheme::textPrimary);
@@ -75,8 +79,8 @@ DashboardHeader::DashboardHeader(const AppState& state, QWidget* parent)
     connect(&state, &AppState::isTranscribingChanged, this, &DashboardHeader::showDictationState);
     connect(&state, &AppState::statusMessageChanged, this,
             [this] { m_status->setText(m_state.statusMessage()); });
-    connect(&state, &AppState::settingsChanged, this,
-            [this] { m_keyCaps->setKeys(shortcutKeyCaps(m_state.settings().shortcut)); });
+    connect(&state, &AppState::settingsChanged, this, &DashboardHeader::showKeys);
+    connect(&state, &AppState::keyboardAccessChanged, this, &DashboardHeader::showKeys);
     showDictationState();
 }
 
@@ -91,6 +95,13 @@ QStringList DashboardHeader::shortcutKeyCaps(LumoShortcutChoice choice)
         caps.append(keyName(key));
     }
     return caps;
+}
+
+void DashboardHeader::showKeys()
+{
+    const QString trigger = m_app.keyboardAccess().assignedTrigger;
+    m_keyCaps->setKeys(trigger.isEmpty() ? shortcutKeyCaps(m_state.settings().shortcut)
+                                         : QStringList{trigger});
 }
 
 void DashboardHeader::showDictationState()

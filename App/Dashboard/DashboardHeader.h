@@ -6,16 +6,18 @@
 #include <QWidget>
 
 class AppState;
+class Application;
 class KeyCapView;
 class LineClampLabel;
 class StatusOrb;
 
 // The top of the dashboard: the status orb, the wordmark with the status message under it, and the keys to
-// hold. It follows AppState live.
+// hold: the configured shortcut's, or the one trigger the desktop assigned to dictation when it did. It
+// follows AppState live.
 class DashboardHeader : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardHeader(const AppState& state, QWidget* parent = nullptr);
+    explicit DashboardHeader(const Application& app, QWidget* parent = nullptr);
 
     // One key cap per key of the shortcut, as the keyboard names it (Super before Alt); the side is not
     // shown.
@@ -27,7 +29,9 @@ public:
 
 private:
     void showDictationState();
+    void showKeys();
 
+    const Application& m_app;
     const AppState& m_state;
     StatusOrb* m_orb;
     LineClampLabel* m_status;

@@ -65,12 +65,12 @@ DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::fu
     setMinimumSize(640, 560);
     m_column->setMaximumWidth(columnWidth);
     m_column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_header = new DashboardHeader(app.state(), m_column);
+    m_header = new DashboardHeader(app, m_column);
     m_banner = new UpdateBanner(updates, m_column);
     m_warnings = new PermissionWarnings(app, std::move(options.accessibilityCheck), openSettings, m_column);
     m_modes = new ModePicker(app, std::move(openSettings), m_column);
     m_statistics = new StatisticsRow(app.state(), m_column);
-    m_scratchpad = new Scratchpad(app.state(), m_column);
+    m_scratchpad = new Scratchpad(app, m_column);
 
     m_sections->setContentsMargins(padding, padding, padding, padding);
     m_sections->setSpacing(sectionSpacing);

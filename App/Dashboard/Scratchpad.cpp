@@ -1,6 +1,7 @@
 #include "Dashboard/Scratchpad.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "Dashboard/SectionTitle.h"
 #include "Settings/LumoShortcutChoice.h"
 #include "Theme/BorderlessButton.h"
@@ -91,9 +92,10 @@ private:
 };
 } // namespace
 
-Scratchpad::Scratchpad(const AppState& state, QWidget* parent)
+Scratchpad::Scratchpad(const Application& app, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_app(app)
+    , m_state(app.state())
     , m_editor(new QPlainTextEdit)
     , m_clear(new BorderlessButton(QString(), QStringLiteral("xmark.circle.fill"), 13))
     , m_placeholder(new LineClampLabel(KMTheme::systemFont(13, QFont::Normal), 2))
@@ -142,8 +144,9 @@ Scratchpad::Scratchpad(const AppState& state, QWidget* parent)
 
     connect(m_clear, &QAbstractButton::clicked, this, &Scratchpad::clear);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &Scratchpad::showPlaceholder);
-    connect(&state, &AppState::settingsChanged, this, &Scratchpad::showPlaceholder);
-    showPlaceholder();
+    connect(&m_state, &AppState::settingsChanged, this, &Scratchpad::showPlaceholder);
+    connect(&m_state, &AppState::keyboardAccessChanged, this, &Scratchpad::followKeyboardAccess);
+    followKeyboardAccess();
 }
 
 QString Scratchpad::text() const
@@ -165,10 +168,16 @@ void Scratchpad::focusEditor()
 void Scratchpad::showPlaceholder()
 {
     //: Scratchpad placeholder
-    m_placeholder->setText(
-        tr("Click here, hold %1 and say hello to Lumo.").arg(shortcutGlyph(m_state.settings().shortcut)));
+    m_placeholder->setText(tr("Click here, hold %1 and say hello to Lumo.")
+                               .arg(dictationTrigger(m_state.settings().shortcut, m_assignedTrigger)));
     const QWidget* frame = m_placeholder->parentWidget();
     const int width = qMax(0, frame->width() - placeholderLeading - padding);
     m_placeholder->resize(width, m_placeholder->heightForWidth(width));
     m_placeholder->setVisible(m_editor->document()->isEmpty());
+}
+
+void Scratchpad::followKeyboardAccess()
+{
+    m_assignedTrigger = m_app.keyboardAccess().assignedTrigger;
+    showPlaceholder();
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AppState;
+class Application;
 class BorderlessButton;
 class LineClampLabel;
 class QPlainTextEdit;
@@ -13,7 +14,7 @@ class QPlainTextEdit;
 class Scratchpad : public QWidget {
     Q_OBJECT
 public:
-    explicit Scratchpad(const AppState& state, QWidget* parent = nullptr);
+    explicit Scratchpad(const Application& app, QWidget* parent = nullptr);
 
     QPlainTextEdit* editor() const { return m_editor; }
     BorderlessButton* clearButton() const { return m_clear; }
@@ -26,8 +27,12 @@ public:
 
 private:
     void showPlaceholder();
+    void followKeyboardAccess();
 
+    const Application& m_app;
     const AppState& m_state;
+    // The trigger the desktop assigned, as last announced: the placeholder is drawn again on every keystroke.
+    QString m_assignedTrigger;
     QPlainTextEdit* m_editor;
     BorderlessButton* m_clear;
     LineClampLabel* m_placeholder;

@@ -92,6 +92,11 @@ QString shortcutGlyph(LumoShortcutChoice choice)
     return choice == LumoShortcutChoice::functionKey ? QStringLiteral("fn") : title(choice);
 }
 
+QString dictationTrigger(LumoShortcutChoice choice, const QString& assignedTrigger)
+{
+    return assignedTrigger.isEmpty() ? shortcutGlyph(choice) : assignedTrigger;
+}
+
 QString keyName(GlobalHotkey::Key key)
 {
     switch (key) {

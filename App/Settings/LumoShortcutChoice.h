@@ -34,6 +34,9 @@ QString title(LumoShortcutChoice choice);
 // The keys to hold in one short text for key caps and sentences ("Right Super", "Left Super + Right Alt",
 // "fn"): the side always named, since only that one of the two keys works.
 QString shortcutGlyph(LumoShortcutChoice choice);
+// The keys to hold, for sentences and key caps: the trigger the desktop assigned to dictation when it did
+// (its own shortcut settings decide the key then), else shortcutGlyph.
+QString dictationTrigger(LumoShortcutChoice choice, const QString& assignedTrigger);
 // One key of a shortcut as its key cap shows it ("Right Super").
 QString keyName(GlobalHotkey::Key key);
 

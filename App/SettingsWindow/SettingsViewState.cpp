@@ -5,21 +5,35 @@
 #include "Intelligence/CLIChatClient.h"
 #include "Platform/NotificationCenter.h"
 
-SettingsViewState::SettingsViewState(AccessibilityCheck accessibilityCheck, QObject* parent)
+SettingsViewState::SettingsViewState(AccessibilityCheck accessibilityCheck, QString lumoCommand,
+                                     QObject* parent)
     : QObject(parent)
     , m_accessibilityCheck(std::move(accessibilityCheck))
+    , m_lumoCommand(std::move(lumoCommand))
 {
 }
 
 void SettingsViewState::refreshAccessibility()
 {
-    const bool granted = m_accessibilityCheck();
-    if (granted != m_accessibilityGranted) {
-        m_accessibilityGranted = granted;
+    reloadKeyboardAccess();
+    if (m_keyboardAccess.granted) {
+        NotificationCenter::instance().post(lumoSettingsDidChange());
+    }
+}
+
+void SettingsViewState::reloadKeyboardAccess()
+{
+    const KeyboardAccess access = m_accessibilityCheck();
+    const bool grantedMoved = access.granted != m_keyboardAccess.granted;
+    const bool moved = grantedMoved || access.problem != m_keyboardAccess.problem ||
+                       access.compositorBindings != m_keyboardAccess.compositorBindings ||
+                       access.assignedTrigger != m_keyboardAccess.assignedTrigger;
+    m_keyboardAccess = access;
+    if (grantedMoved) {
         Q_EMIT accessibilityGrantedChanged();
     }
-    if (granted) {
-        NotificationCenter::instance().post(lumoSettingsDidChange());
+    if (moved) {
+        Q_EMIT keyboardAccessChanged();
     }
 }
 

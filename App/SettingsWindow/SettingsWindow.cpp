@@ -1,6 +1,8 @@
 #include "SettingsWindow/SettingsWindow.h"
 
+#include "Core/AppState.h"
 #include "Settings/ApiRoots.h"
+#include "Settings/CompositorBindingLines.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/ApiKeyFields.h"
@@ -20,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QStandardPaths>
 
 namespace {
 constexpr QSize minimumWindowSize(720, 480);
@@ -33,6 +36,9 @@ SettingsWindow::Options SettingsWindow::Options::standard()
     Options options;
     options.keyCheckEndpoints = ApiRoots::keyCheckEndpoints();
     options.autostartExecutable = QCoreApplication::applicationFilePath();
+    options.lumoCommand =
+        CompositorBindingLines::lumoCommand(!QStandardPaths::findExecutable(QStringLiteral("lumo")).isEmpty(),
+                                            QCoreApplication::applicationFilePath());
     return options;
 }
 
@@ -40,7 +46,8 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     : QWidget(parent)
     , m_draft(new AutoSavingSettingsDraft(std::move(options.draft), std::move(options.store), this))
     , m_keys(new ApiKeyFields(std::move(options.credentialStore), std::move(options.keyCheckEndpoints), this))
-    , m_view(new SettingsViewState(std::move(options.accessibilityCheck), this))
+    , m_view(
+          new SettingsViewState(std::move(options.accessibilityCheck), std::move(options.lumoCommand), this))
     , m_autostart(std::move(options.autostartExecutable))
     , m_modelDownloads(options.modelDownloads ? *options.modelDownloads : WhisperKitModelDownloads::shared())
     , m_applications(std::move(options.applications))
@@ -73,6 +80,9 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
             takePendingSection();
         }
     });
+    if (m_state) {
+        connect(m_state, &AppState::keyboardAccessChanged, m_view, &SettingsViewState::reloadKeyboardAccess);
+    }
     setSelectedSection(LumoSettingsSection::dictation);
 }
 

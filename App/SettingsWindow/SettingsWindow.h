@@ -45,6 +45,8 @@ public:
         std::shared_ptr<LumoCredentialStoring> credentialStore;
         CredentialValidator::Endpoints keyCheckEndpoints;
         SettingsViewState::AccessibilityCheck accessibilityCheck;
+        // How a compositor's key binding runs this program, for the lines the dictation page shows.
+        QString lumoCommand = QStringLiteral("lumo");
         // The program the autostart entry starts.
         QString autostartExecutable;
         // Where on-device models are downloaded; none: the application's shared downloads.
@@ -52,12 +54,14 @@ public:
         // The running applications the mode rules are made for.
         std::shared_ptr<DesktopApplications> applications;
         // The application whose preparation of the on-device model the engine page shows, and how it is
-        // asked to prepare the model again; none: the model needs no preparation and there is no retry.
+        // asked to prepare the model again; none: the model needs no preparation and there is no retry. The
+        // dictation key's access is read again whenever the state says the desktop's answer moved.
         const AppState* state = nullptr;
         std::function<void()> retryWarmUp;
 
-        // The application's own: the providers' real API roots and this executable. The caller gives the
-        // store, the keyring and what comes from the desktop (the access check, the applications).
+        // The application's own: the providers' real API roots and this executable (for the autostart entry
+        // and the compositor's bindings). The caller gives the store, the keyring and what comes from the
+        // desktop (the access check, the applications).
         static Options standard();
     };
 

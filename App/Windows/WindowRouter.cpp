@@ -49,7 +49,7 @@ void WindowRouter::showSettings()
         options.store = LumoSettingsStore();
         // The keyring service the application reads its keys from.
         options.credentialStore = std::make_shared<LumoKeychainCredentialStore>(m_app.credentialService());
-        options.accessibilityCheck = [this] { return m_app.checkKeyboardAccess(); };
+        options.accessibilityCheck = [this] { return m_app.keyboardAccess(); };
         options.applications = m_app.applications();
         options.state = &m_app.state();
         options.retryWarmUp = [this] { m_app.retryModelPreparation(); };

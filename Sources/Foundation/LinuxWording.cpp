@@ -266,6 +266,52 @@ QString checkKeyboardAccess()
     return QCoreApplication::translate("LumoSettingsView", "Check again");
 }
 
+QString compositorBindingsHeader()
+{
+    //: Settings section header: the key binding lines for the user's compositor configuration
+    return QCoreApplication::translate("LumoSettingsView", "Key bindings for your compositor");
+}
+
+QString compositorBindingsFooter()
+{
+    //: Settings section footer under the key binding lines
+    return QCoreApplication::translate(
+        "LumoSettingsView",
+        "This desktop hands keys to programs through its own key bindings. Add the lines for your compositor "
+        "to its configuration and reload it: holding the key starts a dictation, letting go ends it, and Esc "
+        "while the key is held cancels it. Typing digits to choose a mode works only in an X11 session.");
+}
+
+QString swayBindingsTitle()
+{
+    //: Title of the key binding lines for sway and i3-style configurations
+    return QCoreApplication::translate("LumoSettingsView", "sway, i3");
+}
+
+QString hyprlandBindingsTitle()
+{
+    //: Title of the key binding lines for Hyprland
+    return QCoreApplication::translate("LumoSettingsView", "Hyprland");
+}
+
+QString copyBindings()
+{
+    //: Button that copies key binding lines to the clipboard
+    return QCoreApplication::translate("LumoSettingsView", "Copy");
+}
+
+QString bindingsCopied()
+{
+    //: Button text after the key binding lines were copied
+    return QCoreApplication::translate("LumoSettingsView", "Copied");
+}
+
+QString assignedTriggerLabel()
+{
+    //: Settings row label: the shortcut the desktop's own shortcut settings assigned to dictation
+    return QCoreApplication::translate("LumoSettingsView", "Shortcut set by your desktop");
+}
+
 QString shortcutRecorderPrompt()
 {
     //: Shortcut recorder status while recording

@@ -79,6 +79,15 @@ QString noMicrophoneError();
 QString dictationSectionFooter();
 QString keyboardAccessMissing();
 QString checkKeyboardAccess();
+// Where the compositor's own key bindings hand the key to Lumo: the lines to put in its configuration, per
+// compositor, each with a button that copies them; and the trigger a desktop's shortcut service assigned.
+QString compositorBindingsHeader();
+QString compositorBindingsFooter();
+QString swayBindingsTitle();
+QString hyprlandBindingsTitle();
+QString copyBindings();
+QString bindingsCopied();
+QString assignedTriggerLabel();
 // The shortcut recorder's prompt, naming the keys as the keyboard does.
 QString shortcutRecorderPrompt();
 

@@ -280,6 +280,35 @@ private Q_SLOTS:
 
     // Defaults that stand in for settings that could not be read never cut the history, never go unsaid, and
     // never replace the stored record by themselves.
+    // A desktop whose shortcut service assigned its own trigger: the ready text names that trigger, and
+    // follows it when the desktop announces a change; a status saying something else is left alone.
+    void theReadyTextNamesTheTriggerTheDesktopAssigned()
+    {
+        auto access =
+            std::make_shared<KeyboardAccess>(KeyboardAccess{true, {}, false, QStringLiteral("Ctrl+Alt+D")});
+        DesktopServices desktop = TestDesktop().make();
+        desktop.keyboardAccess = [access] { return *access; };
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
+        RunningCore core(new AppCore(std::move(desktop), AppCoreOptions{m_service}));
+        QSignalSpy finished(core.get(), &AppCore::bootstrapFinished);
+        core->start();
+        QVERIFY(finished.wait(limitMs));
+        AppState& state = core->state();
+        QCOMPARE(state.statusMessage(), QStringLiteral("Hold Ctrl+Alt+D — Lumo is listening"));
+
+        access->assignedTrigger = QStringLiteral("Super+F9");
+        Q_EMIT state.keyboardAccessChanged();
+        QCOMPARE(state.statusMessage(), QStringLiteral("Hold Super+F9 — Lumo is listening"));
+        access->assignedTrigger.clear();
+        Q_EMIT state.keyboardAccessChanged();
+        QCOMPARE(state.statusMessage(), QStringLiteral("Hold Right Super — Lumo is listening"));
+
+        state.setStatusMessage(QStringLiteral("Something else"));
+        access->assignedTrigger = QStringLiteral("Super+F9");
+        Q_EMIT state.keyboardAccessChanged();
+        QCOMPARE(state.statusMessage(), QStringLiteral("Something else"));
+    }
+
     void unreadableSettingsNeverCutTheHistory_data()
     {
         QTest::addColumn<QByteArray>("record");

@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(Engine, engine);
         QFETCH(std::optional<LLMSelection>, model);
         SettingsWindow::Options options = SettingsWindow::Options::standard();
-        options.accessibilityCheck = [] { return false; };
+        options.accessibilityCheck = [] { return KeyboardAccess{false, {}, false, {}}; };
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         options.applications = std::make_shared<FixedDesktopApplications>();
         SettingsWindow window(std::move(options));

@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/ReadyStep.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "DisplayTexts.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingViewState.h"
@@ -97,6 +98,7 @@ ReadyStep::ReadyStep(OnboardingViewState& viewState, QWidget* parent)
     layout->addStretch();
 
     connect(&viewState.state(), &AppState::settingsChanged, this, &ReadyStep::showRecap);
+    connect(&viewState.state(), &AppState::keyboardAccessChanged, this, &ReadyStep::showRecap);
     connect(&viewState, &OnboardingViewState::readinessInputsChanged, this, &ReadyStep::showRecap);
     showRecap();
 }
@@ -139,7 +141,8 @@ void ReadyStep::showRecap()
     const LumoAppSettings& settings = viewState().state().settings();
     const QString engine = shortTitle(settings.speechBackend);
     const QString cleanup = cleanupTitle(settings);
-    const QString key = shortcutGlyph(settings.shortcut);
+    const QString key =
+        dictationTrigger(settings.shortcut, viewState().app().keyboardAccess().assignedTrigger);
     const QStringList texts{engine, cleanup, key};
     const LumoSettingsDraft& draft = viewState().draft().draft();
     const bool fullyLocal = CleanupModelRules::isFullyLocal(

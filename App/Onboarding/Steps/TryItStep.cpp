@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/TryItStep.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/EmberBurst.h"
@@ -103,12 +104,14 @@ TryItStep::TryItStep(OnboardingViewState& viewState, QWidget* parent)
 
     connect(&viewState.state(), &AppState::lastTranscriptChanged, this, &TryItStep::transcriptChanged);
     connect(&viewState.state(), &AppState::settingsChanged, this, &TryItStep::showShortcut);
+    connect(&viewState.state(), &AppState::keyboardAccessChanged, this, &TryItStep::showShortcut);
     showShortcut();
 }
 
 void TryItStep::showShortcut()
 {
-    const QString key = shortcutGlyph(viewState().state().settings().shortcut);
+    const QString key = dictationTrigger(viewState().state().settings().shortcut,
+                                         viewState().app().keyboardAccess().assignedTrigger);
     m_header->setContent(QStringLiteral("mic.badge.plus"),
                          //: Title of the guide's test dictation step
                          tr("Say hello to Lumo"),

@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/WelcomeStep.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Settings/LumoShortcutChoice.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
@@ -123,6 +124,7 @@ WelcomeStep::WelcomeStep(OnboardingViewState& viewState, QWidget* parent)
 
     showKey();
     connect(&viewState.state(), &AppState::settingsChanged, this, &WelcomeStep::showKey);
+    connect(&viewState.state(), &AppState::keyboardAccessChanged, this, &WelcomeStep::showKey);
     m_reveal->setStartValue(0.0);
     m_reveal->setEndValue(1.0);
     m_reveal->setDuration(600);
@@ -152,10 +154,12 @@ void WelcomeStep::entered()
     }
 }
 
-// The key follows the shortcut chosen in the settings: one cap, even for a pair of keys.
+// The key follows the shortcut chosen in the settings, or the desktop's own trigger: one cap, even for a
+// pair of keys.
 void WelcomeStep::showKey()
 {
-    const QString glyph = shortcutGlyph(viewState().state().settings().shortcut);
+    const QString glyph = dictationTrigger(viewState().state().settings().shortcut,
+                                           viewState().app().keyboardAccess().assignedTrigger);
     if (m_key != nullptr && m_key->keys() == QStringList{glyph}) {
         return;
     }

@@ -1,7 +1,9 @@
 #include "SettingsWindow/Sections/DictationPage.h"
 
+#include "Settings/CompositorBindingLines.h"
 #include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/CompositorBindingRow.h"
 #include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 #include "SettingsWindow/Sections/VocabularyEditor.h"
 #include "SettingsWindow/SettingsViewState.h"
@@ -41,13 +43,17 @@ DictationPage::DictationPage(SettingsPageContext context, Autostart& autostart, 
     , m_autostart(autostart)
 {
     addSection(makeDictationSection());
+    addSection(makeBindingsSection());
     addSection(makeVocabularySection());
     showDraft();
     showAccess();
+    showKeyHandOver();
     showLaunchAtLogin();
     connect(&m_context.draft, &LumoSettingsDraftHolder::draftChanged, this, &DictationPage::showDraft);
     connect(&m_context.view, &SettingsViewState::accessibilityGrantedChanged, this,
             &DictationPage::showAccess);
+    connect(&m_context.view, &SettingsViewState::keyboardAccessChanged, this,
+            &DictationPage::showKeyHandOver);
 }
 
 void DictationPage::showEvent(QShowEvent* event)
@@ -82,6 +88,11 @@ SettingsFormSection* DictationPage::makeDictationSection()
     section->addRow(m_recorder);
     section->addRow(makeAccessRow());
 
+    m_assignedTrigger = new QLabel;
+    m_assignedTrigger->setObjectName(QStringLiteral("assignedTrigger"));
+    m_assignedTrigger->setFont(bodyFont());
+    m_assignedTriggerRow = section->addLabeledRow(LinuxWording::assignedTriggerLabel(), m_assignedTrigger);
+
     m_languagePicker = new QComboBox;
     m_languagePicker->setObjectName(QStringLiteral("languagePicker"));
     fillPicker(m_languagePicker, allLanguageChoices());
@@ -110,6 +121,20 @@ SettingsFormSection* DictationPage::makeDictationSection()
     //: Settings switch
     section->addLabeledRow(tr("Start Lumo at login"), m_launchAtLogin);
     return section;
+}
+
+SettingsFormSection* DictationPage::makeBindingsSection()
+{
+    m_bindings = new SettingsFormSection(LinuxWording::compositorBindingsHeader(),
+                                         LinuxWording::compositorBindingsFooter());
+    m_bindings->setObjectName(QStringLiteral("compositorBindings"));
+    m_swayBindings = new CompositorBindingRow(LinuxWording::swayBindingsTitle());
+    m_swayBindings->setObjectName(QStringLiteral("swayBindings"));
+    m_hyprlandBindings = new CompositorBindingRow(LinuxWording::hyprlandBindingsTitle());
+    m_hyprlandBindings->setObjectName(QStringLiteral("hyprlandBindings"));
+    m_bindings->addRow(m_swayBindings);
+    m_bindings->addRow(m_hyprlandBindings);
+    return m_bindings;
 }
 
 SettingsFormSection* DictationPage::makeVocabularySection()
@@ -166,6 +191,7 @@ void DictationPage::showDraft()
     const LumoSettingsDraft& draft = m_context.draft.draft();
     showShortcut(draft.shortcut);
     m_recorder->setShortcut(draft.shortcut);
+    showKeyHandOver();
     showChoice(m_languagePicker, draft.language);
     for (const auto& [toggle, field] : std::as_const(m_draftSwitches)) {
         const QSignalBlocker blocker(toggle);
@@ -200,6 +226,22 @@ void DictationPage::showAccess()
                                    LinuxWording::keyboardAccessMissing(), KMTheme::systemOrange);
         m_accessButton->setText(LinuxWording::checkKeyboardAccess());
     }
+}
+
+// The lines follow the draft's key at once: they are what the user copies after picking it. The function
+// key has none, and then the section says nothing but its footer.
+void DictationPage::showKeyHandOver()
+{
+    const KeyboardAccess& access = m_context.view.keyboardAccess();
+    m_assignedTrigger->setText(access.assignedTrigger);
+    m_assignedTriggerRow->setVisible(!access.assignedTrigger.isEmpty());
+    m_bindings->setVisible(access.compositorBindings);
+    const LumoShortcutChoice shortcut = m_context.draft.draft().shortcut;
+    const QString& lumo = m_context.view.lumoCommand();
+    m_swayBindings->setLines(CompositorBindingLines::sway(shortcut, lumo));
+    m_hyprlandBindings->setLines(CompositorBindingLines::hyprland(shortcut, lumo));
+    m_swayBindings->setVisible(!m_swayBindings->lines().isEmpty());
+    m_hyprlandBindings->setVisible(!m_hyprlandBindings->lines().isEmpty());
 }
 
 void DictationPage::setLaunchAtLogin(bool enabled)

@@ -106,6 +106,8 @@ class DashboardViewTest : public QObject {
     std::unique_ptr<DashboardView> m_view;
     int m_accessChecks = 0;
     bool m_access = true;
+    // The trigger the desktop's shortcut service assigned; empty: Lumo listens to its own key.
+    QString m_assignedTrigger;
     int m_settingsOpened = 0;
 
     AppState& state() { return m_core->state(); }
@@ -167,7 +169,10 @@ private Q_SLOTS:
         m_feed = std::make_unique<HttpTestServer>();
         m_feed->setDefaultResponse(
             ScriptedResponse::json(200, feed(QStringLiteral("1.0.0"), QStringLiteral("1.0"))));
-        m_core = std::make_unique<AppCore>(TestDesktop().make(), AppCoreOptions{m_service});
+        m_assignedTrigger.clear();
+        DesktopServices desktop = TestDesktop().make();
+        desktop.keyboardAccess = [this] { return KeyboardAccess{true, {}, false, m_assignedTrigger}; };
+        m_core = std::make_unique<AppCore>(std::move(desktop), AppCoreOptions{m_service});
         m_updates = std::make_unique<LumoUpdateModel>(
             m_feed->baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), QVersionNumber(1, 0, 0));
         QVERIFY(feedIdle(1));
@@ -264,6 +269,21 @@ private Q_SLOTS:
         setShortcut(shortcut);
         QTEST(m_view->header()->keyCaps()->keys(), "caps");
         QTEST(m_view->scratchpad()->placeholder()->text(), "placeholder");
+    }
+
+    // A trigger the desktop assigned is the key to hold, in place of the shortcut's keys, for as long as the
+    // desktop says so.
+    void keyCapsAndPlaceholderNameTheTriggerTheDesktopAssigned()
+    {
+        setShortcut(LumoShortcutChoice::rightCommand);
+        m_assignedTrigger = QStringLiteral("Ctrl+Alt+D");
+        Q_EMIT m_core->state().keyboardAccessChanged();
+        QCOMPARE(m_view->header()->keyCaps()->keys(), QStringList{QStringLiteral("Ctrl+Alt+D")});
+        QCOMPARE(m_view->scratchpad()->placeholder()->text(),
+                 QStringLiteral("Click here, hold Ctrl+Alt+D and say hello to Lumo."));
+        m_assignedTrigger.clear();
+        Q_EMIT m_core->state().keyboardAccessChanged();
+        QCOMPARE(m_view->header()->keyCaps()->keys(), QStringList{QStringLiteral("Right Super")});
     }
 
     void theMicrophoneWarningFollowsItsStatus_data()

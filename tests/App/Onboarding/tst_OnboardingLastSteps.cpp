@@ -24,6 +24,7 @@
 #include "Settings/LumoSettingsStore.h"
 #include "SettingsWindow/Sections/LLMSelectionPicker.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/KeyCapView.h"
 #include "Theme/ProminentButton.h"
 
 #include "Intelligence/DictationMode.h"
@@ -80,6 +81,8 @@ class OnboardingLastStepsTest : public QObject {
 
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<AppCore> m_core;
+    // The trigger the desktop's shortcut service assigned; empty: Lumo listens to its own key.
+    QString m_assignedTrigger;
     std::unique_ptr<WhisperKitModelDownloads> m_downloads;
     std::unique_ptr<OnboardingViewState> m_viewState;
 
@@ -107,8 +110,11 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TemporaryHome>();
+        m_assignedTrigger.clear();
+        DesktopServices desktop = TestDesktop().make();
+        desktop.keyboardAccess = [this] { return KeyboardAccess{true, {}, false, m_assignedTrigger}; };
         m_core = std::make_unique<AppCore>(
-            TestDesktop().make(), AppCoreOptions{u"dk.tesk.lumo.test-onboarding-last.credentials"_s});
+            std::move(desktop), AppCoreOptions{u"dk.tesk.lumo.test-onboarding-last.credentials"_s});
         m_downloads =
             std::make_unique<WhisperKitModelDownloads>(WhisperKitModelDownloads::Source::standard());
         m_viewState = std::make_unique<OnboardingViewState>(*m_core, *m_downloads);
@@ -408,6 +414,27 @@ private Q_SLOTS:
         });
         QCOMPARE(ReadyStep::cleanupTitle(state().settings()), title);
         QCOMPARE(step.recapTexts(), (QStringList{u"Groq Whisper"_s, title, u"Right Super + Left Alt"_s}));
+    }
+
+    // The recap and the test dictation name the trigger the desktop assigned, as soon as the desktop says so.
+    void theTriggerTheDesktopAssignedIsTheKey()
+    {
+        ReadyStep ready(*m_viewState);
+        TryItStep tryIt(*m_viewState);
+        const auto tryItKeys = [&tryIt] {
+            QList<QStringList> keys;
+            for (const KeyCapView* caps : tryIt.findChildren<KeyCapView*>()) {
+                keys.append(caps->keys());
+            }
+            return keys;
+        };
+        QCOMPARE(ready.recapTexts().constLast(), u"Right Super"_s);
+        QVERIFY(tryItKeys().contains(QStringList{u"Right Super"_s}));
+        m_assignedTrigger = u"Ctrl+Alt+D"_s;
+        Q_EMIT state().keyboardAccessChanged();
+        QCOMPARE(ready.recapTexts().constLast(), u"Ctrl+Alt+D"_s);
+        QVERIFY(tryItKeys().contains(QStringList{u"Ctrl+Alt+D"_s}));
+        QVERIFY(!tryItKeys().contains(QStringList{u"Right Super"_s}));
     }
 
     // Only a new, non-empty last transcript of the application counts, whatever the field holds.

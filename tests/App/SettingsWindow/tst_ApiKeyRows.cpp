@@ -74,7 +74,7 @@ class ApiKeyRowsTest : public QObject {
                 options.keyCheckEndpoints.elevenLabsRoot = options.keyCheckEndpoints.anthropicRoot =
                     options.keyCheckEndpoints.geminiRoot = m_server->baseUrl();
         }
-        options.accessibilityCheck = [] { return false; };
+        options.accessibilityCheck = [] { return KeyboardAccess{false, {}, false, {}}; };
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         m_window = std::make_unique<SettingsWindow>(std::move(options));

@@ -54,7 +54,7 @@ class EnginePageTest : public QObject {
     std::unique_ptr<SettingsWindow> makeWindow()
     {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
-        options.accessibilityCheck = [] { return true; };
+        options.accessibilityCheck = [] { return KeyboardAccess{true, {}, false, {}}; };
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         options.modelDownloads = m_downloads.get();

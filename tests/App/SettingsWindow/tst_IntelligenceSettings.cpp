@@ -290,7 +290,7 @@ private Q_SLOTS:
         start.defaultLLM = model;
         CountingDraft draft(start);
         ApiKeyFields keys(nullptr, {});
-        SettingsViewState view([] { return true; });
+        SettingsViewState view([] { return KeyboardAccess{true, {}, false, {}}; }, QStringLiteral("lumo"));
         X11DesktopApplications applications;
         IntelligencePage page({draft, keys, view}, applications);
         // Typed after the page is drawn: the warning follows the field before anything is saved.
@@ -319,7 +319,7 @@ private Q_SLOTS:
     {
         CountingDraft draft;
         ApiKeyFields keys(nullptr, {});
-        SettingsViewState view([] { return true; });
+        SettingsViewState view([] { return KeyboardAccess{true, {}, false, {}}; }, QStringLiteral("lumo"));
         X11DesktopApplications applications;
         IntelligencePage page({draft, keys, view}, applications);
         const qsizetype builtIn = draft.draft().modes.size();
@@ -370,7 +370,7 @@ private Q_SLOTS:
         start.selectedModeID = selected;
         CountingDraft draft(start);
         ApiKeyFields keys(nullptr, {});
-        SettingsViewState view([] { return true; });
+        SettingsViewState view([] { return KeyboardAccess{true, {}, false, {}}; }, QStringLiteral("lumo"));
         X11DesktopApplications applications;
         IntelligencePage page({draft, keys, view}, applications);
         QCOMPARE(page.findChildren<QWidget*>(QStringLiteral("activeBadge")).size(), badges);
@@ -400,7 +400,7 @@ private Q_SLOTS:
                                                    QStringLiteral("http://127.0.0.1:8080/v1"), false}};
         CountingDraft draft(start);
         ApiKeyFields keys(nullptr, {});
-        SettingsViewState view([] { return true; });
+        SettingsViewState view([] { return KeyboardAccess{true, {}, false, {}}; }, QStringLiteral("lumo"));
         X11DesktopApplications applications;
         QWidget window;
         window.setPalette(KMTheme::palette(later ? other : appearance));

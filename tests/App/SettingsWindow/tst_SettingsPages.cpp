@@ -75,7 +75,7 @@ class SettingsPagesTest : public QObject {
     {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
         options.store = LumoSettingsStore();
-        options.accessibilityCheck = [] { return true; };
+        options.accessibilityCheck = [] { return KeyboardAccess{true, {}, false, {}}; };
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         auto window = std::make_unique<SettingsWindow>(std::move(options));

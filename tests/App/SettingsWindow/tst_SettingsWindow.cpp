@@ -1,10 +1,13 @@
 // The settings window on the offscreen platform in a temporary home: the draft and its automatic save, the
 // pages, the deep link, what happens each time the window is shown, and the dictation page's controls.
+#include "Core/AppState.h"
+#include "Settings/CompositorBindingLines.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoNotificationNames.h"
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/CompositorBindingRow.h"
 #include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "Theme/SymbolLabel.h"
@@ -17,8 +20,10 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,7 +93,7 @@ class SettingsWindowTest : public QObject {
             options.store = LumoSettingsStore();
         }
         options.credentialStore = std::make_shared<LumoKeychainCredentialStore>(m_service);
-        options.accessibilityCheck = [accessGranted] { return accessGranted; };
+        options.accessibilityCheck = [accessGranted] { return KeyboardAccess{accessGranted, {}, false, {}}; };
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         return std::make_unique<SettingsWindow>(std::move(options));
@@ -346,6 +351,58 @@ private Q_SLOTS:
         QTest::mouseClick(access, Qt::LeftButton);
         QCOMPARE(counter.notifications(lumoSettingsDidChange()), granted ? 2 : 0);
         QCOMPARE(counter.recordWrites(), 0);
+    }
+
+    // Where the desktop hands the key over through the compositor's bindings, the dictation page shows the
+    // lines for the draft's key, with the command the window was given, and copies them; the block and the
+    // desktop's trigger follow the desktop's answer as the application announces it.
+    void keyHandOverFollowsTheDesktopAndTheKey()
+    {
+        AppState state;
+        auto access = std::make_shared<KeyboardAccess>(KeyboardAccess{true, {}, false, {}});
+        SettingsWindow::Options options = SettingsWindow::Options::standard();
+        options.store = LumoSettingsStore();
+        options.accessibilityCheck = [access] { return *access; };
+        options.applications = std::make_shared<FixedDesktopApplications>();
+        options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
+        options.lumoCommand = QStringLiteral("'/opt/My Lumo/lumo'");
+        options.state = &state;
+        SettingsWindow window(std::move(options));
+        window.show();
+        auto* bindings = child<QWidget>(window, QStringLiteral("compositorBindings"));
+        auto* trigger = child<QLabel>(window, QStringLiteral("assignedTrigger"));
+        QVERIFY(!bindings->isVisibleTo(&window));
+        QVERIFY(!trigger->isVisibleTo(&window));
+
+        *access = KeyboardAccess{true, {}, true, {}};
+        Q_EMIT state.keyboardAccessChanged();
+        QVERIFY(bindings->isVisibleTo(&window));
+        auto* sway = child<CompositorBindingRow>(window, QStringLiteral("swayBindings"));
+        auto* hyprland = child<CompositorBindingRow>(window, QStringLiteral("hyprlandBindings"));
+        const LumoShortcutChoice first = window.draft().draft().shortcut;
+        QCOMPARE(sway->lines(), CompositorBindingLines::sway(first, QStringLiteral("'/opt/My Lumo/lumo'")));
+        QVERIFY(hyprland->lines().first().endsWith(
+            QStringLiteral("exec, '/opt/My Lumo/lumo' --dictation press")));
+
+        window.draft().edit(
+            [](LumoSettingsDraft& draft) { draft.shortcut = LumoShortcutChoice::leftOption; });
+        QCOMPARE(sway->lines(), CompositorBindingLines::sway(LumoShortcutChoice::leftOption,
+                                                             QStringLiteral("'/opt/My Lumo/lumo'")));
+        QCOMPARE(hyprland->lines(), CompositorBindingLines::hyprland(LumoShortcutChoice::leftOption,
+                                                                     QStringLiteral("'/opt/My Lumo/lumo'")));
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        hyprland->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), hyprland->lines().join(u'\n') + u'\n');
+        QCOMPARE(hyprland->copyButton()->text(), QStringLiteral("Copied"));
+        window.draft().edit(
+            [](LumoSettingsDraft& draft) { draft.shortcut = LumoShortcutChoice::rightCommand; });
+        QCOMPARE(hyprland->copyButton()->text(), QStringLiteral("Copy"));
+
+        *access = KeyboardAccess{true, {}, false, QStringLiteral("Ctrl+Alt+D")};
+        Q_EMIT state.keyboardAccessChanged();
+        QVERIFY(!bindings->isVisibleTo(&window));
+        QVERIFY(trigger->isVisibleTo(&window));
+        QCOMPARE(trigger->text(), QStringLiteral("Ctrl+Alt+D"));
     }
 
     void launchAtLogin()

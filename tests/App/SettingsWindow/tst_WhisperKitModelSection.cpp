@@ -98,7 +98,7 @@ class WhisperKitModelSectionTest : public QObject {
     {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
         options.store = LumoSettingsStore();
-        options.accessibilityCheck = [] { return true; };
+        options.accessibilityCheck = [] { return KeyboardAccess{true, {}, false, {}}; };
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         options.modelDownloads = m_downloads.get();

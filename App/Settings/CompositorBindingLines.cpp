@@ -1,0 +1,163 @@
+#include "Settings/CompositorBindingLines.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace CompositorBindingLines {
+
+namespace {
+using Key = GlobalHotkey::Key;
+
+struct Binding {
+    // The modifier keys held before the bound key goes down: the Super key of a pair.
+    QList<Key> held;
+    Key key;
+};
+
+std::optional<Binding> bindingOf(LumoShortcutChoice shortcut)
+{
+    const std::set<Key> keys = shortcutKeys(shortcut);
+    if (keys.contains(Key::function)) {
+        return std::nullopt;
+    }
+    const auto isSuper = [](Key key) { return key == Key::leftCommand || key == Key::rightCommand; };
+    if (keys.size() == 1) {
+        return Binding{{}, *keys.begin()};
+    }
+    QList<Key> held;
+    std::optional<Key> bound;
+    for (const Key key : keys) {
+        if (isSuper(key)) {
+            held.append(key);
+        } else {
+            bound = key;
+        }
+    }
+    return bound ? std::optional<Binding>(Binding{held, *bound}) : std::nullopt;
+}
+
+// The key's xkb keysym name, which both compositors read.
+QString keysym(Key key)
+{
+    switch (key) {
+    case Key::rightCommand:
+        return QStringLiteral("Super_R");
+    case Key::leftCommand:
+        return QStringLiteral("Super_L");
+    case Key::rightOption:
+        return QStringLiteral("Alt_R");
+    case Key::leftOption:
+        return QStringLiteral("Alt_L");
+    case Key::rightControl:
+        return QStringLiteral("Control_R");
+    case Key::function:
+        break;
+    }
+    Q_UNREACHABLE();
+}
+
+enum class Notation { sway, hyprland };
+
+// The modifier a key sets once it is down.
+QString modifier(Key key, Notation notation)
+{
+    const bool sway = notation == Notation::sway;
+    switch (key) {
+    case Key::rightCommand:
+    case Key::leftCommand:
+        return sway ? QStringLiteral("Mod4") : QStringLiteral("SUPER");
+    case Key::rightOption:
+    case Key::leftOption:
+        return sway ? QStringLiteral("Mod1") : QStringLiteral("ALT");
+    case Key::rightControl:
+        return sway ? QStringLiteral("Ctrl") : QStringLiteral("CTRL");
+    case Key::function:
+        break;
+    }
+    Q_UNREACHABLE();
+}
+
+QStringList modifiers(const QList<Key>& keys, Notation notation)
+{
+    QStringList names;
+    for (const Key key : keys) {
+        const QString name = modifier(key, notation);
+        if (!names.contains(name)) {
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+QString action(const QString& lumoCommand, const QString& name)
+{
+    return lumoCommand + QStringLiteral(" --dictation ") + name;
+}
+
+// sway reads one level of quotes off a command before the shell sees it: a command that quotes the program's
+// path for the shell goes to sway inside double quotes of its own.
+QString swayAction(const QString& lumoCommand, const QString& name)
+{
+    const QString command = action(lumoCommand, name);
+    return lumoCommand.startsWith(u'\'') ? u'"' + command + u'"' : command;
+}
+} // namespace
+
+QString lumoCommand(bool installedOnPath, const QString& applicationFilePath)
+{
+    if (installedOnPath) {
+        return QStringLiteral("lumo");
+    }
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+-]+$"));
+    if (plain.match(applicationFilePath).hasMatch()) {
+        return applicationFilePath;
+    }
+    QString quoted = applicationFilePath;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QStringList sway(LumoShortcutChoice shortcut, const QString& lumoCommand)
+{
+    const std::optional<Binding> binding = bindingOf(shortcut);
+    if (!binding) {
+        return {};
+    }
+    const QStringList held = modifiers(binding->held, Notation::sway);
+    const QString keys = (held + QStringList{keysym(binding->key)}).join(u'+');
+    const QStringList cancelKeys = modifiers(binding->held + QList<Key>{binding->key}, Notation::sway) +
+                                   QStringList{QStringLiteral("Escape")};
+    return {
+        QStringLiteral("bindsym --no-repeat %1 exec %2")
+            .arg(keys, swayAction(lumoCommand, QStringLiteral("press"))),
+        QStringLiteral("bindsym --release %1 exec %2")
+            .arg(keys, swayAction(lumoCommand, QStringLiteral("release"))),
+        QStringLiteral("bindsym %1 exec %2")
+            .arg(cancelKeys.join(u'+'), swayAction(lumoCommand, QStringLiteral("cancel"))),
+    };
+}
+
+// Hyprland matches a binding against the modifiers held when the key event arrives: on the press the bound
+// key's own modifier is not set yet, on the release it still is.
+QStringList hyprland(LumoShortcutChoice shortcut, const QString& lumoCommand)
+{
+    const std::optional<Binding> binding = bindingOf(shortcut);
+    if (!binding) {
+        return {};
+    }
+    const QString key = keysym(binding->key);
+    const QString pressed = modifiers(binding->held, Notation::hyprland).join(u' ');
+    const QString releasing =
+        modifiers(binding->held + QList<Key>{binding->key}, Notation::hyprland).join(u' ');
+    return {
+        QStringLiteral("bind = %1, %2, exec, %3")
+            .arg(pressed, key, action(lumoCommand, QStringLiteral("press"))),
+        QStringLiteral("bindr = %1, %2, exec, %3")
+            .arg(releasing, key, action(lumoCommand, QStringLiteral("release"))),
+        QStringLiteral("bind = %1, Escape, exec, %2")
+            .arg(releasing, action(lumoCommand, QStringLiteral("cancel"))),
+    };
+}
+
+} // namespace CompositorBindingLines
