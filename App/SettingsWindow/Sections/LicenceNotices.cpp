@@ -39,6 +39,16 @@ QList<Paragraph> paragraphs(const QString& text)
     return result;
 }
 
+// A licence's text as the window can flow it: the file's lines of a paragraph joined, paragraphs kept apart.
+QString unwrapped(const QString& text)
+{
+    QStringList paragraphs = text.split(QStringLiteral("\n\n"));
+    for (QString& paragraph : paragraphs) {
+        paragraph.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
 // The part's name from the pattern of its files ("whisper.cpp/*"); the program's own files are "*".
 QString partName(const QString& files)
 {
@@ -68,7 +78,8 @@ LicenceNotices LicenceNotices::parse(const QString& copyrightFile)
         } else if (!paragraph.contains(QStringLiteral("Files")) &&
                    paragraph.contains(QStringLiteral("License"))) {
             const QString license = paragraph.value(QStringLiteral("License"));
-            texts.insert(license.section(QLatin1Char('\n'), 0, 0), license.section(QLatin1Char('\n'), 1));
+            texts.insert(license.section(QLatin1Char('\n'), 0, 0),
+                         unwrapped(license.section(QLatin1Char('\n'), 1)));
         }
     }
     LicenceNotices result;
@@ -82,7 +93,7 @@ LicenceNotices LicenceNotices::parse(const QString& copyrightFile)
         notice.name = part.isEmpty() ? programName : part;
         notice.copyright = paragraph.value(QStringLiteral("Copyright"));
         notice.licence = license.section(QLatin1Char('\n'), 0, 0);
-        const QString ownText = license.section(QLatin1Char('\n'), 1);
+        const QString ownText = unwrapped(license.section(QLatin1Char('\n'), 1));
         notice.licenceText = ownText.isEmpty() ? texts.value(notice.licence) : ownText;
         if (part.isEmpty()) {
             result.m_program = notice;

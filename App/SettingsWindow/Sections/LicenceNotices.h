@@ -10,7 +10,8 @@ struct LicenceNotice {
     QString copyright;
     // The licence's short name ("MIT").
     QString licence;
-    // The licence's full text, paragraphs separated by blank lines; empty when the file has none.
+    // The licence's full text, one line per paragraph with a blank line between paragraphs; empty when the
+    // file has none.
     QString licenceText;
 };
 

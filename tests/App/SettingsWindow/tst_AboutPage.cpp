@@ -14,7 +14,8 @@ class AboutPageTest : public QObject {
 
 private Q_SLOTS:
     // A file shaped like the package's: a header, file paragraphs (one with its licence's text inline,
-    // continued over lines with "." for an empty one), and a stand-alone licence paragraph.
+    // continued over lines with "." for an empty one), and a stand-alone licence paragraph. A licence's
+    // paragraphs come out unwrapped, for the window to flow.
     void readsTheCopyrightFile()
     {
         const LicenceNotices notices = LicenceNotices::parse(
@@ -39,7 +40,8 @@ private Q_SLOTS:
                            " Second paragraph.\n"
                            "\n"
                            "License: MIT\n"
-                           " Permission is hereby granted.\n"
+                           " Permission is hereby\n"
+                           " granted.\n"
                            " .\n"
                            " THE SOFTWARE IS PROVIDED \"AS IS\".\n"));
         QCOMPARE(notices.program().name, QStringLiteral("Lumo"));
