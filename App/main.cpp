@@ -14,6 +14,7 @@
 #include "Settings/LumoDefaultsKeys.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdatePrompt.h"
+#include "Windows/CloseHint.h"
 #include "Windows/WindowRouter.h"
 
 #include "Platform/DesktopSession.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->start([log = core.log().sink()] { PrivateTempFolder::removeStale(log); });
     LumoUpdateModel updates;
     WindowRouter router(core, updates);
+    CloseHint closeHint(core, router, tray);
     UpdatePrompt updatePrompt(updates.updater());
     std::unique_ptr<MenuPopup> menu;
     tray.attach(core, router, [&]() -> MenuPopup& {

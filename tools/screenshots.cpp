@@ -7,6 +7,7 @@
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
+#include "Dashboard/DashboardHeader.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistoryGroupHeader.h"
 #include "Dashboard/History/HistoryRow.h"
@@ -25,12 +26,14 @@
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingViewState.h"
+#include "Settings/LumoDefaultsKeys.h"
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/IntelligencePage.h"
 #include "SettingsWindow/Sections/ModeEditorDialog.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/BorderlessButton.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMTheme.h"
@@ -38,11 +41,14 @@
 #include "Theme/StatusPill.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdateChecker.h"
+#include "Windows/MainWindow.h"
+#include "Windows/MainWindowMenu.h"
 #include "Windows/WindowRouter.h"
 
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/LinuxWording.h"
 #include "Network/TransportError.h"
+#include "Platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -521,6 +527,39 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
     return written;
 }
 
+// The main window with its header's menu open, the menu drawn where it opens: under the button, right edges
+// aligned.
+bool saveMainWindowMenu(KMAppearance appearance, const QDir& folder)
+{
+    UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    core.state().setStatusMessage(QStringLiteral("Hold Right Super — Lumo is listening"));
+    LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
+    QPixmap picture;
+    {
+        WindowRouter router(core, updates);
+        MainWindow window(core, updates, router);
+        window.setPalette(KMTheme::palette(appearance));
+        window.menu()->setPalette(KMTheme::palette(appearance));
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.resize(860, 620);
+        window.show();
+        QApplication::processEvents();
+        picture = window.grab();
+        const BorderlessButton* button = window.dashboard()->header()->menuButton();
+        QMenu* menu = window.menu();
+        menu->ensurePolished();
+        menu->adjustSize();
+        const QPoint corner =
+            button->mapTo(&window, QPoint(button->width() - menu->width(), button->height()));
+        QPainter painter(&picture);
+        painter.drawPixmap(corner, menu->grab());
+    }
+    core.shutdown();
+    UserDefaults::standard().remove(LumoDefaultsKeys::onboardingCompleted());
+    return write(picture, folder, QStringLiteral("main-window-menu") + appearanceSuffix(appearance));
+}
+
 // A history of a few days in three applications: a dictation a model cleaned up, long ones, one without an
 // application, and one from yesterday.
 QList<DictationHistoryItem> historyShotItems()
@@ -793,6 +832,8 @@ QList<SettingsShot> settingsShots()
             return KeyboardAccess{true, {}, false, QStringLiteral("Ctrl+Alt+D")};
         };
     };
+    // The About page from the version to the last notice.
+    const auto aboutWholePage = [](SettingsWindow& window) { window.resize(window.width(), 1300); };
     return {{LumoSettingsSection::dictation, QString(), true, {}},
             {LumoSettingsSection::dictation, QStringLiteral("compositor-bindings"), true, bindingsInView,
              compositorBindings},
@@ -810,7 +851,8 @@ QList<SettingsShot> settingsShots()
             {LumoSettingsSection::advanced, QString(), true, {}},
             {LumoSettingsSection::privacy, QString(), true, {}},
             {LumoSettingsSection::privacy, QStringLiteral("local"), true, fullyLocal},
-            {LumoSettingsSection::about, QString(), true, {}}};
+            {LumoSettingsSection::about, QString(), true, {}},
+            {LumoSettingsSection::about, QStringLiteral("whole"), true, aboutWholePage}};
 }
 
 // One step of the first-run guide in the main window's size. The guide was set up for the on-device engine
@@ -993,6 +1035,7 @@ int main(int argc, char** argv)
         for (const DashboardShot shot : {DashboardShot::fresh, DashboardShot::noKey, DashboardShot::busy}) {
             ok = saveDashboard(appearance, shot, folder) && ok;
         }
+        ok = saveMainWindowMenu(appearance, folder) && ok;
         for (const QString& variant : {QStringLiteral("empty"), QStringLiteral("items"),
                                        QStringLiteral("folded"), QStringLiteral("no-match")}) {
             ok = saveHistory(appearance, variant, folder) && ok;

@@ -3,15 +3,18 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "Dashboard/StatusOrb.h"
+#include "Theme/BorderlessButton.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/LineClampLabel.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
 constexpr qreal keyCapSize = 30;
+constexpr qreal menuSymbolSize = 20;
 
 // Super keys first, then Alt, then the function key: the order the keys are named in everywhere.
 int keyRank(GlobalHotkey::Key key)
@@ -82,6 +85,23 @@ DashboardHeader::DashboardHeader(const Application& app, QWidget* parent)
     connect(&state, &AppState::settingsChanged, this, &DashboardHeader::showKeys);
     connect(&state, &AppState::keyboardAccessChanged, this, &DashboardHeader::showKeys);
     showDictationState();
+}
+
+void DashboardHeader::addMenuButton(QMenu* menu)
+{
+    m_menuButton = new BorderlessButton(QString(), QStringLiteral("ellipsis.circle"), menuSymbolSize, this);
+    m_menuButton->setObjectName(QStringLiteral("mainMenuButton"));
+    //: Tooltip and accessible name of the main window's menu button
+    const QString name = tr("Menu");
+    m_menuButton->setToolTip(name);
+    m_menuButton->setAccessibleName(name);
+    // Under the button, right edges aligned: the button sits at the window's right edge.
+    connect(m_menuButton, &QAbstractButton::clicked, menu, [this, menu] {
+        const QPoint corner(m_menuButton->width() - menu->sizeHint().width(), m_menuButton->height());
+        menu->popup(m_menuButton->mapToGlobal(corner));
+    });
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->addWidget(m_menuButton, 0, Qt::AlignTop);
 }
 
 QStringList DashboardHeader::shortcutKeyCaps(LumoShortcutChoice choice)

@@ -7,8 +7,10 @@
 
 class AppState;
 class Application;
+class BorderlessButton;
 class KeyCapView;
 class LineClampLabel;
+class QMenu;
 class StatusOrb;
 
 // The top of the dashboard: the status orb, the wordmark with the status message under it, and the keys to
@@ -27,6 +29,11 @@ public:
     LineClampLabel* statusLabel() const { return m_status; }
     KeyCapView* keyCaps() const { return m_keyCaps; }
 
+    // Puts a button at the right end that opens `menu` under it; the header does not own the menu.
+    void addMenuButton(QMenu* menu);
+    // None until addMenuButton().
+    BorderlessButton* menuButton() const { return m_menuButton; }
+
 private:
     void showDictationState();
     void showKeys();
@@ -36,4 +43,5 @@ private:
     StatusOrb* m_orb;
     LineClampLabel* m_status;
     KeyCapView* m_keyCaps;
+    BorderlessButton* m_menuButton = nullptr;
 };

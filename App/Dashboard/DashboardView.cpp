@@ -62,7 +62,7 @@ DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::fu
     if (!options.accessibilityCheck) {
         options.accessibilityCheck = [&app] { return app.checkKeyboardAccess(); };
     }
-    setMinimumSize(640, 560);
+    setMinimumSize(640, 480);
     m_column->setMaximumWidth(columnWidth);
     m_column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_header = new DashboardHeader(app, m_column);

@@ -22,7 +22,7 @@ OnboardingView::OnboardingView(Application& app, WhisperKitModelDownloads& downl
     , m_controls(new OnboardingControls(this))
 {
     setObjectName(QStringLiteral("onboardingView"));
-    setMinimumSize(640, 560);
+    setMinimumSize(640, 480);
     m_pages->setObjectName(QStringLiteral("onboardingSteps"));
 
     auto* stepArea = new QVBoxLayout;

@@ -24,4 +24,9 @@ inline QString formerProductMigrated()
 {
     return QStringLiteral("dk.tesk.lumo.migration.murel.v1");
 }
+// Boolean: the user has been told, on closing the main window, that Lumo keeps running and how to quit it.
+inline QString closeHintShown()
+{
+    return QStringLiteral("dk.tesk.lumo.window.closeHintShown.v1");
+}
 } // namespace LumoDefaultsKeys

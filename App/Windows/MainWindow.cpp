@@ -1,16 +1,20 @@
 #include "Windows/MainWindow.h"
 
 #include "Core/Application.h"
+#include "Dashboard/DashboardHeader.h"
 #include "Dashboard/DashboardView.h"
 #include "Dashboard/History/HistorySection.h"
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Updates/LumoUpdateModel.h"
+#include "Windows/MainWindowMenu.h"
 #include "Windows/WindowRouter.h"
 
 #include "Platform/UserDefaults.h"
 
+#include <QCloseEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -20,12 +24,15 @@ MainWindow::MainWindow(Application& app, LumoUpdateModel& updates, WindowRouter&
     , m_pages(new QStackedWidget(this))
     , m_dashboard(new DashboardView(
           app, updates, [&router] { router.showSettings(); }, this))
+    , m_menu(new MainWindowMenu(router, updates.updater(), this))
 {
     //: Main window title
     setWindowTitle(tr("Lumo"));
     resize(860, 620);
     m_dashboard->addHistorySection(new HistorySection(app, router.reinsert()));
     m_pages->addWidget(m_dashboard);
+    m_dashboard->header()->addMenuButton(m_menu);
+    addActions(m_menu->actions());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
@@ -36,6 +43,14 @@ MainWindow::MainWindow(Application& app, LumoUpdateModel& updates, WindowRouter&
             followOnboardingFlag();
         }
     });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        Q_EMIT closed();
+    }
 }
 
 bool MainWindow::showsDashboard() const

@@ -8,6 +8,11 @@
 #include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "Windows/MainWindow.h"
+#include "Windows/MainWindowMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QScreen>
 
 WindowRouter::WindowRouter(Application& app, LumoUpdateModel& updates, QObject* parent)
     : QObject(parent)
@@ -29,6 +34,8 @@ void WindowRouter::showMainWindow()
     if (!m_main) {
         m_main = new MainWindow(m_app, m_updates, *this);
         m_main->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_main, &MainWindow::closed, this, &WindowRouter::mainWindowClosed);
+        fitToScreen(m_main);
     }
     bringForward(m_main);
 }
@@ -38,6 +45,8 @@ void WindowRouter::showDiagnostics()
     if (!m_diagnostics) {
         m_diagnostics = new DiagnosticsWindow(m_app.state(), m_app.log());
         m_diagnostics->setAttribute(Qt::WA_DeleteOnClose);
+        offerQuit(m_diagnostics);
+        fitToScreen(m_diagnostics);
     }
     bringForward(m_diagnostics);
 }
@@ -55,6 +64,8 @@ void WindowRouter::showSettings()
         options.retryWarmUp = [this] { m_app.retryModelPreparation(); };
         m_settings = new SettingsWindow(std::move(options));
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
+        offerQuit(m_settings);
+        fitToScreen(m_settings);
     }
     bringForward(m_settings);
 }
@@ -86,4 +97,25 @@ void WindowRouter::bringForward(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void WindowRouter::fitToScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The size of the frame the window manager adds is not known before the first showing: the window's own
+    // area is what is bounded here, and the window manager fits its frame into the free area.
+    const QSize available = screen->availableGeometry().size();
+    window->resize(window->size().boundedTo(available).expandedTo(window->minimumSize()));
+}
+
+void WindowRouter::offerQuit(QWidget* window)
+{
+    auto* quit = new QAction(window);
+    quit->setShortcut(MainWindowMenu::quitShortcut());
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    window->addAction(quit);
 }

@@ -16,7 +16,8 @@ class SettingsWindow;
 // Opens the application's single windows: each is created when it is asked for and does not exist, and
 // brought forward (shown, unminimised, raised, activated) while it does. Closing a window deletes it, with
 // everything it holds (a dashboard's rows, a guide's pages), so an idle Lumo keeps no window it does not
-// show; it never ends the application.
+// show; it never ends the application. A window opens no larger than its screen's free area (without
+// panels and docks), and Ctrl+Q quits from the settings and diagnostics windows as from the main one.
 class WindowRouter : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +40,14 @@ public:
     QWidget* diagnosticsWindow() const;
     QWidget* settingsWindow() const;
 
+Q_SIGNALS:
+    // The user closed the main window; Lumo goes on running.
+    void mainWindowClosed();
+
 private:
     static void bringForward(QWidget* window);
+    static void fitToScreen(QWidget* window);
+    static void offerQuit(QWidget* window);
 
     Application& m_app;
     LumoUpdateModel& m_updates;

@@ -2,9 +2,12 @@
 
 #include "SettingsWindow/Sections/SettingsForm.h"
 
-// The version of this build, and a way back to the first-run guide.
+// The version of this build, its licence, a way back to the first-run guide, then the licence notices of Lumo
+// and of what is built into it (the package's copyright file, which the program carries) and what it is
+// made with.
 //
-// Widgets: "aboutVersion", "showWelcomeGuideButton".
+// Widgets: "aboutVersion", "aboutLicence", "showWelcomeGuideButton", "aboutNotice.program" and
+// "aboutNotice.<part>" (each with ".copyright" and ".licenceText" labels), "aboutMadeWith".
 class AboutPage : public SettingsFormPage {
     Q_OBJECT
 public:

@@ -617,9 +617,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosenCard");
         QTest::newRow("mode step, Clean unfolded, default size")
             << OnboardingStep::mode << QSize(860, 620) << u"modeRow.clean"_s;
-        QTest::newRow("mode step, smallest window") << OnboardingStep::mode << QSize(640, 560) << QString();
+        QTest::newRow("mode step, smallest window") << OnboardingStep::mode << QSize(640, 480) << QString();
         QTest::newRow("engine step, smallest window")
-            << OnboardingStep::engine << QSize(640, 560) << QString();
+            << OnboardingStep::engine << QSize(640, 480) << QString();
     }
 
     void longStepsShowTheirScrollBar()
