@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         identify();
         SingleInstance instance(QStringLiteral("dk.tesk.lumo"));
-        return InstanceCommands::forward(command, instance);
+        InstanceCommands::forwardAndExit(command, instance);
     }
     if (const std::optional<QString> missing = DisplaySession::missing()) {
         std::fprintf(stderr, "lumo: %s\n", qPrintable(*missing));
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     SingleInstance instance(QStringLiteral("dk.tesk.lumo"));
     switch (instance.claim()) {
     case SingleInstance::Role::secondary:
-        return InstanceCommands::forward(command, instance);
+        InstanceCommands::forwardAndExit(command, instance);
     case SingleInstance::Role::noBus:
         std::fprintf(stderr, "lumo: no session bus (%s); a second start cannot be noticed\n",
                      noSessionBus ? "none is set up for this session, and none is started"

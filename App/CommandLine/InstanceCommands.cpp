@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 void showSettings(WindowRouter& router, const QString& section)
@@ -34,9 +35,8 @@ void dictate(Application& app, const QString& action)
         app.cancelDictation();
     }
 }
-} // namespace
 
-int InstanceCommands::forward(const CommandLine& command, SingleInstance& instance)
+int forward(const CommandLine& command, SingleInstance& instance)
 {
     SingleInstance::CallResult result = SingleInstance::CallResult::failed;
     switch (command.request) {
@@ -77,6 +77,17 @@ int InstanceCommands::forward(const CommandLine& command, SingleInstance& instan
         return 1;
     }
     return 1;
+}
+} // namespace
+
+void InstanceCommands::forwardAndExit(const CommandLine& command, SingleInstance& instance)
+{
+    const int status = forward(command, instance);
+    // The process has nothing left to tear down, and must not: Qt's D-Bus thread may still be dispatching a
+    // signal from the bus while the exit handlers unregister the types it needs, which prints warnings after
+    // the one line a key binding or a script reads (or worse). The streams are flushed and the process ends.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void InstanceCommands::serve(SingleInstance& instance, Application& app, WindowRouter& router)

@@ -19,6 +19,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 using namespace ProviderMessages;
 
 namespace {
@@ -155,6 +158,24 @@ private Q_SLOTS:
             QCOMPARE(run.error, QStringLiteral("lumo: Lumo is not running\n"));
         }
         QVERIFY(LumoProcess::processesWithHome(m_home->path()).isEmpty());
+    }
+
+    // A key binding's command says its one line and nothing else, also on a busy machine: many at once used
+    // to print the bus library's warnings from the exit handlers now and then.
+    void commandsAtOnceSayOneLineEach()
+    {
+        std::vector<std::unique_ptr<QProcess>> commands;
+        for (int index = 0; index < 24; ++index) {
+            commands.push_back(std::make_unique<QProcess>());
+            commands.back()->start(QStringLiteral(LUMO_EXECUTABLE),
+                                   {QStringLiteral("--dictation"), QStringLiteral("press")});
+        }
+        for (const std::unique_ptr<QProcess>& command : commands) {
+            QVERIFY(command->waitForFinished(TestWait::limitMs()));
+            QCOMPARE(command->exitCode(), 1);
+            QCOMPARE(QString::fromLocal8Bit(command->readAllStandardError()),
+                     QStringLiteral("lumo: Lumo is not running\n"));
+        }
     }
 
     // The running instance opens its windows on request, on the page asked for, and ends on --quit.
