@@ -53,6 +53,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -462,6 +463,21 @@ enum class DashboardShot { fresh, noKey, busy };
 // The dashboard as a first-time user sees it, as one who has no key for the engine yet, or one with a
 // history, an update waiting and everything wrong at once: no microphone, no keyboard access on the display,
 // and a failed dictation.
+// A message box as the history asks before it clears everything: drawn by the style, in the theme.
+bool saveMessageBox(KMAppearance appearance, const QDir& folder)
+{
+    const QString question = QStringLiteral("Clear history?");
+    QMessageBox box(QMessageBox::Warning, question, question, QMessageBox::Cancel);
+    box.setInformativeText(
+        QStringLiteral("Every dictation in the history will be removed. This cannot be undone."));
+    box.addButton(QStringLiteral("Clear History"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setAttribute(Qt::WA_DontShowOnScreen);
+    box.show();
+    QApplication::processEvents();
+    return write(box.grab(), folder, QStringLiteral("message-box") + appearanceSuffix(appearance));
+}
+
 bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& folder)
 {
     const bool busy = shot == DashboardShot::busy;
@@ -955,9 +971,15 @@ int main(int argc, char** argv)
         ok = saveUncompositedHUD(shot, folder, QColor(0xF5, 0xF7, 0xF9), QString()) && ok;
         ok = saveUncompositedHUD(shot, folder, QColor(0x1E, 0x1E, 0x24), QStringLiteral("-on-dark")) && ok;
     }
+    // Each appearance is applied to the whole application, as the desktop's colour scheme is: the native
+    // controls are drawn in it too.
+    KMTheme::apply(KMAppearance::dark);
     ok = saveTheme(KMAppearance::dark, folder) && ok;
+    KMTheme::apply(KMAppearance::light);
     ok = saveTheme(KMAppearance::light, folder) && ok;
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
+        KMTheme::apply(appearance);
+        ok = saveMessageBox(appearance, folder) && ok;
         for (const bool recording : {false, true}) {
             AppCore core(X11Desktop::make(),
                          AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
@@ -975,6 +997,7 @@ int main(int argc, char** argv)
     const QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
+        KMTheme::apply(appearance);
         // A provider that turns every key down (the key-rejected page).
         answerKeyChecksWith("401 Unauthorized");
         for (const SettingsShot& shot : settingsShots()) {

@@ -21,10 +21,6 @@ QColor rgb(quint32 value, double alpha)
 // drawn by the style sits beside a themed one at the same scale.
 constexpr qreal bodyTextSize = 13;
 
-// A message box is as wide as its text: a short question made a box narrower than its own title, which the
-// window manager then cut. Icons come from the style, like those of every other control.
-const QString styleSheet = QStringLiteral("QMessageBox QLabel#qt_msgbox_label { min-width: 22em; }");
-
 void applyScheme(const DesktopColorScheme& scheme)
 {
     KMTheme::apply(scheme.prefersDark() ? KMAppearance::dark : KMAppearance::light);
@@ -129,10 +125,9 @@ void KMTheme::apply(KMAppearance appearance)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
     QApplication::setFont(systemFont(bodyTextSize, QFont::Normal));
+    // No application style sheet: with one, widgets keep the palette they were polished with and a later
+    // change of appearance would not reach them.
     QApplication::setPalette(palette(appearance));
-    if (qApp->styleSheet() != styleSheet) {
-        qApp->setStyleSheet(styleSheet);
-    }
 }
 
 void KMTheme::followColorScheme(const DesktopColorScheme& scheme)

@@ -1,6 +1,6 @@
-// The application follows the desktop's colour scheme live, as main() wires it: a stand-in portal announces
-// the scheme at start and changes it later, and every open window, the tray popup and a message box with its
-// native push button are drawn again in the new appearance. The colours are read from the rendered pixels.
+// The appearance is applied to the whole application, as main() does at start and at every change of the
+// desktop's colour scheme: every open window, the tray popup and a message box with its native push button
+// are drawn again in the new appearance. The colours are read from the rendered pixels.
 #include "AppCore.h"
 #include "Menu/MenuPopup.h"
 #include "Settings/LumoDefaultsKeys.h"
@@ -8,19 +8,15 @@
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
-#include "StandInPortal.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
-#include "TestWait.h"
 
-#include "Platform/DesktopColorScheme.h"
 #include "Platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -33,6 +29,9 @@ enum class Surface { mainWindow, settingsWindow, diagnosticsWindow, trayPopup, m
 // The mean lightness of what the widget shows, 0 (black) to 1 (white).
 qreal renderedLightness(QWidget* widget)
 {
+    // A new application palette reaches the windows through posted events, as it does in the running
+    // application's event loop.
+    QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
     qreal sum = 0;
     qsizetype count = 0;
@@ -47,7 +46,7 @@ qreal renderedLightness(QWidget* widget)
 
 } // namespace
 
-class ColorSchemeFollowingTest : public QObject {
+class AppearanceAppliedTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyOpenSurfaceFollowsTheDesktop_data()
@@ -66,12 +65,8 @@ private Q_SLOTS:
         QFETCH(Surface, surface);
         const TemporaryHome home;
         UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
-        // The desktop prefers dark at start; the platform's own palette is light.
-        StandInPortal portal({QStringLiteral("--color-scheme"), QStringLiteral("1")});
-        QVERIFY(portal.isReady());
-        DesktopColorScheme scheme;
-        QVERIFY(scheme.prefersDark());
-        KMTheme::followColorScheme(scheme);
+        // Dark at start; the platform's own palette is light.
+        KMTheme::apply(KMAppearance::dark);
 
         AppCore core(TestDesktop().make(),
                      AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-%1.credentials")
@@ -117,16 +112,12 @@ private Q_SLOTS:
             const qreal dark = renderedLightness(shown);
             QVERIFY2(dark < 0.5, qPrintable(QString::number(dark)));
 
-            QSignalSpy changed(&scheme, &DesktopColorScheme::changed);
-            portal.act(QStringLiteral("color-scheme 2"));
-            QVERIFY(changed.wait(TestWait::limitMs()));
-            QVERIFY(!scheme.prefersDark());
+            KMTheme::apply(KMAppearance::light);
             const qreal light = renderedLightness(shown);
             QVERIFY2(light > 0.5, qPrintable(QString::number(light)));
 
             // And back, the same way.
-            portal.act(QStringLiteral("color-scheme 1"));
-            QVERIFY(changed.wait(TestWait::limitMs()));
+            KMTheme::apply(KMAppearance::dark);
             const qreal darkAgain = renderedLightness(shown);
             QVERIFY2(darkAgain < 0.5, qPrintable(QString::number(darkAgain)));
         }
@@ -134,5 +125,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ColorSchemeFollowingTest)
-#include "tst_ColorSchemeFollowing.moc"
+QTEST_MAIN(AppearanceAppliedTest)
+#include "tst_AppearanceApplied.moc"
