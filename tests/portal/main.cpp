@@ -1,19 +1,16 @@
 // lumo-test-portal: a stand-in for the desktop portals that Debian 12 lacks at the versions the Wayland
 // desktop needs, on the tests' private session bus under the portal's own name. It speaks their documented
 // D-Bus interfaces: org.freedesktop.portal.GlobalShortcuts and org.freedesktop.portal.RemoteDesktop with
-// the Request/Response and Session objects, and org.freedesktop.portal.Settings for the appearance's
-// colour scheme, and records every call it gets.
+// the Request/Response and Session objects, and records every call it gets.
 //
 // Options: --decline Interface.Method answers that method's request as the user's refusal (response 1);
-// --assign ID=TEXT makes TEXT the trigger the desktop reports for shortcut ID once it is bound;
-// --color-scheme N is the appearance's "color-scheme" (0 no preference, 1 dark, 2 light; 0 unless given).
+// --assign ID=TEXT makes TEXT the trigger the desktop reports for shortcut ID once it is bound.
 // It prints {"ready":true} once it owns the name, then one line per call it got:
 //   {"call":"Interface.Method","path":...,"arguments":[...]}   (D-Bus values as JSON)
 // Lines on its input act as the desktop:
 //   activate ID TIMESTAMP / deactivate ID TIMESTAMP  the shortcut went down / up (Activated / Deactivated)
 //   assign ID TEXT...                                 the user assigned another trigger (ShortcutsChanged)
 //   close                                             the desktop ends every open session (Session.Closed)
-//   color-scheme N                                    the user chose another colour scheme (SettingChanged)
 // It ends at the end of its input.
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,9 +42,6 @@ const QString remoteDesktopInterface = QStringLiteral("org.freedesktop.portal.Re
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
-const QString colorSchemeKey = QStringLiteral("color-scheme");
 
 struct ShortcutEntry {
     QString id;
@@ -158,10 +152,9 @@ QString senderPart(const QString& sender)
 
 class StandInPortal : public QDBusVirtualObject {
 public:
-    StandInPortal(QStringList declined, QMap<QString, QString> assigned, uint colorScheme)
+    StandInPortal(QStringList declined, QMap<QString, QString> assigned)
         : m_declined(std::move(declined))
         , m_assigned(std::move(assigned))
-        , m_colorScheme(colorScheme)
     {
     }
 
@@ -179,9 +172,6 @@ public:
 
         if (message.interface() == propertiesInterface && message.member() == QLatin1String("Get")) {
             return answerProperty(message, connection);
-        }
-        if (message.interface() == settingsInterface) {
-            return answerSetting(message, connection);
         }
         if (message.interface() == sessionInterface && message.member() == QLatin1String("Close")) {
             m_sessions.removeAll(message.path());
@@ -220,13 +210,6 @@ public:
                        << QVariant::fromValue(boundShortcuts());
                 connection.send(signal);
             }
-        } else if (command == "color-scheme" && words.size() == 2) {
-            m_colorScheme = words[1].toUInt();
-            QDBusMessage signal =
-                QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
-            signal << appearanceNamespace << colorSchemeKey
-                   << QVariant::fromValue(QDBusVariant(m_colorScheme));
-            connection.send(signal);
         } else if (command == "close") {
             for (const QString& session : std::exchange(m_sessions, {})) {
                 connection.send(
@@ -255,22 +238,6 @@ private:
             return true;
         }
         connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
-        return true;
-    }
-
-    // Read wraps the value in one variant more than ReadOne and the signal do, as the portal does.
-    bool answerSetting(const QDBusMessage& message, const QDBusConnection& connection)
-    {
-        const bool read = message.member() == QLatin1String("Read");
-        if ((!read && message.member() != QLatin1String("ReadOne")) ||
-            message.arguments().value(0).toString() != appearanceNamespace ||
-            message.arguments().value(1).toString() != colorSchemeKey) {
-            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                                                     QStringLiteral("Requested setting not found")));
-            return true;
-        }
-        const QVariant value = QVariant::fromValue(QDBusVariant(m_colorScheme));
-        connection.send(message.createReply(read ? QVariant::fromValue(QDBusVariant(value)) : value));
         return true;
     }
 
@@ -335,7 +302,6 @@ private:
     QMap<QString, QString> m_assigned;
     QMap<QString, QString> m_bound;
     QStringList m_sessions;
-    uint m_colorScheme;
     int m_tokens = 0;
 };
 
@@ -349,17 +315,14 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addOptions(
         {{QStringLiteral("decline"), QStringLiteral("refuse this method"), QStringLiteral("method")},
-         {QStringLiteral("assign"), QStringLiteral("assigned trigger"), QStringLiteral("id=text")},
-         {QStringLiteral("color-scheme"), QStringLiteral("the appearance's colour scheme"),
-          QStringLiteral("n"), QStringLiteral("0")}});
+         {QStringLiteral("assign"), QStringLiteral("assigned trigger"), QStringLiteral("id=text")}});
     parser.process(application);
     QMap<QString, QString> assigned;
     for (const QString& assignment : parser.values(QStringLiteral("assign"))) {
         assigned.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
     }
 
-    StandInPortal portal(parser.values(QStringLiteral("decline")), assigned,
-                         parser.value(QStringLiteral("color-scheme")).toUInt());
+    StandInPortal portal(parser.values(QStringLiteral("decline")), assigned);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal"), &portal,
                                    QDBusConnection::SubPath) ||
