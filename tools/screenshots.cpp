@@ -53,7 +53,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -463,21 +462,6 @@ enum class DashboardShot { fresh, noKey, busy };
 // The dashboard as a first-time user sees it, as one who has no key for the engine yet, or one with a
 // history, an update waiting and everything wrong at once: no microphone, no keyboard access on the display,
 // and a failed dictation.
-// A message box as the history asks before it clears everything: drawn by the style, in the theme.
-bool saveMessageBox(KMAppearance appearance, const QDir& folder)
-{
-    const QString question = QStringLiteral("Clear history?");
-    QMessageBox box(QMessageBox::Warning, question, question, QMessageBox::Cancel);
-    box.setInformativeText(
-        QStringLiteral("Every dictation in the history will be removed. This cannot be undone."));
-    box.addButton(QStringLiteral("Clear History"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setAttribute(Qt::WA_DontShowOnScreen);
-    box.show();
-    QApplication::processEvents();
-    return write(box.grab(), folder, QStringLiteral("message-box") + appearanceSuffix(appearance));
-}
-
 bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& folder)
 {
     const bool busy = shot == DashboardShot::busy;
@@ -603,11 +587,13 @@ bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& fo
     return written;
 }
 
-// The offscreen platform cannot stack windows and says so each time the popup is raised; a picture does not
-// depend on it. Every other message still reaches the script, which fails on it.
-void reportAllButRaising(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// The offscreen platform cannot stack windows and says so each time the popup is raised, nor pass a window's
+// size limits to a window manager, which it says when the style's controls change a window's minimum size; a
+// picture depends on neither. Every other message still reaches the script, which fails on it.
+void reportAllButPlatformLimits(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message != QLatin1String("This plugin does not support raise()")) {
+    if (message != QLatin1String("This plugin does not support raise()") &&
+        message != QLatin1String("This plugin does not support propagateSizeHints()")) {
         defaultHandler(type, context, message);
     }
 }
@@ -949,7 +935,7 @@ const QList<OnboardingShot> onboardingShots{
 
 int main(int argc, char** argv)
 {
-    defaultHandler = qInstallMessageHandler(reportAllButRaising);
+    defaultHandler = qInstallMessageHandler(reportAllButPlatformLimits);
     // The dashboard's banner comes from a real check, which reports what it found: not a warning.
     QLoggingCategory::setFilterRules(QStringLiteral("dk.tesk.lumo.updates.info=false"));
     QApplication app(argc, argv);
@@ -979,7 +965,6 @@ int main(int argc, char** argv)
     ok = saveTheme(KMAppearance::light, folder) && ok;
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
         KMTheme::apply(appearance);
-        ok = saveMessageBox(appearance, folder) && ok;
         for (const bool recording : {false, true}) {
             AppCore core(X11Desktop::make(),
                          AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
