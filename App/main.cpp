@@ -12,11 +12,13 @@
 #include "Menu/LumoTrayIcon.h"
 #include "Menu/MenuPopup.h"
 #include "Settings/LumoDefaultsKeys.h"
+#include "Theme/KMTheme.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdatePrompt.h"
 #include "Windows/CloseHint.h"
 #include "Windows/WindowRouter.h"
 
+#include "Platform/DesktopColorScheme.h"
 #include "Platform/DesktopSession.h"
 #include "Platform/PrivateTempFolder.h"
 #include "Platform/SessionBus.h"
@@ -109,6 +111,10 @@ int main(int argc, char** argv)
     }
 
     TerminationSignals termination;
+    // Every window, the tray popup and the dialogs read the application's palette: following the desktop's
+    // colour scheme here re-themes them all at once when it changes.
+    DesktopColorScheme colorScheme;
+    KMTheme::followColorScheme(colorScheme);
     // The icon goes to the tray first, and the tray host takes it while the rest is built behind it; the
     // menu popup is built on the first click.
     LumoTrayIcon tray;

@@ -633,11 +633,13 @@ bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& fo
     return written;
 }
 
-// The offscreen platform cannot stack windows and says so each time the popup is raised; a picture does not
-// depend on it. Every other message still reaches the script, which fails on it.
-void reportAllButRaising(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// The offscreen platform cannot stack windows and says so each time the popup is raised, nor pass a window's
+// size limits to a window manager, which it says when the style's controls change a window's minimum size; a
+// picture depends on neither. Every other message still reaches the script, which fails on it.
+void reportAllButPlatformLimits(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message != QLatin1String("This plugin does not support raise()")) {
+    if (message != QLatin1String("This plugin does not support raise()") &&
+        message != QLatin1String("This plugin does not support propagateSizeHints()")) {
         defaultHandler(type, context, message);
     }
 }
@@ -1001,7 +1003,7 @@ const QList<OnboardingShot> onboardingShots{
 
 int main(int argc, char** argv)
 {
-    defaultHandler = qInstallMessageHandler(reportAllButRaising);
+    defaultHandler = qInstallMessageHandler(reportAllButPlatformLimits);
     // The dashboard's banner comes from a real check, which reports what it found: not a warning.
     QLoggingCategory::setFilterRules(QStringLiteral("dk.tesk.lumo.updates.info=false"));
     QApplication app(argc, argv);
@@ -1023,9 +1025,14 @@ int main(int argc, char** argv)
         ok = saveUncompositedHUD(shot, folder, QColor(0xF5, 0xF7, 0xF9), QString()) && ok;
         ok = saveUncompositedHUD(shot, folder, QColor(0x1E, 0x1E, 0x24), QStringLiteral("-on-dark")) && ok;
     }
+    // Each appearance is applied to the whole application, as the desktop's colour scheme is: the native
+    // controls are drawn in it too.
+    KMTheme::apply(KMAppearance::dark);
     ok = saveTheme(KMAppearance::dark, folder) && ok;
+    KMTheme::apply(KMAppearance::light);
     ok = saveTheme(KMAppearance::light, folder) && ok;
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
+        KMTheme::apply(appearance);
         for (const bool recording : {false, true}) {
             AppCore core(X11Desktop::make(),
                          AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
@@ -1044,6 +1051,7 @@ int main(int argc, char** argv)
     const QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
+        KMTheme::apply(appearance);
         // A provider that turns every key down (the key-rejected page).
         answerKeyChecksWith("401 Unauthorized");
         for (const SettingsShot& shot : settingsShots()) {

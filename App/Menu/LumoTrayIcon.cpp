@@ -3,13 +3,11 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "Menu/MenuPopup.h"
-#include "Theme/KMSymbols.h"
 #include "Windows/WindowRouter.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QPalette>
 #include <QSystemTrayIcon>
 
 LumoTrayIcon::LumoTrayIcon(QObject* parent)
@@ -64,10 +62,18 @@ bool LumoTrayIcon::isTrayAvailable()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+QIcon LumoTrayIcon::iconFor(bool recording)
+{
+    const QString name = recording ? QStringLiteral("dk.tesk.lumo-recording-symbolic")
+                                   : QStringLiteral("dk.tesk.lumo-symbolic");
+    QIcon icon = QIcon::fromTheme(name, QIcon(QStringLiteral(":/lumo/%1.svg").arg(name)));
+    icon.setIsMask(true);
+    return icon;
+}
+
 void LumoTrayIcon::showRecording(bool recording)
 {
-    m_icon->setIcon(KMSymbols::icon(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
-                                    QApplication::palette().color(QPalette::WindowText)));
+    m_icon->setIcon(iconFor(recording));
     //: Tray tooltip; the bullet shows that a dictation is recording
     m_icon->setToolTip(recording ? tr("Lumo •") : tr("Lumo"));
     if (m_toggle) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 
 #include <functional>
@@ -31,6 +32,10 @@ public:
 
     // Whether the desktop has a tray that can show the icon right now.
     static bool isTrayAvailable();
+    // The tray's icon, idle or recording: the symbolic icon of the desktop's icon theme by its name, which a
+    // tray recolours for its panel, else the bundled copy of the same drawing in a teal that shows on light
+    // and dark panels alike.
+    static QIcon iconFor(bool recording);
 
     QSystemTrayIcon& icon() const { return *m_icon; }
     // None until attach().

@@ -37,7 +37,8 @@ void CardBadge::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor tint = m_tint.resolved(this);
     QColor fill = tint;
-    fill.setAlphaF(tint.alphaF() * 0.14);
+    // Faint enough that the text in the same tint stays readable on it.
+    fill.setAlphaF(tint.alphaF() * 0.10);
     const QRectF box = rect();
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);

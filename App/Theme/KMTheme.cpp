@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace {
@@ -15,10 +17,13 @@ QColor rgb(quint32 value, double alpha)
     return color;
 }
 
-void applyPalette(const DesktopColorScheme& scheme)
+// The size, in pixels, of the body text of Lumo's own widgets; native controls take it too, so a button
+// drawn by the style sits beside a themed one at the same scale.
+constexpr qreal bodyTextSize = 13;
+
+void applyScheme(const DesktopColorScheme& scheme)
 {
-    QApplication::setPalette(
-        KMTheme::palette(scheme.prefersDark() ? KMAppearance::dark : KMAppearance::light));
+    KMTheme::apply(scheme.prefersDark() ? KMAppearance::dark : KMAppearance::light);
 }
 
 } // namespace
@@ -88,7 +93,6 @@ QPalette KMTheme::palette(KMAppearance appearance)
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::Base, base);
     palette.setColor(QPalette::AlternateBase, surfaceHover.resolved(appearance));
-    palette.setColor(QPalette::Button, base);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::ButtonText, text);
@@ -99,11 +103,35 @@ QPalette KMTheme::palette(KMAppearance appearance)
     palette.setColor(QPalette::Highlight, cyan.resolved(appearance));
     palette.setColor(QPalette::HighlightedText, petrol.resolved(appearance));
     palette.setColor(QPalette::Link, teal.resolved(appearance));
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    // Native controls sit on the window colour: their face is the hover surface, their outline the border
+    // teal, so a button is told from its window in both appearances.
+    const QColor face = surfaceHover.resolved(appearance);
+    palette.setColor(QPalette::Button, face);
+    palette.setColor(QPalette::Light, face.lighter(115));
+    palette.setColor(QPalette::Midlight, face);
+    palette.setColor(QPalette::Mid, teal.resolved(appearance));
+    palette.setColor(QPalette::Dark, teal.resolved(appearance).darker(130));
+    palette.setColor(QPalette::Shadow, QColor(0, 0, 0, 60));
     return palette;
+}
+
+void KMTheme::apply(KMAppearance appearance)
+{
+    // Fusion draws every control from the palette alone; a platform style would take its own colours and
+    // font and leave native controls half-themed beside Lumo's.
+    if (QApplication::style()->name() != QLatin1String("fusion")) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+    QApplication::setFont(systemFont(bodyTextSize, QFont::Normal));
+    // No application style sheet: with one, widgets keep the palette they were polished with and a later
+    // change of appearance would not reach them.
+    QApplication::setPalette(palette(appearance));
 }
 
 void KMTheme::followColorScheme(const DesktopColorScheme& scheme)
 {
-    applyPalette(scheme);
-    QObject::connect(&scheme, &DesktopColorScheme::changed, &scheme, [&scheme] { applyPalette(scheme); });
+    applyScheme(scheme);
+    QObject::connect(&scheme, &DesktopColorScheme::changed, &scheme, [&scheme] { applyScheme(scheme); });
 }

@@ -43,8 +43,10 @@ public:
     static constexpr KMAdaptiveColor petrol{0x0A1E27, 0x0A1E27};
     static constexpr KMAdaptiveColor textPrimary{0xF0F0F5, 0x0A1E27};
     static constexpr KMAdaptiveColor textMuted{0x9696A6, 0x5F6E76};
-    static constexpr KMAdaptiveColor teal{0x406E76, 0x406E76};
-    static constexpr KMAdaptiveColor tealLight{0x5A9AA5, 0x5A9AA5};
+    // Teal and its lighter accent are also text colours: each appearance has a shade that stays readable
+    // (4.5:1) on that appearance's surfaces.
+    static constexpr KMAdaptiveColor teal{0x5B949E, 0x406E76};
+    static constexpr KMAdaptiveColor tealLight{0x5A9AA5, 0x30606A};
     static constexpr KMAdaptiveColor cyan{0x7EC8D4, 0x7EC8D4};
     static constexpr KMAdaptiveColor ember{0xCA8A04, 0xCA8A04};
     static constexpr KMAdaptiveColor emberGlow{0xEAB308, 0xEAB308};
@@ -52,9 +54,9 @@ public:
     static constexpr KMAdaptiveColor stateIdle = teal;
     static constexpr KMAdaptiveColor stateRecording = emberGlow;
     static constexpr KMAdaptiveColor stateForging = ember;
-    static constexpr KMAdaptiveColor stateError{0xE8A33D, 0xE8A33D};
+    static constexpr KMAdaptiveColor stateError{0xE8A33D, 0x935700};
     // The desktop's usual green and orange for "ready" and "needs attention" in the settings.
-    static constexpr KMAdaptiveColor systemGreen{0x30D158, 0x248A3D};
+    static constexpr KMAdaptiveColor systemGreen{0x30D158, 0x1A732F};
     static constexpr KMAdaptiveColor systemOrange{0xFF9F0A, 0xC93400};
 
     // Sizes are logical pixels: Qt's point sizes would draw every text a third larger.
@@ -65,7 +67,11 @@ public:
     // The appearance a widget draws in: dark when its window colour is dark.
     static KMAppearance appearance(const QWidget* widget);
     static QPalette palette(KMAppearance appearance);
-    // Gives the application the palette of the desktop's colour scheme now and whenever it changes.
+    // Gives the whole application the appearance: the palette every window reads, and the widgets Lumo does
+    // not draw itself (push buttons, combo boxes, spin boxes, scroll bars, tooltips, message boxes) drawn in
+    // the theme's colours at the size of Lumo's own text.
+    static void apply(KMAppearance appearance);
+    // Applies the desktop's colour scheme now and again whenever it changes.
     static void followColorScheme(const DesktopColorScheme& scheme);
 
     static bool familiesIncludeJost(const QStringList& families);

@@ -1,10 +1,13 @@
-// What `cmake --install` puts into a prefix: the program, its desktop entry and icon, and the Zizive set-up
-// script where the installed program looks for it, so the command the settings copy works there.
+// What `cmake --install` puts into a prefix: the program, its desktop entry and icon, the Zizive set-up
+// script where the installed program looks for it, so the command the settings copy works there, and the
+// tray's symbolic icons where the desktop's icon theme finds them by name.
+#include "Menu/LumoTrayIcon.h"
 #include "SettingsWindow/Sections/LocalZiziveSection.h"
 
 #include "TestWait.h"
 
 #include <QFileInfo>
+#include <QIcon>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,18 +15,22 @@
 class InstallationTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void theInstalledProgramFindsItsSetupScript()
+    void initTestCase()
     {
-        const QTemporaryDir prefix;
-        QVERIFY(prefix.isValid());
+        QVERIFY(m_prefix.isValid());
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
         install.start(QStringLiteral(LUMO_CMAKE_COMMAND),
                       {QStringLiteral("--install"), QStringLiteral(LUMO_BUILD_DIR),
-                       QStringLiteral("--prefix"), prefix.path()});
+                       QStringLiteral("--prefix"), m_prefix.path()});
         QVERIFY(install.waitForFinished(TestWait::limitMs()));
         QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
                  install.readAll().constData());
+    }
+
+    void theInstalledProgramFindsItsSetupScript()
+    {
+        const QTemporaryDir& prefix = m_prefix;
 
         const QString program = prefix.filePath(QStringLiteral("bin/lumo"));
         QVERIFY(QFileInfo(program).isExecutable());
@@ -34,7 +41,34 @@ private Q_SLOTS:
         QVERIFY(
             QFileInfo::exists(prefix.filePath(QStringLiteral("share/applications/dk.tesk.lumo.desktop"))));
     }
+
+    void theTrayFindsItsSymbolicIconsInTheIconTheme_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("idle") << false << QStringLiteral("dk.tesk.lumo-symbolic");
+        QTest::newRow("recording") << true << QStringLiteral("dk.tesk.lumo-recording-symbolic");
+    }
+
+    void theTrayFindsItsSymbolicIconsInTheIconTheme()
+    {
+        QFETCH(bool, recording);
+        QFETCH(QString, name);
+        QVERIFY(QFileInfo::exists(
+            m_prefix.filePath(QStringLiteral("share/icons/hicolor/symbolic/apps/%1.svg").arg(name))));
+        // The theme's folders are listed by the index the desktop's hicolor theme installs.
+        QIcon::setThemeSearchPaths(
+            {m_prefix.filePath(QStringLiteral("share/icons")), QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        const QIcon icon = LumoTrayIcon::iconFor(recording);
+        QCOMPARE(icon.name(), name);
+        QVERIFY(icon.isMask());
+        QVERIFY(!icon.pixmap(22).isNull());
+    }
+
+private:
+    const QTemporaryDir m_prefix;
 };
 
-QTEST_GUILESS_MAIN(InstallationTest)
+QTEST_MAIN(InstallationTest)
 #include "tst_Installation.moc"

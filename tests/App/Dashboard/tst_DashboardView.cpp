@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<bool>("glows");
         const auto color = [](const KMAdaptiveColor& adaptive) {
-            return adaptive.resolved(KMAppearance::dark);
+            return adaptive.resolved(KMAppearance::light);
         };
         QTest::newRow("idle") << false << false << color(KMTheme::stateIdle) << QStringLiteral("mic")
                               << false;

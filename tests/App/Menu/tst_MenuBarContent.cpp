@@ -142,7 +142,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
 
         const auto color = [](const KMAdaptiveColor& adaptive) {
-            return adaptive.resolved(KMAppearance::dark);
+            return adaptive.resolved(KMAppearance::light);
         };
         const QString start = QStringLiteral("Start dictation");
         const QString stop = QStringLiteral("Stop dictation");

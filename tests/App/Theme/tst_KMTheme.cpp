@@ -10,6 +10,29 @@
 #include <QPainter>
 #include <QTest>
 
+#include <cmath>
+
+namespace {
+
+// The relative luminance and contrast ratio of the web's accessibility guidelines.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrastRatio(const QColor& one, const QColor& other)
+{
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
+
 class KMThemeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -28,7 +51,9 @@ private Q_SLOTS:
         QTest::newRow("state recording is ember glow")
             << KMTheme::stateRecording << QColor(0xEA, 0xB3, 0x08) << QColor(0xEA, 0xB3, 0x08);
         QTest::newRow("state error") << KMTheme::stateError << QColor(0xE8, 0xA3, 0x3D)
-                                     << QColor(0xE8, 0xA3, 0x3D);
+                                     << QColor(0x93, 0x57, 0x00);
+        QTest::newRow("teal is lighter on dark surfaces")
+            << KMTheme::teal << QColor(0x5B, 0x94, 0x9E) << QColor(0x40, 0x6E, 0x76);
         QColor darkBorder(0x40, 0x6E, 0x76);
         darkBorder.setAlphaF(0.2f);
         QColor lightBorder(0x40, 0x6E, 0x76);
@@ -43,6 +68,78 @@ private Q_SLOTS:
         QFETCH(QColor, light);
         QCOMPARE(colour.resolved(KMAppearance::dark), dark);
         QCOMPARE(colour.resolved(KMAppearance::light), light);
+    }
+
+    // Every colour the windows draw text in, on every ground they draw it on, reads at 4.5:1 or better in
+    // both appearances. A ground may be tinted: a badge's or pill's faint fill of its own text colour, a
+    // selected row's teal.
+    void textIsReadableInBothAppearances_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::addColumn<KMAdaptiveColor>("text");
+        QTest::addColumn<KMAdaptiveColor>("ground");
+        QTest::addColumn<KMAdaptiveColor>("tint");
+        QTest::addColumn<double>("tintOpacity");
+        struct Ground {
+            const char* name;
+            KMAdaptiveColor colour;
+        };
+        const Ground grounds[] = {{"background", KMTheme::background},
+                                  {"surface", KMTheme::surface},
+                                  {"hovered surface", KMTheme::surfaceHover}};
+        struct Text {
+            const char* name;
+            KMAdaptiveColor colour;
+            bool onBadges;
+        };
+        const Text texts[] = {{"primary", KMTheme::textPrimary, false},
+                              {"muted", KMTheme::textMuted, true},
+                              {"teal", KMTheme::teal, true},
+                              {"teal light", KMTheme::tealLight, true},
+                              {"green", KMTheme::systemGreen, true},
+                              {"orange", KMTheme::systemOrange, true},
+                              {"error", KMTheme::stateError, false}};
+        for (const KMAppearance appearance : {KMAppearance::dark, KMAppearance::light}) {
+            const char* shade = appearance == KMAppearance::dark ? "dark" : "light";
+            for (const Text& text : texts) {
+                for (const Ground& ground : grounds) {
+                    QTest::addRow("%s: %s on %s", shade, text.name, ground.name)
+                        << appearance << text.colour << ground.colour << text.colour << 0.0;
+                }
+                if (text.onBadges) {
+                    QTest::addRow("%s: %s badge", shade, text.name)
+                        << appearance << text.colour << KMTheme::surface << text.colour << 0.10;
+                }
+            }
+            for (const Text& pill : {texts[2], texts[4]}) {
+                QTest::addRow("%s: %s pill", shade, pill.name)
+                    << appearance << pill.colour << KMTheme::surface << pill.colour << 0.12;
+            }
+            QTest::addRow("%s: selected settings page", shade)
+                << appearance << KMTheme::tealLight << KMTheme::background << KMTheme::teal << 0.22;
+            QTest::addRow("%s: selected text", shade)
+                << appearance << KMTheme::petrol << KMTheme::cyan << KMTheme::cyan << 0.0;
+        }
+    }
+
+    void textIsReadableInBothAppearances()
+    {
+        QFETCH(KMAppearance, appearance);
+        QFETCH(KMAdaptiveColor, text);
+        QFETCH(KMAdaptiveColor, ground);
+        QFETCH(KMAdaptiveColor, tint);
+        QFETCH(double, tintOpacity);
+        const QColor base = ground.resolved(appearance);
+        const QColor over = tint.resolved(appearance);
+        const auto mixed = [&](float (QColor::*channel)() const) {
+            return (over.*channel)() * tintOpacity + (base.*channel)() * (1 - tintOpacity);
+        };
+        const QColor shown = QColor::fromRgbF(float(mixed(&QColor::redF)), float(mixed(&QColor::greenF)),
+                                              float(mixed(&QColor::blueF)));
+        const double ratio = contrastRatio(text.resolved(appearance), shown);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                              .arg(text.resolved(appearance).name(), shown.name())
+                                              .arg(ratio, 0, 'f', 2)));
     }
 
     void widgetsResolveAgainstTheirPalette()
