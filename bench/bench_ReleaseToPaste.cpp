@@ -13,6 +13,7 @@
 #include "BareClipboard.h"
 #include "BareHttpExchange.h"
 #include "GoalReport.h"
+#include "InterleavedRounds.h"
 #include "LoopbackProvider.h"
 #include "LumoProcess.h"
 #include "PacedSoundSource.h"
@@ -31,7 +32,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 namespace {
 constexpr int limitMs = 60000;
@@ -48,16 +48,6 @@ qint64 now()
     timespec time{};
     clock_gettime(CLOCK_MONOTONIC, &time);
     return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-int roundsFrom(const QStringList& arguments)
-{
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--rounds="))) {
-            return std::max(1, argument.mid(9).toInt());
-        }
-    }
-    return 16;
 }
 
 class Bench {
@@ -168,7 +158,7 @@ int main(int argc, char** argv)
                      "bench_ReleaseToPaste needs the services of scripts/test.sh (DISPLAY, PULSE_SERVER)\n");
         return 1;
     }
-    const int rounds = roundsFrom(QCoreApplication::arguments());
+    const int rounds = InterleavedRounds::countFrom(QCoreApplication::arguments(), 16);
     const TemporaryHome home;
     UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
     LoopbackProvider provider(transcript);
@@ -194,30 +184,16 @@ int main(int argc, char** argv)
                      qPrintable(LumoProcess::logMessages().join(u'\n')));
         return 1;
     }
-    QList<double> lumoShares;
-    QList<double> bareShares;
-    QList<double> bareAgainShares;
-    std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < rounds; ++round) {
-        QList<int> order{0, 1, 2};
-        std::shuffle(order.begin(), order.end(), random);
-        double shares[3] = {};
-        for (const int contestant : order) {
-            const std::optional<double> share = contestant == 0 ? bench.lumoRound() : bench.bareRound();
-            if (!share) {
-                std::fprintf(stderr, "bench_ReleaseToPaste: a dictation did not land. Log:\n%s\n",
-                             qPrintable(LumoProcess::logMessages().join(u'\n')));
-                return 1;
-            }
-            shares[contestant] = *share;
-        }
-        lumoShares.append(shares[0]);
-        bareShares.append(shares[1]);
-        bareAgainShares.append(shares[2]);
+    InterleavedRounds dictations([&] { return bench.lumoRound(); }, [&] { return bench.bareRound(); });
+    if (!dictations.run(rounds)) {
+        std::fprintf(stderr, "bench_ReleaseToPaste: a dictation did not land. Log:\n%s\n",
+                     qPrintable(LumoProcess::logMessages().join(u'\n')));
+        return 1;
     }
     for (const auto& [q, goal] : {std::pair{0.5, 30.0}, std::pair{0.95, 45.0}}) {
-        GoalReport::absolute(QStringLiteral("release to paste from outside, Lumo's share"), lumoShares,
-                             bareShares, bareAgainShares, q, goal, QStringLiteral("ms"));
+        GoalReport::absolute(QStringLiteral("release to paste from outside, Lumo's share"),
+                             dictations.contestant(), dictations.baseline(), dictations.baselineAgain(), q,
+                             goal, QStringLiteral("ms"));
     }
     lumo.terminate();
     return 0;
