@@ -41,6 +41,9 @@ constexpr quint16 leftControl = 29;
 constexpr quint16 keyV = 47;
 // How long the key is held: a short sentence.
 constexpr int speakingMs = 800;
+// The first recording of a freshly started Lumo begins late (its sound connection and first stream are made
+// then): held for only a sentence, it can end before any sample came.
+constexpr int firstSpeakingMs = 3000;
 const QString transcript = QStringLiteral("Hello from the benchmark.");
 
 qint64 now()
@@ -59,8 +62,9 @@ public:
     {
     }
 
-    // One dictation through Lumo; its share in milliseconds, or none when it did not land.
-    std::optional<double> lumoRound()
+    // One dictation through Lumo, the key held `holdMs`; its share in milliseconds, or none when it did not
+    // land.
+    std::optional<double> lumoRound(int holdMs = speakingMs)
     {
         if (!prepareTarget()) {
             return fail("the target did not take the clipboard and the keyboard");
@@ -70,12 +74,14 @@ public:
             LumoProcess::logMessages().filter(QStringLiteral("Dictation completed.")).size();
         const QString before = m_target.text();
         m_keyboard.press(rightSuper);
-        QTest::qWait(speakingMs);
+        QTest::qWait(holdMs);
         const qint64 releasedAt = now();
         m_keyboard.release(rightSuper);
-        if (!waitForText(before + transcript, releasedAt) ||
-            !m_provider.waitForRequests(requests + 1, limitMs)) {
-            return std::nullopt;
+        if (!waitForText(before + transcript, releasedAt)) {
+            return fail("Lumo's transcript did not land in the target");
+        }
+        if (!m_provider.waitForRequests(requests + 1, limitMs)) {
+            return fail("the provider did not see Lumo's upload");
         }
         const LoopbackProvider::Request request = m_provider.requests().constLast();
         m_uploadBytes = request.bytes;
@@ -113,9 +119,11 @@ public:
         m_keyboard.press(leftControl);
         m_keyboard.tap(keyV);
         m_keyboard.release(leftControl);
-        if (!waitForText(before + transcript, startedAt) ||
-            !m_provider.waitForRequests(requests + 1, limitMs)) {
-            return std::nullopt;
+        if (!waitForText(before + transcript, startedAt)) {
+            return fail("the bare paste did not land in the target");
+        }
+        if (!m_provider.waitForRequests(requests + 1, limitMs)) {
+            return fail("the provider did not see the bare upload");
         }
         const double processing = m_provider.requests().constLast().processingMilliseconds();
         QTest::qWait(500);
@@ -179,7 +187,7 @@ int main(int argc, char** argv)
 
     Bench bench(provider, target);
     // A first dictation of each outside the rounds: connections, libraries and caches are warm in both.
-    if (!bench.lumoRound() || !bench.bareRound()) {
+    if (!bench.lumoRound(firstSpeakingMs) || !bench.bareRound()) {
         std::fprintf(stderr, "bench_ReleaseToPaste: the first dictation did not land. Log:\n%s\n",
                      qPrintable(LumoProcess::logMessages().join(u'\n')));
         return 1;
