@@ -213,11 +213,19 @@ int main(int argc, char** argv)
     // Every window once: the main window, the settings and the diagnostics, each opened from the tray's menu
     // and closed again.
     const std::optional<quint32> icon = trayedIcon(windows, QStringLiteral("lumo"));
-    const bool opened = icon && openAndClose(windows, *icon, 2, QStringLiteral("Lumo")) &&
-                        openAndClose(windows, *icon, 3, QStringLiteral("Dictation")) &&
-                        openAndClose(windows, *icon, 4, QStringLiteral("Diagnostics"));
+    bool opened = icon.has_value();
     if (!opened) {
-        std::fprintf(stderr, "bench_AppStartup could not open and close Lumo's windows from the tray\n");
+        std::fprintf(stderr, "bench_AppStartup: Lumo's tray icon is gone\n");
+    }
+    for (const auto& [downs, title] :
+         {std::pair{2, QStringLiteral("Lumo")}, std::pair{3, QStringLiteral("Dictation")},
+          std::pair{4, QStringLiteral("Diagnostics")}}) {
+        if (opened && !openAndClose(windows, *icon, downs, title)) {
+            std::fprintf(stderr,
+                         "bench_AppStartup could not open and close the window \"%s\" from the tray\n",
+                         qPrintable(title));
+            opened = false;
+        }
     }
     QTest::qWait(5000);
     const double afterWindows = residentMegabytes(lumo.process->pid());
