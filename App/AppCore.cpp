@@ -32,16 +32,15 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
           AppServices{LumoSettingsStore(), LumoKeychainCredentialStore(options.credentialService),
                       DictationHistoryStore(DictationHistoryStore::defaultFilePath(),
                                             LumoAppSettings::defaults().historyLimit),
-                      std::move(desktop), nullptr, nullptr}))
+                      std::move(desktop), nullptr}))
 {
     DesktopServices& desk = m_services->desktop;
-    m_services->paster =
-        std::make_unique<ClipboardPaster>(QGuiApplication::clipboard(), desk.pasteKeys.get());
     m_services->hudController = std::make_unique<RecordingHUDWindowController>(
         m_state->hudState(),
         RecordingHUDWindowController::Placement{
             RecordingHUDWindowController::Placement::Anchor::insertionPoint, nullptr, hudTopInset},
         desk.caretLocator.get(), desk.focusPointLocator.get(), desk.compositorRunning);
+    m_services->hudController->setOverlay(desk.hudOverlay.get());
 
     m_log = std::make_unique<DiagnosticsLog>(*m_state);
     m_readiness = std::make_unique<ModeReadiness>(*m_state, m_services->credentialStore);
@@ -70,6 +69,18 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
             &DictationFlow::handleKeyWhileDictating, Qt::QueuedConnection);
     connect(m_hotkeys.get(), &HotkeyInstaller::keyboardBlocked, flow, &DictationFlow::reportTapBlocked,
             Qt::QueuedConnection);
+    if (DesktopShortcuts* shortcuts = desk.dictationShortcuts.get()) {
+        connect(shortcuts, &DesktopShortcuts::dictationPressed, this, &AppCore::pressDictationKey);
+        connect(shortcuts, &DesktopShortcuts::dictationReleased, this, &AppCore::releaseDictationKey);
+        connect(shortcuts, &DesktopShortcuts::cancelPressed, this, &AppCore::cancelDictation);
+        connect(shortcuts, &DesktopShortcuts::accessChanged, this, [this] {
+            Q_EMIT m_state->keyboardAccessChanged();
+            // Once the desktop has handed the key over, the key is ready: the status says which.
+            if (m_services->desktop.keyboardAccess().granted) {
+                m_reloader->requestReload();
+            }
+        });
+    }
     m_services->hudController->onCancel = [self = QPointer(this)] {
         if (self) {
             self->cancelDictation();
@@ -96,6 +107,9 @@ AppCore::~AppCore() = default;
 void AppCore::start()
 {
     m_services->desktop.loginSession->start();
+    if (m_services->desktop.dictationShortcuts) {
+        m_services->desktop.dictationShortcuts->start();
+    }
     QTimer::singleShot(0, this, [this] {
         startDetached(
             [](QPointer<AppCore> self) -> QCoro::Task<void> {
@@ -217,6 +231,10 @@ bool AppCore::grantKeyboardAccess()
 {
     m_log->log(LinuxWording::keyboardAccessCheckRequested());
     const bool granted = m_hotkeys->ensureAccessibility(true);
+    // A desktop that refused or took back its shortcuts is asked once more.
+    if (!granted && m_services->desktop.dictationShortcuts) {
+        m_services->desktop.dictationShortcuts->start();
+    }
     if (granted) {
         m_log->log(LinuxWording::keyboardAccessFoundInstallingKey());
         m_reloader->reloadConfiguration();

@@ -5,7 +5,9 @@
 #include "CommandLine/InstanceCommands.h"
 #include "Core/DiagnosticsLog.h"
 #include "Desktop/DisplaySession.h"
+#include "Desktop/WaylandDesktop.h"
 #include "Desktop/X11Desktop.h"
+#include "Foundation/LinuxWording.h"
 #include "LumoMigration.h"
 #include "Menu/LumoTrayIcon.h"
 #include "Menu/MenuPopup.h"
@@ -14,6 +16,7 @@
 #include "Updates/UpdatePrompt.h"
 #include "Windows/WindowRouter.h"
 
+#include "Platform/DesktopSession.h"
 #include "Platform/PrivateTempFolder.h"
 #include "Platform/SessionBus.h"
 #include "Platform/SingleInstance.h"
@@ -73,8 +76,15 @@ int main(int argc, char** argv)
         return 1;
     }
     // The desktop is chosen here, once: its services reach the core and the windows through the bundle that
-    // its function builds, and nothing else names it. X11 is the one desktop so far.
-    X11Desktop::selectQtPlatform();
+    // its function builds, and nothing else names it. A Wayland session stays Wayland even where Xwayland
+    // sets DISPLAY too; a session of neither kind runs on X11 (Qt was asked for another platform).
+    const bool wayland = desktopSessionOf(DesktopSessionEnvironment::current()) == DesktopSession::wayland;
+    LinuxWording::setWaylandSession(wayland);
+    if (wayland) {
+        WaylandDesktop::selectQtPlatform();
+    } else {
+        X11Desktop::selectQtPlatform();
+    }
     QApplication app(argc, argv);
     identify();
     QApplication::setApplicationDisplayName(QStringLiteral("Lumo"));
@@ -105,7 +115,7 @@ int main(int argc, char** argv)
 
     // Before the first read of the settings, so that what the former product stored is seen at once.
     LumoMigration::runIfNeeded();
-    AppCore core(X11Desktop::make());
+    AppCore core(wayland ? WaylandDesktop::make() : X11Desktop::make());
     // Earlier runs that were killed may have left a recording behind in their temporary folders.
     QThreadPool::globalInstance()->start([log = core.log().sink()] { PrivateTempFolder::removeStale(log); });
     LumoUpdateModel updates;

@@ -111,6 +111,13 @@ const QList<HUDShot> hudShots = {
              "first version on Friday if the review goes well."));
          state.setPhase(Phase::inserted(28));
      }},
+    // A desktop that lets no program send the paste keys: the text waits on the clipboard.
+    {"hud-copied",
+     [](RecordingHUDState& state) {
+         recordingWith(state, 48, 8);
+         state.setTranscriptPreview(QStringLiteral("Thanks for the notes from yesterday."));
+         state.setPhase(Phase::inserted(6, QStringLiteral("Copied — press Ctrl+V to paste")));
+     }},
     {"hud-heard-nothing",
      [](RecordingHUDState& state) {
          recordingWith(state, 10, 2);

@@ -5,7 +5,6 @@
 #include "Settings/LumoSettingsStore.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
-#include "Platform/ClipboardPaster.h"
 #include "Platform/DesktopServices.h"
 
 #include <memory>
@@ -20,6 +19,4 @@ struct AppServices {
     DictationHistoryStore historyStore;
     DesktopServices desktop;
     std::unique_ptr<RecordingHUDWindowController> hudController;
-    // The one way text reaches the cursor: dictations and re-insertions from the history.
-    std::unique_ptr<ClipboardPaster> paster;
 };

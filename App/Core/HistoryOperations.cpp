@@ -90,7 +90,7 @@ void HistoryOperations::reinsertTranscript(const DictationHistoryItem& item)
     const auto paste = [](QCoro::Task<PasteOutcome> pasting) -> QCoro::Task<void> {
         co_await std::move(pasting);
     };
-    startDetached(paste(m_services.paster->pasteAtCursor(text)), QStringLiteral("reinsert"));
+    startDetached(paste(m_services.desktop.paster->pasteAtCursor(text)), QStringLiteral("reinsert"));
     m_state.setLastTranscript(text);
     //: Status message
     m_state.setStatusMessage(tr("Reinserted from history"));

@@ -38,7 +38,8 @@ bool HotkeyInstaller::ensureAccessibility(bool prompt)
     QString line = LinuxWording::keyboardAccessCheck(check.granted);
     if (!check.granted) {
         line += QStringLiteral(", reason=") + check.problem;
-        m_state.setStatusMessage(LinuxWording::grantKeyboardAccess());
+        // Where the desktop hands the key over, its own answer says what to do.
+        m_state.setStatusMessage(m_makeMonitor ? LinuxWording::grantKeyboardAccess() : check.problem);
     }
     m_log.log(line);
     return check.granted;
@@ -49,6 +50,12 @@ void HotkeyInstaller::installHotkey()
     const LumoShortcutChoice shortcut = m_state.settings().shortcut;
     m_log.log(QStringLiteral("Installing hotkey: ") + rawValue(shortcut));
     uninstallHotkey();
+    if (!m_makeMonitor) {
+        // The desktop delivers the key itself: there is nothing to listen to here.
+        m_state.setStatusMessage(readyStatusMessage());
+        m_log.log(QStringLiteral("Hotkey handed over by the desktop"));
+        return;
+    }
 
     auto hotkey = std::make_unique<GlobalHotkey>(
         m_makeMonitor(), GlobalHotkey::Shortcut{shortcutKeys(shortcut)}, m_log.sink(),

@@ -11,7 +11,21 @@
 #include "Platform/X11/X11PopupDismissWatcher.h"
 #include "Platform/X11/X11SyntheticPaste.h"
 
+#include "Platform/ClipboardPaster.h"
+
+#include <QGuiApplication>
 #include <QtGlobal>
+
+namespace {
+// The paster owns its keys: they live exactly as long as the paste that needs them.
+std::unique_ptr<TextPaster> makePaster()
+{
+    auto* keys = new X11SyntheticPaste;
+    auto paster = std::make_unique<ClipboardPaster>(QGuiApplication::clipboard(), keys);
+    keys->setParent(paster.get());
+    return paster;
+}
+} // namespace
 
 void X11Desktop::selectQtPlatform()
 {
@@ -23,7 +37,7 @@ void X11Desktop::selectQtPlatform()
 DesktopServices X11Desktop::make()
 {
     return DesktopServices{
-        std::make_unique<X11SyntheticPaste>(),
+        makePaster(),
         std::make_shared<X11DesktopApplications>(),
         std::make_unique<CanberraEventSounds>(),
         [] { return std::make_unique<X11KeyboardMonitor>(); },
@@ -34,7 +48,7 @@ DesktopServices X11Desktop::make()
         std::make_unique<X11PopupDismissWatcher>(),
         [] {
             const X11CapabilityCheck check = X11Capabilities::check();
-            return KeyboardAccess{check.granted, check.problem};
+            return KeyboardAccess{check.granted, check.problem, false, {}};
         },
         &X11Compositor::isRunning,
     };

@@ -45,6 +45,8 @@ struct DictationContext {
     std::optional<PendingDictationHistoryEntry> history;
     // What the paste step did with the text; none while it has not run.
     std::optional<DictationInsertionStatus> insertion;
+    // No paste chord could be sent on this desktop: the text waits on the clipboard for the user to paste.
+    bool leftOnClipboard = false;
 
     std::optional<QString> targetName() const
     {

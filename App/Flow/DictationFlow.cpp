@@ -339,7 +339,7 @@ void DictationFlow::recordingStarted(DictationContext& context)
     m_state.setStatusMessage(tr("Lumo is listening …"));
     m_log.log(QStringLiteral("Recording started"));
     // Saved now rather than when the text arrives, so that the paste itself is quick.
-    m_services.paster->saveClipboard();
+    m_services.desktop.paster->saveClipboard();
 
     RecordingHUDState& hud = *m_state.hudState();
     const DictationMode mode = context.mode(m_state.settings());
@@ -392,7 +392,9 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
         return;
     }
     hud.setTranscriptPreview(*text);
-    hud.setPhase(RecordingHUDState::Phase::inserted(DictationStats::wordCount(*text)));
+    //: HUD title when the desktop lets no program send the paste keys: the text waits on the clipboard
+    const QString pasteYourself = context.leftOnClipboard ? tr("Copied — press Ctrl+V to paste") : QString();
+    hud.setPhase(RecordingHUDState::Phase::inserted(DictationStats::wordCount(*text), pasteYourself));
     hideHUDAfterDelay(insertedHUDSeconds);
     play(EventSound::completed, completedVolume);
     m_reloader.runDeferredReloadIfNeeded();

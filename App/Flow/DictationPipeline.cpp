@@ -288,7 +288,7 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
     }
     // The paste waits until the application has fetched the text (or clearly never will); `paster` lives
     // as long as the application's services, which outlive every session.
-    ClipboardPaster* paster = self->m_services.paster.get();
+    TextPaster* paster = self->m_services.desktop.paster.get();
     const PasteOutcome outcome = co_await paster->pasteAtCursor(text);
     const DiagnosticSink log = self ? self->m_log.sink() : DiagnosticSink();
     switch (outcome) {
@@ -304,6 +304,12 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
         log(QStringLiteral("Paste failed — no paste key could be sent; the text is in the history"));
         report(DictationInsertionStatus::failed);
         co_return;
+    case PasteOutcome::copiedOnly:
+        log(QStringLiteral(
+            "Paste left to the user — no paste key can be sent here; the text is on the clipboard"));
+        report(DictationInsertionStatus::notInserted);
+        context->leftOnClipboard = true;
+        co_return;
     }
 }
 
@@ -312,14 +318,14 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
 QCoro::Task<void> DictationPipeline::previousPasteTaken(QPointer<DictationPipeline> self,
                                                         CancellationToken token)
 {
-    ClipboardPaster* paster = self->m_services.paster.get();
+    TextPaster* paster = self->m_services.desktop.paster.get();
     if (!paster->hasPendingRestore()) {
         co_return;
     }
     const Completion<bool> restored;
     // Owns the connection: it ends with this wait, however the wait ends.
     const std::unique_ptr<QObject> listener = std::make_unique<QObject>();
-    QObject::connect(paster, &ClipboardPaster::restoreSettled, listener.get(),
+    QObject::connect(paster, &TextPaster::restoreSettled, listener.get(),
                      [restored] { restored.resolve(true); });
     try {
         co_await restored.wait(token);

@@ -23,7 +23,11 @@ public:
         static Phase hidden() { return Phase(Kind::hidden); }
         static Phase recording() { return Phase(Kind::recording); }
         static Phase forging() { return Phase(Kind::forging); }
-        static Phase inserted(qint64 words) { return Phase(Kind::inserted, words); }
+        // `note`: what the user still has to do, shown in place of the word count.
+        static Phase inserted(qint64 words, QString note = {})
+        {
+            return Phase(Kind::inserted, words, std::move(note));
+        }
         static Phase heardNothing() { return Phase(Kind::heardNothing); }
         static Phase cancelled() { return Phase(Kind::cancelled); }
         // `settingsSection`: the settings page that mends the failure, offered as "Open Settings".
@@ -37,7 +41,7 @@ public:
         Kind kind() const { return m_kind; }
         // The value of inserted(words:), 0 otherwise.
         qint64 words() const { return m_words; }
-        // The value of error(message:), empty otherwise.
+        // The value of error(message:) or inserted(note:), empty otherwise.
         QString message() const { return m_message; }
         // The page an error offers to open; none for every other phase.
         std::optional<LumoSettingsSection> settingsSection() const { return m_settingsSection; }

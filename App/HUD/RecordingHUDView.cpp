@@ -245,6 +245,9 @@ QString RecordingHUDView::title() const
         //: HUD title while transcribing/cleaning
         return tr("Lumo is forging the text …");
     case Kind::inserted:
+        if (!phase.message().isEmpty()) {
+            return phase.message();
+        }
         //: HUD title after insertion
         return tr("%1 words inserted").arg(phase.words());
     case Kind::heardNothing:

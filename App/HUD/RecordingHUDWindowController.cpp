@@ -4,11 +4,16 @@
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
 #include "Platform/FocusPointLocator.h"
+#include "Platform/OverlaySurface.h"
 #include "Platform/TextCaretLocator.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QLayout>
 
 namespace {
+
+constexpr int overlayFrameMs = 33;
 
 QList<HUDScreenArea> screenAreas()
 {
@@ -41,6 +46,21 @@ RecordingHUDWindowController::RecordingHUDWindowController(RecordingHUDState* st
     , m_focusPointLocator(focusPointLocator)
     , m_compositorRunning(std::move(compositorRunning))
 {
+    m_overlayFrames.setInterval(overlayFrameMs);
+    connect(&m_overlayFrames, &QTimer::timeout, this, &RecordingHUDWindowController::drawOnOverlay);
+}
+
+void RecordingHUDWindowController::setOverlay(OverlaySurface* overlay)
+{
+    m_overlay = overlay;
+    if (m_overlay) {
+        connect(m_overlay, &OverlaySurface::pointerReleased, this,
+                &RecordingHUDWindowController::clickOnOverlay);
+        connect(m_overlay, &OverlaySurface::closed, this, [this] {
+            m_onOverlay = false;
+            m_overlayFrames.stop();
+        });
+    }
 }
 
 RecordingHUDWindowController::~RecordingHUDWindowController()
@@ -73,6 +93,14 @@ RecordingHUDPanel* RecordingHUDWindowController::ensurePanel()
 void RecordingHUDWindowController::show()
 {
     RecordingHUDPanel* panel = ensurePanel();
+    if (m_overlay && !panel->isVisible() && m_overlay->isAvailable()) {
+        m_onOverlay = true;
+        drawOnOverlay();
+        if (m_onOverlay) {
+            m_overlayFrames.start();
+            return;
+        }
+    }
     // A visible panel (also one still fading out) stays where it is; only a hidden one is placed anew.
     if (!panel->isVisible()) {
         position(panel);
@@ -82,6 +110,12 @@ void RecordingHUDWindowController::show()
 
 void RecordingHUDWindowController::hide()
 {
+    if (m_onOverlay) {
+        m_onOverlay = false;
+        m_overlayFrames.stop();
+        m_overlay->hide();
+        return;
+    }
     if (!m_panel || !m_panel->isVisible()) {
         return;
     }
@@ -110,4 +144,34 @@ void RecordingHUDWindowController::position(RecordingHUDPanel* panel)
     const QPointF origin = HUDPlacement::topPosition(
         area ? std::optional<QRectF>(area->visibleFrame) : std::nullopt, size, m_placement.topInset);
     panel->move(origin.toPoint());
+}
+
+// The panel is never shown as a window here: it is laid out and drawn off screen.
+void RecordingHUDWindowController::drawOnOverlay()
+{
+    m_panel->ensurePolished();
+    m_panel->layout()->activate();
+    if (!m_overlay->show(m_panel->grab().toImage())) {
+        // The compositor refused the surface: the window is shown instead.
+        m_onOverlay = false;
+        m_overlayFrames.stop();
+    }
+}
+
+// Only the card's buttons act on a click (the close button, "Open Settings"): the click goes to the
+// button under it, as it would in the window.
+void RecordingHUDWindowController::clickOnOverlay(QPointF position)
+{
+    if (!m_onOverlay) {
+        return;
+    }
+    for (QWidget* widget = m_panel->childAt(position.toPoint()); widget && widget != m_panel;
+         widget = widget->parentWidget()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (button->isVisibleTo(m_panel) && button->isEnabled()) {
+                button->click();
+            }
+            return;
+        }
+    }
 }

@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <functional>
 
 class FocusPointLocator;
+class OverlaySurface;
 class RecordingHUDPanel;
 class TextCaretLocator;
 
@@ -37,8 +39,15 @@ public:
                                  std::function<bool()> compositorRunning = {}, QObject* parent = nullptr);
     ~RecordingHUDWindowController() override;
 
+    // Where the desktop offers an overlay surface (null: none), the HUD is drawn into pictures and shown
+    // there, bottom-centre, instead of in a window of its own: the only way on such a desktop that the
+    // dictated-into window keeps the keyboard. It must outlive the controller.
+    void setOverlay(OverlaySurface* overlay);
+
     void show();
     void hide();
+    // Whether the HUD is shown on the overlay surface now.
+    bool isOnOverlay() const { return m_onOverlay; }
 
     std::function<void()> onCancel;
     // "Open Settings" of an error: the page to show. The panel goes away as the settings come up.
@@ -50,6 +59,8 @@ public:
 private:
     RecordingHUDPanel* ensurePanel();
     void position(RecordingHUDPanel* panel);
+    void drawOnOverlay();
+    void clickOnOverlay(QPointF position);
 
     Placement m_placement;
     QPointer<RecordingHUDState> m_state;
@@ -57,4 +68,8 @@ private:
     FocusPointLocator* m_focusPointLocator;
     std::function<bool()> m_compositorRunning;
     RecordingHUDPanel* m_panel = nullptr;
+    OverlaySurface* m_overlay = nullptr;
+    bool m_onOverlay = false;
+    // The card moves (levels, elapsed time): on the overlay it is drawn again at this pace while shown.
+    QTimer m_overlayFrames;
 };

@@ -4,6 +4,15 @@
 
 namespace LinuxWording {
 
+namespace {
+bool waylandSession = false;
+} // namespace
+
+void setWaylandSession(bool wayland)
+{
+    waylandSession = wayland;
+}
+
 QString whisperEngineName()
 {
     return QStringLiteral("Whisper");
@@ -174,9 +183,39 @@ QString systemDefaultMicrophone()
 
 QString grantKeyboardAccess()
 {
+    if (waylandSession) {
+        //: Status message on Wayland
+        return QCoreApplication::translate(
+            "AppState", "Allow Lumo's dictation shortcut in the desktop's dialog, or bind a "
+                        "key to “lumo --dictation press” in its keyboard settings.");
+    }
     //: Status message
     return QCoreApplication::translate("AppState",
                                        "Log in to an X11 session (XInput 2.1 and XTest), then relaunch.");
+}
+
+QString desktopShortcutsPending()
+{
+    //: Global hotkey access on Wayland: the desktop has not answered yet
+    return QCoreApplication::translate("AppState",
+                                       "Waiting for the desktop to hand over the dictation shortcut.");
+}
+
+QString desktopShortcutsRefused(const QString& reason)
+{
+    //: Global hotkey access on Wayland: the desktop refused the shortcuts; %1 is its answer
+    return QCoreApplication::translate(
+               "AppState", "The desktop did not hand over the dictation shortcut (%1). Check again "
+                           "to be asked once more, or bind a key to “lumo --dictation press” in "
+                           "the desktop's keyboard settings.")
+        .arg(reason);
+}
+
+QString desktopShortcutsClosed()
+{
+    //: Global hotkey access on Wayland: the desktop took the shortcuts back
+    return QCoreApplication::translate(
+        "AppState", "The desktop took the dictation shortcut back. Check again to be asked once more.");
 }
 
 QString keyboardHeldBy(const QString& holder)
@@ -212,6 +251,11 @@ QString dictationSectionFooter()
 
 QString keyboardAccessMissing()
 {
+    if (waylandSession) {
+        //: Global hotkey access on Wayland: the desktop has not handed the dictation shortcut to Lumo
+        return QCoreApplication::translate("LumoSettingsView",
+                                           "The desktop has not handed over the shortcut");
+    }
     //: Global hotkey access: the X display the dictation key needs is missing
     return QCoreApplication::translate("LumoSettingsView", "Needs an X11 session");
 }
@@ -231,6 +275,12 @@ QString shortcutRecorderPrompt()
 
 QString keyboardAccessMissingWarning()
 {
+    if (waylandSession) {
+        //: Permission warning pill on Wayland
+        return QCoreApplication::translate(
+            "LumoDashboardView",
+            "The desktop has not handed over the dictation shortcut — check again in Settings › Dictation");
+    }
     //: Permission warning pill
     return QCoreApplication::translate("LumoDashboardView",
                                        "X11 keyboard access missing — the hotkey and pasting need it");
@@ -356,6 +406,13 @@ QString appRulesFooter()
 
 QString permissionsExplanation()
 {
+    if (waylandSession) {
+        //: First-run guide on Wayland: explanation of the permissions step
+        return QCoreApplication::translate(
+            "OnboardingView",
+            "Lumo needs both to work everywhere on your desktop. On Wayland the desktop hands Lumo the "
+            "dictation shortcut: allow it when the desktop asks, or bind a key to “lumo --dictation press”.");
+    }
     //: First-run guide: explanation of the permissions step
     return QCoreApplication::translate("OnboardingView",
                                        "Lumo needs both to work everywhere on your desktop. "

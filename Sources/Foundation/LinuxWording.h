@@ -8,6 +8,10 @@
 // them can be reviewed in one place.
 namespace LinuxWording {
 
+// On a Wayland session the desktop owns the keys and the paste: the texts about keyboard access say so.
+// Set once, before any text is read.
+void setWaylandSession(bool wayland);
+
 // The on-device engine is whisper.cpp here: users see it as "Whisper", whatever the code calls it.
 QString whisperEngineName();
 QString whisperModelHeader();
@@ -59,6 +63,11 @@ QString enableGlobalKeys();
 QString systemDefaultMicrophone();
 // The dictation key needs an X display that can be listened to; there is no permission to grant.
 QString grantKeyboardAccess();
+// On a Wayland session the desktop hands the dictation key over through its global shortcuts: it is still
+// being asked, it refused (`reason` is its answer), or it took the shortcuts back.
+QString desktopShortcutsPending();
+QString desktopShortcutsRefused(const QString& reason);
+QString desktopShortcutsClosed();
 // Another program holds the keyboard so that the dictation key is not seen (`holder` names it).
 QString keyboardHeldBy(const QString& holder);
 // No input source to record from: the status line, and the last error that says what to do.

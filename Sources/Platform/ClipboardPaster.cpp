@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 ClipboardPaster::ClipboardPaster(QClipboard* clipboard, SyntheticPaste* keys, QObject* parent)
-    : QObject(parent)
+    : TextPaster(parent)
     , m_clipboard(clipboard)
     , m_keys(keys)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/SyntheticPaste.h"
+#include "Platform/TextPaster.h"
 
 #include "Foundation/Completion.h"
 
@@ -15,16 +16,6 @@
 
 #include <optional>
 #include <utility>
-
-// What became of a paste.
-enum class PasteOutcome {
-    // The target application fetched the text.
-    taken,
-    // It never did before the saved contents came back, someone else copied, or a newer paste replaced it.
-    notTaken,
-    // No paste chord could be sent.
-    noChord,
-};
 
 // Puts a text into the application the user works in, at its text cursor, the way a user would paste it:
 // saves what the clipboard holds (every format), puts the text there as plain text, sends the paste chord,
@@ -41,7 +32,7 @@ enum class PasteOutcome {
 // fetches late still gets the dictated text, not the user's previous clipboard. A paste while an earlier
 // restore is pending keeps the earlier saved contents, so the user's own clipboard is what comes back.
 // Main thread only.
-class ClipboardPaster : public QObject {
+class ClipboardPaster final : public TextPaster {
     Q_OBJECT
 public:
     static constexpr int minimumRestoreDelayMs = 600;
@@ -54,16 +45,16 @@ public:
     // Saves what the clipboard holds now for the next paste, which then need not ask the clipboard's owner
     // for every format while the user waits for the text. Any change of the clipboard after this (a copy,
     // another paste) is counted, and the paste then saves the clipboard afresh.
-    void saveClipboard();
+    void saveClipboard() override;
 
     // Pastes the text and answers once the target has taken it, or once it is clear that it never will.
-    [[nodiscard]] QCoro::Task<PasteOutcome> pasteAtCursor(QString text);
+    [[nodiscard]] QCoro::Task<PasteOutcome> pasteAtCursor(QString text) override;
 
-    bool hasPendingRestore() const { return m_pending.has_value(); }
+    bool hasPendingRestore() const override { return m_pending.has_value(); }
 
-Q_SIGNALS:
-    // The pending restore is over: the saved contents are back, or another copy was left in place.
-    void restoreSettled();
+    // The text as it may be pasted into a target that pastes with this chord (see above); every desktop's
+    // paster pastes it so.
+    static QString pastableText(const QString& text, PasteChord chord);
 
 private:
     using Snapshot = QList<std::pair<QString, QByteArray>>;
@@ -87,7 +78,6 @@ private:
     Completion<PasteOutcome> start(const QString& text);
     Saved savedClipboard(const std::optional<PendingRestore>& earlier);
     std::optional<Saved> savedSelection(const std::optional<PendingRestore>& earlier, bool writesSelection);
-    static QString pastableText(const QString& text, PasteChord chord);
     static Snapshot snapshotOf(const QMimeData* data);
     void write(QClipboard::Mode mode, const QString& text);
     void putBack(QClipboard::Mode mode, const Saved& saved);

@@ -2,14 +2,16 @@
 
 #include "Platform/ActiveWindowWatcher.h"
 #include "Platform/DesktopApplications.h"
+#include "Platform/DesktopShortcuts.h"
 #include "Platform/EventSounds.h"
 #include "Platform/FocusPointLocator.h"
 #include "Platform/KeyboardAccess.h"
 #include "Platform/KeyboardMonitor.h"
 #include "Platform/LoginSessionWatcher.h"
+#include "Platform/OverlaySurface.h"
 #include "Platform/PopupDismissWatcher.h"
-#include "Platform/SyntheticPaste.h"
 #include "Platform/TextCaretLocator.h"
+#include "Platform/TextPaster.h"
 
 #include <QString>
 
@@ -20,12 +22,13 @@
 // main() picks that function once; the core and the windows get their part of it and never name a desktop
 // themselves. A test of the core hands in a desktop of its own.
 struct DesktopServices {
-    // The keys that make the focused window paste.
-    std::unique_ptr<SyntheticPaste> pasteKeys;
+    // The one way text reaches the cursor: dictations and re-insertions from the history.
+    std::unique_ptr<TextPaster> paster;
     // The applications the user works in: the target of a dictation, and the settings' list for app rules.
     std::shared_ptr<DesktopApplications> applications;
     std::unique_ptr<EventSounds> sounds;
-    // Each installed dictation key listens through a keyboard monitor of its own, made here.
+    // Each installed dictation key listens through a keyboard monitor of its own, made here. Empty where
+    // no program may watch the keyboard: the key comes through `dictationShortcuts` or the command line.
     std::function<std::unique_ptr<KeyboardMonitor>()> keyboardMonitors;
     // Where the HUD goes: beside the text caret, else on the screen the user works on. Either may be null.
     std::unique_ptr<TextCaretLocator> caretLocator;
@@ -40,4 +43,8 @@ struct DesktopServices {
     std::function<KeyboardAccess()> keyboardAccess;
     // Whether translucent windows are drawn as such; asked each time the HUD appears.
     std::function<bool()> compositorRunning;
+    // The dictation and cancel keys as the desktop hands them over; null where Lumo listens itself.
+    std::unique_ptr<DesktopShortcuts> dictationShortcuts = nullptr;
+    // Where the HUD shows when the desktop keeps other windows from floating unfocused; null: in a window.
+    std::unique_ptr<OverlaySurface> hudOverlay = nullptr;
 };

@@ -1,3 +1,4 @@
+// lumo-test-resource: portal
 #include "Platform/DesktopColorScheme.h"
 #include "TestWait.h"
 

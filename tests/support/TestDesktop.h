@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Platform/ClipboardPaster.h"
 #include "Platform/DesktopServices.h"
+#include "Platform/Wayland/PortalDictationShortcuts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,6 +37,18 @@ public:
             this, [this] { Q_EMIT targetTookClipboard(); }, Qt::QueuedConnection);
         return true;
     }
+};
+
+// Leaves the text on the clipboard and answers that the user has to paste it.
+class CopyOnlyPaster final : public TextPaster {
+public:
+    void saveClipboard() override {}
+    QCoro::Task<PasteOutcome> pasteAtCursor(QString text) override
+    {
+        QGuiApplication::clipboard()->setText(text);
+        co_return PasteOutcome::copiedOnly;
+    }
+    bool hasPendingRestore() const override { return false; }
 };
 
 class FixedDesktopApplications final : public DesktopApplications {
@@ -83,15 +97,45 @@ struct TestDesktop {
     FixedDesktopApplications* applications = nullptr;
     RecordingEventSounds* sounds = nullptr;
 
+    // The paste of a desktop that cannot send the paste chord (a Wayland compositor without a virtual
+    // keyboard or remote-desktop portal): the text is left on the clipboard.
+    bool copyOnly = false;
+    // The dictation key handed over by the desktop portal's global shortcuts (the stand-in portal's, on the
+    // test's session bus), as on a Wayland session, instead of a keyboard monitor.
+    bool portalShortcuts = false;
+
     DesktopServices make()
     {
-        auto keys = std::make_unique<RecordingPasteKeys>();
+        auto* keys = new RecordingPasteKeys;
+        std::unique_ptr<TextPaster> paster;
+        if (copyOnly) {
+            paster = std::make_unique<CopyOnlyPaster>();
+        } else {
+            paster = std::make_unique<ClipboardPaster>(QGuiApplication::clipboard(), keys);
+        }
+        keys->setParent(paster.get());
         auto running = std::make_shared<FixedDesktopApplications>();
         auto played = std::make_unique<RecordingEventSounds>();
-        pasteKeys = keys.get();
+        pasteKeys = keys;
         applications = running.get();
         sounds = played.get();
-        return DesktopServices{std::move(keys),
+        if (portalShortcuts) {
+            auto shortcuts = std::make_unique<PortalDictationShortcuts>();
+            PortalDictationShortcuts* access = shortcuts.get();
+            return DesktopServices{std::move(paster),
+                                   std::move(running),
+                                   std::move(played),
+                                   {},
+                                   nullptr,
+                                   nullptr,
+                                   std::make_unique<LoginSessionWatcher>(),
+                                   nullptr,
+                                   nullptr,
+                                   [access] { return access->access(); },
+                                   [] { return false; },
+                                   std::move(shortcuts)};
+        }
+        return DesktopServices{std::move(paster),
                                std::move(running),
                                std::move(played),
                                [] { return std::make_unique<QuietKeyboard>(); },
@@ -101,7 +145,7 @@ struct TestDesktop {
                                nullptr,
                                nullptr,
                                [] {
-                                   return KeyboardAccess{true, {}};
+                                   return KeyboardAccess{true, {}, false, {}};
                                },
                                [] { return false; }};
     }

@@ -49,10 +49,11 @@ WaylandClipboardPaster::Outcome WaylandClipboardPaster::pasteAtCursor(const QStr
     m_pending.reset();
     m_minimumDelay.stop();
     m_cap.stop();
-    if (!m_clipboard.set(plainText(text))) {
+    const PasteTarget target = m_keys.focusedTarget();
+    if (!m_clipboard.set(plainText(ClipboardPaster::pastableText(text, target.chord)))) {
         return Outcome::failed;
     }
-    if (!m_keys.postPasteChord(m_keys.focusedTarget())) {
+    if (!m_keys.postPasteChord(target)) {
         // The user pastes it: putting the old contents back would take the text away from under them.
         return Outcome::copiedOnly;
     }

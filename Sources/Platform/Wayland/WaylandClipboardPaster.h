@@ -35,6 +35,7 @@ public:
     // A restore still pending runs now: the user's clipboard is not left holding a dictation.
     ~WaylandClipboardPaster() override;
 
+    // Pastes the text as ClipboardPaster::pastableText makes it for the focused window's chord.
     Outcome pasteAtCursor(const QString& text);
 
     bool hasPendingRestore() const { return m_pending.has_value(); }

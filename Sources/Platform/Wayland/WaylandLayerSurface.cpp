@@ -94,7 +94,7 @@ struct WaylandLayerSurface::Listeners {
 };
 
 WaylandLayerSurface::WaylandLayerSurface(QString display, int bottomMargin, QObject* parent)
-    : QObject(parent)
+    : OverlaySurface(parent)
     , m_displayName(std::move(display))
     , m_bottomMargin(bottomMargin)
 {

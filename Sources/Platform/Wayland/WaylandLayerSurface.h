@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Platform/OverlaySurface.h"
+
 #include <QImage>
-#include <QObject>
 #include <QPointF>
 #include <QString>
 
@@ -25,7 +26,7 @@ struct zwlr_layer_surface_v1;
 // and has no public way to make one of them a layer surface, so this surface is our own, on a connection of
 // its own, and shows whatever picture it is handed (a widget rendered into an image). The pointer's presses
 // and releases on it are reported in the picture's coordinates, so the widget can act on them.
-class WaylandLayerSurface : public QObject {
+class WaylandLayerSurface final : public OverlaySurface {
     Q_OBJECT
 public:
     // `display` as for WaylandConnection; `bottomMargin` in the picture's device-independent pixels.
@@ -33,19 +34,13 @@ public:
     ~WaylandLayerSurface() override;
 
     // Whether the compositor offers layer surfaces (and shared-memory pictures) to this program.
-    bool isAvailable();
+    bool isAvailable() override;
     // Shows the picture, or replaces the one shown. Its device pixel ratio is the output scale it was
     // drawn for (rounded up to a whole number, as the compositor takes it). False when unavailable.
-    bool show(const QImage& picture);
-    void hide();
+    bool show(const QImage& picture) override;
+    void hide() override;
     // Whether the compositor has placed the surface and shows the last picture.
     bool isShown() const { return m_shown; }
-
-Q_SIGNALS:
-    void pointerPressed(QPointF position);
-    void pointerReleased(QPointF position);
-    // The compositor took the surface away (its output went); show() makes a new one.
-    void closed();
 
 private:
     struct Listeners;

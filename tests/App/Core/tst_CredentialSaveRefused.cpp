@@ -27,12 +27,9 @@ private Q_SLOTS:
     void refusedSaveIsLoggedWithoutTheKeyAndNotAnnounced()
     {
         AppState state;
-        AppServices services{LumoSettingsStore(),
-                             LumoKeychainCredentialStore(),
+        AppServices services{LumoSettingsStore(), LumoKeychainCredentialStore(),
                              DictationHistoryStore(DictationHistoryStore::defaultFilePath(), 10),
-                             DesktopServices(),
-                             nullptr,
-                             nullptr};
+                             DesktopServices(), nullptr};
         DiagnosticsLog log(state);
         SettingsOperations operations(state, services, log);
         QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);

@@ -1,5 +1,6 @@
 // lumo-test-resource: logind
 // lumo-test-resource: microphone
+// lumo-test-resource: portal
 // The dictation flow inside the real application core: a temporary home, the real keyring, a loopback
 // provider speaking the Groq upload and chat protocols, a scripted audio source in place of the microphone
 // and a recording desktop (paste chord, frontmost application, sounds, a keyboard nobody types on). The core
@@ -14,6 +15,7 @@
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDView.h"
 #include "Settings/LumoDefaultsKeys.h"
+#include "StandInPortal.h"
 
 #include "AnswerLimits.h"
 #include "AppCoreInternals.h"
@@ -119,13 +121,17 @@ class DictationFlowTest : public QObject {
     AppState& state() { return m_core->state(); }
     RecordingHUDState& hud() { return *m_core->state().hudState(); }
 
-    void startCore()
+    // `copyOnly`: a desktop that cannot send the paste chord; `portalShortcuts`: one that hands the key
+    // over through the desktop portal.
+    void startCore(bool copyOnly = false, bool portalShortcuts = false)
     {
         AppCoreOptions options;
         options.credentialService = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
                                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         options.makeRecorder = m_microphone.factory();
         TestDesktop desktop;
+        desktop.copyOnly = copyOnly;
+        desktop.portalShortcuts = portalShortcuts;
         m_core = std::make_unique<AppCore>(desktop.make(), options);
         m_keys = desktop.pasteKeys;
         m_applications = desktop.applications;
@@ -258,8 +264,8 @@ private Q_SLOTS:
     {
         startCore();
         QGuiApplication::clipboard()->setText(QStringLiteral("the user's own copy"));
-        QSignalSpy restored(AppCoreInternals::services(*m_core).paster.get(),
-                            &ClipboardPaster::restoreSettled);
+        QSignalSpy restored(AppCoreInternals::services(*m_core).desktop.paster.get(),
+                            &TextPaster::restoreSettled);
         QVERIFY(dictate());
 
         QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
@@ -288,6 +294,46 @@ private Q_SLOTS:
             QVERIFY2(lines.contains(line), qPrintable(line));
         }
         QVERIFY(!fileLog().contains(QStringLiteral("Hello from the test")));
+    }
+
+    // Where no program may send the paste keys, the text waits on the clipboard and the HUD says so once,
+    // in place of the word count; the history files it as not inserted.
+    void withoutPasteKeysTheTextWaitsOnTheClipboard()
+    {
+        startCore(true);
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own copy"));
+        QVERIFY(dictate());
+
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Hello from the test."));
+        QCOMPARE(hud().phase(),
+                 RecordingHUDState::Phase::inserted(4, QStringLiteral("Copied — press Ctrl+V to paste")));
+        QCOMPARE(state().historyItems().size(), 1);
+        QCOMPARE(state().historyItems().constFirst().insertionStatus, DictationInsertionStatus::notInserted);
+        QVERIFY(logged(QStringLiteral("Paste left to the user")));
+        QVERIFY(logged(QStringLiteral("History saved. insertionStatus=notInserted")));
+    }
+
+    // Where the desktop owns the keys, its shortcut's press and release are the dictation key's and its
+    // cancel shortcut is Esc's; the key counts as installed once the desktop has bound it.
+    void theDesktopsShortcutsDriveTheDictation()
+    {
+        StandInPortal portal;
+        QVERIFY(portal.isReady());
+        startCore(false, true);
+        QVERIFY(waitForLog(QStringLiteral("Hotkey handed over by the desktop")));
+        QVERIFY(m_core->keyboardAccess().granted);
+
+        portal.act(QStringLiteral("activate dictate 1000"));
+        QVERIFY(QTest::qWaitFor([this] { return state().isRecording(); }, limitMs));
+        portal.act(QStringLiteral("deactivate dictate 2000"));
+        QVERIFY(waitForLog(QStringLiteral("History saved. insertionStatus=inserted")));
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+
+        portal.act(QStringLiteral("activate dictate 3000"));
+        QVERIFY(QTest::qWaitFor([this] { return state().isRecording(); }, limitMs));
+        portal.act(QStringLiteral("activate cancel 3500"));
+        QVERIFY(QTest::qWaitFor([this] { return !state().isDictationActive(); }, limitMs));
+        QCOMPARE(m_keys->pasted.size(), 1);
     }
 
     // The history says what the paste step did, not what the setting says when the result is applied.

@@ -1,3 +1,4 @@
+// lumo-test-resource: portal
 // The desktop portals' clients of the Wayland desktop, against the stand-in portal on the test's session
 // bus (Debian 12 has no portal that offers global shortcuts or a remote-desktop keyboard): what each asks of
 // the portal, and what each makes of the portal's answers and signals.

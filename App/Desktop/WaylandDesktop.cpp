@@ -1,0 +1,38 @@
+#include "Desktop/WaylandDesktop.h"
+
+#include "Platform/AtspiTextCaretLocator.h"
+#include "Platform/CanberraEventSounds.h"
+#include "Platform/Wayland/PortalDictationShortcuts.h"
+#include "Platform/Wayland/WaylandDesktopApplications.h"
+#include "Platform/Wayland/WaylandLayerSurface.h"
+#include "Platform/Wayland/WaylandPaster.h"
+
+#include <QtGlobal>
+
+void WaylandDesktop::selectQtPlatform()
+{
+    qputenv("QT_QPA_PLATFORM", "wayland");
+}
+
+DesktopServices WaylandDesktop::make()
+{
+    auto applications =
+        std::make_shared<WaylandDesktopApplications>(WaylandDesktopApplications::sessionCompositor());
+    auto shortcuts = std::make_unique<PortalDictationShortcuts>();
+    PortalDictationShortcuts* access = shortcuts.get();
+    return DesktopServices{
+        std::make_unique<WaylandPaster>(applications),
+        applications,
+        std::make_unique<CanberraEventSounds>(),
+        {},
+        std::make_unique<AtspiTextCaretLocator>(),
+        nullptr,
+        std::make_unique<LoginSessionWatcher>(),
+        nullptr,
+        nullptr,
+        [access] { return access->access(); },
+        [] { return true; },
+        std::move(shortcuts),
+        std::make_unique<WaylandLayerSurface>(),
+    };
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+// What became of a paste.
+enum class PasteOutcome {
+    // The target application fetched the text.
+    taken,
+    // It never did before the saved contents came back, someone else copied, or a newer paste replaced it.
+    notTaken,
+    // No paste chord could be sent, and the clipboard holds what it held before.
+    noChord,
+    // No paste chord could be sent on this desktop; the text stays on the clipboard for the user to paste.
+    copiedOnly,
+};
+
+// Puts a text into the application the user works in, at its text cursor, through the clipboard and the
+// paste chord, and puts the user's clipboard back afterwards. Each desktop has its own. Main thread only.
+class TextPaster : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Saves what the clipboard holds now for the next paste, where saving ahead of time spares the wait.
+    virtual void saveClipboard() = 0;
+    // Pastes the text and answers once the target has taken it, or once it is clear that it never will.
+    [[nodiscard]] virtual QCoro::Task<PasteOutcome> pasteAtCursor(QString text) = 0;
+    virtual bool hasPendingRestore() const = 0;
+
+Q_SIGNALS:
+    // The pending restore is over: the saved contents are back, or another copy was left in place.
+    void restoreSettled();
+};

@@ -1,0 +1,74 @@
+#include "Platform/Wayland/PortalDictationShortcuts.h"
+
+#include "Foundation/Detached.h"
+#include "Foundation/LinuxWording.h"
+#include "Platform/Wayland/PortalRequest.h"
+
+PortalDictationShortcuts::PortalDictationShortcuts(QObject* parent)
+    : DesktopShortcuts(parent)
+{
+    connect(&m_portal, &PortalGlobalShortcuts::dictationPressed, this, &DesktopShortcuts::dictationPressed);
+    connect(&m_portal, &PortalGlobalShortcuts::dictationReleased, this, &DesktopShortcuts::dictationReleased);
+    connect(&m_portal, &PortalGlobalShortcuts::cancelPressed, this, &DesktopShortcuts::cancelPressed);
+    connect(&m_portal, &PortalGlobalShortcuts::triggersChanged, this, &DesktopShortcuts::accessChanged);
+    connect(&m_portal, &PortalGlobalShortcuts::closed, this,
+            [this] { setState(State::refused, LinuxWording::desktopShortcutsClosed()); });
+}
+
+PortalDictationShortcuts::~PortalDictationShortcuts()
+{
+    disconnect(&m_portal, nullptr, this, nullptr);
+}
+
+void PortalDictationShortcuts::start()
+{
+    setState(State::asking);
+    startDetached(bindIn(this), QStringLiteral("global shortcuts"));
+}
+
+QCoro::Task<void> PortalDictationShortcuts::bindIn(QPointer<PortalDictationShortcuts> self)
+{
+    const bool offered = co_await PortalGlobalShortcuts::isOffered();
+    if (!self) {
+        co_return;
+    }
+    if (!offered) {
+        self->setState(State::compositorBindings);
+        co_return;
+    }
+    // The desktop's own shortcut dialog lets the user choose the keys: Lumo's key names have no portal
+    // notation for a modifier held alone, so nothing is suggested.
+    try {
+        co_await self->m_portal.bind(QString(), QString());
+    } catch (const PortalError& error) {
+        if (self) {
+            self->setState(State::refused, LinuxWording::desktopShortcutsRefused(error.description()));
+        }
+        co_return;
+    }
+    if (self) {
+        self->setState(State::bound);
+    }
+}
+
+void PortalDictationShortcuts::setState(State state, const QString& problem)
+{
+    m_state = state;
+    m_problem = problem;
+    Q_EMIT accessChanged();
+}
+
+KeyboardAccess PortalDictationShortcuts::access() const
+{
+    switch (m_state) {
+    case State::asking:
+        return KeyboardAccess{false, LinuxWording::desktopShortcutsPending(), false, {}};
+    case State::compositorBindings:
+        return KeyboardAccess{true, {}, true, {}};
+    case State::bound:
+        return KeyboardAccess{true, {}, false, m_portal.trigger(PortalGlobalShortcuts::dictateID)};
+    case State::refused:
+        return KeyboardAccess{false, m_problem, false, {}};
+    }
+    return {};
+}

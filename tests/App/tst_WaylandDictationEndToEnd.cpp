@@ -1,0 +1,210 @@
+// lumo-test-resource: lumo-instance
+// lumo-test-resource: microphone
+// lumo-test-resource: wayland
+// lumo-test-resource: portal
+// The real application on a Wayland session (the test services' headless sway) dictating into a Wayland
+// client: the session says Wayland while an X display is there too, as with Xwayland, and nothing of X11
+// may be used. Sway offers no global-shortcuts portal, so the dictation key is the user's compositor
+// binding running `lumo --dictation press` and `release`; the test runs those commands itself (a binding's
+// command runs inside sway's user namespace, which cannot reach the test's session bus).
+#include "HttpTestServer.h"
+#include "LumoProcess.h"
+#include "PacedMicrophone.h"
+#include "ProviderMessages.h"
+#include "TargetApplication.h"
+#include "TemporaryHome.h"
+#include "TestMicrophone.h"
+#include "TestSway.h"
+#include "TestWait.h"
+
+#include "DictationHistory/DictationHistoryStore.h"
+#include "Intelligence/DictationMode.h"
+#include "Settings/LumoAppSettings.h"
+#include "Settings/LumoDefaultsKeys.h"
+
+#include "Platform/UserDefaults.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using Formats = QMap<QString, QByteArray>;
+using namespace ProviderMessages;
+
+namespace {
+const QByteArray apiKey = "gsk_wayland-end-to-end-key-0123456789";
+const QString transcript = QStringLiteral("Hello from the Wayland session.");
+const QString targetID = QStringLiteral("LumoWaylandTarget");
+const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
+                       {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
+
+// The user's formats as another program reads them from the clipboard now.
+Formats userFormats()
+{
+    Formats found;
+    const QStringList offered = TestSway::pasteTypes();
+    for (auto format = userCopy.begin(); format != userCopy.end(); ++format) {
+        if (offered.contains(format.key())) {
+            found.insert(format.key(), TestSway::paste(format.key()).value_or("(unreadable)"));
+        }
+    }
+    return found;
+}
+
+// What a compositor binding runs.
+bool dictationCommand(const QString& action)
+{
+    QProcess lumo;
+    lumo.start(QStringLiteral(LUMO_EXECUTABLE), {QStringLiteral("--dictation"), action});
+    return lumo.waitForFinished(TestWait::limitMs()) && lumo.exitStatus() == QProcess::NormalExit &&
+           lumo.exitCode() == 0;
+}
+} // namespace
+
+class WaylandDictationEndToEndTest : public QObject {
+    Q_OBJECT
+
+    HttpTestServer m_server;
+    ScriptedResponse m_transcription;
+    // Transcription requests still to be left unanswered, as a provider that hangs.
+    int m_stalls = 0;
+    std::unique_ptr<TemporaryHome> m_home;
+    std::unique_ptr<PacedMicrophone> m_microphone;
+    std::unique_ptr<LumoProcess> m_lumo;
+
+    static qsizetype logCount(const QString& message) { return LumoProcess::logMessages().count(message); }
+
+    // Lumo on the Wayland session, and the target in front of it with the keyboard.
+    bool startLumoAndTarget(TargetApplication& target)
+    {
+        m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
+        return m_lumo->start() &&
+               LumoProcess::waitForLogMessage(QStringLiteral("Hotkey handed over by the desktop")) &&
+               target.start() && TestSway::focus(targetID);
+    }
+
+    // Presses the dictation key as the compositor's binding would, while a tone plays, then lets go.
+    bool dictate()
+    {
+        const qsizetype recordings = logCount(QStringLiteral("Recording started"));
+        if (!dictationCommand(QStringLiteral("press")) ||
+            !QTest::qWaitFor([&] { return logCount(QStringLiteral("Recording started")) > recordings; },
+                             TestWait::limitMs())) {
+            return false;
+        }
+        // Speech before the recording has really begun would be lost, as it would with a person.
+        QTest::qWait(400);
+        m_microphone->play(TestMicrophone::sine(16000));
+        QTest::qWait(1200);
+        const bool focused = TestSway::focusedAppID() == targetID;
+        return dictationCommand(QStringLiteral("release")) && focused;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(TestSway::isRunning(), "needs the sway of scripts/test.sh");
+        QVERIFY2(!TestMicrophone::fifo().isEmpty(), "needs the sound server of scripts/test.sh");
+        qputenv("LUMO_GROQ_API_ROOT", m_server.baseUrl().toString().toUtf8());
+        m_server.setHandler([this](const RecordedRequest& request) {
+            if (request.path.endsWith(QLatin1String("/chat/completions"))) {
+                return ScriptedResponse::json(200, chatBody(QStringLiteral("Rewritten text.")));
+            }
+            if (!request.path.endsWith(QLatin1String("/audio/transcriptions"))) {
+                return ScriptedResponse::json(404, "{}");
+            }
+            ScriptedResponse response = m_transcription;
+            response.stall = m_stalls > 0;
+            m_stalls = std::max(0, m_stalls - 1);
+            return response;
+        });
+        m_microphone = std::make_unique<PacedMicrophone>();
+        // The session Lumo is started in: Wayland, with an X display beside it as Xwayland would give.
+        QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        qputenv("WAYLAND_DISPLAY", TestSway::display().toUtf8());
+        qputenv("SWAYSOCK", TestSway::ipcSocket().toUtf8());
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<TemporaryHome>();
+        qputenv("GROQ_API_KEY", apiKey);
+        m_transcription = ScriptedResponse::json(200, transcriptBody(transcript));
+        m_stalls = 0;
+    }
+
+    void cleanup()
+    {
+        if (m_lumo) {
+            QVERIFY(m_lumo->terminate());
+            m_lumo.reset();
+        }
+        m_home.reset();
+    }
+
+    // The text lands in the focused Wayland window through the clipboard and the virtual keyboard, the
+    // user's clipboard comes back with every format, the history names the target by its app_id, and the
+    // target keeps the keyboard throughout (the HUD is a layer surface, never focused).
+    void dictationLandsInTheWaylandTarget()
+    {
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+        QVERIFY(target.copy(userCopy));
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, TestWait::limitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(userFormats(), userCopy, TestWait::limitMs());
+        QCOMPARE(TestSway::focusedAppID(), targetID);
+
+        QFile history(DictationHistoryStore::defaultFilePath());
+        QVERIFY(history.open(QIODevice::ReadOnly));
+        const QByteArray stored = history.readAll();
+        QVERIFY(stored.contains(transcript.toUtf8()));
+        QVERIFY(stored.contains(targetID.toUtf8()));
+        const QStringList log = LumoProcess::logMessages();
+        QVERIFY(log.contains(QStringLiteral("Inserted transcript using cursor paste")));
+        QVERIFY(!log.join(u'\n').contains(transcript));
+    }
+
+    // A rule for the target's app_id picks the mode of a dictation into it.
+    void appRuleForTheAppIDChoosesTheMode()
+    {
+        LumoAppSettings settings = LumoAppSettings::defaults();
+        settings.appModeRules = {AppModeRule{QUuid::createUuid(), targetID, QStringLiteral("Wayland Target"),
+                                             DictationMode::professionalModeID()}};
+        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Rewritten text."), TestWait::limitMs());
+        QVERIFY(LumoProcess::logMessages().contains(
+            QStringLiteral("App rule applied: Wayland Target → Professional")));
+    }
+
+    // The cancel command (the compositor's binding for Esc) while the provider works: nothing of that
+    // dictation is pasted or kept, and the next one lands as usual.
+    void cancelCommandWhileForgingDropsTheDictation()
+    {
+        m_stalls = 1;
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+        const qsizetype before = m_server.requests().size();
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(int(before) + 1, TestWait::limitMs()));
+        QVERIFY(dictationCommand(QStringLiteral("cancel")));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled during forging")));
+
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved.")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Second take."), TestWait::limitMs());
+        QCOMPARE(LumoProcess::logMessages().filter(QStringLiteral("History saved.")).size(), 1);
+    }
+};
+
+QTEST_MAIN(WaylandDictationEndToEndTest)
+#include "tst_WaylandDictationEndToEnd.moc"
