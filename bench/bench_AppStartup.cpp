@@ -5,6 +5,7 @@
 // processor time over a minute of idling. Needs the services of scripts/test.sh (an X display, a session
 // bus) and the trayer tray host. Arguments: --rounds=N (default 12).
 #include "GoalReport.h"
+#include "InterleavedRounds.h"
 #include "LumoProcess.h"
 #include "TemporaryHome.h"
 #include "X11Windows.h"
@@ -21,9 +22,8 @@
 #include <QTest>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
-#include <random>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -139,15 +139,6 @@ bool openAndClose(X11Windows& windows, quint32 icon, int downs, const QString& t
     return waitFor([&] { return windows.viewableWindows(QStringLiteral("lumo"), title).isEmpty(); });
 }
 
-int roundsFrom(const QStringList& arguments)
-{
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--rounds="))) {
-            return std::max(1, argument.mid(9).toInt());
-        }
-    }
-    return 12;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,7 +152,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_AppStartup needs an X display and a session bus (scripts/test.sh's)\n");
         return 1;
     }
-    const int rounds = roundsFrom(QCoreApplication::arguments());
+    const int rounds = InterleavedRounds::countFrom(QCoreApplication::arguments(), 12);
     TemporaryHome home;
     // The guide done and a tray present: Lumo starts in the tray only, like the bare program.
     UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
@@ -184,25 +175,17 @@ int main(int argc, char** argv)
     startBare().process->terminate();
     startLumo().process->terminate();
 
-    QList<double> lumoTimes;
-    QList<double> bareTimes;
-    QList<double> bareAgainTimes;
-    std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < rounds; ++round) {
-        QList<int> order{0, 1, 2};
-        std::shuffle(order.begin(), order.end(), random);
-        double times[3] = {};
-        for (const int contestant : order) {
-            Started started = contestant == 0 ? startLumo() : startBare();
-            times[contestant] = started.milliseconds;
+    const auto timed = [](const std::function<Started()>& start) {
+        return [start]() -> std::optional<double> {
+            Started started = start();
             started.process->terminate();
-        }
-        lumoTimes.append(times[0]);
-        bareTimes.append(times[1]);
-        bareAgainTimes.append(times[2]);
-    }
-    GoalReport::ratio(QStringLiteral("start to tray icon"), lumoTimes, bareTimes, bareAgainTimes, 1.2,
-                      QStringLiteral("ms"));
+            return started.milliseconds;
+        };
+    };
+    InterleavedRounds startRounds(timed(startLumo), timed(startBare));
+    startRounds.run(rounds);
+    GoalReport::ratio(QStringLiteral("start to tray icon"), startRounds.contestant(), startRounds.baseline(),
+                      startRounds.baselineAgain(), 1.2, QStringLiteral("ms"));
 
     Started lumo = startLumo();
     Started bare = startBare();
@@ -230,11 +213,19 @@ int main(int argc, char** argv)
     // Every window once: the main window, the settings and the diagnostics, each opened from the tray's menu
     // and closed again.
     const std::optional<quint32> icon = trayedIcon(windows, QStringLiteral("lumo"));
-    const bool opened = icon && openAndClose(windows, *icon, 2, QStringLiteral("Lumo")) &&
-                        openAndClose(windows, *icon, 3, QStringLiteral("Dictation")) &&
-                        openAndClose(windows, *icon, 4, QStringLiteral("Diagnostics"));
+    bool opened = icon.has_value();
     if (!opened) {
-        std::fprintf(stderr, "bench_AppStartup could not open and close Lumo's windows from the tray\n");
+        std::fprintf(stderr, "bench_AppStartup: Lumo's tray icon is gone\n");
+    }
+    for (const auto& [downs, title] :
+         {std::pair{2, QStringLiteral("Lumo")}, std::pair{3, QStringLiteral("Dictation")},
+          std::pair{4, QStringLiteral("Diagnostics")}}) {
+        if (opened && !openAndClose(windows, *icon, downs, title)) {
+            std::fprintf(stderr,
+                         "bench_AppStartup could not open and close the window \"%s\" from the tray\n",
+                         qPrintable(title));
+            opened = false;
+        }
     }
     QTest::qWait(5000);
     const double afterWindows = residentMegabytes(lumo.process->pid());

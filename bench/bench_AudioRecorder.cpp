@@ -1,24 +1,29 @@
 // CPU time the capture thread spends per second of audio: the recorder (level, copy into the channel) against
-// a bare libpulse client that does nothing with its buffers, in rounds of the recorder between two bare
-// captures (the second one is the noise floor). Needs the sound server that scripts/test.sh starts
+// a bare libpulse client that does nothing with its buffers, in interleaved rounds of the recorder and two
+// bare captures (the second one is the noise floor). Each capture takes the same amount of audio from the
+// test microphone, which a paced writer keeps delivering the whole time: a recording never waits for samples
+// that were written before it started and are gone. Needs the sound server that scripts/test.sh starts
 // (PULSE_SERVER, LUMO_TEST_MIC_FIFO).
 #include "AsyncTest.h"
 #include "AudioRecorder.h"
 #include "BarePulseCapture.h"
 #include "GoalReport.h"
-#include "TestMicrophone.h"
+#include "InterleavedRounds.h"
+#include "PacedMicrophone.h"
 
 #include <QCoreApplication>
 
 #include <atomic>
 #include <cstdio>
 #include <ctime>
-#include <thread>
+#include <optional>
 
 namespace {
 constexpr int audioSeconds = 4;
 constexpr int rounds = 5;
 constexpr qint64 bytesPerSecond = 32000;
+constexpr qint64 audioBytes = audioSeconds * bytesPerSecond;
+constexpr int limitMs = 60000;
 
 qint64 threadCpuNanoseconds()
 {
@@ -53,30 +58,28 @@ struct CpuMeter {
     }
 };
 
-double bareCapture(const QByteArray& audio)
+// Microseconds of thread CPU per second of audio; none when the capture failed.
+std::optional<double> bareCapture()
 {
     CpuMeter meter;
-    std::thread feeder([&audio] { TestMicrophone::feed(audio); });
     const bool recorded = BarePulseCapture::record(
         [&](std::size_t bytes) {
             meter.buffer(qint64(bytes));
-            return meter.bytes >= audio.size();
+            return meter.bytes >= audioBytes;
         },
-        60000);
-    feeder.join();
-    return recorded ? meter.perAudioSecond() : -1;
+        limitMs);
+    return recorded ? std::optional(meter.perAudioSecond() / 1e3) : std::nullopt;
 }
 
-double recorderCapture(const QByteArray& audio)
+std::optional<double> recorderCapture()
 {
     CpuMeter meter;
     AudioRecorder recorder;
     // The level callback is the last thing the audio thread does before it pushes a buffer.
     auto channel = recorder.start([&meter](double) { meter.buffer(0); });
-    TestMicrophone::feed(audio);
     qint64 received = 0;
     qint64 first = -1;
-    while (received < audio.size()) {
+    while (received < audioBytes) {
         auto chunk = awaitOutcome(channel->next());
         if (!chunk.succeeded() || !*chunk.value) {
             break;
@@ -87,8 +90,11 @@ double recorderCapture(const QByteArray& audio)
         }
     }
     recorder.stop();
+    if (received < audioBytes) {
+        return std::nullopt;
+    }
     meter.bytesAfterFirst = received - first;
-    return meter.perAudioSecond();
+    return meter.perAudioSecond() / 1e3;
 }
 } // namespace
 
@@ -100,20 +106,15 @@ int main(int argc, char** argv)
                              "LUMO_TEST_MIC_FIFO)\n");
         return 1;
     }
-    const QByteArray audio = TestMicrophone::sine(audioSeconds * 16000);
-    QList<double> recorderCpu;
-    QList<double> bareCpu;
-    QList<double> bareAgainCpu;
-    for (int round = 0; round < rounds; ++round) {
-        bareCpu.append(bareCapture(audio) / 1e3);
-        recorderCpu.append(recorderCapture(audio) / 1e3);
-        bareAgainCpu.append(bareCapture(audio) / 1e3);
+    const PacedMicrophone microphone;
+    InterleavedRounds captures(recorderCapture, bareCapture);
+    // One round to warm up: the first capture connects to the sound server.
+    if (!captures.run(rounds, 1)) {
+        std::fprintf(stderr, "bench_AudioRecorder: a capture failed or ended early\n");
+        return 1;
     }
-    std::printf("capture thread CPU per second of audio: %.1f us, %.2f x the bare libpulse client's %.1f us "
-                "(medians of %d rounds; the bare client against itself %.2f x)\n",
-                GoalReport::quantile(recorderCpu, 0.5),
-                GoalReport::quantile(recorderCpu, 0.5) / GoalReport::quantile(bareCpu, 0.5),
-                GoalReport::quantile(bareCpu, 0.5), rounds,
-                GoalReport::quantile(bareAgainCpu, 0.5) / GoalReport::quantile(bareCpu, 0.5));
+    GoalReport::comparison(
+        QStringLiteral("capture thread CPU per second of audio against a bare libpulse client"),
+        captures.contestant(), captures.baseline(), captures.baselineAgain(), QStringLiteral("us"));
     return 0;
 }

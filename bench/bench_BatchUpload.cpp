@@ -4,7 +4,7 @@
 // runs each contestant once, in a random order, so a machine that slows down or speeds up meanwhile weighs on
 // all of them alike; the bare POST runs twice per round, and the ratio of those two is the noise floor that
 // any other ratio must be read against. It also reports the peak extra heap memory of one engine call against
-// the audio's size (goal: under 3x) and the page faults per call.
+// the audio's size (goal for the streams: the body alone) and the page faults per call.
 //
 // Arguments: --rounds=N (default 100).
 #include "AsyncTest.h"
@@ -16,6 +16,7 @@
 #include "BareHttpExchange.h"
 #include "GoalReport.h"
 #include "HeapCounter.h"
+#include "InterleavedRounds.h"
 #include "LeanHttpServer.h"
 #include "Network/HttpClient.h"
 
@@ -34,6 +35,10 @@
 namespace {
 constexpr qint64 kAudioBytes = 30 * 32000;
 constexpr int kWarmUpRounds = 5;
+// A stream engine holds the recording's samples when it is called; the body it builds is the WAV file and a
+// few hundred bytes of form, and the samples are let go as they are copied in. Anything joined or copied on
+// the way shows as a second audio's worth.
+constexpr double maxExtraHeap = 1.1;
 
 struct Sample {
     double milliseconds = 0;
@@ -43,7 +48,9 @@ struct Sample {
 struct Contestant {
     QString name;
     std::function<void()> call;
-    QList<Sample> samples;
+    // Runs before the clock and the heap count start: what a real dictation holds before the call.
+    std::function<void()> prepare{};
+    QList<Sample> samples{};
     qint64 worstExtraHeap = 0;
 };
 
@@ -77,6 +84,9 @@ long minorFaults()
 // Times one call and records its heap high-water mark above what was live before it.
 void measure(Contestant& contestant, bool keep)
 {
+    if (contestant.prepare) {
+        contestant.prepare();
+    }
     HeapCounter::resetPeak();
     const qint64 before = HeapCounter::liveBytes();
     const long faultsBefore = minorFaults();
@@ -133,15 +143,16 @@ public:
         const auto openAI =
             std::make_shared<OpenAIAudioTranscriptionBackend>("k", server, "gpt-4o-transcribe", "");
         const auto scribe = std::make_shared<ScribeV2Backend>("k", server, "scribe_v2", false, false, false);
+        const auto prepareStream = [this] { m_stream = streamOf(m_pcm); };
         m_contestants = {
-            {QStringLiteral("bare POST"), [this] { barePost(); }, {}, 0},
-            {QStringLiteral("bare POST again"), [this] { barePost(); }, {}, 0},
-            {QStringLiteral("HttpClient POST"), [this] { clientPost(); }, {}, 0},
-            {QStringLiteral("Groq Whisper (stream)"), engineCall(groq, true), {}, 0},
-            {QStringLiteral("OpenAI upload (stream)"), engineCall(openAI, true), {}, 0},
-            {QStringLiteral("Groq Whisper (file)"), engineCall(groq, false), {}, 0},
-            {QStringLiteral("OpenAI upload (file)"), engineCall(openAI, false), {}, 0},
-            {QStringLiteral("Scribe v2 (file)"), engineCall(scribe, false), {}, 0},
+            {QStringLiteral("bare POST"), [this] { barePost(); }},
+            {QStringLiteral("bare POST again"), [this] { barePost(); }},
+            {QStringLiteral("HttpClient POST"), [this] { clientPost(); }},
+            {QStringLiteral("Groq Whisper (stream)"), engineCall(groq, true), prepareStream},
+            {QStringLiteral("OpenAI upload (stream)"), engineCall(openAI, true), prepareStream},
+            {QStringLiteral("Groq Whisper (file)"), engineCall(groq, false)},
+            {QStringLiteral("OpenAI upload (file)"), engineCall(openAI, false)},
+            {QStringLiteral("Scribe v2 (file)"), engineCall(scribe, false)},
         };
     }
 
@@ -189,8 +200,8 @@ public:
         }
         std::printf("\ngoal: each engine at most 1.20x the bare POST (noise floor: bare POST against itself "
                     "%.2fx);\npeak heap: the most extra heap one call held, against the audio's size (goal "
-                    "under 3x)\n",
-                    noise);
+                    "at most %.2fx for the streams)\n",
+                    noise, maxExtraHeap);
         for (const Contestant& contestant : m_contestants) {
             if (!contestant.name.endsWith(QLatin1String("(stream)"))) {
                 continue;
@@ -207,8 +218,9 @@ public:
                               bareAgain, 1.2, QStringLiteral("ms"));
             if (HeapCounter::isCounting()) {
                 const double heap = double(contestant.worstExtraHeap) / double(kAudioBytes);
-                std::printf("GOAL %s peak extra heap: %.2fx the audio (goal under 3x) -> %s\n",
-                            qPrintable(contestant.name), heap, heap < 3 ? "met" : "missed");
+                std::printf(
+                    "GOAL %s peak extra heap: %.2fx the audio (goal at most %.2fx: the body alone) -> %s\n",
+                    qPrintable(contestant.name), heap, maxExtraHeap, heap <= maxExtraHeap ? "met" : "missed");
             }
         }
     }
@@ -239,11 +251,12 @@ private:
     std::function<void()> engineCall(SharedSpeechToTextBackend engine, bool stream)
     {
         return [this, engine, stream] {
-            // The stream is made before the clock starts in a real dictation too: the microphone fills it.
-            SpeechToTextRequest request{stream ? SpeechToTextAudio::pcm16Stream(streamOf(m_pcm), 16000)
-                                               : SpeechToTextAudio::file(QUrl::fromLocalFile(m_wavPath)),
-                                        std::nullopt,
-                                        {}};
+            // The stream was made before the clock started, as the microphone fills it in a real dictation.
+            SpeechToTextRequest request{
+                stream ? SpeechToTextAudio::pcm16Stream(std::exchange(m_stream, {}), 16000)
+                       : SpeechToTextAudio::file(QUrl::fromLocalFile(m_wavPath)),
+                std::nullopt,
+                {}};
             const auto outcome = awaitOutcome(engine->transcribe(std::move(request)));
             if (!outcome.succeeded()) {
                 qFatal("%s failed: %s", qPrintable(engine->displayName()), qPrintable(outcome.errorText()));
@@ -257,18 +270,10 @@ private:
     BareHttpExchange m_bare{m_server};
     QNetworkRequest m_bareRequest;
     QByteArray m_multipart;
+    std::shared_ptr<PcmChunkChannel> m_stream;
     QList<Contestant> m_contestants;
 };
 
-int roundsFrom(const QStringList& arguments)
-{
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--rounds="))) {
-            return std::max(1, argument.mid(9).toInt());
-        }
-    }
-    return 100;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,7 +284,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QCoreApplication app(argc, argv);
-    const int rounds = roundsFrom(QCoreApplication::arguments());
+    const int rounds = InterleavedRounds::countFrom(QCoreApplication::arguments(), 100);
     const QTemporaryDir folder;
     Bench bench(server.baseUrl(), folder.path());
     bench.run(rounds);

@@ -11,13 +11,14 @@
 #include "Updates/LumoUpdateModel.h"
 
 #include "GoalReport.h"
+#include "InterleavedRounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
+#include <cstdio>
 #include <functional>
-#include <random>
+#include <optional>
 
 namespace {
 constexpr int fullHistory = 200;
@@ -53,8 +54,9 @@ struct Fixture {
     }
 };
 
-// Builds the window, shows it off screen and paints it once; returns the time that took.
-double firstShow(const std::function<QWidget*()>& build)
+// Builds the window, shows it off screen and paints it once; returns the time that took, none when it did
+// not paint.
+std::optional<double> firstShow(const std::function<QWidget*()>& build)
 {
     QElapsedTimer timer;
     timer.start();
@@ -67,7 +69,7 @@ double firstShow(const std::function<QWidget*()>& build)
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     window.reset();
     QApplication::processEvents();
-    return painted.isNull() ? -1 : elapsed;
+    return painted.isNull() ? std::nullopt : std::optional(elapsed);
 }
 } // namespace
 
@@ -87,24 +89,15 @@ int main(int argc, char** argv)
     dashboard(fullHistory);
     dashboard(0);
 
-    QList<double> full;
-    QList<double> empty;
-    QList<double> emptyAgain;
-    std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < rounds; ++round) {
-        QList<int> order{0, 1, 2};
-        std::shuffle(order.begin(), order.end(), random);
-        double times[3] = {};
-        for (const int contestant : order) {
-            times[contestant] = dashboard(contestant == 0 ? fullHistory : 0);
-        }
-        full.append(times[0]);
-        empty.append(times[1]);
-        emptyAgain.append(times[2]);
+    InterleavedRounds shows([&] { return dashboard(fullHistory); }, [&] { return dashboard(0); });
+    const bool painted = shows.run(rounds);
+    fixture.core.shutdown();
+    if (!painted) {
+        std::fprintf(stderr, "bench_DashboardView: the dashboard did not paint\n");
+        return 1;
     }
     GoalReport::ratio(QStringLiteral("dashboard first show with %1 history items against an empty history")
                           .arg(fullHistory),
-                      full, empty, emptyAgain, 1.2, QStringLiteral("ms"));
-    fixture.core.shutdown();
+                      shows.contestant(), shows.baseline(), shows.baselineAgain(), 1.2, QStringLiteral("ms"));
     return 0;
 }

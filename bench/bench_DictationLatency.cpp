@@ -26,6 +26,7 @@
 #include "BarePulseCapture.h"
 #include "FinishedStream.h"
 #include "GoalReport.h"
+#include "InterleavedRounds.h"
 #include "LeanHttpServer.h"
 #include "PacedSoundSource.h"
 #include "TargetApplication.h"
@@ -43,7 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <random>
+#include <optional>
 
 namespace {
 constexpr int limitMs = 60000;
@@ -133,54 +134,24 @@ public:
     bool measureKeyDown(int rounds)
     {
         m_realMicrophone = true;
-        for (int round = 0; round < warmUpRounds + rounds; ++round) {
-            double times[3] = {};
-            for (const int contestant : shuffled()) {
-                const double time =
-                    contestant == 0 ? keyDownToChunk() : BarePulseCapture::timeToFirstBuffer(limitMs);
-                if (time < 0) {
-                    return false;
-                }
-                times[contestant] = time;
-            }
-            if (round >= warmUpRounds) {
-                m_keyDown.append(times[0]);
-                m_pulse.append(times[1]);
-                m_pulseAgain.append(times[2]);
-            }
-        }
-        return true;
+        return m_keyDown.run(rounds, warmUpRounds);
     }
 
     // Key release to the text in the target, beside the bare upload and paste twice, in random order.
     bool measureRelease(int rounds)
     {
         m_realMicrophone = false;
-        for (int round = 0; round < warmUpRounds + rounds; ++round) {
-            double times[3] = {};
-            for (const int contestant : shuffled()) {
-                const double time = contestant == 0 ? releaseToText() : bareUploadAndPaste();
-                if (time < 0) {
-                    return false;
-                }
-                times[contestant] = time;
-            }
-            if (round >= warmUpRounds) {
-                m_release.append(times[0]);
-                m_bareRelease.append(times[1]);
-                m_bareReleaseAgain.append(times[2]);
-            }
-        }
-        return true;
+        return m_release.run(rounds, warmUpRounds);
     }
 
     void report() const
     {
-        GoalReport::absolute(QStringLiteral("key down to the first captured chunk"), m_keyDown, m_pulse,
-                             m_pulseAgain, 0.95, 20, QStringLiteral("ms"));
+        GoalReport::absolute(QStringLiteral("key down to the first captured chunk"), m_keyDown.contestant(),
+                             m_keyDown.baseline(), m_keyDown.baselineAgain(), 0.95, 20, QStringLiteral("ms"));
         for (const auto& [q, goal] : {std::pair{0.5, 30.0}, std::pair{0.95, 45.0}}) {
-            GoalReport::excess(QStringLiteral("release to paste in the core, own time"), m_release,
-                               m_bareRelease, m_bareReleaseAgain, q, goal, QStringLiteral("ms"));
+            GoalReport::excess(QStringLiteral("release to paste in the core, own time"),
+                               m_release.contestant(), m_release.baseline(), m_release.baselineAgain(), q,
+                               goal, QStringLiteral("ms"));
         }
     }
 
@@ -198,13 +169,6 @@ public:
     }
 
 private:
-    QList<int> shuffled()
-    {
-        QList<int> order{0, 1, 2};
-        std::shuffle(order.begin(), order.end(), m_random);
-        return order;
-    }
-
     bool logged(const QString& message) const
     {
         const QList<AppDebugLogEntry>& entries = m_core->state().debugLogEntries();
@@ -229,7 +193,7 @@ private:
         return spinUntil([&] { return m_target.text() == text && m_target.textChangedAt() > after; });
     }
 
-    double keyDownToChunk()
+    std::optional<double> keyDownToChunk()
     {
         m_firstChunkAt = -1;
         const qint64 downAt = now();
@@ -237,47 +201,47 @@ private:
         const bool captured = spinUntil([this] { return m_firstChunkAt >= 0; });
         m_keyboard.release(rightSuper);
         if (!captured || !waitUntilIdle()) {
-            return -1;
+            return std::nullopt;
         }
         return double(m_firstChunkAt - downAt) / 1e6;
     }
 
-    double releaseToText()
+    std::optional<double> releaseToText()
     {
         if (!prepareTarget()) {
-            return -1;
+            return std::nullopt;
         }
         const QString before = m_target.text();
         m_flow->beginDictationInteraction();
         if (!spinUntil([this] { return m_core->state().isRecording(); })) {
-            return -1;
+            return std::nullopt;
         }
         const qint64 releasedAt = now();
         m_flow->endDictationInteraction();
         if (!waitForText(before + QString::fromUtf8(transcript), releasedAt) || !waitUntilIdle()) {
-            return -1;
+            return std::nullopt;
         }
         return double(m_target.textChangedAt() - releasedAt) / 1e6;
     }
 
-    double bareUploadAndPaste()
+    std::optional<double> bareUploadAndPaste()
     {
         if (!prepareTarget()) {
-            return -1;
+            return std::nullopt;
         }
         const QString before = m_target.text();
         const qint64 startedAt = now();
         if (!m_bare.post("/openai/v1/audio/transcriptions", m_contentType, m_multipart)) {
-            return -1;
+            return std::nullopt;
         }
         if (!BareClipboard::setText(QString::fromUtf8(transcript))) {
-            return -1;
+            return std::nullopt;
         }
         m_keyboard.press(leftControl);
         m_keyboard.tap(keyV);
         m_keyboard.release(leftControl);
         if (!waitForText(before + QString::fromUtf8(transcript), startedAt)) {
-            return -1;
+            return std::nullopt;
         }
         return double(m_target.textChangedAt() - startedAt) / 1e6;
     }
@@ -312,7 +276,6 @@ private:
     TargetApplication& m_target;
     BareHttpExchange m_bare;
     XTestKeyboard m_keyboard;
-    std::mt19937 m_random{std::random_device{}()};
     QList<QByteArray> m_chunks;
     QByteArray m_contentType;
     QByteArray m_multipart;
@@ -320,23 +283,14 @@ private:
     DictationFlow* m_flow = nullptr;
     bool m_realMicrophone = false;
     std::atomic<qint64> m_firstChunkAt{-1};
-    QList<double> m_keyDown;
-    QList<double> m_pulse;
-    QList<double> m_pulseAgain;
-    QList<double> m_release;
-    QList<double> m_bareRelease;
-    QList<double> m_bareReleaseAgain;
+    InterleavedRounds m_keyDown{[this] { return keyDownToChunk(); },
+                                []() -> std::optional<double> {
+                                    const double time = BarePulseCapture::timeToFirstBuffer(limitMs);
+                                    return time < 0 ? std::nullopt : std::optional(time);
+                                }};
+    InterleavedRounds m_release{[this] { return releaseToText(); }, [this] { return bareUploadAndPaste(); }};
 };
 
-int roundsFrom(const QStringList& arguments)
-{
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--rounds="))) {
-            return std::max(1, argument.mid(9).toInt());
-        }
-    }
-    return 20;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -349,7 +303,7 @@ int main(int argc, char** argv)
             stderr, "bench_DictationLatency needs the services of scripts/test.sh (DISPLAY, PULSE_SERVER)\n");
         return 1;
     }
-    const int rounds = roundsFrom(QCoreApplication::arguments());
+    const int rounds = InterleavedRounds::countFrom(QCoreApplication::arguments(), 20);
     const TemporaryHome home;
     qputenv("LUMO_GROQ_API_ROOT", provider.baseUrl().toString().toUtf8());
     qputenv("GROQ_API_KEY", "gsk_bench-key-0123456789abcdef");

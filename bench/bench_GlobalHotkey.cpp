@@ -5,15 +5,15 @@
 #include "BareKeyListener.h"
 #include "GlobalHotkey.h"
 #include "GoalReport.h"
+#include "InterleavedRounds.h"
 #include "Platform/X11/X11KeyboardMonitor.h"
 #include "XTestKeyboard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <random>
+#include <optional>
 
 namespace {
 constexpr quint16 rightControl = 97;
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
 
     // Each press is seen by both; only the one being timed is waited for, and the other's events are
     // drained before the next press.
-    const auto hotkeyPress = [&]() -> double {
+    const auto hotkeyPress = [&]() -> std::optional<double> {
         QElapsedTimer timer;
         timer.start();
         keyboard.press(rightControl);
@@ -65,9 +65,9 @@ int main(int argc, char** argv)
         keyboard.release(rightControl);
         const bool up = spinUntil([&] { return downs == ups; });
         bare.waitForKey(rightControl, false, limitMs);
-        return down && up ? elapsed : -1;
+        return down && up ? std::optional(elapsed) : std::nullopt;
     };
-    const auto barePress = [&]() -> double {
+    const auto barePress = [&]() -> std::optional<double> {
         QElapsedTimer timer;
         timer.start();
         keyboard.press(rightControl);
@@ -76,34 +76,16 @@ int main(int argc, char** argv)
         keyboard.release(rightControl);
         const bool up = bare.waitForKey(rightControl, false, limitMs);
         spinUntil([&] { return downs == ups; });
-        return down && up ? elapsed : -1;
+        return down && up ? std::optional(elapsed) : std::nullopt;
     };
 
-    QList<double> hotkeyTimes;
-    QList<double> bareTimes;
-    QList<double> bareAgainTimes;
-    std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < rounds; ++round) {
-        QList<int> order{0, 1, 2};
-        std::shuffle(order.begin(), order.end(), random);
-        double times[3] = {};
-        for (const int contestant : order) {
-            times[contestant] = contestant == 0 ? hotkeyPress() : barePress();
-            if (times[contestant] < 0) {
-                std::fprintf(stderr, "bench_GlobalHotkey: a key event did not arrive\n");
-                return 1;
-            }
-        }
-        hotkeyTimes.append(times[0]);
-        bareTimes.append(times[1]);
-        bareAgainTimes.append(times[2]);
+    InterleavedRounds presses(hotkeyPress, barePress);
+    if (!presses.run(rounds)) {
+        std::fprintf(stderr, "bench_GlobalHotkey: a key event did not arrive\n");
+        return 1;
     }
-    std::printf(
-        "key event to onDown: %.1f us, %.2f x the bare XInput listener's %.1f us (medians of %d rounds; "
-        "the bare listener against itself %.2f x)\n",
-        GoalReport::quantile(hotkeyTimes, 0.5),
-        GoalReport::quantile(hotkeyTimes, 0.5) / GoalReport::quantile(bareTimes, 0.5),
-        GoalReport::quantile(bareTimes, 0.5), rounds,
-        GoalReport::quantile(bareAgainTimes, 0.5) / GoalReport::quantile(bareTimes, 0.5));
+    GoalReport::comparison(QStringLiteral("key event to onDown against a bare XInput listener"),
+                           presses.contestant(), presses.baseline(), presses.baselineAgain(),
+                           QStringLiteral("us"));
     return 0;
 }

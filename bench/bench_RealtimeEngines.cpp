@@ -7,6 +7,7 @@
 #include "Backends/OpenAIRealtimeWhisperBackend.h"
 #include "Backends/ScribeRealtimeBackend.h"
 #include "GoalReport.h"
+#include "InterleavedRounds.h"
 #include "WebSocketTestServer.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,6 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QWebSocket>
-
-#include <algorithm>
-#include <cstdio>
-#include <random>
 
 namespace {
 constexpr int rounds = 15;
@@ -111,32 +108,15 @@ QStringList scribeMessages()
     return messages;
 }
 
-void compare(const QString& name, const std::function<double()>& engine, const std::function<double()>& bare)
+void compare(const QString& name, const InterleavedRounds::Measurement& engine,
+             const InterleavedRounds::Measurement& bare)
 {
-    engine();
-    bare();
-    QList<double> engineTimes;
-    QList<double> bareTimes;
-    QList<double> bareAgainTimes;
-    std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < rounds; ++round) {
-        QList<int> order{0, 1, 2};
-        std::shuffle(order.begin(), order.end(), random);
-        double times[3] = {};
-        for (const int contestant : order) {
-            times[contestant] = contestant == 0 ? engine() : bare();
-        }
-        engineTimes.append(times[0]);
-        bareTimes.append(times[1]);
-        bareAgainTimes.append(times[2]);
-    }
-    std::printf(
-        "%s, 30 s recording: %.1f ms, %.2f x a bare socket's %.1f ms with the same messages (medians of "
-        "%d rounds; the bare socket against itself %.2f x)\n",
-        qPrintable(name), GoalReport::quantile(engineTimes, 0.5),
-        GoalReport::quantile(engineTimes, 0.5) / GoalReport::quantile(bareTimes, 0.5),
-        GoalReport::quantile(bareTimes, 0.5), rounds,
-        GoalReport::quantile(bareAgainTimes, 0.5) / GoalReport::quantile(bareTimes, 0.5));
+    InterleavedRounds calls(engine, bare);
+    // One round to warm up: the first connection and the first message of each kind cost more.
+    calls.run(rounds, 1);
+    GoalReport::comparison(
+        name + QStringLiteral(", 30 s recording, against a bare socket with the same messages"),
+        calls.contestant(), calls.baseline(), calls.baselineAgain(), QStringLiteral("ms"));
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "BareClipboard.h"
 #include "BareHttpExchange.h"
 #include "GoalReport.h"
+#include "InterleavedRounds.h"
 #include "LoopbackProvider.h"
 #include "LumoProcess.h"
 #include "PacedSoundSource.h"
@@ -31,7 +32,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 namespace {
 constexpr int limitMs = 60000;
@@ -41,6 +41,9 @@ constexpr quint16 leftControl = 29;
 constexpr quint16 keyV = 47;
 // How long the key is held: a short sentence.
 constexpr int speakingMs = 800;
+// The first recording of a freshly started Lumo begins late (its sound connection and first stream are made
+// then): held for only a sentence, it can end before any sample came.
+constexpr int firstSpeakingMs = 3000;
 const QString transcript = QStringLiteral("Hello from the benchmark.");
 
 qint64 now()
@@ -48,16 +51,6 @@ qint64 now()
     timespec time{};
     clock_gettime(CLOCK_MONOTONIC, &time);
     return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-int roundsFrom(const QStringList& arguments)
-{
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--rounds="))) {
-            return std::max(1, argument.mid(9).toInt());
-        }
-    }
-    return 16;
 }
 
 class Bench {
@@ -69,8 +62,9 @@ public:
     {
     }
 
-    // One dictation through Lumo; its share in milliseconds, or none when it did not land.
-    std::optional<double> lumoRound()
+    // One dictation through Lumo, the key held `holdMs`; its share in milliseconds, or none when it did not
+    // land.
+    std::optional<double> lumoRound(int holdMs = speakingMs)
     {
         if (!prepareTarget()) {
             return fail("the target did not take the clipboard and the keyboard");
@@ -80,12 +74,14 @@ public:
             LumoProcess::logMessages().filter(QStringLiteral("Dictation completed.")).size();
         const QString before = m_target.text();
         m_keyboard.press(rightSuper);
-        QTest::qWait(speakingMs);
+        QTest::qWait(holdMs);
         const qint64 releasedAt = now();
         m_keyboard.release(rightSuper);
-        if (!waitForText(before + transcript, releasedAt) ||
-            !m_provider.waitForRequests(requests + 1, limitMs)) {
-            return std::nullopt;
+        if (!waitForText(before + transcript, releasedAt)) {
+            return fail("Lumo's transcript did not land in the target");
+        }
+        if (!m_provider.waitForRequests(requests + 1, limitMs)) {
+            return fail("the provider did not see Lumo's upload");
         }
         const LoopbackProvider::Request request = m_provider.requests().constLast();
         m_uploadBytes = request.bytes;
@@ -123,9 +119,11 @@ public:
         m_keyboard.press(leftControl);
         m_keyboard.tap(keyV);
         m_keyboard.release(leftControl);
-        if (!waitForText(before + transcript, startedAt) ||
-            !m_provider.waitForRequests(requests + 1, limitMs)) {
-            return std::nullopt;
+        if (!waitForText(before + transcript, startedAt)) {
+            return fail("the bare paste did not land in the target");
+        }
+        if (!m_provider.waitForRequests(requests + 1, limitMs)) {
+            return fail("the provider did not see the bare upload");
         }
         const double processing = m_provider.requests().constLast().processingMilliseconds();
         QTest::qWait(500);
@@ -168,7 +166,7 @@ int main(int argc, char** argv)
                      "bench_ReleaseToPaste needs the services of scripts/test.sh (DISPLAY, PULSE_SERVER)\n");
         return 1;
     }
-    const int rounds = roundsFrom(QCoreApplication::arguments());
+    const int rounds = InterleavedRounds::countFrom(QCoreApplication::arguments(), 16);
     const TemporaryHome home;
     UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
     LoopbackProvider provider(transcript);
@@ -189,35 +187,21 @@ int main(int argc, char** argv)
 
     Bench bench(provider, target);
     // A first dictation of each outside the rounds: connections, libraries and caches are warm in both.
-    if (!bench.lumoRound() || !bench.bareRound()) {
+    if (!bench.lumoRound(firstSpeakingMs) || !bench.bareRound()) {
         std::fprintf(stderr, "bench_ReleaseToPaste: the first dictation did not land. Log:\n%s\n",
                      qPrintable(LumoProcess::logMessages().join(u'\n')));
         return 1;
     }
-    QList<double> lumoShares;
-    QList<double> bareShares;
-    QList<double> bareAgainShares;
-    std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < rounds; ++round) {
-        QList<int> order{0, 1, 2};
-        std::shuffle(order.begin(), order.end(), random);
-        double shares[3] = {};
-        for (const int contestant : order) {
-            const std::optional<double> share = contestant == 0 ? bench.lumoRound() : bench.bareRound();
-            if (!share) {
-                std::fprintf(stderr, "bench_ReleaseToPaste: a dictation did not land. Log:\n%s\n",
-                             qPrintable(LumoProcess::logMessages().join(u'\n')));
-                return 1;
-            }
-            shares[contestant] = *share;
-        }
-        lumoShares.append(shares[0]);
-        bareShares.append(shares[1]);
-        bareAgainShares.append(shares[2]);
+    InterleavedRounds dictations([&] { return bench.lumoRound(); }, [&] { return bench.bareRound(); });
+    if (!dictations.run(rounds)) {
+        std::fprintf(stderr, "bench_ReleaseToPaste: a dictation did not land. Log:\n%s\n",
+                     qPrintable(LumoProcess::logMessages().join(u'\n')));
+        return 1;
     }
     for (const auto& [q, goal] : {std::pair{0.5, 30.0}, std::pair{0.95, 45.0}}) {
-        GoalReport::absolute(QStringLiteral("release to paste from outside, Lumo's share"), lumoShares,
-                             bareShares, bareAgainShares, q, goal, QStringLiteral("ms"));
+        GoalReport::absolute(QStringLiteral("release to paste from outside, Lumo's share"),
+                             dictations.contestant(), dictations.baseline(), dictations.baselineAgain(), q,
+                             goal, QStringLiteral("ms"));
     }
     lumo.terminate();
     return 0;

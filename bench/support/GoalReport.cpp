@@ -28,6 +28,45 @@ void print(const QString& line)
     std::printf("GOAL %s\n", qPrintable(line));
     std::fflush(stdout);
 }
+
+// The ratios' median and the noise floor's spread of rounds of contestant and baseline.
+struct Ratios {
+    double figure;
+    double spread;
+};
+
+Ratios ratios(const QList<double>& contestant, const QList<double>& baseline,
+              const QList<double>& baselineAgain)
+{
+    QList<double> ratios;
+    QList<double> noise;
+    for (qsizetype round = 0; round < contestant.size(); ++round) {
+        ratios.append(contestant.at(round) / baseline.at(round));
+        noise.append(baselineAgain.at(round) / baseline.at(round));
+    }
+    return {GoalReport::quantile(ratios, 0.5), std::max(std::abs(GoalReport::quantile(noise, 0.25) - 1),
+                                                        std::abs(GoalReport::quantile(noise, 0.75) - 1))};
+}
+
+// "name: 1.05x (a unit beside the bare b unit, medians; <goal>); noise floor ±Nx over K rounds, load L ->
+// <verdict>"
+void printRatio(const QString& name, const QList<double>& contestant, const QList<double>& baseline,
+                const Ratios& figures, const QString& goal, const QString& verdict, const QString& unit)
+{
+    print(
+        QStringLiteral("%1: %2x (%3 %4 beside the bare %5 %4, medians; %6); noise floor ±%7x over %8 rounds, "
+                       "load %9 -> %10")
+            .arg(name)
+            .arg(figures.figure, 0, 'f', 2)
+            .arg(GoalReport::quantile(contestant, 0.5), 0, 'f', 2)
+            .arg(unit)
+            .arg(GoalReport::quantile(baseline, 0.5), 0, 'f', 2)
+            .arg(goal)
+            .arg(figures.spread, 0, 'f', 2)
+            .arg(contestant.size())
+            .arg(GoalReport::loadAverage(), 0, 'f', 1)
+            .arg(verdict));
+}
 } // namespace
 
 namespace GoalReport {
@@ -44,26 +83,16 @@ double quantile(QList<double> values, double q)
 void ratio(const QString& name, const QList<double>& contestant, const QList<double>& baseline,
            const QList<double>& baselineAgain, double goal, const QString& unit)
 {
-    QList<double> ratios;
-    QList<double> noise;
-    for (qsizetype round = 0; round < contestant.size(); ++round) {
-        ratios.append(contestant.at(round) / baseline.at(round));
-        noise.append(baselineAgain.at(round) / baseline.at(round));
-    }
-    const double figure = quantile(ratios, 0.5);
-    const double spread = std::max(std::abs(quantile(noise, 0.25) - 1), std::abs(quantile(noise, 0.75) - 1));
-    print(QStringLiteral("%1: %2x (%3 %4 beside the bare %5 %4, medians; goal at most %6x); noise floor "
-                         "±%7x over %8 rounds, load %9 -> %10")
-              .arg(name)
-              .arg(figure, 0, 'f', 2)
-              .arg(quantile(contestant, 0.5), 0, 'f', 2)
-              .arg(unit)
-              .arg(quantile(baseline, 0.5), 0, 'f', 2)
-              .arg(goal, 0, 'f', 2)
-              .arg(spread, 0, 'f', 2)
-              .arg(contestant.size())
-              .arg(loadAverage(), 0, 'f', 1)
-              .arg(verdict(figure <= goal, spread, goal - 1, QStringLiteral("x"))));
+    const Ratios figures = ratios(contestant, baseline, baselineAgain);
+    printRatio(name, contestant, baseline, figures, QStringLiteral("goal at most %1x").arg(goal, 0, 'f', 2),
+               verdict(figures.figure <= goal, figures.spread, goal - 1, QStringLiteral("x")), unit);
+}
+
+void comparison(const QString& name, const QList<double>& contestant, const QList<double>& baseline,
+                const QList<double>& baselineAgain, const QString& unit)
+{
+    printRatio(name, contestant, baseline, ratios(contestant, baseline, baselineAgain),
+               QStringLiteral("no goal"), QStringLiteral("figure only"), unit);
 }
 
 void excess(const QString& name, const QList<double>& contestant, const QList<double>& baseline,

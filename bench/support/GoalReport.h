@@ -31,6 +31,11 @@ void excess(const QString& name, const QList<double>& contestant, const QList<do
 void absolute(const QString& name, const QList<double>& contestant, const QList<double>& baseline,
               const QList<double>& baselineAgain, double q, double goal, const QString& unit);
 
+// A figure with no goal set, on the ratio contestant / baseline per round: the line shows the ratios' median
+// and the noise floor as ratio() does, and says it is a figure only.
+void comparison(const QString& name, const QList<double>& contestant, const QList<double>& baseline,
+                const QList<double>& baselineAgain, const QString& unit);
+
 // The machine's load average over the last minute, for the report.
 double loadAverage();
 

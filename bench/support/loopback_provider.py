@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """A transcription provider stand-in for the benchmarks that time Lumo from outside: an HTTP/1.1 server on
 loopback, written apart from Lumo's own code, that answers every POST with a fixed JSON transcript.
 
@@ -24,7 +24,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     disable_nagle_algorithm = True
 
     def parse_request(self):
-#Called as soon as the request line is in : the request has begun to arrive.
+        # Called as soon as the request line is in: the request has begun to arrive.
         self.first = time.monotonic_ns()
         return super().parse_request()
 
