@@ -91,34 +91,34 @@ qreal KMTheme::textScale()
     return scale;
 }
 
-int KMTheme::scaledTextSize(qreal size)
+int KMTheme::scaledTextSize(qreal size, Sizing sizing)
 {
-    return qMax(1, qRound(size * textScale()));
+    return qMax(1, qRound(sizing == Sizing::fixed ? size : size * textScale()));
 }
 
-QFont KMTheme::font(qreal size, QFont::Weight weight)
+QFont KMTheme::font(qreal size, QFont::Weight weight, Sizing sizing)
 {
     if (!jostIsAvailable()) {
-        return systemFont(size, weight);
+        return systemFont(size, weight, sizing);
     }
     QFont font(QStringLiteral("Jost"));
-    font.setPixelSize(scaledTextSize(size));
+    font.setPixelSize(scaledTextSize(size, sizing));
     font.setWeight(weight);
     return font;
 }
 
-QFont KMTheme::systemFont(qreal size, QFont::Weight weight)
+QFont KMTheme::systemFont(qreal size, QFont::Weight weight, Sizing sizing)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(scaledTextSize(size));
+    font.setPixelSize(scaledTextSize(size, sizing));
     font.setWeight(weight);
     return font;
 }
 
-QFont KMTheme::monospacedDigitFont(qreal size, QFont::Weight weight)
+QFont KMTheme::monospacedDigitFont(qreal size, QFont::Weight weight, Sizing sizing)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(scaledTextSize(size));
+    font.setPixelSize(scaledTextSize(size, sizing));
     font.setWeight(weight);
     return font;
 }

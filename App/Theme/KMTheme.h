@@ -60,10 +60,13 @@ public:
     static constexpr KMAdaptiveColor systemOrange{0xFF9F0A, 0xC93400};
 
     // Sizes are the design's logical pixels: Qt's point sizes would draw every text a third larger. Each is
-    // drawn at `textScale()` times its design size.
-    static QFont font(qreal size, QFont::Weight weight);
-    static QFont systemFont(qreal size, QFont::Weight weight);
-    static QFont monospacedDigitFont(qreal size, QFont::Weight weight);
+    // drawn at `textScale()` times its design size, except on a surface whose own size is fixed by the design
+    // (the recording HUD's card), where a larger text would be cut off.
+    enum class Sizing { followsDesktop, fixed };
+    static QFont font(qreal size, QFont::Weight weight, Sizing sizing = Sizing::followsDesktop);
+    static QFont systemFont(qreal size, QFont::Weight weight, Sizing sizing = Sizing::followsDesktop);
+    static QFont monospacedDigitFont(qreal size, QFont::Weight weight,
+                                     Sizing sizing = Sizing::followsDesktop);
 
     // The appearance a widget draws in: dark when its window colour is dark.
     static KMAppearance appearance(const QWidget* widget);
@@ -80,7 +83,7 @@ public:
     // desktop names no font of its own.
     static qreal textScale();
     // The size, in logical pixels, a design size is drawn at.
-    static int scaledTextSize(qreal size);
+    static int scaledTextSize(qreal size, Sizing sizing = Sizing::followsDesktop);
 
     static bool familiesIncludeJost(const QStringList& families);
 
