@@ -9,9 +9,10 @@
 // dictation twice per round: the noise floor), with the goal that the Wayland share be at most 1.2x the X11
 // one: as sway's key binding delivers it, the command `lumo --dictation press|release` started for each
 // (the release then includes the command's own start), and as the message on the session bus that the
-// command sends, which is all a desktop's shortcut portal costs. Each side's share is also split at the
-// provider: release to the upload's first byte (the key's way in, the recording's end, the request made), and
-// the answer to the text in the target (the paste: clipboard, chord, the target's fetch).
+// command sends: one message to the running instance, as a desktop's shortcut portal delivers a key. Each
+// side's share is also split: until the release was delivered (the command's start and call), release to
+// the upload's first byte at the provider (the key's way in, the recording's end, the request made), and the
+// provider's answer to the text in the target (the paste: clipboard, chord, the target's fetch).
 // Needs the services of scripts/test.sh and a build with the test hooks (scripts/bench.sh). Arguments:
 // --rounds=N (default 16).
 #include "GoalReport.h"
@@ -23,6 +24,7 @@
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestSway.h"
+#include "X11Windows.h"
 #include "XTestKeyboard.h"
 
 #include "Settings/LumoDefaultsKeys.h"
@@ -76,6 +78,8 @@ struct Side {
 // Where one dictation spent its time, in milliseconds.
 struct Split {
     double share = 0;
+    // Until the release had reached Lumo: for the command, its start and its call answered.
+    double releaseDelivered = 0;
     double releaseToUpload = 0;
     double answerToText = 0;
 };
@@ -104,6 +108,7 @@ public:
         if (!side.release()) {
             return fail(side, "the key release did not reach Lumo");
         }
+        const qint64 deliveredAt = now();
         TargetApplication& target = *side.target;
         if (!QTest::qWaitFor(
                 [&] { return target.text() == before + transcript && target.textChangedAt() > releasedAt; },
@@ -122,7 +127,7 @@ public:
         QTest::qWait(500);
         const Split split{double(target.textChangedAt() - releasedAt) / 1e6 -
                               request.processingMilliseconds(),
-                          double(request.first - releasedAt) / 1e6,
+                          double(deliveredAt - releasedAt) / 1e6, double(request.first - releasedAt) / 1e6,
                           double(target.textChangedAt() - request.answered) / 1e6};
         m_splits[side.name].append(split);
         return split.share;
@@ -135,17 +140,20 @@ public:
     void printSplits() const
     {
         for (auto side = m_splits.cbegin(); side != m_splits.cend(); ++side) {
-            std::printf("%s (medians of %lld dictations): share %.2f ms; release to the upload's first byte "
-                        "%.2f ms; the answer to the text in the target %.2f ms\n",
-                        qPrintable(side.key()), qlonglong(side->size()), median(*side, &Split::share),
-                        median(*side, &Split::releaseToUpload), median(*side, &Split::answerToText));
+            std::printf(
+                "%s (medians of %lld dictations): share %.2f ms; the release delivered %.2f ms; release "
+                "to the upload's first byte %.2f ms; the answer to the text in the target %.2f ms\n",
+                qPrintable(side.key()), qlonglong(side->size()), median(*side, &Split::share),
+                median(*side, &Split::releaseDelivered), median(*side, &Split::releaseToUpload),
+                median(*side, &Split::answerToText));
         }
     }
 
 private:
     static std::optional<double> fail(const Side& side, const char* reason)
     {
-        std::fprintf(stderr, "bench_WaylandReleaseToPaste: %s: %s. Log:\n%s\n", qPrintable(side.name), reason,
+        std::fprintf(stderr, "bench_WaylandReleaseToPaste: %s: %s (the target holds \"%s\"). Log:\n%s\n",
+                     qPrintable(side.name), reason, qPrintable(side.target->text()),
                      qPrintable(LumoProcess::logMessagesIn(side.dataHome).join(u'\n')));
         return std::nullopt;
     }
@@ -276,6 +284,21 @@ int main(int argc, char** argv)
             },
             limitMs)) {
         std::fprintf(stderr, "bench_WaylandReleaseToPaste: a Lumo did not take its dictation key\n");
+        return 1;
+    }
+    // Without a tray each shows its main window once it is up, and a window that comes up during a round
+    // takes the keyboard from the target: the rounds begin once both are there.
+    X11Windows x11Windows;
+    if (!QTest::qWaitFor(
+            [&] {
+                const std::optional<QByteArray> tree =
+                    TestSway::swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")});
+                return !x11Windows.viewableWindows(QStringLiteral("lumo"), QStringLiteral("Lumo"))
+                            .isEmpty() &&
+                       tree && tree->contains("\"dk.tesk.lumo\"");
+            },
+            limitMs)) {
+        std::fprintf(stderr, "bench_WaylandReleaseToPaste: a Lumo did not show its main window\n");
         return 1;
     }
 
