@@ -39,7 +39,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 
 namespace {
 constexpr int limitMs = 60000;
