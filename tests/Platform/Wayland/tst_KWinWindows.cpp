@@ -100,7 +100,7 @@ private Q_SLOTS:
     // it once; and no script stays behind, in KWin or on disk.
     void focusedAndRunningApplications()
     {
-        TargetApplication target({windowClass, false, 0, m_kwin.socket()});
+        TargetApplication target({windowClass, false, 0, m_kwin.socket(), false});
         QVERIFY(target.start());
         KWinWindows windows;
         std::optional<CompositorWindow> focused;
@@ -185,7 +185,7 @@ private Q_SLOTS:
             TestWait::limitMs()));
         KWinWindows windows;
         QCOMPARE(windows.focused().has_value(), false);
-        QCOMPARE(windows.windows(), QList<CompositorWindow>());
+        QVERIFY(windows.windows().isEmpty());
     }
 };
 
