@@ -106,6 +106,7 @@ std::optional<QJsonArray> KWinWindows::ask(Question question)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(script(question, token).toUtf8()) < 0 || !file.flush()) {
+        file.remove();
         return std::nullopt;
     }
     file.close();
@@ -160,7 +161,7 @@ QString KWinWindows::script(Question question, const QString& token) const
          question == Question::focused ? QStringLiteral("focused") : QStringLiteral("windows")},
         {QStringLiteral("service"), m_bus.baseService()},
         {QStringLiteral("path"), answersPath},
-        {QStringLiteral("interface"), QStringLiteral("dk.tesk.lumo.KWinScriptAnswers")},
+        {QStringLiteral("interface"), answersInterface},
         {QStringLiteral("token"), token},
     };
     return QString::fromUtf8(scriptText)

@@ -21,6 +21,7 @@ public:
     static constexpr int answerLimitMs = 5000;
     // The object and interface the scripts call back on.
     static inline const QString answersPath = QStringLiteral("/dk/tesk/lumo/KWinScriptAnswers");
+    static inline const QString answersInterface = QStringLiteral("dk.tesk.lumo.KWinScriptAnswers");
 
     KWinWindows();
     ~KWinWindows() override;

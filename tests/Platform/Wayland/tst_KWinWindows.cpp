@@ -51,14 +51,16 @@ public:
         if (!m_process.waitForStarted(TestWait::limitMs())) {
             return false;
         }
-        return QTest::qWaitFor(
+        // Up once its name is on the bus and its socket is there; a KWin that ended is not waited for.
+        const bool settled = QTest::qWaitFor(
             [this] {
-                return m_process.state() == QProcess::Running &&
-                       QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                           QStringLiteral("org.kde.KWin")) &&
-                       QFile::exists(socket());
+                return m_process.state() != QProcess::Running ||
+                       (QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                            QStringLiteral("org.kde.KWin")) &&
+                        QFile::exists(socket()));
             },
             TestWait::limitMs());
+        return settled && m_process.state() == QProcess::Running;
     }
 
     void stop()
@@ -148,12 +150,11 @@ private Q_SLOTS:
                                         QDBusConnection::ExportScriptableSlots));
         const auto send = [&](QDBusConnection& from, const QString& token, const QString& text) {
             // Blocking: the answer has been handled when the reply comes.
-            const QDBusMessage reply =
-                from.call(QDBusMessage::createMethodCall(receiver.baseService(), KWinWindows::answersPath,
-                                                         QStringLiteral("dk.tesk.lumo.KWinScriptAnswers"),
-                                                         QStringLiteral("answer"))
-                              << token << text,
-                          QDBus::Block, TestWait::limitMs());
+            const QDBusMessage reply = from.call(
+                QDBusMessage::createMethodCall(receiver.baseService(), KWinWindows::answersPath,
+                                               KWinWindows::answersInterface, QStringLiteral("answer"))
+                    << token << text,
+                QDBus::Block, TestWait::limitMs());
             return reply.type() == QDBusMessage::ReplyMessage;
         };
 
