@@ -15,9 +15,11 @@
 
 #include "Foundation/Detached.h"
 #include "Foundation/LinuxWording.h"
+#include "Platform/MicrophoneCapture.h"
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -106,6 +108,9 @@ AppCore::~AppCore() = default;
 
 void AppCore::start()
 {
+    // The first dictation then opens only its stream: making the connection is not among what stands
+    // between the key and the first words.
+    QThreadPool::globalInstance()->start(&MicrophoneCapture::connectAhead);
     m_services->desktop.loginSession->start();
     if (m_services->desktop.dictationShortcuts) {
         m_services->desktop.dictationShortcuts->start();
