@@ -113,11 +113,37 @@ bool waitFor(const std::function<bool()>& done)
     return QTest::qWaitFor(done, limitMs);
 }
 
+// Lumo's viewable windows that `isWanted` picks, other than those in `known`.
+QList<quint32> newWindows(X11Windows& windows, const QList<quint32>& known,
+                          const std::function<bool(quint32)>& isWanted)
+{
+    QList<quint32> found;
+    for (const quint32 window : windows.windowsOfClass(QStringLiteral("lumo"))) {
+        if (!known.contains(window) && windows.isViewable(window) && isWanted(window)) {
+            found.append(window);
+        }
+    }
+    return found;
+}
+
 // Opens one of Lumo's windows from the tray icon's context menu (`downs` items down) and closes it again.
+// The icon and the menu are windows of Lumo's too, with the same title as the main window: the window
+// opened is the new one that the window manager manages (the menu is a popup that it leaves alone). The keys
+// go out once the menu is on screen, and the window is closed once it is there.
 bool openAndClose(X11Windows& windows, quint32 icon, int downs, const QString& title)
 {
     const std::optional<QRect> where = windows.geometryOnScreen(icon);
     if (!where) {
+        return false;
+    }
+    const QList<quint32> before = newWindows(windows, {}, [](quint32) { return true; });
+    if (!xdotool({QStringLiteral("mousemove"), QString::number(where->center().x()),
+                  QString::number(where->center().y()), QStringLiteral("click"), QStringLiteral("3")})) {
+        return false;
+    }
+    const auto isMenu = [&](quint32 window) { return windows.isOverrideRedirect(window); };
+    if (!waitFor([&] { return !newWindows(windows, before, isMenu).isEmpty(); })) {
+        std::fprintf(stderr, "bench_AppStartup: the tray icon's menu did not open\n");
         return false;
     }
     QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")};
@@ -125,18 +151,19 @@ bool openAndClose(X11Windows& windows, quint32 icon, int downs, const QString& t
         keys << QStringLiteral("Down");
     }
     keys << QStringLiteral("Return");
-    if (!xdotool({QStringLiteral("mousemove"), QString::number(where->center().x()),
-                  QString::number(where->center().y()), QStringLiteral("click"), QStringLiteral("3")}) ||
-        !xdotool({QStringLiteral("sleep"), QStringLiteral("0.5")}) || !xdotool(keys)) {
+    if (!xdotool(keys)) {
         return false;
     }
-    QList<quint32> shown;
-    if (!waitFor(
-            [&] { return !(shown = windows.viewableWindows(QStringLiteral("lumo"), title)).isEmpty(); })) {
+    const auto isOpened = [&](quint32 window) {
+        return !windows.isOverrideRedirect(window) &&
+               windows.viewableWindows(QStringLiteral("lumo"), title).contains(window);
+    };
+    QList<quint32> opened;
+    if (!waitFor([&] { return !(opened = newWindows(windows, before, isOpened)).isEmpty(); })) {
         return false;
     }
-    windows.requestClose(shown.constFirst());
-    return waitFor([&] { return windows.viewableWindows(QStringLiteral("lumo"), title).isEmpty(); });
+    windows.requestClose(opened.constFirst());
+    return waitFor([&] { return !windows.isViewable(opened.constFirst()); });
 }
 
 } // namespace
