@@ -183,6 +183,9 @@ int main(int argc, char** argv)
     TemporaryHome home;
     // The guide done and a tray present: Lumo starts in the tray only, like the bare program.
     UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+    // Told already that closing the main window leaves Lumo running: the first close would otherwise show
+    // that note as a balloon over the tray icon, where the next click goes.
+    UserDefaults::standard().setBoolean(LumoDefaultsKeys::closeHintShown(), true);
     QProcess tray;
     tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
     if (!tray.waitForStarted(limitMs) || !waitFor([&] { return windows.trayOwner().has_value(); })) {
