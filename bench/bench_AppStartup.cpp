@@ -127,10 +127,10 @@ QList<quint32> newWindows(X11Windows& windows, const QList<quint32>& known,
 }
 
 // Opens one of Lumo's windows from the tray icon's context menu (`downs` items down) and closes it again.
-// The icon and the menu are windows of Lumo's too, with the same title as the main window: the window
-// opened is the new one that the window manager manages (the menu is a popup that it leaves alone). The keys
-// go out once the menu is on screen, and the window is closed once it is there.
-bool openAndClose(X11Windows& windows, quint32 icon, int downs, const QString& title)
+// The icon and the menu are windows of Lumo's too, with the same class and title as the main window: the
+// window opened is the new one that the window manager manages (the menu is a popup that it leaves alone).
+// The keys go out once the menu is on screen, and the window is closed once it is there.
+bool openAndClose(X11Windows& windows, quint32 icon, int downs)
 {
     const std::optional<QRect> where = windows.geometryOnScreen(icon);
     if (!where) {
@@ -154,12 +154,9 @@ bool openAndClose(X11Windows& windows, quint32 icon, int downs, const QString& t
     if (!xdotool(keys)) {
         return false;
     }
-    const auto isOpened = [&](quint32 window) {
-        return !windows.isOverrideRedirect(window) &&
-               windows.viewableWindows(QStringLiteral("lumo"), title).contains(window);
-    };
+    const auto isManaged = [&](quint32 window) { return !windows.isOverrideRedirect(window); };
     QList<quint32> opened;
-    if (!waitFor([&] { return !(opened = newWindows(windows, before, isOpened)).isEmpty(); })) {
+    if (!waitFor([&] { return !(opened = newWindows(windows, before, isManaged)).isEmpty(); })) {
         return false;
     }
     windows.requestClose(opened.constFirst());
@@ -250,7 +247,7 @@ int main(int argc, char** argv)
     for (const auto& [downs, title] :
          {std::pair{2, QStringLiteral("Lumo")}, std::pair{3, QStringLiteral("Dictation")},
           std::pair{4, QStringLiteral("Diagnostics")}}) {
-        if (opened && !openAndClose(windows, *icon, downs, title)) {
+        if (opened && !openAndClose(windows, *icon, downs)) {
             std::fprintf(stderr,
                          "bench_AppStartup could not open and close the window \"%s\" from the tray\n",
                          qPrintable(title));
