@@ -6,6 +6,7 @@
 // which the keyboard tests rely on; and its start-up migrates the former product's keyring items.
 #include "LumoProcess.h"
 #include "TemporaryHome.h"
+#include "TrayHost.h"
 #include "X11Windows.h"
 #include "XTestPointer.h"
 
@@ -31,12 +32,7 @@ class LumoProcessTest : public QObject {
     X11Windows m_windows;
 
     // Windows that a tray host embedded (the tray icon is one of Lumo's windows too).
-    bool inTray(quint32 window)
-    {
-        const QList<quint32> hosts = m_windows.windowsOfClass(QStringLiteral("trayer"));
-        return std::any_of(hosts.cbegin(), hosts.cend(),
-                           [&](quint32 host) { return m_windows.isDescendant(window, host); });
-    }
+    bool inTray(quint32 window) { return TrayHost::embeds(m_windows, window); }
 
     std::optional<quint32> mainWindow()
     {
@@ -95,17 +91,8 @@ private Q_SLOTS:
         // With a tray and the guide done, Lumo starts in the tray only; a click on the icon opens the menu
         // popup and a second click closes it.
         UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
-        QProcess tray;
-        tray.setProgram(QStringLiteral("trayer"));
-        tray.setArguments({QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--SetDockType"),
-                           QStringLiteral("true")});
-        tray.start();
-        QVERIFY(tray.waitForStarted(limitMs));
-        const auto stopTray = qScopeGuard([&tray] {
-            tray.terminate();
-            tray.waitForFinished(limitMs);
-        });
-        QVERIFY(QTest::qWaitFor([this] { return m_windows.trayOwner().has_value(); }, limitMs));
+        TrayHost tray;
+        QVERIFY(tray.start());
 
         LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
         QVERIFY(lumo.start());

@@ -9,6 +9,7 @@
 #include "AccessibleTree.h"
 #include "LumoProcess.h"
 #include "TemporaryHome.h"
+#include "TrayHost.h"
 #include "X11Windows.h"
 #include "Xdotool.h"
 
@@ -44,11 +45,9 @@ class MainWindowMenuEndToEndTest : public QObject {
     // Lumo's windows with this title, leaving out the tray icon (which a tray host embeds).
     QList<quint32> windows(const QString& title)
     {
-        const QList<quint32> hosts = m_windows.windowsOfClass(u"trayer"_s);
         QList<quint32> result;
         for (const quint32 window : m_windows.viewableWindows(windowClass, title)) {
-            if (std::none_of(hosts.cbegin(), hosts.cend(),
-                             [&](quint32 host) { return m_windows.isDescendant(window, host); })) {
+            if (!TrayHost::embeds(m_windows, window)) {
                 result.append(window);
             }
         }
@@ -161,16 +160,8 @@ private Q_SLOTS:
 
     void closeHintGoesToTheTray()
     {
-        QProcess tray;
-        tray.setProgram(u"trayer"_s);
-        tray.setArguments({u"--edge"_s, u"top"_s, u"--SetDockType"_s, u"true"_s});
-        tray.start();
-        QVERIFY(tray.waitForStarted(limitMs));
-        const auto stopTray = qScopeGuard([&tray] {
-            tray.terminate();
-            tray.waitForFinished(limitMs);
-        });
-        QVERIFY(QTest::qWaitFor([this] { return m_windows.trayOwner().has_value(); }, limitMs));
+        TrayHost tray;
+        QVERIFY(tray.start());
 
         LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
         QVERIFY(lumo.start());

@@ -35,8 +35,12 @@ bool LumoProcess::start(const QStringList& arguments)
 
 QStringList LumoProcess::logMessages()
 {
-    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-               QStringLiteral("/lumo/debug.log"));
+    return logMessagesIn(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+QStringList LumoProcess::logMessagesIn(const QString& dataHome)
+{
+    QFile file(dataHome + QStringLiteral("/lumo/debug.log"));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }

@@ -22,6 +22,8 @@ public:
 
     // The messages of the diagnostics log file, oldest first, without their timestamps.
     static QStringList logMessages();
+    // The same of a Lumo whose data folder (XDG_DATA_HOME) is `dataHome`, another home than this process's.
+    static QStringList logMessagesIn(const QString& dataHome);
     // Spins the event loop until a log message starts with `prefix`; false when `limitMs` passed first.
     static bool waitForLogMessage(const QString& prefix, int limitMs = 60000);
 

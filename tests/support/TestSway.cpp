@@ -2,10 +2,12 @@
 
 #include "TestWait.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -100,6 +102,14 @@ bool focus(const QString& appID)
 {
     return swaymsg({QStringLiteral("[app_id=\"%1\"] focus").arg(appID)}) &&
            QTest::qWaitFor([&appID] { return focusedAppID() == appID; }, TestWait::limitMs());
+}
+
+QImage screenshot()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("screen.png"));
+    return run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("png"), path}) ? QImage(path)
+                                                                                            : QImage();
 }
 
 std::optional<QByteArray> paste(const QString& mimeType)

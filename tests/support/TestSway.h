@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QImage;
 class QProcess;
 
 // The headless sway of the test services (scripts/lib/services.sh), which tests reach by the full paths
@@ -29,6 +30,9 @@ std::optional<QByteArray> swaymsg(const QStringList& arguments);
 QString focusedAppID();
 // Gives the keyboard focus to the window of this app_id and waits until sway's tree says it has it.
 bool focus(const QString& appID);
+
+// What the output shows now, captured with grim (the compositor's screen capture); null when it failed.
+QImage screenshot();
 
 // What the clipboard holds in this format (wl-paste); none when it does not offer it.
 std::optional<QByteArray> paste(const QString& mimeType);

@@ -158,18 +158,20 @@ int HistoryRow::metaLineHeight()
     return std::max({timestamp, HistoryMetaChip::heightHint(), BorderlessButton::heightFor(actionSize)});
 }
 
-qreal HistoryRow::textAdvance(const DictationHistoryItem& item)
+HistoryRow::ClosedHeightGuess::ClosedHeightGuess()
+    : m_chrome(2 * padding + spacing + metaLineHeight())
+    , m_lineSpacing(QFontMetricsF(textFont()).lineSpacing())
+    , m_averageCharWidth(QFontMetricsF(textFont()).averageCharWidth())
 {
-    // Characters of an average width: a guess that costs nothing, even for a huge text.
-    return double(HistoryGroups::shownText(item).size()) * QFontMetricsF(textFont()).averageCharWidth();
 }
 
-int HistoryRow::estimatedClosedHeight(qreal textAdvance, int width)
+int HistoryRow::ClosedHeightGuess::operator()(const DictationHistoryItem& item, int width) const
 {
+    // Characters of an average width: a guess that costs nothing, even for a huge text.
+    const qreal advance = double(HistoryGroups::shownText(item).size()) * m_averageCharWidth;
     const int inner = std::max(1, width - 2 * padding);
-    const int lines = std::clamp(int(std::ceil(textAdvance / inner)), textAdvance > 0 ? 1 : 0, closedLines);
-    return 2 * padding + spacing + metaLineHeight() +
-           int(std::ceil(lines * QFontMetricsF(textFont()).lineSpacing()));
+    const int lines = std::clamp(int(std::ceil(advance / inner)), advance > 0 ? 1 : 0, closedLines);
+    return m_chrome + int(std::ceil(lines * m_lineSpacing));
 }
 
 int HistoryRow::heightFor(const DictationHistoryItem& item, bool expanded, int width)

@@ -21,15 +21,6 @@
 namespace {
 constexpr int bottomMargin = 48;
 
-QImage screen()
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("screen.png"));
-    return TestSway::run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("png"), path})
-               ? QImage(path)
-               : QImage();
-}
-
 // The middle of where the card shows on the output.
 QPoint cardCentre(QSize output)
 {
@@ -44,7 +35,7 @@ private Q_SLOTS:
 
     void theHUDIsDrawnOnTheLayerSurface()
     {
-        const QImage before = screen();
+        const QImage before = TestSway::screenshot();
         QVERIFY(!before.isNull());
         const QPoint centre = cardCentre(before.size());
 
@@ -60,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(controller.isOnOverlay());
         QTRY_VERIFY_WITH_TIMEOUT(surface.isShown(), TestWait::limitMs());
         QVERIFY(!controller.panel()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(screen().pixelColor(centre) != before.pixelColor(centre),
+        QTRY_VERIFY_WITH_TIMEOUT(TestSway::screenshot().pixelColor(centre) != before.pixelColor(centre),
                                  TestWait::limitMs());
 
         // A click on the picture where the close button is drawn is the close button's click.
@@ -74,7 +65,7 @@ private Q_SLOTS:
 
         controller.hide();
         QVERIFY(!controller.isOnOverlay());
-        QTRY_COMPARE_WITH_TIMEOUT(screen().pixelColor(centre), before.pixelColor(centre),
+        QTRY_COMPARE_WITH_TIMEOUT(TestSway::screenshot().pixelColor(centre), before.pixelColor(centre),
                                   TestWait::limitMs());
     }
 

@@ -10,22 +10,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 constexpr int margin = 40;
 const QColor shown(255, 0, 0);
-
-// The output as the compositor shows it now.
-QImage screen()
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("screen.png"));
-    return TestSway::run(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("png"), path})
-               ? QImage(path)
-               : QImage();
-}
 
 bool showsAt(const QImage& image, QPoint point)
 {
@@ -50,11 +39,12 @@ private Q_SLOTS:
         QVERIFY(surface.show(picture));
         QTRY_VERIFY_WITH_TIMEOUT(surface.isShown(), TestWait::limitMs());
 
-        const QSize output = screen().size();
+        const QSize output = TestSway::screenshot().size();
         QVERIFY(!output.isEmpty());
         const int middleY = output.height() - margin - 30;
-        QTRY_VERIFY_WITH_TIMEOUT(showsAt(screen(), {output.width() / 2, middleY}), TestWait::limitMs());
-        const QImage now = screen();
+        QTRY_VERIFY_WITH_TIMEOUT(showsAt(TestSway::screenshot(), {output.width() / 2, middleY}),
+                                 TestWait::limitMs());
+        const QImage now = TestSway::screenshot();
         QVERIFY(showsAt(now, {output.width() / 2 - 99, middleY}));
         QVERIFY(showsAt(now, {output.width() / 2 + 99, middleY}));
         QVERIFY(!showsAt(now, {output.width() / 2 - 102, middleY}));
@@ -65,10 +55,12 @@ private Q_SLOTS:
         QImage wider(400, 60, QImage::Format_ARGB32_Premultiplied);
         wider.fill(shown);
         QVERIFY(surface.show(wider));
-        QTRY_VERIFY_WITH_TIMEOUT(showsAt(screen(), {output.width() / 2 - 190, middleY}), TestWait::limitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(showsAt(TestSway::screenshot(), {output.width() / 2 - 190, middleY}),
+                                 TestWait::limitMs());
 
         surface.hide();
-        QTRY_VERIFY_WITH_TIMEOUT(!showsAt(screen(), {output.width() / 2, middleY}), TestWait::limitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(!showsAt(TestSway::screenshot(), {output.width() / 2, middleY}),
+                                 TestWait::limitMs());
         QCOMPARE(TestSway::focusedAppID(), QStringLiteral("LumoTestTarget"));
     }
 };
