@@ -626,9 +626,15 @@ bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& fo
         section->searchField()->lineEdit()->setText(QStringLiteral("the"));
     } else if (variant == QLatin1String("no-match")) {
         section->searchField()->lineEdit()->setText(QStringLiteral("invoice"));
+    } else if (variant == QLatin1String("clear-question")) {
+        section->clearButton()->click();
+        QApplication::processEvents();
     }
+    // The question is a window of its own: its picture is the box alone (without the window manager's title
+    // bar, which the offscreen platform does not draw).
+    QWidget& shown = section->clearConfirmation() ? *section->clearConfirmation() : window;
     const bool written =
-        save(window, folder, QStringLiteral("history-") + variant + appearanceSuffix(appearance));
+        save(shown, folder, QStringLiteral("history-") + variant + appearanceSuffix(appearance));
     core.shutdown();
     return written;
 }
@@ -1043,8 +1049,9 @@ int main(int argc, char** argv)
             ok = saveDashboard(appearance, shot, folder) && ok;
         }
         ok = saveMainWindowMenu(appearance, folder) && ok;
-        for (const QString& variant : {QStringLiteral("empty"), QStringLiteral("items"),
-                                       QStringLiteral("folded"), QStringLiteral("no-match")}) {
+        for (const QString& variant :
+             {QStringLiteral("empty"), QStringLiteral("items"), QStringLiteral("folded"),
+              QStringLiteral("no-match"), QStringLiteral("clear-question")}) {
             ok = saveHistory(appearance, variant, folder) && ok;
         }
     }

@@ -104,7 +104,7 @@ constexpr qreal chipVerticalPadding = 3;
 
 QFont chipFont()
 {
-    return KMTheme::systemFont(10, QFont::Medium);
+    return KMTheme::systemFont(10, QFont::Medium, KMTheme::Sizing::fixed);
 }
 
 } // namespace
@@ -307,7 +307,7 @@ void HUDSpinner::paintEvent(QPaintEvent*)
 namespace {
 QFont actionFont()
 {
-    return KMTheme::systemFont(10, QFont::DemiBold);
+    return KMTheme::systemFont(10, QFont::DemiBold, KMTheme::Sizing::fixed);
 }
 constexpr qreal actionPaddingX = 9;
 constexpr qreal actionHeight = 20;

@@ -134,10 +134,11 @@ void RecordingHUDView::buildRows()
     m_symbol = new HUDSymbol(m_glyphFrame);
     m_symbol->setObjectName(QStringLiteral("statusSymbol"));
     m_symbol->setGeometry(0, 0, 16, 16);
-    m_title = new HUDText(KMTheme::font(13, QFont::DemiBold), HUDPalette::text(), 1, m_content);
+    m_title = new HUDText(KMTheme::font(13, QFont::DemiBold, KMTheme::Sizing::fixed), HUDPalette::text(), 1,
+                          m_content);
     m_title->setObjectName(QStringLiteral("title"));
-    m_elapsed =
-        new HUDText(KMTheme::monospacedDigitFont(11, QFont::Medium), HUDPalette::muted(), 1, m_content);
+    m_elapsed = new HUDText(KMTheme::monospacedDigitFont(11, QFont::Medium, KMTheme::Sizing::fixed),
+                            HUDPalette::muted(), 1, m_content);
     m_elapsed->setObjectName(QStringLiteral("elapsed"));
     // Always as wide as its text: the title gives way when "10:00" needs a digit more than "9:59".
     m_elapsed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -174,7 +175,8 @@ void RecordingHUDView::buildRows()
     m_spinner->setObjectName(QStringLiteral("progress"));
     forging->addWidget(m_forgingWaveform, 1);
     forging->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_message = new HUDText(KMTheme::systemFont(11, QFont::Normal), HUDPalette::muted(), 2, m_content);
+    m_message = new HUDText(KMTheme::systemFont(11, QFont::Normal, KMTheme::Sizing::fixed),
+                            HUDPalette::muted(), 2, m_content);
     m_message->setObjectName(QStringLiteral("message"));
     m_emptyMiddle = new QWidget(m_content);
     m_emptyMiddle->setObjectName(QStringLiteral("emptyMiddle"));
@@ -190,7 +192,8 @@ void RecordingHUDView::buildRows()
     m_modeChip->setObjectName(QStringLiteral("modeChip"));
     m_engineChip = new HUDChip(HUDPalette::muted(), engineChipMaxTextWidth, m_content);
     m_engineChip->setObjectName(QStringLiteral("engineChip"));
-    m_keyHint = new HUDText(KMTheme::systemFont(10, QFont::Normal), HUDPalette::muted(), 1, m_content);
+    m_keyHint = new HUDText(KMTheme::systemFont(10, QFont::Normal, KMTheme::Sizing::fixed),
+                            HUDPalette::muted(), 1, m_content);
     m_keyHint->setAlignment(Qt::AlignRight);
     m_keyHint->setObjectName(QStringLiteral("keyHint"));
     // The hint shrinks (the chips never do), so it gives way first when space runs short.

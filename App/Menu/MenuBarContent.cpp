@@ -108,7 +108,7 @@ MenuBarContent::MenuBarContent(Application& app, WindowRouter& router, UpdateChe
     , m_modes(new ModeChoices(
           app, [this] { openSettings(); }, this))
 {
-    setFixedWidth(contentWidth);
+    setFixedWidth(contentWidth());
     m_toggle = new ProminentButton(this);
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_app.toggleDictation(); });
     m_lastError = new LineClampLabel(KMTheme::monospacedDigitFont(10, QFont::Normal), 3, this);
@@ -253,6 +253,11 @@ QWidget* MenuBarContent::makeFooter()
     return footer;
 }
 
+int MenuBarContent::contentWidth()
+{
+    return qRound(348 * KMTheme::textScale());
+}
+
 void MenuBarContent::condenseFooterToFit(int spacing)
 {
     // The footer's texts were chosen for a narrow system font; a wider one (or a longer translation) gets
@@ -265,7 +270,7 @@ void MenuBarContent::condenseFooterToFit(int spacing)
         return width;
     };
     for (const int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
-        if (naturalWidth() <= contentWidth - 2 * padding) {
+        if (naturalWidth() <= contentWidth() - 2 * padding) {
             return;
         }
         for (BorderlessButton* button : std::as_const(m_footer)) {

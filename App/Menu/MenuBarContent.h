@@ -27,7 +27,8 @@ class WindowRouter;
 class MenuBarContent : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int contentWidth = 348;
+    // The popup's width: the design's, grown with the text where the desktop's font is larger.
+    static int contentWidth();
 
     MenuBarContent(Application& app, WindowRouter& router, UpdateChecker& updater, QWidget* parent = nullptr);
     ~MenuBarContent() override;

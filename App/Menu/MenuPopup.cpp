@@ -116,7 +116,7 @@ bool MenuPopup::event(QEvent* event)
 
 void MenuPopup::fitAndPlace()
 {
-    const int width = MenuBarContent::contentWidth + 2;
+    const int width = MenuBarContent::contentWidth() + 2;
     const QSize size(width, layout()->totalHeightForWidth(width));
     const QRect anchor = m_icon.isValid() ? m_icon : QRect(m_click, QSize(1, 1));
     const QScreen* screen = QGuiApplication::screenAt(anchor.center());

@@ -1,11 +1,14 @@
 #include "Theme/KMTheme.h"
 
+#include "Theme/KMPushButtonStyle.h"
+
 #include "Platform/DesktopColorScheme.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace {
@@ -20,6 +23,27 @@ QColor rgb(quint32 value, double alpha)
 // The size, in pixels, of the body text of Lumo's own widgets; native controls take it too, so a button
 // drawn by the style sits beside a themed one at the same scale.
 constexpr qreal bodyTextSize = 13;
+
+// What Qt reports as the general font when no platform theme names one: its generic Unix theme's "Sans Serif"
+// at 9 pt (so on X11 without a desktop's theme, under GNOME without a GTK theme plugin, and offscreen). It is
+// no choice of the desktop's, and following it would draw every text smaller than designed.
+bool isQtFallbackFont(const QFont& font)
+{
+    return font.family() == QLatin1String("Sans Serif") && font.pixelSize() <= 0 &&
+           qFuzzyCompare(font.pointSizeF(), 9.0);
+}
+
+qreal logicalPixels(const QFont& font)
+{
+    if (font.pixelSize() > 0) {
+        return font.pixelSize();
+    }
+    // A font scale the desktop sets through its DPI (Xft.dpi, QT_FONT_DPI) reaches Qt as a device pixel ratio
+    // that scales logical pixels as well, so the logical DPI is what turns points into them.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
+    return font.pointSizeF() * dpi / 72;
+}
 
 void applyScheme(const DesktopColorScheme& scheme)
 {
@@ -50,29 +74,51 @@ bool KMTheme::jostIsAvailable()
     return available;
 }
 
-QFont KMTheme::font(qreal size, QFont::Weight weight)
+qreal KMTheme::desktopTextScale()
+{
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (isQtFallbackFont(desktop) || logicalPixels(desktop) <= 0) {
+        return 1;
+    }
+    return logicalPixels(desktop) / bodyTextSize;
+}
+
+qreal KMTheme::textScale()
+{
+    // Read once per process, like the fonts: every widget sizes its text when it is built, so a new desktop
+    // font reaches Lumo at its next launch.
+    static const qreal scale = desktopTextScale();
+    return scale;
+}
+
+int KMTheme::scaledTextSize(qreal size, Sizing sizing)
+{
+    return qMax(1, qRound(sizing == Sizing::fixed ? size : size * textScale()));
+}
+
+QFont KMTheme::font(qreal size, QFont::Weight weight, Sizing sizing)
 {
     if (!jostIsAvailable()) {
-        return systemFont(size, weight);
+        return systemFont(size, weight, sizing);
     }
     QFont font(QStringLiteral("Jost"));
-    font.setPixelSize(qMax(1, qRound(size)));
+    font.setPixelSize(scaledTextSize(size, sizing));
     font.setWeight(weight);
     return font;
 }
 
-QFont KMTheme::systemFont(qreal size, QFont::Weight weight)
+QFont KMTheme::systemFont(qreal size, QFont::Weight weight, Sizing sizing)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(qMax(1, qRound(size)));
+    font.setPixelSize(scaledTextSize(size, sizing));
     font.setWeight(weight);
     return font;
 }
 
-QFont KMTheme::monospacedDigitFont(qreal size, QFont::Weight weight)
+QFont KMTheme::monospacedDigitFont(qreal size, QFont::Weight weight, Sizing sizing)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(qMax(1, qRound(size)));
+    font.setPixelSize(scaledTextSize(size, sizing));
     font.setWeight(weight);
     return font;
 }
@@ -121,8 +167,8 @@ void KMTheme::apply(KMAppearance appearance)
 {
     // Fusion draws every control from the palette alone; a platform style would take its own colours and
     // font and leave native controls half-themed beside Lumo's.
-    if (QApplication::style()->name() != QLatin1String("fusion")) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!qobject_cast<KMPushButtonStyle*>(QApplication::style())) {
+        QApplication::setStyle(new KMPushButtonStyle);
     }
     QApplication::setFont(systemFont(bodyTextSize, QFont::Normal));
     // No application style sheet: with one, widgets keep the palette they were polished with and a later

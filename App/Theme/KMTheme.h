@@ -59,10 +59,14 @@ public:
     static constexpr KMAdaptiveColor systemGreen{0x30D158, 0x1A732F};
     static constexpr KMAdaptiveColor systemOrange{0xFF9F0A, 0xC93400};
 
-    // Sizes are logical pixels: Qt's point sizes would draw every text a third larger.
-    static QFont font(qreal size, QFont::Weight weight);
-    static QFont systemFont(qreal size, QFont::Weight weight);
-    static QFont monospacedDigitFont(qreal size, QFont::Weight weight);
+    // Sizes are the design's logical pixels: Qt's point sizes would draw every text a third larger. Each is
+    // drawn at `textScale()` times its design size, except on a surface whose own size is fixed by the design
+    // (the recording HUD's card), where a larger text would be cut off.
+    enum class Sizing { followsDesktop, fixed };
+    static QFont font(qreal size, QFont::Weight weight, Sizing sizing = Sizing::followsDesktop);
+    static QFont systemFont(qreal size, QFont::Weight weight, Sizing sizing = Sizing::followsDesktop);
+    static QFont monospacedDigitFont(qreal size, QFont::Weight weight,
+                                     Sizing sizing = Sizing::followsDesktop);
 
     // The appearance a widget draws in: dark when its window colour is dark.
     static KMAppearance appearance(const QWidget* widget);
@@ -74,8 +78,16 @@ public:
     // Applies the desktop's colour scheme now and again whenever it changes.
     static void followColorScheme(const DesktopColorScheme& scheme);
 
+    // How much larger than the design Lumo's texts are drawn: the desktop's font size over the design's body
+    // size, so the body text is the desktop's size, captions stay smaller and titles larger. 1 when the
+    // desktop names no font of its own.
+    static qreal textScale();
+    // The size, in logical pixels, a design size is drawn at.
+    static int scaledTextSize(qreal size, Sizing sizing = Sizing::followsDesktop);
+
     static bool familiesIncludeJost(const QStringList& families);
 
 private:
     static bool jostIsAvailable();
+    static qreal desktopTextScale();
 };

@@ -10,11 +10,11 @@
 #include <cmath>
 
 namespace {
-constexpr qreal controlHeight = 30;
+// The design's height; it grows with the text when the desktop's font is larger than the design's.
+constexpr qreal designHeight = 30;
 constexpr qreal cornerRadius = 7;
 constexpr qreal symbolSize = 13;
 constexpr qreal symbolSpacing = 6;
-constexpr qreal horizontalPadding = 14;
 
 QFont titleFont()
 {
@@ -49,11 +49,16 @@ void ProminentButton::setSymbol(const QString& symbol)
     update();
 }
 
+int ProminentButton::controlHeight()
+{
+    return qRound(designHeight * KMTheme::textScale());
+}
+
 QSize ProminentButton::sizeHint() const
 {
     const qreal width =
         horizontalPadding * 2 + symbolRoom(m_symbol) + QFontMetricsF(titleFont()).horizontalAdvance(text());
-    return QSize(int(std::ceil(width)), int(controlHeight));
+    return QSize(int(std::ceil(width)), controlHeight());
 }
 
 QSize ProminentButton::minimumSizeHint() const

@@ -18,6 +18,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The height and the side padding of Lumo's buttons; the style gives native push buttons the same.
+    static int controlHeight();
+    static constexpr int horizontalPadding = 14;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

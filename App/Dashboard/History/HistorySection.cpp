@@ -7,6 +7,7 @@
 #include "Dashboard/SectionTitle.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/KMCard.h"
+#include "Theme/KMMessageBox.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 #include "Theme/SymbolImage.h"
@@ -148,7 +149,8 @@ void HistorySection::askToClear()
     }
     //: Question before the whole history is cleared
     const QString question = tr("Clear history?");
-    m_confirmation = new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::Cancel, this);
+    m_confirmation = KMMessageBox::question(QStringLiteral("trash"), question, question, this);
+    m_confirmation->setStandardButtons(QMessageBox::Cancel);
     //: Explanation under the question before the whole history is cleared
     m_confirmation->setInformativeText(
         tr("Every dictation in the history will be removed. This cannot be undone."));

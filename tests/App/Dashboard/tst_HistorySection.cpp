@@ -11,6 +11,7 @@
 #include "Dashboard/History/HistorySection.h"
 #include "Dashboard/History/ReinsertOnReturn.h"
 #include "Theme/BorderlessButton.h"
+#include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 
 #include "AppCoreInternals.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -540,6 +542,49 @@ private Q_SLOTS:
             QCOMPARE(storedTexts().size(), 4);
             QCOMPARE(m_section->shownRows().size(), 4);
         }
+    }
+
+    // The question is wide enough for its title as the window manager shows it ("Clear history? — Lumo" in
+    // a bold face beside the title bar's buttons), and its icon is a symbol in the theme's colour rather than
+    // the style's own warning sign.
+    void clearQuestionReadsInFull_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::newRow("light") << KMAppearance::light;
+        QTest::newRow("dark") << KMAppearance::dark;
+    }
+
+    void clearQuestionReadsInFull()
+    {
+        QFETCH(KMAppearance, appearance);
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Lumo"));
+        KMTheme::apply(appearance);
+        QVERIFY(storeThree());
+        QTest::mouseClick(m_section->clearButton(), Qt::LeftButton);
+        QMessageBox* question = m_section->clearConfirmation();
+        QVERIFY(question && question->isVisible());
+
+        QFont titleFont = question->font();
+        titleFont.setBold(true);
+        const int titleBar =
+            QFontMetrics(titleFont).horizontalAdvance(QStringLiteral("Clear history? — Lumo"));
+        QVERIFY2(question->width() >= qMax(340, titleBar + 100),
+                 qPrintable(QString::number(question->width())));
+
+        QCOMPARE(question->icon(), QMessageBox::NoIcon);
+        const QImage icon = question->iconPixmap().toImage();
+        QVERIFY(!icon.isNull());
+        const QColor teal = KMTheme::teal.resolved(appearance);
+        bool drawnInTeal = false;
+        for (int y = 0; y < icon.height() && !drawnInTeal; ++y) {
+            for (int x = 0; x < icon.width() && !drawnInTeal; ++x) {
+                const QColor pixel = icon.pixelColor(x, y);
+                drawnInTeal = pixel.alpha() == 255 && pixel.rgb() == teal.rgb();
+            }
+        }
+        QVERIFY(drawnInTeal);
+        question->reject();
+        QTRY_VERIFY(!m_section->clearConfirmation());
     }
 
     // A new dictation shows up without a search, fold or open row being reset.

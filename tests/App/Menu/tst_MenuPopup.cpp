@@ -97,7 +97,7 @@ private Q_SLOTS:
     {
         m_popup->toggle(icon(), QPoint());
         QVERIFY(m_popup->isVisible());
-        QCOMPARE(m_popup->width(), MenuBarContent::contentWidth + 2);
+        QCOMPARE(m_popup->width(), MenuBarContent::contentWidth() + 2);
         m_popup->toggle(icon(), QPoint());
         QVERIFY(!m_popup->isVisible());
     }

@@ -3,11 +3,13 @@
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
+#include "Theme/ProminentButton.h"
 #include "Theme/StatusPill.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -289,6 +291,38 @@ private Q_SLOTS:
     }
 
     void unknownSymbolDrawsNothing() { QVERIFY(!KMSymbols::contains(QStringLiteral("no.such.symbol"))); }
+
+    // Push buttons the style draws ("Save key", "Back", the message boxes' buttons) stand beside Lumo's own
+    // buttons at the same height and with at least the same room either side of the label.
+    void nativePushButtonsAreSizedLikeLumosOwn_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::addColumn<QString>("label");
+        for (const auto& [name, appearance] :
+             {std::pair{"light", KMAppearance::light}, std::pair{"dark", KMAppearance::dark}}) {
+            for (const char* label : {"Save key", "Back", "Open Sound Settings", "Copy setup command"}) {
+                QTest::addRow("%s, %s", name, label) << appearance << QString::fromUtf8(label);
+            }
+        }
+    }
+
+    void nativePushButtonsAreSizedLikeLumosOwn()
+    {
+        QFETCH(KMAppearance, appearance);
+        QFETCH(QString, label);
+        KMTheme::apply(appearance);
+        QPushButton native(label);
+        ProminentButton own;
+        own.setText(label);
+        QCOMPARE(native.sizeHint().height(), own.sizeHint().height());
+        QCOMPARE(native.minimumSizeHint().height(), own.sizeHint().height());
+        const int nativeRoom =
+            native.sizeHint().width() - QFontMetrics(native.font()).horizontalAdvance(label);
+        const int ownRoom =
+            own.sizeHint().width() -
+            qCeil(QFontMetricsF(KMTheme::systemFont(13, QFont::Medium)).horizontalAdvance(label));
+        QVERIFY2(nativeRoom >= ownRoom, qPrintable(QStringLiteral("%1 < %2").arg(nativeRoom).arg(ownRoom)));
+    }
 };
 
 QTEST_MAIN(KMThemeTest)
