@@ -22,8 +22,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int padding = 14;
-constexpr int sectionSpacing = 12;
+constexpr int menuBarContentPadding = 14;
+constexpr int menuBarContentSectionSpacing = 12;
 constexpr qsizetype recentCount = 3;
 
 // The status dot: a filled circle in the state colour.
@@ -115,8 +115,9 @@ MenuBarContent::MenuBarContent(Application& app, WindowRouter& router, UpdateChe
     m_lastError->setColor(KMTheme::stateError);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(sectionSpacing);
+    column->setContentsMargins(menuBarContentPadding, menuBarContentPadding, menuBarContentPadding,
+                               menuBarContentPadding);
+    column->setSpacing(menuBarContentSectionSpacing);
     column->addWidget(makeHeader());
     column->addWidget(makeModeRow());
     column->addWidget(m_toggle);
@@ -265,7 +266,7 @@ void MenuBarContent::condenseFooterToFit(int spacing)
         return width;
     };
     for (const int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
-        if (naturalWidth() <= contentWidth - 2 * padding) {
+        if (naturalWidth() <= contentWidth - 2 * menuBarContentPadding) {
             return;
         }
         for (BorderlessButton* button : std::as_const(m_footer)) {

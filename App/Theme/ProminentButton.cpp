@@ -11,12 +11,12 @@
 
 namespace {
 constexpr qreal controlHeight = 30;
-constexpr qreal cornerRadius = 7;
-constexpr qreal symbolSize = 13;
-constexpr qreal symbolSpacing = 6;
-constexpr qreal horizontalPadding = 14;
+constexpr qreal prominentButtonCornerRadius = 7;
+constexpr qreal prominentButtonSymbolSize = 13;
+constexpr qreal prominentButtonSymbolSpacing = 6;
+constexpr qreal prominentButtonHorizontalPadding = 14;
 
-QFont titleFont()
+QFont prominentButtonTitleFont()
 {
     return KMTheme::systemFont(13, QFont::Medium);
 }
@@ -24,7 +24,7 @@ QFont titleFont()
 // A button without a symbol centres its title alone.
 qreal symbolRoom(const QString& symbol)
 {
-    return symbol.isEmpty() ? 0 : symbolSize + symbolSpacing;
+    return symbol.isEmpty() ? 0 : prominentButtonSymbolSize + prominentButtonSymbolSpacing;
 }
 } // namespace
 
@@ -51,8 +51,8 @@ void ProminentButton::setSymbol(const QString& symbol)
 
 QSize ProminentButton::sizeHint() const
 {
-    const qreal width =
-        horizontalPadding * 2 + symbolRoom(m_symbol) + QFontMetricsF(titleFont()).horizontalAdvance(text());
+    const qreal width = prominentButtonHorizontalPadding * 2 + symbolRoom(m_symbol) +
+                        QFontMetricsF(prominentButtonTitleFont()).horizontalAdvance(text());
     return QSize(int(std::ceil(width)), int(controlHeight));
 }
 
@@ -75,13 +75,15 @@ void ProminentButton::paintEvent(QPaintEvent*)
         fill = fill.lighter(110);
     }
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), prominentButtonCornerRadius, prominentButtonCornerRadius);
     painter.fillPath(shape, fill);
 
-    const QFont font = titleFont();
+    const QFont font = prominentButtonTitleFont();
     const qreal contentWidth = symbolRoom(m_symbol) + QFontMetricsF(font).horizontalAdvance(text());
     qreal x = (width() - contentWidth) / 2;
-    KMSymbols::paint(painter, m_symbol, QRectF(x, (height() - symbolSize) / 2, symbolSize, symbolSize),
+    KMSymbols::paint(painter, m_symbol,
+                     QRectF(x, (height() - prominentButtonSymbolSize) / 2, prominentButtonSymbolSize,
+                            prominentButtonSymbolSize),
                      Qt::white);
     x += symbolRoom(m_symbol);
     painter.setFont(font);
@@ -91,7 +93,7 @@ void ProminentButton::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         painter.setPen(QPen(QColor(255, 255, 255, 220), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), cornerRadius - 2,
-                                cornerRadius - 2);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5),
+                                prominentButtonCornerRadius - 2, prominentButtonCornerRadius - 2);
     }
 }

@@ -21,9 +21,9 @@
 #include <cmath>
 
 namespace {
-constexpr int padding = 12;
-constexpr int spacing = 8;
-constexpr qreal cornerRadius = 12;
+constexpr int historyRowPadding = 12;
+constexpr int historyRowSpacing = 8;
+constexpr qreal historyRowCornerRadius = 12;
 constexpr qreal actionSize = 11;
 constexpr int closedLines = 3;
 // An open row shows the whole of any dictation a person makes (a quarter of an hour of speech is a few
@@ -33,7 +33,7 @@ constexpr int openLines = 1000;
 constexpr int rawPadding = 10;
 constexpr int rawSpacing = 4;
 
-QFont textFont()
+QFont historyRowTextFont()
 {
     return KMTheme::systemFont(12.5, QFont::Normal);
 }
@@ -126,7 +126,7 @@ protected:
 HistoryRow::HistoryRow(const DictationHistoryItem& item, QWidget* parent)
     : QWidget(parent)
     , m_item(item)
-    , m_text(new LineClampLabel(textFont(), closedLines))
+    , m_text(new LineClampLabel(historyRowTextFont(), closedLines))
     , m_timestamp(new LineClampLabel(timestampFont(), 1))
     //: History action tooltip
     , m_copy(makeAction(QStringLiteral("doc.on.doc"), tr("Copy")))
@@ -144,8 +144,8 @@ HistoryRow::HistoryRow(const DictationHistoryItem& item, QWidget* parent)
     connect(m_delete, &QAbstractButton::clicked, this, &HistoryRow::deleteRequested);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(spacing);
+    layout->setContentsMargins(historyRowPadding, historyRowPadding, historyRowPadding, historyRowPadding);
+    layout->setSpacing(historyRowSpacing);
     layout->addWidget(m_text);
     layout->addWidget(makeMetaLine());
     refreshTimestamp(QDateTime::currentDateTime());
@@ -161,25 +161,26 @@ int HistoryRow::metaLineHeight()
 qreal HistoryRow::textAdvance(const DictationHistoryItem& item)
 {
     // Characters of an average width: a guess that costs nothing, even for a huge text.
-    return double(HistoryGroups::shownText(item).size()) * QFontMetricsF(textFont()).averageCharWidth();
+    return double(HistoryGroups::shownText(item).size()) *
+           QFontMetricsF(historyRowTextFont()).averageCharWidth();
 }
 
 int HistoryRow::estimatedClosedHeight(qreal textAdvance, int width)
 {
-    const int inner = std::max(1, width - 2 * padding);
+    const int inner = std::max(1, width - 2 * historyRowPadding);
     const int lines = std::clamp(int(std::ceil(textAdvance / inner)), textAdvance > 0 ? 1 : 0, closedLines);
-    return 2 * padding + spacing + metaLineHeight() +
-           int(std::ceil(lines * QFontMetricsF(textFont()).lineSpacing()));
+    return 2 * historyRowPadding + historyRowSpacing + metaLineHeight() +
+           int(std::ceil(lines * QFontMetricsF(historyRowTextFont()).lineSpacing()));
 }
 
 int HistoryRow::heightFor(const DictationHistoryItem& item, bool expanded, int width)
 {
-    const int inner = width - 2 * padding;
-    int height =
-        2 * padding + spacing + metaLineHeight() +
-        linesHeight(HistoryGroups::shownText(item), textFont(), expanded ? openLines : closedLines, inner);
+    const int inner = width - 2 * historyRowPadding;
+    int height = 2 * historyRowPadding + historyRowSpacing + metaLineHeight() +
+                 linesHeight(HistoryGroups::shownText(item), historyRowTextFont(),
+                             expanded ? openLines : closedLines, inner);
     if (expanded && showsRawBlock(item)) {
-        height += RawBlock::heightFor(item.rawTranscript, inner) + spacing;
+        height += RawBlock::heightFor(item.rawTranscript, inner) + historyRowSpacing;
     }
     return height;
 }
@@ -318,9 +319,9 @@ void HistoryRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), historyRowCornerRadius, historyRowCornerRadius);
     painter.fillPath(shape, (m_hovering ? KMTheme::surfaceHover : KMTheme::surface).resolved(this));
     painter.setPen(QPen(KMTheme::border.resolved(this), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                            cornerRadius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), historyRowCornerRadius - 0.5,
+                            historyRowCornerRadius - 0.5);
 }
