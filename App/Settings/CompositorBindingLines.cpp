@@ -21,7 +21,9 @@ std::optional<Binding> bindingOf(LumoShortcutChoice shortcut)
     if (keys.contains(BindingKey::function)) {
         return std::nullopt;
     }
-    const auto isSuper = [](BindingKey key) { return key == BindingKey::leftCommand || key == BindingKey::rightCommand; };
+    const auto isSuper = [](BindingKey key) {
+        return key == BindingKey::leftCommand || key == BindingKey::rightCommand;
+    };
     if (keys.size() == 1) {
         return Binding{{}, *keys.begin()};
     }
