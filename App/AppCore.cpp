@@ -15,9 +15,11 @@
 
 #include "Foundation/Detached.h"
 #include "Foundation/LinuxWording.h"
+#include "Platform/MicrophoneCapture.h"
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -114,6 +116,10 @@ void AppCore::start()
         startDetached(
             [](QPointer<AppCore> self) -> QCoro::Task<void> {
                 co_await self->m_reloader->bootstrap();
+                // Once the tray icon is up and the key installed, the sound server is connected ahead of
+                // the first dictation, which then opens only its stream: making the connection is not among
+                // what stands between the key and the first words.
+                QThreadPool::globalInstance()->start(&MicrophoneCapture::connectAhead);
                 if (self) {
                     Q_EMIT self->bootstrapFinished();
                 }

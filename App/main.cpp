@@ -111,14 +111,16 @@ int main(int argc, char** argv)
     }
 
     TerminationSignals termination;
-    // Every window, the tray popup and the dialogs read the application's palette: following the desktop's
-    // colour scheme here re-themes them all at once when it changes.
-    DesktopColorScheme colorScheme;
-    KMTheme::followColorScheme(colorScheme);
     // The icon goes to the tray first, and the tray host takes it while the rest is built behind it; the
     // menu popup is built on the first click.
     LumoTrayIcon tray;
     QCoreApplication::processEvents();
+    // Every window, the tray popup and the dialogs read the application's palette: following the desktop's
+    // colour scheme here re-themes them all at once when it changes. None exists yet and the icon does not
+    // depend on the palette, so the desktop's answer (a bus round trip, longer while its settings service
+    // starts) need not hold the icon back.
+    DesktopColorScheme colorScheme;
+    KMTheme::followColorScheme(colorScheme);
 
     // Before the first read of the settings, so that what the former product stored is seen at once.
     LumoMigration::runIfNeeded();

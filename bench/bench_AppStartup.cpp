@@ -113,11 +113,37 @@ bool waitFor(const std::function<bool()>& done)
     return QTest::qWaitFor(done, limitMs);
 }
 
+// Lumo's viewable windows that `isWanted` picks, other than those in `known`.
+QList<quint32> newWindows(X11Windows& windows, const QList<quint32>& known,
+                          const std::function<bool(quint32)>& isWanted)
+{
+    QList<quint32> found;
+    for (const quint32 window : windows.windowsOfClass(QStringLiteral("lumo"))) {
+        if (!known.contains(window) && windows.isViewable(window) && isWanted(window)) {
+            found.append(window);
+        }
+    }
+    return found;
+}
+
 // Opens one of Lumo's windows from the tray icon's context menu (`downs` items down) and closes it again.
-bool openAndClose(X11Windows& windows, quint32 icon, int downs, const QString& title)
+// The icon and the menu are windows of Lumo's too, with the same class and title as the main window: the
+// window opened is the new one that the window manager manages (the menu is a popup that it leaves alone).
+// The keys go out once the menu is on screen, and the window is closed once it is there.
+bool openAndClose(X11Windows& windows, quint32 icon, int downs)
 {
     const std::optional<QRect> where = windows.geometryOnScreen(icon);
     if (!where) {
+        return false;
+    }
+    const QList<quint32> before = newWindows(windows, {}, [](quint32) { return true; });
+    if (!xdotool({QStringLiteral("mousemove"), QString::number(where->center().x()),
+                  QString::number(where->center().y()), QStringLiteral("click"), QStringLiteral("3")})) {
+        return false;
+    }
+    const auto isMenu = [&](quint32 window) { return windows.isOverrideRedirect(window); };
+    if (!waitFor([&] { return !newWindows(windows, before, isMenu).isEmpty(); })) {
+        std::fprintf(stderr, "bench_AppStartup: the tray icon's menu did not open\n");
         return false;
     }
     QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")};
@@ -125,18 +151,16 @@ bool openAndClose(X11Windows& windows, quint32 icon, int downs, const QString& t
         keys << QStringLiteral("Down");
     }
     keys << QStringLiteral("Return");
-    if (!xdotool({QStringLiteral("mousemove"), QString::number(where->center().x()),
-                  QString::number(where->center().y()), QStringLiteral("click"), QStringLiteral("3")}) ||
-        !xdotool({QStringLiteral("sleep"), QStringLiteral("0.5")}) || !xdotool(keys)) {
+    if (!xdotool(keys)) {
         return false;
     }
-    QList<quint32> shown;
-    if (!waitFor(
-            [&] { return !(shown = windows.viewableWindows(QStringLiteral("lumo"), title)).isEmpty(); })) {
+    const auto isManaged = [&](quint32 window) { return !windows.isOverrideRedirect(window); };
+    QList<quint32> opened;
+    if (!waitFor([&] { return !(opened = newWindows(windows, before, isManaged)).isEmpty(); })) {
         return false;
     }
-    windows.requestClose(shown.constFirst());
-    return waitFor([&] { return windows.viewableWindows(QStringLiteral("lumo"), title).isEmpty(); });
+    windows.requestClose(opened.constFirst());
+    return waitFor([&] { return !windows.isViewable(opened.constFirst()); });
 }
 
 } // namespace
@@ -156,6 +180,9 @@ int main(int argc, char** argv)
     TemporaryHome home;
     // The guide done and a tray present: Lumo starts in the tray only, like the bare program.
     UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+    // Told already that closing the main window leaves Lumo running: the first close would otherwise show
+    // that note as a balloon over the tray icon, where the next click goes.
+    UserDefaults::standard().setBoolean(LumoDefaultsKeys::closeHintShown(), true);
     QProcess tray;
     tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
     if (!tray.waitForStarted(limitMs) || !waitFor([&] { return windows.trayOwner().has_value(); })) {
@@ -220,7 +247,7 @@ int main(int argc, char** argv)
     for (const auto& [downs, title] :
          {std::pair{2, QStringLiteral("Lumo")}, std::pair{3, QStringLiteral("Dictation")},
           std::pair{4, QStringLiteral("Diagnostics")}}) {
-        if (opened && !openAndClose(windows, *icon, downs, title)) {
+        if (opened && !openAndClose(windows, *icon, downs)) {
             std::fprintf(stderr,
                          "bench_AppStartup could not open and close the window \"%s\" from the tray\n",
                          qPrintable(title));

@@ -1,9 +1,10 @@
 // Uploads a 30-second recording through each batch engine to a lean loopback server and compares each engine
 // call with a bare POST of the same multipart bytes from a blocking socket (goal for the engines fed by a
 // microphone stream: at most 1.2x). Every round
-// runs each contestant once, in a random order, so a machine that slows down or speeds up meanwhile weighs on
-// all of them alike; the bare POST runs twice per round, and the ratio of those two is the noise floor that
-// any other ratio must be read against. It also reports the peak extra heap memory of one engine call against
+// runs each contestant a few times, in passes of a fresh random order, so a machine that slows down or speeds
+// up meanwhile weighs on all of them alike, and takes each contestant's median call of the round; the bare
+// POST runs twice per pass, and the ratio of those two is the noise floor that any other ratio must be read
+// against. It also reports the peak extra heap memory of one engine call against
 // the audio's size (goal for the streams: the body alone) and the page faults per call.
 //
 // Arguments: --rounds=N (default 100).
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 
@@ -35,6 +37,7 @@
 namespace {
 constexpr qint64 kAudioBytes = 30 * 32000;
 constexpr int kWarmUpRounds = 5;
+constexpr int kPassesPerRound = 5;
 // A stream engine holds the recording's samples when it is called; the body it builds is the WAV file and a
 // few hundred bytes of form, and the samples are let go as they are copied in. Anything joined or copied on
 // the way shows as a second audio's worth.
@@ -82,7 +85,7 @@ long minorFaults()
 }
 
 // Times one call and records its heap high-water mark above what was live before it.
-void measure(Contestant& contestant, bool keep)
+Sample measure(Contestant& contestant)
 {
     if (contestant.prepare) {
         contestant.prepare();
@@ -93,13 +96,10 @@ void measure(Contestant& contestant, bool keep)
     QElapsedTimer clock;
     clock.start();
     contestant.call();
-    const double milliseconds = double(clock.nsecsElapsed()) / 1e6;
-    const long faults = minorFaults() - faultsBefore;
+    const Sample sample{double(clock.nsecsElapsed()) / 1e6, minorFaults() - faultsBefore};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (keep) {
-        contestant.samples.append({milliseconds, faults});
-        contestant.worstExtraHeap = std::max(contestant.worstExtraHeap, HeapCounter::peakBytes() - before);
-    }
+    contestant.worstExtraHeap = std::max(contestant.worstExtraHeap, HeapCounter::peakBytes() - before);
+    return sample;
 }
 
 template <typename T> T quantile(QList<T> values, double q)
@@ -156,6 +156,10 @@ public:
         };
     }
 
+    // A call takes a fraction of a millisecond, less than one time slice of a busy machine, so one call's
+    // time says more about the scheduler than about the call. A round therefore runs a few passes, each
+    // contestant once per pass in a fresh random order (so each call still follows another contestant's,
+    // as a dictation's upload follows other work), and keeps each contestant's median call of the round.
     void run(int rounds)
     {
         std::mt19937 random(std::random_device{}());
@@ -164,9 +168,24 @@ public:
             order.append(&contestant);
         }
         for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
-            std::shuffle(order.begin(), order.end(), random);
+            QHash<Contestant*, QList<Sample>> calls;
+            for (int pass = 0; pass < kPassesPerRound; ++pass) {
+                std::shuffle(order.begin(), order.end(), random);
+                for (Contestant* contestant : std::as_const(order)) {
+                    calls[contestant].append(measure(*contestant));
+                }
+            }
+            if (round < kWarmUpRounds) {
+                for (Contestant& contestant : m_contestants) {
+                    contestant.worstExtraHeap = 0;
+                }
+                continue;
+            }
             for (Contestant* contestant : std::as_const(order)) {
-                measure(*contestant, round >= kWarmUpRounds);
+                QList<Sample>& samples = calls[contestant];
+                std::sort(samples.begin(), samples.end(),
+                          [](const Sample& a, const Sample& b) { return a.milliseconds < b.milliseconds; });
+                contestant->samples.append(samples.at(samples.size() / 2));
             }
         }
     }
@@ -176,10 +195,11 @@ public:
         const Contestant& bare = m_contestants.at(0);
         const double noise = quantile(ratiosTo(m_contestants.at(1), bare), 0.5);
         std::printf(
-            "30 s of 16 kHz audio: a %lld-byte multipart body; %d rounds, each contestant once per round "
-            "in random order\n",
-            static_cast<long long>(m_multipart.size()), rounds);
-        std::printf("ratios are per round against the bare POST of that round: median (middle half)\n\n");
+            "30 s of 16 kHz audio: a %lld-byte multipart body; %d rounds of %d passes, each contestant "
+            "once per pass in random order\n",
+            static_cast<long long>(m_multipart.size()), rounds, kPassesPerRound);
+        std::printf("a round's figure is the contestant's median call; ratios are per round against the bare "
+                    "POST of that round: median (middle half)\n\n");
         std::printf("%-24s %9s %9s %17s %7s %9s\n", "", "median", "min", "ratio to bare", "faults",
                     "peak heap");
         for (const Contestant& contestant : m_contestants) {

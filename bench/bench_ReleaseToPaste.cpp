@@ -19,6 +19,7 @@
 #include "PacedSoundSource.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
+#include "X11Windows.h"
 #include "XTestKeyboard.h"
 
 #include "Settings/LumoDefaultsKeys.h"
@@ -78,6 +79,8 @@ public:
         const qint64 releasedAt = now();
         m_keyboard.release(rightSuper);
         if (!waitForText(before + transcript, releasedAt)) {
+            std::fprintf(stderr, "bench_ReleaseToPaste: the target holds \"%s\" after \"%s\"\n",
+                         qPrintable(m_target.text()), qPrintable(before));
             return fail("Lumo's transcript did not land in the target");
         }
         if (!m_provider.waitForRequests(requests + 1, limitMs)) {
@@ -182,6 +185,18 @@ int main(int argc, char** argv)
     LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
     if (!lumo.start() || !LumoProcess::waitForLogMessage(QStringLiteral("Hotkey installed"))) {
         std::fprintf(stderr, "bench_ReleaseToPaste: Lumo did not install its dictation key\n");
+        return 1;
+    }
+
+    // Without a tray Lumo opens its main window at start, which takes the keyboard when it comes up: the
+    // target gets it back only after that, or the first paste goes to Lumo's own window.
+    X11Windows windows;
+    if (!QTest::qWaitFor(
+            [&] {
+                return !windows.viewableWindows(QStringLiteral("lumo"), QStringLiteral("Lumo")).isEmpty();
+            },
+            limitMs)) {
+        std::fprintf(stderr, "bench_ReleaseToPaste: Lumo's main window did not open\n");
         return 1;
     }
 

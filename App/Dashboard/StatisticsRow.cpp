@@ -67,7 +67,17 @@ void StatisticsRow::setClock(std::function<QDateTime()> clock)
 void StatisticsRow::refresh()
 {
     const QList<DictationHistoryItem>& items = m_state.historyItems();
-    const DictationStats stats = DictationStats::compute(items, m_clock(), DictationCalendar::system());
+    const QDateTime now = m_clock();
+    const DictationCalendar calendar = DictationCalendar::system();
+    const QDate day = calendar.localDate(now);
+    if (m_counted && m_counted->items.isSharedWith(items) && m_counted->items.size() == items.size() &&
+        m_counted->day == day && m_counted->calendar.timeZone == calendar.timeZone &&
+        m_counted->calendar.firstWeekday == calendar.firstWeekday &&
+        m_counted->calendar.minimumDaysInFirstWeek == calendar.minimumDaysInFirstWeek) {
+        return;
+    }
+    m_counted = Counted{items, day, calendar};
+    const DictationStats stats = DictationStats::compute(items, now, calendar);
     double elapsed = 0;
     for (const DictationHistoryItem& item : items) {
         elapsed += item.elapsedTranscriptionSeconds;

@@ -1,5 +1,7 @@
 #include "Desktop/DisplaySession.h"
 
+#include "Platform/DesktopSession.h"
+#include "Platform/Wayland/WaylandConnection.h"
 #include "Platform/X11/X11Connection.h"
 
 namespace DisplaySession {
@@ -10,20 +12,9 @@ std::optional<QString> missing()
     if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) {
         return std::nullopt;
     }
-    // A named X display is the one Lumo runs on, so it has to answer; only without one does Wayland count.
-    const QString display = qEnvironmentVariable("DISPLAY");
-    if (!display.isEmpty()) {
-        if (X11Connection().isOpen()) {
-            return std::nullopt;
-        }
-        return QStringLiteral("Lumo needs an X11 or Wayland session, and the X display %1 cannot be reached.")
-            .arg(display);
-    }
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        return std::nullopt;
-    }
-    return QStringLiteral(
-        "Lumo needs an X11 or Wayland session, and neither DISPLAY nor WAYLAND_DISPLAY is set.");
+    return missingDisplay(
+        DesktopSessionEnvironment::current(),
+        {[] { return X11Connection().isOpen(); }, [] { return WaylandConnection::isReachable(); }});
 }
 
 } // namespace DisplaySession

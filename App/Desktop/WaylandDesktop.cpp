@@ -16,9 +16,10 @@ void WaylandDesktop::selectQtPlatform()
 
 DesktopServices WaylandDesktop::make()
 {
+    const WaylandCompositor compositor = waylandCompositorOf(WaylandCompositorEnvironment::current());
     auto applications =
-        std::make_shared<WaylandDesktopApplications>(WaylandDesktopApplications::sessionCompositor());
-    auto shortcuts = std::make_unique<PortalDictationShortcuts>();
+        std::make_shared<WaylandDesktopApplications>(WaylandDesktopApplications::windowsOf(compositor));
+    auto shortcuts = std::make_unique<PortalDictationShortcuts>(compositor);
     PortalDictationShortcuts* access = shortcuts.get();
     return DesktopServices{
         std::make_unique<WaylandPaster>(applications),

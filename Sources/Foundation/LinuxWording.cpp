@@ -218,6 +218,15 @@ QString desktopShortcutsClosed()
         "AppState", "The desktop took the dictation shortcut back. Check again to be asked once more.");
 }
 
+QString desktopCustomShortcut()
+{
+    //: Global hotkey access on Wayland: the desktop neither hands shortcuts over nor binds key releases
+    return QCoreApplication::translate(
+        "AppState", "This desktop does not hand its keys to programs. Add a custom keyboard shortcut in the "
+                    "desktop's keyboard settings that runs “lumo --dictation toggle”: press it once to start "
+                    "a dictation and again to end it.");
+}
+
 QString keyboardHeldBy(const QString& holder)
 {
     //: Explanation when secure input blocks the hotkey

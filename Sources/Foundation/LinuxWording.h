@@ -68,6 +68,8 @@ QString grantKeyboardAccess();
 QString desktopShortcutsPending();
 QString desktopShortcutsRefused(const QString& reason);
 QString desktopShortcutsClosed();
+// Neither the portal's shortcuts nor key bindings that see the release: the user binds a shortcut to toggle.
+QString desktopCustomShortcut();
 // Another program holds the keyboard so that the dictation key is not seen (`holder` names it).
 QString keyboardHeldBy(const QString& holder);
 // No input source to record from: the status line, and the last error that says what to do.

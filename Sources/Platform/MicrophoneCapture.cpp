@@ -189,6 +189,15 @@ struct MicrophoneCapture::Impl {
     }
 };
 
+void MicrophoneCapture::connectAhead()
+{
+    try {
+        SoundServerConnection::acquire();
+    } catch (const MicrophoneCaptureError&) {
+        // The recording connects again, and says why when it cannot.
+    }
+}
+
 MicrophoneCapture::MicrophoneCapture(Handlers handlers)
     : m_impl(std::make_unique<Impl>())
 {

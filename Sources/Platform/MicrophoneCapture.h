@@ -45,6 +45,11 @@ public:
         std::function<void(const QString& reason)> onFailure;
     };
 
+    // Connects to the sound server now, so that the first recording opens only its stream. A failure is left
+    // for that recording to meet and report. Takes as long as the server needs to answer (a few seconds at
+    // most on a busy one): call it off the main thread.
+    static void connectAhead();
+
     // Connects and starts recording; throws MicrophoneCaptureError. Never waits longer than a few seconds
     // for a server that accepts the connection but does not answer.
     explicit MicrophoneCapture(Handlers handlers);

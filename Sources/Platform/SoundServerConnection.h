@@ -7,9 +7,10 @@
 struct pa_context;
 struct pa_threaded_mainloop;
 
-// The process's one connection to the sound server, with the client thread that serves it, kept from the
-// first recording to the end of the process: a dictation then opens only its stream, not a connection of
-// its own. When the server goes away the connection is made anew on the next use.
+// The process's one connection to the sound server, with the client thread that serves it, kept from its
+// first use (MicrophoneCapture::connectAhead, or else the first recording) to the end of the process: a
+// dictation then opens only its stream, not a connection of its own. When the server goes away the connection
+// is made anew on the next use.
 //
 // Internal to the platform layer (the microphone capture); libpulse stays out of every other header.
 class SoundServerConnection {

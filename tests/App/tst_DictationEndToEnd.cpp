@@ -27,6 +27,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -78,6 +79,23 @@ void writeSettings(const std::function<void(LumoAppSettings&)>& change)
 void selectCleanMode()
 {
     writeSettings([](LumoAppSettings& settings) { settings.selectedModeID = DictationMode::cleanModeID(); });
+}
+
+// The names the process `pid` gave its connections to the test's sound server.
+QStringList soundClientsOf(qint64 pid)
+{
+    static const QRegularExpression name(QStringLiteral("application\\.name = \"([^\"]*)\""));
+    const QString process = QStringLiteral("application.process.id = \"%1\"").arg(pid);
+    QStringList names;
+    const QString clients =
+        TestMicrophone::pactl({QStringLiteral("list"), QStringLiteral("clients")}).value_or(QString());
+    for (const QString& client : clients.split(QStringLiteral("Client #"), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = name.match(client);
+        if (client.contains(process) && match.hasMatch()) {
+            names.append(match.captured(1));
+        }
+    }
+    return names;
 }
 
 DictationMode defaultMode(const QUuid& id)
@@ -205,6 +223,16 @@ private Q_SLOTS:
         QVERIFY(!fileLog().contains(transcript));
         QVERIFY(!fileLog().contains(QString::fromUtf8(apiKey)));
         QCOMPARE(m_server.requests().constLast().header("authorization"), "Bearer " + apiKey);
+    }
+
+    // A freshly started Lumo connects to the sound server before any key is pressed, off its main thread:
+    // the first dictation then only opens its stream, as every later one does, and starts as promptly.
+    void soundServerConnectedBeforeTheFirstDictation()
+    {
+        QVERIFY(startLumo());
+        QVERIFY(QTest::qWaitFor(
+            [this] { return soundClientsOf(m_lumo->pid()).contains(QStringLiteral("Lumo")); }, limitMs));
+        QVERIFY(!LumoProcess::logMessages().contains(QStringLiteral("Begin dictation interaction")));
     }
 
     // With the guide done and no tray to live in, Lumo opens on its dashboard, whose scratchpad has the

@@ -50,9 +50,11 @@ bool TargetApplication::start()
         // has taken hold of the new keyboard: they are lost. With a keyboard on the seat before the target
         // starts, as a user's is, the target holds its keyboard from the start and every key typed later
         // reaches it, whoever types it.
-        m_seatKeyboard = std::make_unique<WaylandVirtualKeyboard>(m_options.waylandDisplay);
-        if (!m_seatKeyboard->isAvailable()) {
-            return false;
+        if (m_options.seatKeyboard) {
+            m_seatKeyboard = std::make_unique<WaylandVirtualKeyboard>(m_options.waylandDisplay);
+            if (!m_seatKeyboard->isAvailable()) {
+                return false;
+            }
         }
         arguments << QStringLiteral("--wayland");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -27,6 +27,9 @@ public:
         int fetchDelayMs = 0;
         // A Wayland client of this compositor (a socket path) instead of an X11 one; its app_id is the class.
         QString waylandDisplay{};
+        // On Wayland, gives the seat a keyboard before the target starts (see start()); off for a compositor
+        // whose seat has a keyboard of its own and offers programs no virtual one (KWin).
+        bool seatKeyboard = true;
     };
 
     explicit TargetApplication(Options options);

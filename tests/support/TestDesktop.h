@@ -120,7 +120,7 @@ struct TestDesktop {
         applications = running.get();
         sounds = played.get();
         if (portalShortcuts) {
-            auto shortcuts = std::make_unique<PortalDictationShortcuts>();
+            auto shortcuts = std::make_unique<PortalDictationShortcuts>(WaylandCompositor::sway);
             PortalDictationShortcuts* access = shortcuts.get();
             return DesktopServices{std::move(paster),
                                    std::move(running),

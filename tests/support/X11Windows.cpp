@@ -68,11 +68,10 @@ struct X11Windows::Impl {
         return QString::fromUtf8(name.isEmpty() ? property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) : name);
     }
 
-    bool isViewable(xcb_window_t window)
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_window_t window)
     {
-        auto answer = reply(xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, window), nullptr));
-        return answer && answer->map_state == XCB_MAP_STATE_VIEWABLE;
+        return reply(xcb_get_window_attributes_reply(connection,
+                                                     xcb_get_window_attributes(connection, window), nullptr));
     }
 };
 
@@ -120,11 +119,23 @@ QList<quint32> X11Windows::viewableWindows(const QString& windowClass, const QSt
 {
     QList<quint32> viewable;
     for (const quint32 window : windowsOfClass(windowClass)) {
-        if (m_impl->title(window) == title && m_impl->isViewable(window)) {
+        if (m_impl->title(window) == title && isViewable(window)) {
             viewable.append(window);
         }
     }
     return viewable;
+}
+
+bool X11Windows::isViewable(quint32 window)
+{
+    const auto attributes = m_impl->attributes(window);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool X11Windows::isOverrideRedirect(quint32 window)
+{
+    const auto attributes = m_impl->attributes(window);
+    return attributes && attributes->override_redirect;
 }
 
 bool X11Windows::isDescendant(quint32 window, quint32 ancestor)

@@ -24,6 +24,10 @@ public:
     QList<quint32> windowsOfClass(const QString& windowClass);
     // The viewable windows of that class whose title (_NET_WM_NAME, else WM_NAME) is `title`.
     QList<quint32> viewableWindows(const QString& windowClass, const QString& title);
+    // Whether `window` is mapped and every window above it is too.
+    bool isViewable(quint32 window);
+    // Whether the window manager leaves `window` alone: menus and other popups are such windows.
+    bool isOverrideRedirect(quint32 window);
     // Whether `window` lies somewhere below `ancestor` in the window tree.
     bool isDescendant(quint32 window, quint32 ancestor);
     // Where the window is on the screen (its position relative to the root window and its size).

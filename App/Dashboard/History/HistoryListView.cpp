@@ -45,7 +45,6 @@ void HistoryListView::onModelReset()
     if (m_model.itemsGeneration() != m_measuredGeneration) {
         m_measuredGeneration = m_model.itemsGeneration();
         m_measured.clear();
-        m_textAdvances.clear();
     }
     m_offsets.clear();
     updateGeometry();
@@ -64,6 +63,7 @@ QList<int> HistoryListView::offsetsAt(int width) const
     }
     const bool measured = width == m_measuredWidth;
     const int headerHeight = HistoryGroupHeader::heightHint();
+    const HistoryRow::ClosedHeightGuess guess;
     QList<int> offsets;
     offsets.reserve(m_model.entries().size() + 1);
     int top = 0;
@@ -77,7 +77,7 @@ QList<int> HistoryListView::offsetsAt(int width) const
             } else if (exact != m_measured.constEnd()) {
                 height = *exact;
             } else {
-                height = HistoryRow::estimatedClosedHeight(textAdvance(entry.item), width);
+                height = guess(entry.item, width);
             }
         }
         top += height + historyListViewSpacing;
@@ -104,7 +104,7 @@ bool HistoryListView::measure(const DictationHistoryItem& item)
     }
     const int height = HistoryRow::heightFor(item, false, width());
     m_measured.insert(item.id, height);
-    return height != HistoryRow::estimatedClosedHeight(textAdvance(item), width());
+    return height != HistoryRow::ClosedHeightGuess()(item, width());
 }
 
 void HistoryListView::measureSome()
@@ -136,14 +136,6 @@ void HistoryListView::relayOut()
     m_offsets.clear();
     updateGeometry();
     placeVisible();
-}
-
-qreal HistoryListView::textAdvance(const DictationHistoryItem& item) const
-{
-    const auto known = m_textAdvances.constFind(item.id);
-    return known != m_textAdvances.constEnd()
-               ? *known
-               : *m_textAdvances.insert(item.id, HistoryRow::textAdvance(item));
 }
 
 int HistoryListView::heightForWidth(int width) const

@@ -63,7 +63,6 @@ private:
     // guessed at any other. What was measured is kept until the items change, so a search or a fold
     // measures nothing again.
     QList<int> offsetsAt(int width) const;
-    qreal textAdvance(const DictationHistoryItem& item) const;
     struct Band {
         bool empty = true;
         int buildTop = 0;
@@ -84,11 +83,9 @@ private:
 
     HistoryListModel& m_model;
 
-    // For the items of m_measuredGeneration: the measured heights of closed rows at m_measuredWidth, and
-    // each text's width on one line.
+    // For the items of m_measuredGeneration: the measured heights of closed rows at m_measuredWidth.
     QHash<QUuid, int> m_measured;
     int m_measuredWidth = -1;
-    mutable QHash<QUuid, qreal> m_textAdvances;
     quint64 m_measuredGeneration = 0;
     QTimer m_measuring;
     // The offsets for the entries as they stand, by width.

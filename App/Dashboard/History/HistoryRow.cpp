@@ -21,9 +21,9 @@
 #include <cmath>
 
 namespace {
-constexpr int historyRowPadding = 12;
-constexpr int historyRowSpacing = 8;
-constexpr qreal historyRowCornerRadius = 12;
+constexpr int padding = 12;
+constexpr int spacing = 8;
+constexpr qreal cornerRadius = 12;
 constexpr qreal actionSize = 11;
 constexpr int closedLines = 3;
 // An open row shows the whole of any dictation a person makes (a quarter of an hour of speech is a few
@@ -33,7 +33,7 @@ constexpr int openLines = 1000;
 constexpr int rawPadding = 10;
 constexpr int rawSpacing = 4;
 
-QFont historyRowTextFont()
+QFont textFont()
 {
     return KMTheme::systemFont(12.5, QFont::Normal);
 }
@@ -126,7 +126,7 @@ protected:
 HistoryRow::HistoryRow(const DictationHistoryItem& item, QWidget* parent)
     : QWidget(parent)
     , m_item(item)
-    , m_text(new LineClampLabel(historyRowTextFont(), closedLines))
+    , m_text(new LineClampLabel(textFont(), closedLines))
     , m_timestamp(new LineClampLabel(timestampFont(), 1))
     //: History action tooltip
     , m_copy(makeAction(QStringLiteral("doc.on.doc"), tr("Copy")))
@@ -144,8 +144,8 @@ HistoryRow::HistoryRow(const DictationHistoryItem& item, QWidget* parent)
     connect(m_delete, &QAbstractButton::clicked, this, &HistoryRow::deleteRequested);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(historyRowPadding, historyRowPadding, historyRowPadding, historyRowPadding);
-    layout->setSpacing(historyRowSpacing);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(spacing);
     layout->addWidget(m_text);
     layout->addWidget(makeMetaLine());
     refreshTimestamp(QDateTime::currentDateTime());
@@ -158,29 +158,30 @@ int HistoryRow::metaLineHeight()
     return std::max({timestamp, HistoryMetaChip::heightHint(), BorderlessButton::heightFor(actionSize)});
 }
 
-qreal HistoryRow::textAdvance(const DictationHistoryItem& item)
+HistoryRow::ClosedHeightGuess::ClosedHeightGuess()
+    : m_chrome(2 * padding + spacing + metaLineHeight())
+    , m_lineSpacing(QFontMetricsF(textFont()).lineSpacing())
+    , m_averageCharWidth(QFontMetricsF(textFont()).averageCharWidth())
 {
-    // Characters of an average width: a guess that costs nothing, even for a huge text.
-    return double(HistoryGroups::shownText(item).size()) *
-           QFontMetricsF(historyRowTextFont()).averageCharWidth();
 }
 
-int HistoryRow::estimatedClosedHeight(qreal textAdvance, int width)
+int HistoryRow::ClosedHeightGuess::operator()(const DictationHistoryItem& item, int width) const
 {
-    const int inner = std::max(1, width - 2 * historyRowPadding);
-    const int lines = std::clamp(int(std::ceil(textAdvance / inner)), textAdvance > 0 ? 1 : 0, closedLines);
-    return 2 * historyRowPadding + historyRowSpacing + metaLineHeight() +
-           int(std::ceil(lines * QFontMetricsF(historyRowTextFont()).lineSpacing()));
+    // Characters of an average width: a guess that costs nothing, even for a huge text.
+    const qreal advance = double(HistoryGroups::shownText(item).size()) * m_averageCharWidth;
+    const int inner = std::max(1, width - 2 * padding);
+    const int lines = std::clamp(int(std::ceil(advance / inner)), advance > 0 ? 1 : 0, closedLines);
+    return m_chrome + int(std::ceil(lines * m_lineSpacing));
 }
 
 int HistoryRow::heightFor(const DictationHistoryItem& item, bool expanded, int width)
 {
-    const int inner = width - 2 * historyRowPadding;
-    int height = 2 * historyRowPadding + historyRowSpacing + metaLineHeight() +
-                 linesHeight(HistoryGroups::shownText(item), historyRowTextFont(),
-                             expanded ? openLines : closedLines, inner);
+    const int inner = width - 2 * padding;
+    int height =
+        2 * padding + spacing + metaLineHeight() +
+        linesHeight(HistoryGroups::shownText(item), textFont(), expanded ? openLines : closedLines, inner);
     if (expanded && showsRawBlock(item)) {
-        height += RawBlock::heightFor(item.rawTranscript, inner) + historyRowSpacing;
+        height += RawBlock::heightFor(item.rawTranscript, inner) + spacing;
     }
     return height;
 }
@@ -319,9 +320,9 @@ void HistoryRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), historyRowCornerRadius, historyRowCornerRadius);
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.fillPath(shape, (m_hovering ? KMTheme::surfaceHover : KMTheme::surface).resolved(this));
     painter.setPen(QPen(KMTheme::border.resolved(this), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), historyRowCornerRadius - 0.5,
-                            historyRowCornerRadius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
+                            cornerRadius - 0.5);
 }

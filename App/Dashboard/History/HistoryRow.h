@@ -26,11 +26,20 @@ public:
     // The height a row of `item` takes at `width`, as its layout makes it; a list lays out rows it has not
     // built with it.
     static int heightFor(const DictationHistoryItem& item, bool expanded, int width);
-    // A quick guess of a closed row's height from the width of its text on one line (textAdvance(), itself a
-    // guess from the number of characters), for a list that has not measured the row: no line breaking, so
-    // often a line off.
-    static int estimatedClosedHeight(qreal textAdvance, int width);
-    static qreal textAdvance(const DictationHistoryItem& item);
+    // A quick guess of closed rows' heights, for a list that has not measured them: the width of the text on
+    // one line (itself a guess from the number of characters) cut into lines of the row's width, no line
+    // breaking, so often a line off. What does not depend on the text is worked out once, when the guess is
+    // made, so that a long list guesses all of its rows for the price of a few multiplications.
+    class ClosedHeightGuess {
+    public:
+        ClosedHeightGuess();
+        int operator()(const DictationHistoryItem& item, int width) const;
+
+    private:
+        int m_chrome;
+        qreal m_lineSpacing;
+        qreal m_averageCharWidth;
+    };
 
     // Shows the time again as of `now`: a row kept past midnight then shows its date too.
     void refreshTimestamp(const QDateTime& now);

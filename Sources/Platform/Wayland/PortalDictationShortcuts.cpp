@@ -4,8 +4,9 @@
 #include "Foundation/LinuxWording.h"
 #include "Platform/Wayland/PortalRequest.h"
 
-PortalDictationShortcuts::PortalDictationShortcuts(QObject* parent)
+PortalDictationShortcuts::PortalDictationShortcuts(WaylandCompositor compositor, QObject* parent)
     : DesktopShortcuts(parent)
+    , m_compositor(compositor)
 {
     connect(&m_portal, &PortalGlobalShortcuts::dictationPressed, this, &DesktopShortcuts::dictationPressed);
     connect(&m_portal, &PortalGlobalShortcuts::dictationReleased, this, &DesktopShortcuts::dictationReleased);
@@ -33,7 +34,11 @@ QCoro::Task<void> PortalDictationShortcuts::bindIn(QPointer<PortalDictationShort
         co_return;
     }
     if (!offered) {
-        self->setState(State::compositorBindings);
+        if (bindsPressAndRelease(self->m_compositor)) {
+            self->setState(State::compositorBindings);
+        } else {
+            self->setState(State::customShortcut, LinuxWording::desktopCustomShortcut());
+        }
         co_return;
     }
     // The desktop's own shortcut dialog lets the user choose the keys: Lumo's key names have no portal
@@ -67,6 +72,7 @@ KeyboardAccess PortalDictationShortcuts::access() const
         return KeyboardAccess{true, {}, true, {}};
     case State::bound:
         return KeyboardAccess{true, {}, false, m_portal.trigger(PortalGlobalShortcuts::dictateID)};
+    case State::customShortcut:
     case State::refused:
         return KeyboardAccess{false, m_problem, false, {}};
     }

@@ -2,19 +2,21 @@
 
 #include "Platform/DesktopShortcuts.h"
 #include "Platform/Wayland/PortalGlobalShortcuts.h"
+#include "Platform/Wayland/WaylandCompositor.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 
 // The dictation key of a Wayland session. Where the desktop portal offers global shortcuts, the desktop
-// binds "dictate" and "cancel" for Lumo and reports their presses; elsewhere (sway and the other wlroots
-// compositors) the user's own compositor bindings run `lumo --dictation press|release|cancel`, which reach
-// the running Lumo without passing through here.
+// binds "dictate" and "cancel" for Lumo and reports their presses; elsewhere the user's own key bindings run
+// `lumo --dictation ...`, which reaches the running Lumo without passing through here: press and release
+// where the compositor binds both (sway, Hyprland), toggle where its custom shortcuts fire on the press only
+// (older GNOME, KDE without the portal).
 class PortalDictationShortcuts final : public DesktopShortcuts {
     Q_OBJECT
 public:
-    explicit PortalDictationShortcuts(QObject* parent = nullptr);
+    explicit PortalDictationShortcuts(WaylandCompositor compositor, QObject* parent = nullptr);
     // Ends the portal's session without a word: a key still down is not released into an owner that is
     // going away too.
     ~PortalDictationShortcuts() override;
@@ -23,11 +25,12 @@ public:
     KeyboardAccess access() const override;
 
 private:
-    enum class State { asking, compositorBindings, bound, refused };
+    enum class State { asking, compositorBindings, customShortcut, bound, refused };
 
     [[nodiscard]] static QCoro::Task<void> bindIn(QPointer<PortalDictationShortcuts> self);
     void setState(State state, const QString& problem = {});
 
+    WaylandCompositor m_compositor;
     PortalGlobalShortcuts m_portal;
     State m_state = State::asking;
     QString m_problem;

@@ -32,6 +32,18 @@ WaylandConnection::~WaylandConnection()
     close();
 }
 
+bool WaylandConnection::isReachable(const QString& display)
+{
+    const QByteArray name = display.toLocal8Bit();
+    wl_display* connection = wl_display_connect(name.isEmpty() ? nullptr : name.constData());
+    if (!connection) {
+        return false;
+    }
+    const bool answers = wl_display_roundtrip(connection) >= 0;
+    wl_display_disconnect(connection);
+    return answers;
+}
+
 void WaylandConnection::close()
 {
     delete m_notifier;

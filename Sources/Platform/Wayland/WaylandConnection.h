@@ -35,6 +35,9 @@ public:
     explicit WaylandConnection(const QString& display = {}, QObject* parent = nullptr);
     ~WaylandConnection() override;
     WaylandConnection(const WaylandConnection&) = delete;
+    // Whether the compositor of `display` (as above) accepts a connection; needs no event loop, so it can be
+    // asked before the application exists.
+    static bool isReachable(const QString& display = {});
     WaylandConnection& operator=(const WaylandConnection&) = delete;
 
     bool isOpen() const { return m_display != nullptr && !m_failed; }

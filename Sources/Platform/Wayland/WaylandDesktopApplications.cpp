@@ -1,6 +1,7 @@
 #include "Platform/Wayland/WaylandDesktopApplications.h"
 
 #include "Platform/Wayland/HyprlandWindows.h"
+#include "Platform/Wayland/KWinWindows.h"
 #include "Platform/Wayland/SwayWindows.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,23 @@ WaylandDesktopApplications::WaylandDesktopApplications(std::unique_ptr<Composito
 {
 }
 
-std::unique_ptr<CompositorWindows> WaylandDesktopApplications::sessionCompositor()
+std::unique_ptr<CompositorWindows> WaylandDesktopApplications::windowsOf(WaylandCompositor compositor)
 {
-    if (const std::optional<QString> socket = SwayWindows::sessionSocket()) {
-        return std::make_unique<SwayWindows>(*socket);
-    }
-    if (const std::optional<QString> socket = HyprlandWindows::sessionSocket()) {
-        return std::make_unique<HyprlandWindows>(*socket);
+    switch (compositor) {
+    case WaylandCompositor::sway:
+        if (const std::optional<QString> socket = SwayWindows::sessionSocket()) {
+            return std::make_unique<SwayWindows>(*socket);
+        }
+        return nullptr;
+    case WaylandCompositor::hyprland:
+        if (const std::optional<QString> socket = HyprlandWindows::sessionSocket()) {
+            return std::make_unique<HyprlandWindows>(*socket);
+        }
+        return nullptr;
+    case WaylandCompositor::kwin:
+        return std::make_unique<KWinWindows>();
+    case WaylandCompositor::other:
+        return nullptr;
     }
     return nullptr;
 }

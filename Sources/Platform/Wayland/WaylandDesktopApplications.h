@@ -3,6 +3,7 @@
 #include "Platform/DesktopApplications.h"
 #include "Platform/DesktopEntryNames.h"
 #include "Platform/Wayland/CompositorWindows.h"
+#include "Platform/Wayland/WaylandCompositor.h"
 
 #include <memory>
 
@@ -14,8 +15,8 @@ class WaylandDesktopApplications final : public DesktopApplications {
 public:
     // `windows` may be null: nothing can be known.
     explicit WaylandDesktopApplications(std::unique_ptr<CompositorWindows> windows);
-    // The interface of the session's compositor: sway/i3 IPC, Hyprland IPC, or none.
-    static std::unique_ptr<CompositorWindows> sessionCompositor();
+    // The interface of the session's compositor: sway/i3 IPC, Hyprland IPC, KWin's scripting, or none.
+    static std::unique_ptr<CompositorWindows> windowsOf(WaylandCompositor compositor);
 
     bool knowsWindows() const { return m_windows != nullptr; }
 

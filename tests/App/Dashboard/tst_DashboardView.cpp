@@ -534,6 +534,19 @@ private Q_SLOTS:
         QCOMPARE(statisticValues(*m_view->statistics()).at(0), QStringLiteral("0"));
     }
 
+    void aNewHistoryOfTheSameLengthOnTheSameDayIsCountedAgain()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        m_view->statistics()->setClock([now] { return now; });
+        state().setHistoryItems({historyItem(QStringLiteral("three little words"), now, 1)});
+        QCOMPARE(statisticValues(*m_view->statistics()).at(0), QStringLiteral("3"));
+        state().setHistoryItems({historyItem(QStringLiteral("two words"), now, 1)});
+        QCOMPARE(statisticValues(*m_view->statistics()).at(0), QStringLiteral("2"));
+        // Shown again with nothing changed, the figures stand.
+        m_view->statistics()->refresh();
+        QCOMPARE(statisticValues(*m_view->statistics()).at(0), QStringLiteral("2"));
+    }
+
     void twelveModesGetTheDigitsOneToNine()
     {
         LumoAppSettings settings = state().settings();

@@ -1,7 +1,8 @@
 // lumo-test-resource: portal
 // The dictation key of a Wayland session as Lumo's core sees it, against the stand-in portal on the test's
 // session bus: how the key reaches Lumo (the desktop's shortcut, or the compositor's own bindings where no
-// portal offers shortcuts), what the user is told while it does not, and the presses it passes on.
+// portal offers shortcuts, or a shortcut of the desktop's that toggles where its bindings see no release),
+// what the user is told while it does not, and the presses it passes on.
 #include "Platform/Wayland/PortalDictationShortcuts.h"
 
 #include "Foundation/LinuxWording.h"
@@ -30,38 +31,54 @@ class PortalDictationShortcutsTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(QDBusConnection::sessionBus().isConnected()); }
 
+    // The portal's answer wins on every desktop; without the portal, what the compositor's own bindings can
+    // do decides: hold-to-talk lines where they see the release, a shortcut that toggles where they do not.
     void accessFollowsTheDesktopsAnswer_data()
     {
+        QTest::addColumn<WaylandCompositor>("compositor");
         QTest::addColumn<bool>("portal");
         QTest::addColumn<QStringList>("portalArguments");
         QTest::addColumn<bool>("granted");
         QTest::addColumn<bool>("compositorBindings");
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("no portal: the compositor's bindings")
-            << false << QStringList() << true << true << QString();
-        QTest::newRow("the desktop's shortcut")
-            << true << QStringList{QStringLiteral("--assign"), QStringLiteral("dictate=Press Super+Space")}
-            << true << false << QStringLiteral("Press Super+Space");
-        QTest::newRow("the user declined")
-            << true
+        QTest::addColumn<bool>("toldToToggle");
+        QTest::newRow("sway, no portal: the compositor's bindings")
+            << WaylandCompositor::sway << false << QStringList() << true << true << QString() << false;
+        QTest::newRow("Hyprland, no portal: the compositor's bindings")
+            << WaylandCompositor::hyprland << false << QStringList() << true << true << QString() << false;
+        QTest::newRow("KWin, no portal: a custom shortcut that toggles")
+            << WaylandCompositor::kwin << false << QStringList() << false << false << QString() << true;
+        QTest::newRow("older GNOME, no portal: a custom shortcut that toggles")
+            << WaylandCompositor::other << false << QStringList() << false << false << QString() << true;
+        const QStringList assigned{QStringLiteral("--assign"), QStringLiteral("dictate=Press Super+Space")};
+        QTest::newRow("KWin: the desktop's shortcut")
+            << WaylandCompositor::kwin << true << assigned << true << false
+            << QStringLiteral("Press Super+Space") << false;
+        QTest::newRow("Hyprland: the desktop's shortcut")
+            << WaylandCompositor::hyprland << true << assigned << true << false
+            << QStringLiteral("Press Super+Space") << false;
+        QTest::newRow("GNOME: the user declined")
+            << WaylandCompositor::other << true
             << QStringList{QStringLiteral("--decline"),
                            QStringLiteral("org.freedesktop.portal.GlobalShortcuts.BindShortcuts")}
-            << false << false << QString();
+            << false << false << QString() << false;
     }
 
     void accessFollowsTheDesktopsAnswer()
     {
+        QFETCH(WaylandCompositor, compositor);
         QFETCH(bool, portal);
         QFETCH(QStringList, portalArguments);
         QFETCH(bool, granted);
         QFETCH(bool, compositorBindings);
         QFETCH(QString, trigger);
+        QFETCH(bool, toldToToggle);
         std::unique_ptr<StandInPortal> standIn;
         if (portal) {
             standIn = std::make_unique<StandInPortal>(portalArguments);
             QVERIFY(standIn->isReady());
         }
-        PortalDictationShortcuts shortcuts;
+        PortalDictationShortcuts shortcuts(compositor);
         const KeyboardAccess asking = shortcuts.access();
         QVERIFY(!asking.granted);
         QVERIFY(!asking.problem.isEmpty());
@@ -75,6 +92,7 @@ private Q_SLOTS:
         QCOMPARE(access.assignedTrigger, trigger);
         // Whatever is not granted says why, and something to do about it.
         QCOMPARE(access.problem.isEmpty(), granted);
+        QCOMPARE(access.problem.contains(QLatin1String("lumo --dictation toggle")), toldToToggle);
     }
 
     // The desktop's presses are the dictation key's; once it ends the session the key is gone, and the
@@ -83,7 +101,7 @@ private Q_SLOTS:
     {
         StandInPortal portal;
         QVERIFY(portal.isReady());
-        PortalDictationShortcuts shortcuts;
+        PortalDictationShortcuts shortcuts(WaylandCompositor::other);
         QVERIFY(answered(shortcuts));
         QVERIFY(shortcuts.access().granted);
         QStringList edges;

@@ -1,5 +1,6 @@
 #include "Backends/Upload/MultipartFormBody.h"
 
+#include "Backends/Upload/KeptBodyBuffer.h"
 #include "Foundation/UuidText.h"
 
 #include <algorithm>
@@ -40,10 +41,11 @@ QByteArray MultipartFormBody::finish(const QString& fileName, const QString& con
     const QByteArray closing = "\r\n--" + m_boundary + "--\r\n";
 
     const QByteArray fields = std::exchange(m_body, {});
-    QByteArray body(fields.size() + head.size() + fileSize + closing.size(), Qt::Uninitialized);
-    char* end = std::copy(fields.cbegin(), fields.cend(), body.data());
-    end = std::copy(head.cbegin(), head.cend(), end);
-    writeFile(end, fileSize);
-    std::copy(closing.cbegin(), closing.cend(), end + fileSize);
-    return body;
+    return KeptBodyBuffer::shared().fill(fields.size() + head.size() + fileSize + closing.size(),
+                                         [&](char* body) {
+                                             char* end = std::copy(fields.cbegin(), fields.cend(), body);
+                                             end = std::copy(head.cbegin(), head.cend(), end);
+                                             writeFile(end, fileSize);
+                                             std::copy(closing.cbegin(), closing.cend(), end + fileSize);
+                                         });
 }

@@ -22,8 +22,9 @@ public:
     // Writes the file's `size` bytes to `destination`; may throw, which ends the body unfinished.
     using FileWriter = std::function<void(char* destination, qsizetype size)>;
     // Appends the file part and the closing line and returns the finished body; the builder is spent. The
-    // body is allocated once, at its final size, and the file's bytes are written straight into their place,
-    // so a large recording is neither copied nor held twice.
+    // body is allocated once, at its final size (or is the memory of an earlier body that is no longer held,
+    // see KeptBodyBuffer), and the file's bytes are written straight into their place, so a large recording
+    // is neither copied nor held twice.
     QByteArray finish(const QString& fileName, const QString& contentType, qsizetype fileSize,
                       const FileWriter& writeFile);
 

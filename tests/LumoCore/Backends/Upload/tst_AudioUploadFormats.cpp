@@ -255,6 +255,39 @@ private Q_SLOTS:
         QVERIFY(MultipartFormBody().boundary() != boundary);
     }
 
+    void aFinishedBodysMemoryCarriesTheNextBody()
+    {
+        // A recording's body is megabytes: the next upload writes over the memory of one whose request is
+        // over instead of faulting fresh memory in page by page.
+        const QByteArray second(200 * 1024, 'b');
+        MultipartFormBody builder;
+        QByteArray body = finishWith(builder, QStringLiteral("a.wav"), QByteArray(256 * 1024, 'a'));
+        const char* memory = body.constData();
+        const qsizetype size = body.size();
+        body = QByteArray();
+        // Memory handed out meanwhile does not take the body's place.
+        const QByteArray other(size, Qt::Uninitialized);
+        MultipartFormBody next;
+        const QByteArray reused = finishWith(next, QStringLiteral("b.wav"), second);
+        QCOMPARE(quintptr(reused.constData()), quintptr(memory));
+        QVERIFY(reused.endsWith("filename=\"b.wav\"\r\nContent-Type: audio/wav\r\n\r\n" + second + "\r\n--" +
+                                next.boundary() + "--\r\n"));
+        QVERIFY(!reused.contains(QByteArray(1024, 'a')));
+        QVERIFY(other.constData() != memory);
+    }
+
+    void aBodyStillHeldIsNeverWrittenOver()
+    {
+        MultipartFormBody builder;
+        const QByteArray first = finishWith(builder, QStringLiteral("a.wav"), QByteArray(256 * 1024, 'a'));
+        const QByteArray firstBytes(first.constData(), first.size());
+        MultipartFormBody next;
+        const QByteArray second = finishWith(next, QStringLiteral("b.wav"), QByteArray(256 * 1024, 'b'));
+        QCOMPARE(first, firstBytes);
+        QVERIFY(second.constData() != first.constData());
+        QVERIFY(second.contains(QByteArray(256 * 1024, 'b')));
+    }
+
     void fileNamesCannotBreakTheBody_data()
     {
         QTest::addColumn<QString>("fileName");

@@ -1,0 +1,194 @@
+// The windows of KDE Plasma's KWin, asked through its D-Bus scripting: a real KWin (Debian's kwin-wayland,
+// on its virtual output) on a session bus of the test's own, a Wayland test target with a known app_id, and
+// the answers' guard against anyone but KWin answering.
+#include "Platform/PrivateTempFolder.h"
+#include "Platform/Wayland/KWinScriptAnswers.h"
+#include "Platform/Wayland/KWinWindows.h"
+#include "Platform/Wayland/WaylandDesktopApplications.h"
+
+#include "PrivateSessionBus.h"
+#include "TargetApplication.h"
+#include "TestWait.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+const QString windowClass = QStringLiteral("org.example.Notes");
+
+// KWin on a virtual output, its Wayland socket in a runtime folder of its own, on the test's session bus.
+// It runs from a copy of its program: the installed one carries a file capability (raising its resource
+// limits) that a container may not grant, and then it cannot be started at all.
+class TestKWin {
+public:
+    bool start()
+    {
+        const QString program = m_folder.filePath(QStringLiteral("kwin_wayland"));
+        if (!m_runtime.isValid() || !QFile::copy(QStringLiteral("/usr/bin/kwin_wayland"), program) ||
+            !QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner)) {
+            return false;
+        }
+        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {QStringLiteral("--virtual"), QStringLiteral("--socket"),
+                                  QStringLiteral("wayland-kwin"), QStringLiteral("--no-lockscreen")});
+        if (!m_process.waitForStarted(TestWait::limitMs())) {
+            return false;
+        }
+        // Up once its name is on the bus and its socket is there; a KWin that ended is not waited for.
+        const bool settled = QTest::qWaitFor(
+            [this] {
+                return m_process.state() != QProcess::Running ||
+                       (QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                            QStringLiteral("org.kde.KWin")) &&
+                        QFile::exists(socket()));
+            },
+            TestWait::limitMs());
+        return settled && m_process.state() == QProcess::Running;
+    }
+
+    void stop()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(TestWait::limitMs());
+    }
+
+    QString socket() const { return m_runtime.filePath(QStringLiteral("wayland-kwin")); }
+
+    ~TestKWin() { stop(); }
+
+private:
+    QTemporaryDir m_folder;
+    QTemporaryDir m_runtime;
+    QProcess m_process;
+};
+
+QStringList scriptsLeft()
+{
+    return QDir(PrivateTempFolder::path()).entryList({QStringLiteral("kwin-*")}, QDir::Files);
+}
+} // namespace
+
+class KWinWindowsTest : public QObject {
+    Q_OBJECT
+
+    PrivateSessionBus m_bus;
+    TestKWin m_kwin;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_bus.start());
+        QVERIFY2(m_kwin.start(), "needs kwin-wayland (scripts/bootstrap.sh installs it)");
+    }
+
+    // The focused window is the target's, known by its app_id and process; the running applications list
+    // it once; and no script stays behind, in KWin or on disk.
+    void focusedAndRunningApplications()
+    {
+        TargetApplication target({windowClass, false, 0, m_kwin.socket(), false});
+        QVERIFY(target.start());
+        KWinWindows windows;
+        std::optional<CompositorWindow> focused;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                focused = windows.focused();
+                return focused && focused->appID == windowClass;
+            },
+            TestWait::limitMs()));
+        QCOMPARE(focused->pid, target.processId());
+
+        const QList<CompositorWindow> all = windows.windows();
+        QCOMPARE(std::count_if(all.cbegin(), all.cend(),
+                               [](const CompositorWindow& window) { return window.appID == windowClass; }),
+                 1);
+        QCOMPARE(scriptsLeft(), QStringList());
+
+        WaylandDesktopApplications applications(std::make_unique<KWinWindows>());
+        const std::optional<DesktopApplication> front = applications.frontmost();
+        QVERIFY(front);
+        QCOMPARE(front->bundleID, windowClass);
+        QVERIFY(!front->isThisProcess);
+        QVERIFY(applications.running().contains(*front));
+    }
+
+    // Anyone on the session bus can call the answers' object: only the first answer to the question asked,
+    // from the bus name that holds KWin's, counts.
+    void onlyKWinsAnswerCounts()
+    {
+        QThread thread;
+        KWinScriptAnswers answers;
+        answers.moveToThread(&thread);
+        thread.start();
+        const auto cleanup = qScopeGuard([&] {
+            thread.quit();
+            thread.wait();
+        });
+        QDBusConnection receiver =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("r"));
+        QDBusConnection kwin =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("k"));
+        QDBusConnection stranger =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("s"));
+        QVERIFY(receiver.registerObject(KWinWindows::answersPath, &answers,
+                                        QDBusConnection::ExportScriptableSlots));
+        const auto send = [&](QDBusConnection& from, const QString& token, const QString& text) {
+            // Blocking: the answer has been handled when the reply comes.
+            const QDBusMessage reply = from.call(
+                QDBusMessage::createMethodCall(receiver.baseService(), KWinWindows::answersPath,
+                                               KWinWindows::answersInterface, QStringLiteral("answer"))
+                    << token << text,
+                QDBus::Block, TestWait::limitMs());
+            return reply.type() == QDBusMessage::ReplyMessage;
+        };
+
+        answers.expect(QStringLiteral("question"), kwin.baseService());
+        QVERIFY(send(stranger, QStringLiteral("question"), QStringLiteral("[\"a stranger's\"]")));
+        QVERIFY(send(kwin, QStringLiteral("an earlier question"), QStringLiteral("[\"stale\"]")));
+        QVERIFY(send(kwin, QStringLiteral("question"), QStringLiteral("[\"KWin's\"]")));
+        QVERIFY(send(kwin, QStringLiteral("question"), QStringLiteral("[\"a second\"]")));
+        QCOMPARE(answers.wait(TestWait::limitMs()), std::optional(QStringLiteral("[\"KWin's\"]")));
+        // Once collected, the question is closed: even KWin's late answer is dropped.
+        QVERIFY(send(kwin, QStringLiteral("question"), QStringLiteral("[\"late\"]")));
+        QCOMPARE(answers.wait(0), std::nullopt);
+
+        receiver.unregisterObject(KWinWindows::answersPath);
+        for (const QString& name : {QStringLiteral("r"), QStringLiteral("k"), QStringLiteral("s")}) {
+            QDBusConnection::disconnectFromBus(name);
+        }
+    }
+
+    // Without KWin nothing is known, at once.
+    void withoutKWinNothingIsKnown()
+    {
+        m_kwin.stop();
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    QStringLiteral("org.kde.KWin"));
+            },
+            TestWait::limitMs()));
+        KWinWindows windows;
+        QCOMPARE(windows.focused().has_value(), false);
+        QVERIFY(windows.windows().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(KWinWindowsTest)
+#include "tst_KWinWindows.moc"
