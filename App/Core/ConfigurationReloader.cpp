@@ -20,7 +20,7 @@
 #include <QPointer>
 
 namespace {
-QString boolText(bool value)
+QString configurationReloaderBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -101,11 +101,12 @@ void ConfigurationReloader::loadSettings(Microphone microphone)
     if (microphone == Microphone::readAgain) {
         readMicrophone();
     }
-    m_log.log(QStringLiteral("Settings loaded: shortcut=%1, language=%2, backend=%3, paste=%4, hud=%5, "
-                             "microphonePermission=%6")
-                  .arg(rawValue(settings.shortcut), rawValue(settings.language),
-                       rawValue(settings.speechBackend), boolText(settings.pasteAutomatically),
-                       boolText(settings.showHUD), m_state.microphonePermissionStatus()));
+    m_log.log(
+        QStringLiteral("Settings loaded: shortcut=%1, language=%2, backend=%3, paste=%4, hud=%5, "
+                       "microphonePermission=%6")
+            .arg(rawValue(settings.shortcut), rawValue(settings.language), rawValue(settings.speechBackend),
+                 configurationReloaderBoolText(settings.pasteAutomatically),
+                 configurationReloaderBoolText(settings.showHUD), m_state.microphonePermissionStatus()));
     m_services.historyStore = m_history.makeStore(reading.historyCap());
     if (!settings.showHUD) {
         m_services.hudController->hide();

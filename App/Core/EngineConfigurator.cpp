@@ -18,7 +18,7 @@ namespace {
 const QString keySourceResolved =
     QStringLiteral(" backend ready. API key source resolved without exposing key.");
 
-QString boolText(bool value)
+QString engineConfiguratorBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -125,7 +125,8 @@ bool EngineConfigurator::configureLocalZizive()
     if (!status.isReady()) {
         return fail(LinuxWording::ziziveNotSetUpStatus(),
                     QStringLiteral("Local Zizive backend not ready. runtime=%1, model=%2, hfHome=%3")
-                        .arg(boolText(status.hasPythonRuntime), boolText(status.hasModelSnapshot), hfHome));
+                        .arg(engineConfiguratorBoolText(status.hasPythonRuntime),
+                             engineConfiguratorBoolText(status.hasModelSnapshot), hfHome));
     }
     const LumoSpeechEngine& engine = speechEngine(LumoSpeechBackendChoice::localZizive);
     const LumoSpeechEngineInputs inputs{QString(), QString(), m_log.sink()};

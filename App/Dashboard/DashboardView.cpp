@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int padding = 24;
-constexpr int sectionSpacing = 20;
+constexpr int dashboardViewPadding = 24;
+constexpr int dashboardViewSectionSpacing = 20;
 
 // Behind the column: the window's background, edge to edge.
 class Canvas : public QWidget {
@@ -72,8 +72,9 @@ DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::fu
     m_statistics = new StatisticsRow(app.state(), m_column);
     m_scratchpad = new Scratchpad(app, m_column);
 
-    m_sections->setContentsMargins(padding, padding, padding, padding);
-    m_sections->setSpacing(sectionSpacing);
+    m_sections->setContentsMargins(dashboardViewPadding, dashboardViewPadding, dashboardViewPadding,
+                                   dashboardViewPadding);
+    m_sections->setSpacing(dashboardViewSectionSpacing);
     for (QWidget* section : {static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_banner),
                              static_cast<QWidget*>(m_warnings), static_cast<QWidget*>(m_modes),
                              static_cast<QWidget*>(m_statistics), static_cast<QWidget*>(m_scratchpad)}) {

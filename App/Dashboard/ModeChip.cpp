@@ -12,20 +12,20 @@
 #include <cmath>
 
 namespace {
-constexpr qreal horizontalPadding = 11;
-constexpr qreal verticalPadding = 7;
-constexpr qreal spacing = 6;
+constexpr qreal modeChipHorizontalPadding = 11;
+constexpr qreal modeChipVerticalPadding = 7;
+constexpr qreal modeChipSpacing = 6;
 constexpr qreal badgeSize = 13;
 constexpr qreal keySlashSize = 9;
-constexpr qreal symbolSize = 10;
+constexpr qreal modeChipSymbolSize = 10;
 constexpr qreal badgeRadius = 3;
 
-QFont titleFont()
+QFont modeChipTitleFont()
 {
     return KMTheme::systemFont(12, QFont::Medium);
 }
 
-QFont badgeFont()
+QFont modeChipBadgeFont()
 {
     return KMTheme::monospacedDigitFont(9, QFont::DemiBold);
 }
@@ -75,15 +75,16 @@ QColor ModeChip::fillColor() const
 
 QSize ModeChip::sizeHint() const
 {
-    qreal width =
-        horizontalPadding * 2 + symbolSize + spacing + QFontMetricsF(titleFont()).horizontalAdvance(title());
+    qreal width = modeChipHorizontalPadding * 2 + modeChipSymbolSize + modeChipSpacing +
+                  QFontMetricsF(modeChipTitleFont()).horizontalAdvance(title());
     if (badge()) {
-        width += badgeSize + spacing;
+        width += badgeSize + modeChipSpacing;
     }
     if (showsKeySlash()) {
-        width += keySlashSize + spacing;
+        width += keySlashSize + modeChipSpacing;
     }
-    const qreal height = verticalPadding * 2 + qMax(badgeSize, QFontMetricsF(titleFont()).height());
+    const qreal height =
+        modeChipVerticalPadding * 2 + qMax(badgeSize, QFontMetricsF(modeChipTitleFont()).height());
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
@@ -118,7 +119,7 @@ void ModeChip::paintEvent(QPaintEvent*)
 
     const QColor ink = inkColor();
     const qreal middle = bounds.height() / 2;
-    qreal x = horizontalPadding;
+    qreal x = modeChipHorizontalPadding;
     if (const std::optional<int> digit = badge()) {
         const QRectF box(x, middle - badgeSize / 2, badgeSize, badgeSize);
         QColor backing = m_choice.isSelected ? QColor(255, 255, 255) : KMTheme::surfaceHover.resolved(this);
@@ -133,20 +134,20 @@ void ModeChip::paintEvent(QPaintEvent*)
             digitColor.setAlphaF(0.7f);
         }
         painter.setPen(digitColor);
-        painter.setFont(badgeFont());
+        painter.setFont(modeChipBadgeFont());
         painter.drawText(box, Qt::AlignCenter, tr("%1").arg(*digit));
-        x += badgeSize + spacing;
+        x += badgeSize + modeChipSpacing;
     }
     if (showsKeySlash()) {
         KMSymbols::paint(painter, QStringLiteral("key.slash"),
                          QRectF(x, middle - keySlashSize / 2, keySlashSize, keySlashSize), ink);
-        x += keySlashSize + spacing;
+        x += keySlashSize + modeChipSpacing;
     }
     KMSymbols::paint(painter, KMSymbols::modeSymbol(m_choice.mode.symbolName),
-                     QRectF(x, middle - symbolSize / 2, symbolSize, symbolSize), ink);
-    x += symbolSize + spacing;
+                     QRectF(x, middle - modeChipSymbolSize / 2, modeChipSymbolSize, modeChipSymbolSize), ink);
+    x += modeChipSymbolSize + modeChipSpacing;
     painter.setPen(ink);
-    painter.setFont(titleFont());
-    painter.drawText(QRectF(x, 0, bounds.width() - x - horizontalPadding, bounds.height()),
+    painter.setFont(modeChipTitleFont());
+    painter.drawText(QRectF(x, 0, bounds.width() - x - modeChipHorizontalPadding, bounds.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, title());
 }

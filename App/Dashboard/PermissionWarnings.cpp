@@ -63,7 +63,7 @@ private:
     QString m_fullText;
 };
 
-QPushButton* smallButton(const QString& text, QWidget* parent)
+QPushButton* permissionWarningsSmallButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setFont(KMTheme::systemFont(11, QFont::Normal));
@@ -83,7 +83,7 @@ QWidget* warningRow(StatusPill* pill, QPushButton* button, QWidget* parent)
     return row;
 }
 
-QWidget* makeContent()
+QWidget* permissionWarningsMakeContent()
 {
     auto* content = new QWidget;
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -96,13 +96,13 @@ QWidget* makeContent()
 
 PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck,
                                        std::function<void()> openSettings, QWidget* parent)
-    : KMCard(12, makeContent(), parent)
+    : KMCard(12, permissionWarningsMakeContent(), parent)
     , m_app(app)
     , m_accessibilityCheck(std::move(accessibilityCheck))
     , m_openSettings(std::move(openSettings))
 {
     const QColor error = KMTheme::stateError.resolved(KMAppearance::light);
-    m_soundSettings = smallButton(LinuxWording::openSoundSettings(), content());
+    m_soundSettings = permissionWarningsSmallButton(LinuxWording::openSoundSettings(), content());
     //: Permission warning pill
     m_microphone =
         warningRow(new StatusPill(tr("Microphone access missing"), error, QStringLiteral("mic.slash.fill")),
@@ -113,12 +113,12 @@ PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> a
     m_soundSettingsNote->setFont(KMTheme::systemFont(11, QFont::Normal));
     m_soundSettingsNote->hide();
     //: Button requesting accessibility permission
-    m_grant = smallButton(tr("Grant access"), content());
+    m_grant = permissionWarningsSmallButton(tr("Grant access"), content());
     m_accessibility = warningRow(
         new StatusPill(LinuxWording::keyboardAccessMissingWarning(), error, QStringLiteral("lock.shield")),
         m_grant, content());
     //: Dashboard button to the settings page where the engine is set up
-    m_engineSettings = smallButton(tr("Open Settings"), content());
+    m_engineSettings = permissionWarningsSmallButton(tr("Open Settings"), content());
     m_engineSettings->setObjectName(QStringLiteral("engineSettingsButton"));
     m_enginePill = new StatusPill(QString(), error, QStringLiteral("key.horizontal"));
     m_engine = warningRow(m_enginePill, m_engineSettings, content());

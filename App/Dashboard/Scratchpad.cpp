@@ -18,8 +18,8 @@
 #include <functional>
 
 namespace {
-constexpr qreal cornerRadius = 12;
-constexpr int padding = 12;
+constexpr qreal scratchpadCornerRadius = 12;
+constexpr int scratchpadPadding = 12;
 constexpr int editorMinimumHeight = 96;
 constexpr int placeholderTop = 14;
 constexpr int placeholderLeading = 17;
@@ -53,7 +53,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        shape.addRoundedRect(QRectF(rect()), scratchpadCornerRadius, scratchpadCornerRadius);
         painter.fillPath(shape, KMTheme::surface.resolved(this));
         QColor edge = KMTheme::border.resolved(this);
         if (m_focused) {
@@ -61,8 +61,8 @@ protected:
             edge.setAlphaF(0.6f);
         }
         painter.setPen(QPen(edge, 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                                cornerRadius - 0.5);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), scratchpadCornerRadius - 0.5,
+                                scratchpadCornerRadius - 0.5);
     }
 
 private:
@@ -126,7 +126,7 @@ Scratchpad::Scratchpad(const Application& app, QWidget* parent)
     m_editor->setPalette(colors);
     m_editor->installEventFilter(new FocusWatch(frame, this));
     auto* inside = new QVBoxLayout(frame);
-    inside->setContentsMargins(padding, padding, padding, padding);
+    inside->setContentsMargins(scratchpadPadding, scratchpadPadding, scratchpadPadding, scratchpadPadding);
     inside->addWidget(m_editor);
 
     // Over the editor, not in its way: clicks go through it to the editor below.
@@ -171,7 +171,7 @@ void Scratchpad::showPlaceholder()
     m_placeholder->setText(tr("Click here, hold %1 and say hello to Lumo.")
                                .arg(dictationTrigger(m_state.settings().shortcut, m_assignedTrigger)));
     const QWidget* frame = m_placeholder->parentWidget();
-    const int width = qMax(0, frame->width() - placeholderLeading - padding);
+    const int width = qMax(0, frame->width() - placeholderLeading - scratchpadPadding);
     m_placeholder->resize(width, m_placeholder->heightForWidth(width));
     m_placeholder->setVisible(m_editor->document()->isEmpty());
 }

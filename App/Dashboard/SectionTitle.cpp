@@ -9,10 +9,10 @@
 #include <cmath>
 
 namespace {
-constexpr qreal symbolSize = 12;
-constexpr qreal spacing = 6;
+constexpr qreal sectionTitleSymbolSize = 12;
+constexpr qreal sectionTitleSpacing = 6;
 
-QFont titleFont()
+QFont sectionTitleTitleFont()
 {
     return KMTheme::font(14, QFont::DemiBold);
 }
@@ -28,19 +28,23 @@ SectionTitle::SectionTitle(QString title, QString symbol, QWidget* parent)
 
 QSize SectionTitle::sizeHint() const
 {
-    const QFontMetricsF metrics(titleFont());
-    return QSize(int(std::ceil(symbolSize + spacing + metrics.horizontalAdvance(m_title))),
-                 int(std::ceil(qMax(symbolSize, metrics.height()))));
+    const QFontMetricsF metrics(sectionTitleTitleFont());
+    return QSize(
+        int(std::ceil(sectionTitleSymbolSize + sectionTitleSpacing + metrics.horizontalAdvance(m_title))),
+        int(std::ceil(qMax(sectionTitleSymbolSize, metrics.height()))));
 }
 
 void SectionTitle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    KMSymbols::paint(painter, m_symbol, QRectF(0, (height() - symbolSize) / 2, symbolSize, symbolSize),
-                     KMTheme::teal.resolved(this));
-    painter.setFont(titleFont());
+    KMSymbols::paint(
+        painter, m_symbol,
+        QRectF(0, (height() - sectionTitleSymbolSize) / 2, sectionTitleSymbolSize, sectionTitleSymbolSize),
+        KMTheme::teal.resolved(this));
+    painter.setFont(sectionTitleTitleFont());
     painter.setPen(KMTheme::textPrimary.resolved(this));
-    painter.drawText(QRectF(symbolSize + spacing, 0, width() - symbolSize - spacing, height()),
+    painter.drawText(QRectF(sectionTitleSymbolSize + sectionTitleSpacing, 0,
+                            width() - sectionTitleSymbolSize - sectionTitleSpacing, height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_title);
 }

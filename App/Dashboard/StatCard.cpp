@@ -10,10 +10,10 @@
 #include <cmath>
 
 namespace {
-constexpr qreal symbolSize = 10;
+constexpr qreal statCardSymbolSize = 10;
 constexpr qreal captionSpacing = 5;
 constexpr qreal valueSize = 22;
-constexpr qreal smallestScale = 0.6;
+constexpr qreal statCardSmallestScale = 0.6;
 
 QFont captionFont()
 {
@@ -33,7 +33,7 @@ public:
         , m_symbol(std::move(symbol))
         , m_label(std::move(label))
     {
-        setMinimumWidth(int(symbolSize));
+        setMinimumWidth(int(statCardSymbolSize));
         setFixedHeight(int(std::ceil(QFontMetricsF(captionFont()).height())));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -43,9 +43,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        KMSymbols::paint(painter, m_symbol, QRectF(0, (height() - symbolSize) / 2, symbolSize, symbolSize),
-                         KMTheme::teal.resolved(this));
-        const qreal x = symbolSize + captionSpacing;
+        KMSymbols::paint(
+            painter, m_symbol,
+            QRectF(0, (height() - statCardSymbolSize) / 2, statCardSymbolSize, statCardSymbolSize),
+            KMTheme::teal.resolved(this));
+        const qreal x = statCardSymbolSize + captionSpacing;
         painter.setFont(captionFont());
         painter.setPen(KMTheme::textMuted.resolved(this));
         const QString shown = QFontMetricsF(captionFont()).elidedText(m_label, Qt::ElideRight, width() - x);
@@ -74,14 +76,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal natural = QFontMetricsF(valueFont(1)).horizontalAdvance(text);
-        const qreal scale = natural > width() ? qMax(smallestScale, width() / natural) : 1.0;
+        const qreal scale = natural > width() ? qMax(statCardSmallestScale, width() / natural) : 1.0;
         painter.setFont(valueFont(scale));
         painter.setPen(KMTheme::textPrimary.resolved(this));
         painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 };
 
-QWidget* makeContent(const QString& label, const QString& symbol)
+QWidget* statCardMakeContent(const QString& label, const QString& symbol)
 {
     auto* content = new QWidget;
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -100,7 +102,7 @@ Value* valueOf(const KMCard& card)
 } // namespace
 
 StatCard::StatCard(QString label, QString symbol, QWidget* parent)
-    : KMCard(12, makeContent(label, symbol), parent)
+    : KMCard(12, statCardMakeContent(label, symbol), parent)
     , m_label(std::move(label))
 {
     // The four cards share the row's width evenly, whatever their figures.

@@ -7,7 +7,7 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr qreal symbolSize = 22;
+constexpr qreal statusOrbSymbolSize = 22;
 constexpr int swapMs = 220;
 } // namespace
 
@@ -87,7 +87,7 @@ void StatusOrb::paintEvent(QPaintEvent*)
     const qreal progress =
         m_swap->state() == QAbstractAnimation::Running ? m_swap->currentValue().toReal() : 1;
     const auto drawSymbol = [&](const QString& symbol, qreal opacity, qreal scale) {
-        const qreal size = symbolSize * scale;
+        const qreal size = statusOrbSymbolSize * scale;
         painter.setOpacity(opacity);
         KMSymbols::paint(painter, symbol,
                          QRectF(disc.center() - QPointF(size / 2, size / 2), QSizeF(size, size)), color);

@@ -12,15 +12,15 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal cornerRadius = 8;
-constexpr int symbolSize = 20;
+constexpr qreal updateBannerCornerRadius = 8;
+constexpr int updateBannerSymbolSize = 20;
 
 class BannerSymbol : public QWidget {
 public:
     explicit BannerSymbol(QWidget* parent)
         : QWidget(parent)
     {
-        setFixedSize(symbolSize, symbolSize);
+        setFixedSize(updateBannerSymbolSize, updateBannerSymbolSize);
     }
 
 protected:
@@ -85,9 +85,9 @@ void UpdateBanner::paintEvent(QPaintEvent*)
     QColor edge = fill;
     edge.setAlphaF(0.4f);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), updateBannerCornerRadius, updateBannerCornerRadius);
     painter.fillPath(shape, fill);
     painter.setPen(QPen(edge, 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                            cornerRadius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), updateBannerCornerRadius - 0.5,
+                            updateBannerCornerRadius - 0.5);
 }

@@ -10,13 +10,13 @@
 #include <QTextFrame>
 
 namespace {
-constexpr qreal rowSpacing = 5;
+constexpr qreal diagnosticsLogViewRowSpacing = 5;
 constexpr qreal bottomPadding = 8;
 
 QTextBlockFormat rowFormat()
 {
     QTextBlockFormat format;
-    format.setBottomMargin(rowSpacing);
+    format.setBottomMargin(diagnosticsLogViewRowSpacing);
     return format;
 }
 } // namespace

@@ -30,7 +30,7 @@ constexpr double startedVolume = 0.25;
 constexpr double failedVolume = 0.25;
 constexpr double completedVolume = 0.3;
 
-QString boolText(bool value)
+QString dictationFlowBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -243,7 +243,8 @@ QCoro::Task<void> DictationFlow::stopRecording(QPointer<DictationFlow> self,
 void DictationFlow::toggleDictationFromMenu()
 {
     m_log.log(QStringLiteral("Dictation toggle requested. isRecording=%1, isTranscribing=%2")
-                  .arg(boolText(m_state.isRecording()), boolText(m_state.isTranscribing())));
+                  .arg(dictationFlowBoolText(m_state.isRecording()),
+                       dictationFlowBoolText(m_state.isTranscribing())));
     if (m_current) {
         endDictationInteraction();
     } else {

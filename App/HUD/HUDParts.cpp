@@ -102,7 +102,7 @@ constexpr qreal chipSymbolSize = 9;
 constexpr qreal chipHorizontalPadding = 7;
 constexpr qreal chipVerticalPadding = 3;
 
-QFont chipFont()
+QFont hUDPartsChipFont()
 {
     return KMTheme::systemFont(10, QFont::Medium, KMTheme::Sizing::fixed);
 }
@@ -131,18 +131,18 @@ void HUDChip::setContent(const QString& symbol, const QString& text)
 
 qreal HUDChip::textWidth() const
 {
-    const qreal natural = QFontMetricsF(chipFont()).horizontalAdvance(m_text);
+    const qreal natural = QFontMetricsF(hUDPartsChipFont()).horizontalAdvance(m_text);
     return m_maxTextWidth ? qMin(natural, *m_maxTextWidth) : natural;
 }
 
 QString HUDChip::shownText() const
 {
-    return QFontMetricsF(chipFont()).elidedText(m_text, Qt::ElideRight, std::ceil(textWidth()));
+    return QFontMetricsF(hUDPartsChipFont()).elidedText(m_text, Qt::ElideRight, std::ceil(textWidth()));
 }
 
 QSize HUDChip::sizeHint() const
 {
-    const QFontMetricsF metrics(chipFont());
+    const QFontMetricsF metrics(hUDPartsChipFont());
     const qreal width = 2 * chipHorizontalPadding + chipSymbolSize + chipSpacing + std::ceil(textWidth());
     const qreal height = 2 * chipVerticalPadding + qMax(metrics.height(), chipSymbolSize);
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
@@ -165,7 +165,7 @@ void HUDChip::paintEvent(QPaintEvent*)
         painter, m_symbol,
         QRectF(chipHorizontalPadding, centre - chipSymbolSize / 2, chipSymbolSize, chipSymbolSize), m_tint);
     const qreal x = chipHorizontalPadding + chipSymbolSize + chipSpacing;
-    painter.setFont(chipFont());
+    painter.setFont(hUDPartsChipFont());
     painter.setPen(m_tint);
     painter.drawText(QRectF(x, 0, bounds.width() - x - chipHorizontalPadding + 1, bounds.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, shownText());
@@ -196,7 +196,7 @@ void HUDSymbol::paintEvent(QPaintEvent*)
 namespace {
 
 constexpr int dotBreathMs = 700;
-constexpr qreal dotSize = 9;
+constexpr qreal hUDPartsDotSize = 9;
 
 } // namespace
 
@@ -250,7 +250,7 @@ void PulsingDot::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal scale = 0.72 + (1.0 - 0.72) * m_pulse;
     const qreal opacity = 0.65 + (1.0 - 0.65) * m_pulse;
-    const qreal diameter = dotSize * scale;
+    const qreal diameter = hUDPartsDotSize * scale;
     const QPointF centre = QRectF(rect()).center();
     QColor colour = m_colour;
     colour.setAlphaF(float(m_colour.alphaF() * opacity));

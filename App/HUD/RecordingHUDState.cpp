@@ -3,7 +3,7 @@
 namespace {
 
 // Stores value and runs notify only when it differs from what is stored.
-template <typename T, typename Notify> void assign(T& stored, T value, Notify notify)
+template <typename T, typename Notify> void recordingHUDStateAssign(T& stored, T value, Notify notify)
 {
     if (stored == value) {
         return;
@@ -22,47 +22,50 @@ RecordingHUDState::RecordingHUDState(QObject* parent)
 void RecordingHUDState::setPhase(Phase phase)
 {
     ++m_phaseToken;
-    assign(m_phase, std::move(phase), [this] { Q_EMIT phaseChanged(); });
+    recordingHUDStateAssign(m_phase, std::move(phase), [this] { Q_EMIT phaseChanged(); });
 }
 
 void RecordingHUDState::setLevels(QList<double> levels)
 {
-    assign(m_levels, std::move(levels), [this] { Q_EMIT levelsChanged(); });
+    recordingHUDStateAssign(m_levels, std::move(levels), [this] { Q_EMIT levelsChanged(); });
 }
 
 void RecordingHUDState::setRecordingStartedAt(std::optional<QDateTime> startedAt)
 {
-    assign(m_recordingStartedAt, std::move(startedAt), [this] { Q_EMIT recordingStartedAtChanged(); });
+    recordingHUDStateAssign(m_recordingStartedAt, std::move(startedAt),
+                            [this] { Q_EMIT recordingStartedAtChanged(); });
 }
 
 void RecordingHUDState::setModeTitle(QString title)
 {
-    assign(m_modeTitle, std::move(title), [this] { Q_EMIT modeTitleChanged(); });
+    recordingHUDStateAssign(m_modeTitle, std::move(title), [this] { Q_EMIT modeTitleChanged(); });
 }
 
 void RecordingHUDState::setModeSymbol(QString symbol)
 {
-    assign(m_modeSymbol, std::move(symbol), [this] { Q_EMIT modeSymbolChanged(); });
+    recordingHUDStateAssign(m_modeSymbol, std::move(symbol), [this] { Q_EMIT modeSymbolChanged(); });
 }
 
 void RecordingHUDState::setTranscriptPreview(QString preview)
 {
-    assign(m_transcriptPreview, std::move(preview), [this] { Q_EMIT transcriptPreviewChanged(); });
+    recordingHUDStateAssign(m_transcriptPreview, std::move(preview),
+                            [this] { Q_EMIT transcriptPreviewChanged(); });
 }
 
 void RecordingHUDState::setForgePreparingModel(bool preparing)
 {
-    assign(m_forgePreparingModel, preparing, [this] { Q_EMIT forgePreparingModelChanged(); });
+    recordingHUDStateAssign(m_forgePreparingModel, preparing,
+                            [this] { Q_EMIT forgePreparingModelChanged(); });
 }
 
 void RecordingHUDState::setEngineName(QString name)
 {
-    assign(m_engineName, std::move(name), [this] { Q_EMIT engineNameChanged(); });
+    recordingHUDStateAssign(m_engineName, std::move(name), [this] { Q_EMIT engineNameChanged(); });
 }
 
 void RecordingHUDState::setEngineRunsLocally(bool runsLocally)
 {
-    assign(m_engineRunsLocally, runsLocally, [this] { Q_EMIT engineRunsLocallyChanged(); });
+    recordingHUDStateAssign(m_engineRunsLocally, runsLocally, [this] { Q_EMIT engineRunsLocallyChanged(); });
 }
 
 void RecordingHUDState::pushLevel(double level)

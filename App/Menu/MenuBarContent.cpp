@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int padding = 14;
+constexpr int menuBarContentPadding = 14;
 constexpr int sectionSpacing = 12;
 constexpr qsizetype recentCount = 3;
 
@@ -115,7 +115,8 @@ MenuBarContent::MenuBarContent(Application& app, WindowRouter& router, UpdateChe
     m_lastError->setColor(KMTheme::stateError);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
+    column->setContentsMargins(menuBarContentPadding, menuBarContentPadding, menuBarContentPadding,
+                               menuBarContentPadding);
     column->setSpacing(sectionSpacing);
     column->addWidget(makeHeader());
     column->addWidget(makeModeRow());
@@ -270,7 +271,7 @@ void MenuBarContent::condenseFooterToFit(int spacing)
         return width;
     };
     for (const int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
-        if (naturalWidth() <= contentWidth() - 2 * padding) {
+        if (naturalWidth() <= contentWidth() - 2 * menuBarContentPadding) {
             return;
         }
         for (BorderlessButton* button : std::as_const(m_footer)) {

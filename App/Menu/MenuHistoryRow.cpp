@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int padding = 8;
-constexpr qreal cornerRadius = 8;
-constexpr qreal symbolSize = 10;
+constexpr int menuHistoryRowPadding = 8;
+constexpr qreal menuHistoryRowCornerRadius = 8;
+constexpr qreal menuHistoryRowSymbolSize = 10;
 } // namespace
 
 MenuHistoryRow::MenuHistoryRow(const DictationHistoryItem& item, std::function<void()> copy,
@@ -22,8 +22,9 @@ MenuHistoryRow::MenuHistoryRow(const DictationHistoryItem& item, std::function<v
     , m_item(item)
     , m_text(new LineClampLabel(KMTheme::systemFont(11.5, QFont::Normal), 2))
     , m_time(new LineClampLabel(KMTheme::systemFont(9.5, QFont::Normal), 1))
-    , m_copy(new BorderlessButton(QString(), QStringLiteral("doc.on.doc"), symbolSize))
-    , m_reinsert(new BorderlessButton(QString(), QStringLiteral("arrow.turn.down.left"), symbolSize))
+    , m_copy(new BorderlessButton(QString(), QStringLiteral("doc.on.doc"), menuHistoryRowSymbolSize))
+    , m_reinsert(
+          new BorderlessButton(QString(), QStringLiteral("arrow.turn.down.left"), menuHistoryRowSymbolSize))
 {
     setAttribute(Qt::WA_Hover);
     m_text->setText(textOf(m_item));
@@ -50,7 +51,8 @@ MenuHistoryRow::MenuHistoryRow(const DictationHistoryItem& item, std::function<v
     actions->addWidget(m_copy);
     actions->addWidget(m_reinsert);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(padding, padding, padding, padding);
+    row->setContentsMargins(menuHistoryRowPadding, menuHistoryRowPadding, menuHistoryRowPadding,
+                            menuHistoryRowPadding);
     row->setSpacing(8);
     row->addLayout(texts, 1);
     row->addLayout(actions);
@@ -96,6 +98,6 @@ void MenuHistoryRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), menuHistoryRowCornerRadius, menuHistoryRowCornerRadius);
     painter.fillPath(shape, KMTheme::surfaceHover.resolved(this));
 }

@@ -11,8 +11,8 @@
 #include <QPainterPath>
 
 namespace {
-constexpr qreal cornerRadius = 6;
-constexpr qreal symbolSize = 12;
+constexpr qreal modeButtonCornerRadius = 6;
+constexpr qreal modeButtonSymbolSize = 12;
 } // namespace
 
 ModeButton::ModeButton(const ModeChoice& choice, QWidget* parent)
@@ -48,12 +48,12 @@ void ModeButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     QPainterPath tile;
-    tile.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    tile.addRoundedRect(QRectF(rect()), modeButtonCornerRadius, modeButtonCornerRadius);
     painter.fillPath(tile, tileColor());
 
     const QColor ink = symbolColor();
-    const QRectF box(QPointF((width() - symbolSize) / 2, (height() - symbolSize) / 2),
-                     QSizeF(symbolSize, symbolSize));
+    const QRectF box(QPointF((width() - modeButtonSymbolSize) / 2, (height() - modeButtonSymbolSize) / 2),
+                     QSizeF(modeButtonSymbolSize, modeButtonSymbolSize));
     const QString symbol = shownSymbol();
     if (KMSymbols::contains(symbol)) {
         KMSymbols::paint(painter, symbol, box, ink);

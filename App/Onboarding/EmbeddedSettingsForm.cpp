@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal cornerRadius = 12;
+constexpr qreal embeddedSettingsFormCornerRadius = 12;
 } // namespace
 
 EmbeddedSettingsForm::EmbeddedSettingsForm(int height, QWidget* parent)
@@ -50,9 +50,9 @@ void EmbeddedSettingsForm::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), embeddedSettingsFormCornerRadius, embeddedSettingsFormCornerRadius);
     painter.fillPath(shape, KMTheme::surface.resolved(this));
     painter.setPen(QPen(KMTheme::border.resolved(this), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                            cornerRadius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                            embeddedSettingsFormCornerRadius - 0.5, embeddedSettingsFormCornerRadius - 0.5);
 }

@@ -13,7 +13,7 @@
 #include <cmath>
 
 namespace {
-constexpr qreal cornerRadius = 12;
+constexpr qreal onboardingChoiceCardCornerRadius = 12;
 } // namespace
 
 OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSize, const QString& title,
@@ -138,7 +138,7 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), onboardingChoiceCardCornerRadius, onboardingChoiceCardCornerRadius);
     QColor fill = m_selected ? KMTheme::teal.resolved(this) : KMTheme::surface.resolved(this);
     if (m_selected) {
         fill.setAlphaF(0.12);
@@ -150,11 +150,13 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent*)
         QPen(m_selected ? KMTheme::ember.resolved(this) : KMTheme::border.resolved(this), lineWidth));
     painter.setBrush(Qt::NoBrush);
     const QRectF frame = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    painter.drawRoundedRect(frame, cornerRadius - inset, cornerRadius - inset);
+    painter.drawRoundedRect(frame, onboardingChoiceCardCornerRadius - inset,
+                            onboardingChoiceCardCornerRadius - inset);
     if (hasFocus()) {
         QColor focus = KMTheme::cyan.resolved(this);
         focus.setAlphaF(0.8);
         painter.setPen(QPen(focus, 1, Qt::DotLine));
-        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), cornerRadius - 2, cornerRadius - 2);
+        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), onboardingChoiceCardCornerRadius - 2,
+                                onboardingChoiceCardCornerRadius - 2);
     }
 }

@@ -14,7 +14,7 @@ namespace {
 // Room beside and above the track for the head hanging over its ends and for its glow.
 constexpr int marginX = 16;
 constexpr int marginY = 14;
-constexpr double trackHeight = 3;
+constexpr double onboardingProgressRailTrackHeight = 3;
 constexpr double headSize = 9;
 
 class RailHead : public QWidget {
@@ -98,9 +98,10 @@ void OnboardingProgressRail::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double top = marginY + (railHeight - trackHeight) / 2;
+    const double top = marginY + (railHeight - onboardingProgressRailTrackHeight) / 2;
     QColor track = KMTheme::teal.resolved(this);
     track.setAlphaF(0.25);
-    drawCapsule(painter, QRectF(marginX, top, railWidth, trackHeight), track);
-    drawCapsule(painter, QRectF(marginX, top, m_fillWidth, trackHeight), KMTheme::ember.resolved(this));
+    drawCapsule(painter, QRectF(marginX, top, railWidth, onboardingProgressRailTrackHeight), track);
+    drawCapsule(painter, QRectF(marginX, top, m_fillWidth, onboardingProgressRailTrackHeight),
+                KMTheme::ember.resolved(this));
 }

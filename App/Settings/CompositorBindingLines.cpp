@@ -7,27 +7,29 @@
 namespace CompositorBindingLines {
 
 namespace {
-using Key = GlobalHotkey::Key;
+using BindingKey = GlobalHotkey::Key;
 
 struct Binding {
     // The modifier keys held before the bound key goes down: the Super key of a pair.
-    QList<Key> held;
-    Key key;
+    QList<BindingKey> held;
+    BindingKey key;
 };
 
 std::optional<Binding> bindingOf(LumoShortcutChoice shortcut)
 {
-    const std::set<Key> keys = shortcutKeys(shortcut);
-    if (keys.contains(Key::function)) {
+    const std::set<BindingKey> keys = shortcutKeys(shortcut);
+    if (keys.contains(BindingKey::function)) {
         return std::nullopt;
     }
-    const auto isSuper = [](Key key) { return key == Key::leftCommand || key == Key::rightCommand; };
+    const auto isSuper = [](BindingKey key) {
+        return key == BindingKey::leftCommand || key == BindingKey::rightCommand;
+    };
     if (keys.size() == 1) {
         return Binding{{}, *keys.begin()};
     }
-    QList<Key> held;
-    std::optional<Key> bound;
-    for (const Key key : keys) {
+    QList<BindingKey> held;
+    std::optional<BindingKey> bound;
+    for (const BindingKey key : keys) {
         if (isSuper(key)) {
             held.append(key);
         } else {
@@ -38,20 +40,20 @@ std::optional<Binding> bindingOf(LumoShortcutChoice shortcut)
 }
 
 // The key's xkb keysym name, which both compositors read.
-QString keysym(Key key)
+QString keysym(BindingKey key)
 {
     switch (key) {
-    case Key::rightCommand:
+    case BindingKey::rightCommand:
         return QStringLiteral("Super_R");
-    case Key::leftCommand:
+    case BindingKey::leftCommand:
         return QStringLiteral("Super_L");
-    case Key::rightOption:
+    case BindingKey::rightOption:
         return QStringLiteral("Alt_R");
-    case Key::leftOption:
+    case BindingKey::leftOption:
         return QStringLiteral("Alt_L");
-    case Key::rightControl:
+    case BindingKey::rightControl:
         return QStringLiteral("Control_R");
-    case Key::function:
+    case BindingKey::function:
         break;
     }
     Q_UNREACHABLE();
@@ -60,28 +62,28 @@ QString keysym(Key key)
 enum class Notation { sway, hyprland };
 
 // The modifier a key sets once it is down.
-QString modifier(Key key, Notation notation)
+QString modifier(BindingKey key, Notation notation)
 {
     const bool sway = notation == Notation::sway;
     switch (key) {
-    case Key::rightCommand:
-    case Key::leftCommand:
+    case BindingKey::rightCommand:
+    case BindingKey::leftCommand:
         return sway ? QStringLiteral("Mod4") : QStringLiteral("SUPER");
-    case Key::rightOption:
-    case Key::leftOption:
+    case BindingKey::rightOption:
+    case BindingKey::leftOption:
         return sway ? QStringLiteral("Mod1") : QStringLiteral("ALT");
-    case Key::rightControl:
+    case BindingKey::rightControl:
         return sway ? QStringLiteral("Ctrl") : QStringLiteral("CTRL");
-    case Key::function:
+    case BindingKey::function:
         break;
     }
     Q_UNREACHABLE();
 }
 
-QStringList modifiers(const QList<Key>& keys, Notation notation)
+QStringList modifiers(const QList<BindingKey>& keys, Notation notation)
 {
     QStringList names;
-    for (const Key key : keys) {
+    for (const BindingKey key : keys) {
         const QString name = modifier(key, notation);
         if (!names.contains(name)) {
             names.append(name);
@@ -126,8 +128,9 @@ QStringList sway(LumoShortcutChoice shortcut, const QString& lumoCommand)
     }
     const QStringList held = modifiers(binding->held, Notation::sway);
     const QString keys = (held + QStringList{keysym(binding->key)}).join(u'+');
-    const QStringList cancelKeys = modifiers(binding->held + QList<Key>{binding->key}, Notation::sway) +
-                                   QStringList{QStringLiteral("Escape")};
+    const QStringList cancelKeys =
+        modifiers(binding->held + QList<BindingKey>{binding->key}, Notation::sway) +
+        QStringList{QStringLiteral("Escape")};
     return {
         QStringLiteral("bindsym --no-repeat %1 exec %2")
             .arg(keys, swayAction(lumoCommand, QStringLiteral("press"))),
@@ -149,7 +152,7 @@ QStringList hyprland(LumoShortcutChoice shortcut, const QString& lumoCommand)
     const QString key = keysym(binding->key);
     const QString pressed = modifiers(binding->held, Notation::hyprland).join(u' ');
     const QString releasing =
-        modifiers(binding->held + QList<Key>{binding->key}, Notation::hyprland).join(u' ');
+        modifiers(binding->held + QList<BindingKey>{binding->key}, Notation::hyprland).join(u' ');
     return {
         QStringLiteral("bind = %1, %2, exec, %3")
             .arg(pressed, key, action(lumoCommand, QStringLiteral("press"))),

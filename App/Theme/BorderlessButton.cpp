@@ -9,9 +9,9 @@
 #include <cmath>
 
 namespace {
-constexpr qreal horizontalPadding = 3;
-constexpr qreal verticalPadding = 2;
-constexpr qreal symbolSpacing = 4;
+constexpr qreal borderlessButtonHorizontalPadding = 3;
+constexpr qreal borderlessButtonVerticalPadding = 2;
+constexpr qreal borderlessButtonSymbolSpacing = 4;
 } // namespace
 
 BorderlessButton::BorderlessButton(const QString& text, std::optional<QString> symbol, qreal fontSize,
@@ -44,12 +44,12 @@ void BorderlessButton::setFontStretch(int stretch)
 QSize BorderlessButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    qreal width = horizontalPadding * 2;
+    qreal width = borderlessButtonHorizontalPadding * 2;
     if (m_symbol) {
         width += m_fontSize;
     }
     if (!text().isEmpty()) {
-        width += metrics.horizontalAdvance(text()) + (m_symbol ? symbolSpacing : 0);
+        width += metrics.horizontalAdvance(text()) + (m_symbol ? borderlessButtonSymbolSpacing : 0);
     }
     return QSize(int(std::ceil(width)), heightFor(m_fontSize));
 }
@@ -57,7 +57,7 @@ QSize BorderlessButton::sizeHint() const
 int BorderlessButton::heightFor(qreal fontSize)
 {
     const QFontMetricsF metrics(KMTheme::systemFont(fontSize, QFont::Normal));
-    return int(std::ceil(verticalPadding * 2 + qMax(metrics.height(), fontSize)));
+    return int(std::ceil(borderlessButtonVerticalPadding * 2 + qMax(metrics.height(), fontSize)));
 }
 
 void BorderlessButton::paintEvent(QPaintEvent*)
@@ -70,11 +70,11 @@ void BorderlessButton::paintEvent(QPaintEvent*)
     } else if (isDown()) {
         color.setAlphaF(0.7f);
     }
-    qreal x = horizontalPadding;
+    qreal x = borderlessButtonHorizontalPadding;
     if (m_symbol) {
         const QRectF box(x, (height() - m_fontSize) / 2, m_fontSize, m_fontSize);
         KMSymbols::paint(painter, *m_symbol, box, color);
-        x += m_fontSize + symbolSpacing;
+        x += m_fontSize + borderlessButtonSymbolSpacing;
     }
     if (!text().isEmpty()) {
         painter.setFont(labelFont());

@@ -9,7 +9,7 @@ namespace {
 constexpr qreal paddingX = 5;
 constexpr qreal paddingY = 2;
 
-QFont badgeFont()
+QFont cardBadgeBadgeFont()
 {
     return KMTheme::systemFont(9, QFont::DemiBold);
 }
@@ -26,7 +26,7 @@ CardBadge::CardBadge(QString text, KMAdaptiveColor tint, QWidget* parent)
 
 QSize CardBadge::sizeHint() const
 {
-    const QFontMetricsF metrics(badgeFont());
+    const QFontMetricsF metrics(cardBadgeBadgeFont());
     return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * paddingX)),
                  int(std::ceil(metrics.height() + 2 * paddingY)));
 }
@@ -43,7 +43,7 @@ void CardBadge::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setFont(badgeFont());
+    painter.setFont(cardBadgeBadgeFont());
     painter.setPen(tint);
     painter.drawText(box, Qt::AlignCenter, m_text);
 }

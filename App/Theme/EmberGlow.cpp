@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int breathMs = 900;
+constexpr int emberGlowBreathMs = 900;
 constexpr int settleMs = 300;
 constexpr qreal restingOpacity = 0.25;
 constexpr qreal fullOpacity = 0.55;
@@ -44,8 +44,8 @@ EmberGlow::EmberGlow(QWidget* view)
     m_effect->setOffset(0, 0);
     view->setGraphicsEffect(m_effect);
 
-    auto* inhale = pulseAnimation(0, 1, breathMs, QEasingCurve::InOutSine, m_breathing);
-    auto* exhale = pulseAnimation(1, 0, breathMs, QEasingCurve::InOutSine, m_breathing);
+    auto* inhale = pulseAnimation(0, 1, emberGlowBreathMs, QEasingCurve::InOutSine, m_breathing);
+    auto* exhale = pulseAnimation(1, 0, emberGlowBreathMs, QEasingCurve::InOutSine, m_breathing);
     m_breathing->addAnimation(inhale);
     m_breathing->addAnimation(exhale);
     m_breathing->setLoopCount(-1);

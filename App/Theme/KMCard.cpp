@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal cornerRadius = 12;
+constexpr qreal kMCardCornerRadius = 12;
 }
 
 KMCard::KMCard(qreal padding, QWidget* content, QWidget* parent)
@@ -32,9 +32,9 @@ void KMCard::paintEvent(QPaintEvent*)
     // The outline is stroked inside the edge: inset by half the line width.
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), kMCardCornerRadius, kMCardCornerRadius);
     painter.fillPath(shape, KMTheme::surface.resolved(this));
     painter.setPen(QPen(KMTheme::border.resolved(this), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(outline, cornerRadius - 0.5, cornerRadius - 0.5);
+    painter.drawRoundedRect(outline, kMCardCornerRadius - 0.5, kMCardCornerRadius - 0.5);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qreal spacing = 6;
+constexpr qreal keyCapViewSpacing = 6;
 constexpr qreal widePadding = 10;
 constexpr qreal shadowOffset = 2;
 
@@ -69,13 +69,13 @@ void KeyCapView::layoutEntries(QPointF origin, QList<QRectF>* caps, QList<QRectF
     for (qsizetype index = 0; index < m_keys.size(); ++index) {
         if (index > 0) {
             pluses->append(QRectF(x, origin.y(), plusWidth, m_size));
-            x += plusWidth + spacing;
+            x += plusWidth + keyCapViewSpacing;
         }
         const QString& key = m_keys.at(index);
         const qreal padding = characterCount(key) > 2 ? widePadding : 0;
         const qreal width = qMax(m_size, capMetrics.horizontalAdvance(key)) + 2 * padding;
         caps->append(QRectF(x, origin.y(), width, m_size));
-        x += width + spacing;
+        x += width + keyCapViewSpacing;
     }
 }
 

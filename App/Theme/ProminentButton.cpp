@@ -12,7 +12,7 @@
 namespace {
 // The design's height; it grows with the text when the desktop's font is larger than the design's.
 constexpr qreal designHeight = 30;
-constexpr qreal cornerRadius = 7;
+constexpr qreal prominentButtonCornerRadius = 7;
 constexpr qreal symbolSize = 13;
 constexpr qreal symbolSpacing = 6;
 
@@ -80,7 +80,7 @@ void ProminentButton::paintEvent(QPaintEvent*)
         fill = fill.lighter(110);
     }
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), prominentButtonCornerRadius, prominentButtonCornerRadius);
     painter.fillPath(shape, fill);
 
     const QFont font = titleFont();
@@ -96,7 +96,7 @@ void ProminentButton::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         painter.setPen(QPen(QColor(255, 255, 255, 220), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), cornerRadius - 2,
-                                cornerRadius - 2);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5),
+                                prominentButtonCornerRadius - 2, prominentButtonCornerRadius - 2);
     }
 }

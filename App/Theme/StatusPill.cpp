@@ -10,13 +10,13 @@
 #include <cmath>
 
 namespace {
-constexpr qreal spacing = 5;
-constexpr qreal horizontalPadding = 9;
-constexpr qreal verticalPadding = 4;
-constexpr qreal dotSize = 6;
-constexpr qreal symbolSize = 9;
+constexpr qreal statusPillSpacing = 5;
+constexpr qreal statusPillHorizontalPadding = 9;
+constexpr qreal statusPillVerticalPadding = 4;
+constexpr qreal statusPillDotSize = 6;
+constexpr qreal statusPillSymbolSize = 9;
 
-QFont textFont()
+QFont statusPillTextFont()
 {
     return KMTheme::systemFont(11, QFont::Medium);
 }
@@ -43,14 +43,15 @@ void StatusPill::setText(const QString& text)
 
 qreal StatusPill::leadingWidth() const
 {
-    return m_systemImage ? symbolSize : dotSize;
+    return m_systemImage ? statusPillSymbolSize : statusPillDotSize;
 }
 
 QSize StatusPill::sizeHint() const
 {
-    const QFontMetricsF metrics(textFont());
-    const qreal width = horizontalPadding * 2 + leadingWidth() + spacing + metrics.horizontalAdvance(m_text);
-    const qreal height = verticalPadding * 2 + qMax(metrics.height(), symbolSize);
+    const QFontMetricsF metrics(statusPillTextFont());
+    const qreal width = statusPillHorizontalPadding * 2 + leadingWidth() + statusPillSpacing +
+                        metrics.horizontalAdvance(m_text);
+    const qreal height = statusPillVerticalPadding * 2 + qMax(metrics.height(), statusPillSymbolSize);
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
@@ -72,17 +73,19 @@ void StatusPill::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 
     const qreal centreY = bounds.center().y();
-    qreal x = horizontalPadding;
+    qreal x = statusPillHorizontalPadding;
     if (m_systemImage) {
-        KMSymbols::paint(painter, *m_systemImage, QRectF(x, centreY - symbolSize / 2, symbolSize, symbolSize),
-                         m_tint);
+        KMSymbols::paint(
+            painter, *m_systemImage,
+            QRectF(x, centreY - statusPillSymbolSize / 2, statusPillSymbolSize, statusPillSymbolSize),
+            m_tint);
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_tint);
-        painter.drawEllipse(QRectF(x, centreY - dotSize / 2, dotSize, dotSize));
+        painter.drawEllipse(QRectF(x, centreY - statusPillDotSize / 2, statusPillDotSize, statusPillDotSize));
     }
-    x += leadingWidth() + spacing;
-    painter.setFont(textFont());
+    x += leadingWidth() + statusPillSpacing;
+    painter.setFont(statusPillTextFont());
     painter.setPen(m_tint);
     painter.drawText(QRectF(x, 0, bounds.width() - x, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_text);

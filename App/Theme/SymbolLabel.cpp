@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace {
-constexpr qreal spacing = 5;
+constexpr qreal symbolLabelSpacing = 5;
 }
 
 SymbolLabel::SymbolLabel(QString symbol, QString text, KMAdaptiveColor tint, QFont font, QWidget* parent)
@@ -34,7 +34,7 @@ QSize SymbolLabel::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
     const qreal symbolSize = metrics.ascent();
-    return QSize(int(std::ceil(symbolSize + spacing + metrics.horizontalAdvance(m_text))),
+    return QSize(int(std::ceil(symbolSize + symbolLabelSpacing + metrics.horizontalAdvance(m_text))),
                  int(std::ceil(metrics.height())));
 }
 
@@ -49,7 +49,7 @@ void SymbolLabel::paintEvent(QPaintEvent*)
     KMSymbols::paint(painter, m_symbol, QRectF(0, centreY - symbolSize / 2, symbolSize, symbolSize), tint);
     painter.setFont(m_font);
     painter.setPen(tint);
-    const qreal x = symbolSize + spacing;
+    const qreal x = symbolSize + symbolLabelSpacing;
     painter.drawText(QRectF(x, 0, rect().width() - x, rect().height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_text);
 }

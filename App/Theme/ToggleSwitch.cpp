@@ -7,7 +7,7 @@
 
 namespace {
 constexpr int trackWidth = 34;
-constexpr int trackHeight = 20;
+constexpr int toggleSwitchTrackHeight = 20;
 constexpr qreal knobInset = 2;
 } // namespace
 
@@ -23,15 +23,16 @@ ToggleSwitch::ToggleSwitch(QWidget* parent)
 QSize ToggleSwitch::sizeHint() const
 {
     // Room for the focus ring around the track.
-    return QSize(trackWidth + 4, trackHeight + 4);
+    return QSize(trackWidth + 4, toggleSwitchTrackHeight + 4);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(QPointF(2, (height() - trackHeight) / 2.0), QSizeF(trackWidth, trackHeight));
-    const qreal radius = trackHeight / 2.0;
+    const QRectF track(QPointF(2, (height() - toggleSwitchTrackHeight) / 2.0),
+                       QSizeF(trackWidth, toggleSwitchTrackHeight));
+    const qreal radius = toggleSwitchTrackHeight / 2.0;
     QColor fill = isChecked() ? KMTheme::teal.resolved(this) : KMTheme::textMuted.resolved(this);
     if (!isChecked()) {
         fill.setAlphaF(0.35f);
@@ -46,7 +47,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
         painter.setPen(QPen(KMTheme::cyan.resolved(this), 1.5));
         painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
     }
-    const qreal knob = trackHeight - 2 * knobInset;
+    const qreal knob = toggleSwitchTrackHeight - 2 * knobInset;
     const qreal x = isChecked() ? track.right() - knobInset - knob : track.left() + knobInset;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(Qt::white));

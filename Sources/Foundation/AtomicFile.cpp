@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace {
-bool writeAll(int fd, QByteArrayView bytes)
+bool atomicFileWriteAll(int fd, QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
         const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
@@ -39,7 +39,7 @@ void write(const QString& path, std::initializer_list<QByteArrayView> pieces)
     // Each step runs only while every step before it succeeded; the first failure's errno is the reason.
     bool written = ::fchmod(fd, 0600) == 0;
     for (auto piece = pieces.begin(); written && piece != pieces.end(); ++piece) {
-        written = writeAll(fd, *piece);
+        written = atomicFileWriteAll(fd, *piece);
     }
     int error = written ? 0 : errno;
     if (::close(fd) != 0 && error == 0) {

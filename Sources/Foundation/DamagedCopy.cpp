@@ -27,7 +27,7 @@ QString suffix(const QFileInfo& original)
     return original.suffix().isEmpty() ? QString() : QLatin1Char('.') + original.suffix();
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+bool damagedCopyWriteAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -76,7 +76,7 @@ QString write(const QString& originalPath, const QByteArray& contents)
         if (fd < 0) {
             return errno;
         }
-        int error = writeAll(fd, contents) ? 0 : errno;
+        int error = damagedCopyWriteAll(fd, contents) ? 0 : errno;
         if (::close(fd) != 0 && error == 0) {
             error = errno;
         }

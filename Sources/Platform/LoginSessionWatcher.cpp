@@ -15,7 +15,7 @@ const QString service = QStringLiteral("org.freedesktop.login1");
 const QString managerPath = QStringLiteral("/org/freedesktop/login1");
 const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString loginSessionWatcherPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 // "auto" names the caller's session, or the user's graphical one when the caller runs outside any.
 const QString autoSessionPath = QStringLiteral("/org/freedesktop/login1/session/auto");
 constexpr int callTimeoutMs = 5000;
@@ -66,15 +66,16 @@ void LoginSessionWatcher::stop()
                    SLOT(handlePrepareForSleep(bool)));
     bus.disconnect(service, m_sessionPath, sessionInterface, QStringLiteral("Unlock"), this,
                    SLOT(handleUnlock()));
-    bus.disconnect(service, m_sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+    bus.disconnect(service, m_sessionPath, loginSessionWatcherPropertiesInterface,
+                   QStringLiteral("PropertiesChanged"), this,
                    SLOT(handlePropertiesChanged(QString, QVariantMap, QStringList)));
     m_sessionPath.clear();
 }
 
 QCoro::Task<void> LoginSessionWatcher::findSession(QPointer<LoginSessionWatcher> self, quint64 generation)
 {
-    QDBusPendingCall idCall = call(autoSessionPath, propertiesInterface, QStringLiteral("Get"),
-                                   {sessionInterface, QStringLiteral("Id")});
+    QDBusPendingCall idCall = call(autoSessionPath, loginSessionWatcherPropertiesInterface,
+                                   QStringLiteral("Get"), {sessionInterface, QStringLiteral("Id")});
     const QDBusMessage idReply = co_await idCall;
     if (!self || !self->isCurrent(generation)) {
         co_return;
@@ -100,7 +101,8 @@ QCoro::Task<void> LoginSessionWatcher::findSession(QPointer<LoginSessionWatcher>
     bus.connect(service, managerPath, managerInterface, QStringLiteral("PrepareForSleep"), self,
                 SLOT(handlePrepareForSleep(bool)));
     bus.connect(service, sessionPath, sessionInterface, QStringLiteral("Unlock"), self, SLOT(handleUnlock()));
-    bus.connect(service, sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"), self,
+    bus.connect(service, sessionPath, loginSessionWatcherPropertiesInterface,
+                QStringLiteral("PropertiesChanged"), self,
                 SLOT(handlePropertiesChanged(QString, QVariantMap, QStringList)));
     co_await refreshLocked(self, generation);
     if (self && self->isCurrent(generation)) {
@@ -110,8 +112,9 @@ QCoro::Task<void> LoginSessionWatcher::findSession(QPointer<LoginSessionWatcher>
 
 QCoro::Task<void> LoginSessionWatcher::refreshLocked(QPointer<LoginSessionWatcher> self, quint64 generation)
 {
-    QDBusPendingCall lockedCall = call(self->m_sessionPath, propertiesInterface, QStringLiteral("Get"),
-                                       {sessionInterface, QStringLiteral("LockedHint")});
+    QDBusPendingCall lockedCall =
+        call(self->m_sessionPath, loginSessionWatcherPropertiesInterface, QStringLiteral("Get"),
+             {sessionInterface, QStringLiteral("LockedHint")});
     const QDBusMessage reply = co_await lockedCall;
     if (self && self->isCurrent(generation)) {
         self->setLocked(replyValue(reply).toBool());

@@ -12,8 +12,8 @@
 
 namespace {
 constexpr qreal topPadding = 6;
-constexpr qreal symbolSize = 9;
-constexpr qreal spacing = 6;
+constexpr qreal historyGroupHeaderSymbolSize = 9;
+constexpr qreal historyGroupHeaderSpacing = 6;
 
 QFont labelFont()
 {
@@ -50,7 +50,8 @@ QString HistoryGroupHeader::label() const
 QSize HistoryGroupHeader::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    const qreal width = 2 * (symbolSize + spacing) + metrics.horizontalAdvance(label());
+    const qreal width =
+        2 * (historyGroupHeaderSymbolSize + historyGroupHeaderSpacing) + metrics.horizontalAdvance(label());
     return QSize(int(std::ceil(width)), heightHint());
 }
 
@@ -70,20 +71,22 @@ void HistoryGroupHeader::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = KMTheme::textMuted.resolved(this);
     const QRectF line(0, topPadding, width(), height() - topPadding);
-    const qreal symbolTop = line.center().y() - symbolSize / 2;
+    const qreal symbolTop = line.center().y() - historyGroupHeaderSymbolSize / 2;
 
-    const QRectF chevron(0, symbolTop, symbolSize, symbolSize);
+    const QRectF chevron(0, symbolTop, historyGroupHeaderSymbolSize, historyGroupHeaderSymbolSize);
     painter.save();
     painter.translate(chevron.center());
     painter.rotate(m_folded ? 0 : 90);
     KMSymbols::paint(painter, QStringLiteral("chevron.right"), chevron.translated(-chevron.center()), color);
     painter.restore();
     KMSymbols::paint(painter, QStringLiteral("macwindow"),
-                     QRectF(symbolSize + spacing, symbolTop, symbolSize, symbolSize), color);
+                     QRectF(historyGroupHeaderSymbolSize + historyGroupHeaderSpacing, symbolTop,
+                            historyGroupHeaderSymbolSize, historyGroupHeaderSymbolSize),
+                     color);
 
     painter.setFont(labelFont());
     painter.setPen(color);
-    const qreal x = 2 * (symbolSize + spacing);
+    const qreal x = 2 * (historyGroupHeaderSymbolSize + historyGroupHeaderSpacing);
     const QRectF text(x, line.top(), line.width() - x, line.height());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(labelFont()).elidedText(label(), Qt::ElideMiddle, text.width()));

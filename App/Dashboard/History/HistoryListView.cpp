@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int spacing = 8;
+constexpr int historyListViewSpacing = 8;
 // Widths whose offsets are kept: the list's own and those its layout asked about lately.
 constexpr qsizetype keptOffsets = 8;
 // How far ahead of the visible part rows are built, in pixels.
@@ -80,10 +80,10 @@ QList<int> HistoryListView::offsetsAt(int width) const
                 height = guess(entry.item, width);
             }
         }
-        top += height + spacing;
+        top += height + historyListViewSpacing;
     }
-    // The last entry has no spacing after it; an empty list has no height.
-    offsets.append(std::max(0, top - spacing));
+    // The last entry has no historyListViewSpacing after it; an empty list has no height.
+    offsets.append(std::max(0, top - historyListViewSpacing));
     if (m_offsets.size() >= keptOffsets) {
         m_offsets.clear();
     }
@@ -157,8 +157,8 @@ QSize HistoryListView::minimumSizeHint() const
 QRect HistoryListView::entryRect(int entry) const
 {
     const QList<int> offsets = offsetsAt(width());
-    const int bottom =
-        entry + 1 == offsets.size() - 1 ? offsets.at(entry + 1) : offsets.at(entry + 1) - spacing;
+    const int bottom = entry + 1 == offsets.size() - 1 ? offsets.at(entry + 1)
+                                                       : offsets.at(entry + 1) - historyListViewSpacing;
     return QRect(0, offsets.at(entry), width(), bottom - offsets.at(entry));
 }
 

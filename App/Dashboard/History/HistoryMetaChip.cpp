@@ -9,10 +9,10 @@
 #include <cmath>
 
 namespace {
-constexpr qreal horizontalPadding = 6;
-constexpr qreal verticalPadding = 2;
+constexpr qreal historyMetaChipHorizontalPadding = 6;
+constexpr qreal historyMetaChipVerticalPadding = 2;
 
-QFont chipFont()
+QFont historyMetaChipChipFont()
 {
     return KMTheme::systemFont(9.5, QFont::Medium);
 }
@@ -27,13 +27,15 @@ HistoryMetaChip::HistoryMetaChip(QString text, QWidget* parent)
 
 QSize HistoryMetaChip::sizeHint() const
 {
-    const QFontMetricsF metrics(chipFont());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * horizontalPadding)), heightHint());
+    const QFontMetricsF metrics(historyMetaChipChipFont());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * historyMetaChipHorizontalPadding)),
+                 heightHint());
 }
 
 int HistoryMetaChip::heightHint()
 {
-    return int(std::ceil(QFontMetricsF(chipFont()).height() + 2 * verticalPadding));
+    return int(
+        std::ceil(QFontMetricsF(historyMetaChipChipFont()).height() + 2 * historyMetaChipVerticalPadding));
 }
 
 void HistoryMetaChip::paintEvent(QPaintEvent*)
@@ -44,7 +46,7 @@ void HistoryMetaChip::paintEvent(QPaintEvent*)
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     painter.fillPath(capsule, KMTheme::surfaceHover.resolved(this));
-    painter.setFont(chipFont());
+    painter.setFont(historyMetaChipChipFont());
     painter.setPen(KMTheme::textMuted.resolved(this));
     painter.drawText(bounds, Qt::AlignCenter, m_text);
 }

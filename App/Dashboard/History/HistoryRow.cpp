@@ -21,9 +21,9 @@
 #include <cmath>
 
 namespace {
-constexpr int padding = 12;
+constexpr int historyRowPadding = 12;
 constexpr int spacing = 8;
-constexpr qreal cornerRadius = 12;
+constexpr qreal historyRowCornerRadius = 12;
 constexpr qreal actionSize = 11;
 constexpr int closedLines = 3;
 // An open row shows the whole of any dictation a person makes (a quarter of an hour of speech is a few
@@ -144,7 +144,7 @@ HistoryRow::HistoryRow(const DictationHistoryItem& item, QWidget* parent)
     connect(m_delete, &QAbstractButton::clicked, this, &HistoryRow::deleteRequested);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setContentsMargins(historyRowPadding, historyRowPadding, historyRowPadding, historyRowPadding);
     layout->setSpacing(spacing);
     layout->addWidget(m_text);
     layout->addWidget(makeMetaLine());
@@ -159,7 +159,7 @@ int HistoryRow::metaLineHeight()
 }
 
 HistoryRow::ClosedHeightGuess::ClosedHeightGuess()
-    : m_chrome(2 * padding + spacing + metaLineHeight())
+    : m_chrome(2 * historyRowPadding + spacing + metaLineHeight())
     , m_lineSpacing(QFontMetricsF(textFont()).lineSpacing())
     , m_averageCharWidth(QFontMetricsF(textFont()).averageCharWidth())
 {
@@ -169,16 +169,16 @@ int HistoryRow::ClosedHeightGuess::operator()(const DictationHistoryItem& item, 
 {
     // Characters of an average width: a guess that costs nothing, even for a huge text.
     const qreal advance = double(HistoryGroups::shownText(item).size()) * m_averageCharWidth;
-    const int inner = std::max(1, width - 2 * padding);
+    const int inner = std::max(1, width - 2 * historyRowPadding);
     const int lines = std::clamp(int(std::ceil(advance / inner)), advance > 0 ? 1 : 0, closedLines);
     return m_chrome + int(std::ceil(lines * m_lineSpacing));
 }
 
 int HistoryRow::heightFor(const DictationHistoryItem& item, bool expanded, int width)
 {
-    const int inner = width - 2 * padding;
+    const int inner = width - 2 * historyRowPadding;
     int height =
-        2 * padding + spacing + metaLineHeight() +
+        2 * historyRowPadding + spacing + metaLineHeight() +
         linesHeight(HistoryGroups::shownText(item), textFont(), expanded ? openLines : closedLines, inner);
     if (expanded && showsRawBlock(item)) {
         height += RawBlock::heightFor(item.rawTranscript, inner) + spacing;
@@ -320,9 +320,9 @@ void HistoryRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), historyRowCornerRadius, historyRowCornerRadius);
     painter.fillPath(shape, (m_hovering ? KMTheme::surfaceHover : KMTheme::surface).resolved(this));
     painter.setPen(QPen(KMTheme::border.resolved(this), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                            cornerRadius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), historyRowCornerRadius - 0.5,
+                            historyRowCornerRadius - 0.5);
 }

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr qreal symbolSize = 11;
+constexpr qreal historySearchFieldSymbolSize = 11;
 constexpr int fieldWidth = 140;
 
 } // namespace
@@ -33,8 +33,9 @@ HistorySearchField::HistorySearchField(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(5);
-    layout->addWidget(new SymbolImage(QStringLiteral("magnifyingglass"), symbolSize, KMTheme::textMuted), 0,
-                      Qt::AlignVCenter);
+    layout->addWidget(
+        new SymbolImage(QStringLiteral("magnifyingglass"), historySearchFieldSymbolSize, KMTheme::textMuted),
+        0, Qt::AlignVCenter);
     layout->addWidget(m_edit, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

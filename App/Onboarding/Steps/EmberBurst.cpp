@@ -9,10 +9,10 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int particleCount = 8;
-constexpr qreal particleDiameter = 5;
-constexpr qreal particleDistance = 18;
-constexpr qreal checkmarkSize = 22;
+constexpr int emberBurstParticleCount = 8;
+constexpr qreal emberBurstParticleDiameter = 5;
+constexpr qreal emberBurstParticleDistance = 18;
+constexpr qreal emberBurstCheckmarkSize = 22;
 } // namespace
 
 EmberBurst::EmberBurst(QWidget* parent)
@@ -41,9 +41,9 @@ void EmberBurst::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     const QColor tealLight = KMTheme::tealLight.resolved(this);
-    EmberParticles::paint(painter, centre, particleCount, particleDiameter, particleDistance, m_burst,
-                          KMTheme::emberGlow.resolved(this), tealLight);
-    const qreal mark = checkmarkSize * (0.4 + 0.6 * m_burst);
+    EmberParticles::paint(painter, centre, emberBurstParticleCount, emberBurstParticleDiameter,
+                          emberBurstParticleDistance, m_burst, KMTheme::emberGlow.resolved(this), tealLight);
+    const qreal mark = emberBurstCheckmarkSize * (0.4 + 0.6 * m_burst);
     KMSymbols::paint(painter, QStringLiteral("checkmark.circle.fill"),
                      QRectF(centre.x() - mark / 2, centre.y() - mark / 2, mark, mark), tealLight);
 }

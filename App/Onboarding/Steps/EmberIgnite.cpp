@@ -11,12 +11,12 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int particleCount = 10;
-constexpr qreal particleDiameter = 6;
-constexpr qreal particleDistance = 56;
+constexpr int emberIgniteParticleCount = 10;
+constexpr qreal emberIgniteParticleDiameter = 6;
+constexpr qreal emberIgniteParticleDistance = 56;
 constexpr qreal diskDiameter = 108;
-constexpr qreal checkmarkSize = 42;
-constexpr int breathMs = 900;
+constexpr qreal emberIgniteCheckmarkSize = 42;
+constexpr int emberIgniteBreathMs = 900;
 
 // The glow's swing, as the theme's ember glow has it: opacity 0.25 to 0.55, radius 8 to 14.
 qreal glowOpacity(qreal pulse)
@@ -28,12 +28,12 @@ qreal glowRadius(qreal pulse)
     return 8 + 6 * pulse;
 }
 
-QVariantAnimation* breath(qreal from, qreal to, QObject* parent)
+QVariantAnimation* emberIgniteBreath(qreal from, qreal to, QObject* parent)
 {
     auto* animation = new QVariantAnimation(parent);
     animation->setStartValue(from);
     animation->setEndValue(to);
-    animation->setDuration(breathMs);
+    animation->setDuration(emberIgniteBreathMs);
     animation->setEasingCurve(QEasingCurve::InOutSine);
     return animation;
 }
@@ -50,7 +50,8 @@ EmberIgnite::EmberIgnite(QWidget* parent)
         m_ignition = value.toReal();
         update();
     });
-    for (QVariantAnimation* half : {breath(0, 1, m_breathing), breath(1, 0, m_breathing)}) {
+    for (QVariantAnimation* half :
+         {emberIgniteBreath(0, 1, m_breathing), emberIgniteBreath(1, 0, m_breathing)}) {
         m_breathing->addAnimation(half);
         connect(half, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             m_glowPulse = value.toReal();
@@ -83,8 +84,8 @@ void EmberIgnite::paintEvent(QPaintEvent*)
     const QColor ember = KMTheme::ember.resolved(this);
     const QColor glow = KMTheme::emberGlow.resolved(this);
 
-    EmberParticles::paint(painter, centre, particleCount, particleDiameter, particleDistance, m_ignition,
-                          glow, ember);
+    EmberParticles::paint(painter, centre, emberIgniteParticleCount, emberIgniteParticleDiameter,
+                          emberIgniteParticleDistance, m_ignition, glow, ember);
 
     const qreal diskScale = 0.7 + 0.3 * m_ignition;
     const qreal radius = diskDiameter / 2 * diskScale;
@@ -108,7 +109,7 @@ void EmberIgnite::paintEvent(QPaintEvent*)
     painter.setBrush(disk);
     painter.drawEllipse(centre, radius, radius);
 
-    const qreal mark = checkmarkSize * diskScale * (0.3 + 0.7 * m_ignition);
+    const qreal mark = emberIgniteCheckmarkSize * diskScale * (0.3 + 0.7 * m_ignition);
     KMSymbols::paint(painter, QStringLiteral("checkmark"),
                      QRectF(centre.x() - mark / 2, centre.y() - mark / 2, mark, mark), glow);
 }

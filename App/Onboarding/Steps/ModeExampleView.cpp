@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal cornerRadius = 8;
-constexpr int padding = 10;
+constexpr qreal modeExampleViewCornerRadius = 8;
+constexpr int modeExampleViewPadding = 10;
 } // namespace
 
 ModeExampleView::ModeExampleView(const QString& before, const QString& after, QWidget* parent)
@@ -27,7 +27,8 @@ ModeExampleView::ModeExampleView(const QString& before, const QString& after, QW
     auto* arrow = new OnboardingSymbol(QStringLiteral("arrow.down"), 10, KMTheme::tealLight, this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setContentsMargins(modeExampleViewPadding, modeExampleViewPadding, modeExampleViewPadding,
+                               modeExampleViewPadding);
     layout->setSpacing(6);
     layout->addWidget(spoken);
     layout->addWidget(arrow, 0, Qt::AlignLeft);
@@ -40,7 +41,7 @@ void ModeExampleView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(frame, cornerRadius, cornerRadius);
+    shape.addRoundedRect(frame, modeExampleViewCornerRadius, modeExampleViewCornerRadius);
     painter.fillPath(shape, KMTheme::background.resolved(this));
     painter.setPen(QPen(KMTheme::border.resolved(this), 1));
     painter.drawPath(shape);

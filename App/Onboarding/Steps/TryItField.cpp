@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal cornerRadius = 12;
-constexpr int padding = 12;
+constexpr qreal tryItFieldCornerRadius = 12;
+constexpr int tryItFieldPadding = 12;
 constexpr int fieldMinimumHeight = 140;
 } // namespace
 
@@ -29,7 +29,7 @@ TryItField::TryItField(QWidget* parent)
     setMinimumHeight(fieldMinimumHeight);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setContentsMargins(tryItFieldPadding, tryItFieldPadding, tryItFieldPadding, tryItFieldPadding);
     layout->addWidget(m_editor);
 }
 
@@ -64,7 +64,7 @@ void TryItField::paintEvent(QPaintEvent*)
     const qreal width = borderWidth();
     const QRectF frame = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     QPainterPath shape;
-    shape.addRoundedRect(frame, cornerRadius, cornerRadius);
+    shape.addRoundedRect(frame, tryItFieldCornerRadius, tryItFieldCornerRadius);
     painter.fillPath(shape, KMTheme::surface.resolved(this));
     QColor border = m_editor->hasFocus() ? KMTheme::teal.resolved(this) : KMTheme::border.resolved(this);
     border.setAlphaF(border.alphaF() * borderOpacity());

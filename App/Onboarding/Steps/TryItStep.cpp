@@ -21,17 +21,17 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int breathMs = 1100;
+constexpr int tryItStepBreathMs = 1100;
 constexpr qreal keyCapGrowth = 0.06;
 // The success line grows from (almost) nothing.
-constexpr qreal smallestScale = 0.00001;
+constexpr qreal tryItStepSmallestScale = 0.00001;
 
-QVariantAnimation* breath(qreal from, qreal to, QObject* parent)
+QVariantAnimation* tryItStepBreath(qreal from, qreal to, QObject* parent)
 {
     auto* animation = new QVariantAnimation(parent);
     animation->setStartValue(from);
     animation->setEndValue(to);
-    animation->setDuration(breathMs);
+    animation->setDuration(tryItStepBreathMs);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     return animation;
 }
@@ -91,9 +91,9 @@ TryItStep::TryItStep(OnboardingViewState& viewState, QWidget* parent)
     connect(m_successSpring, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const qreal progress = value.toReal();
         m_successReveal->setOpacity(progress);
-        m_successReveal->setScale(smallestScale + (1 - smallestScale) * progress);
+        m_successReveal->setScale(tryItStepSmallestScale + (1 - tryItStepSmallestScale) * progress);
     });
-    for (QVariantAnimation* half : {breath(0, 1, m_breathing), breath(1, 0, m_breathing)}) {
+    for (QVariantAnimation* half : {tryItStepBreath(0, 1, m_breathing), tryItStepBreath(1, 0, m_breathing)}) {
         m_breathing->addAnimation(half);
         connect(half, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             m_field->setBreath(value.toReal());
@@ -152,7 +152,7 @@ void TryItStep::showSuccess()
 {
     m_success = true;
     m_successReveal->setOpacity(0);
-    m_successReveal->setScale(smallestScale);
+    m_successReveal->setScale(tryItStepSmallestScale);
     m_status->setCurrentIndex(1);
     m_successSpring->start();
 }

@@ -21,7 +21,7 @@
 #include <QSignalBlocker>
 
 namespace {
-constexpr int vocabularyHeight = 88;
+constexpr int dictationPageVocabularyHeight = 88;
 
 template <typename Choice> void fillPicker(QComboBox* picker, const QList<Choice>& choices)
 {
@@ -30,7 +30,7 @@ template <typename Choice> void fillPicker(QComboBox* picker, const QList<Choice
     }
 }
 
-template <typename Choice> void showChoice(QComboBox* picker, Choice choice)
+template <typename Choice> void dictationPageShowChoice(QComboBox* picker, Choice choice)
 {
     const QSignalBlocker blocker(picker);
     picker->setCurrentIndex(picker->findData(static_cast<int>(choice)));
@@ -147,7 +147,7 @@ SettingsFormSection* DictationPage::makeVocabularySection()
            "engine to spell these correctly (Groq, OpenAI GPT-4o Transcribe, ElevenLabs). ElevenLabs caps "
            "each entry at 20 characters and 50 entries; on-device Whisper and OpenAI Realtime ignore "
            "them for now."));
-    auto* editor = new VocabularyEditor(m_context.draft, vocabularyHeight);
+    auto* editor = new VocabularyEditor(m_context.draft, dictationPageVocabularyHeight);
     editor->setObjectName(QStringLiteral("vocabularyEditor"));
     section->addRow(editor);
     return section;
@@ -192,7 +192,7 @@ void DictationPage::showDraft()
     showShortcut(draft.shortcut);
     m_recorder->setShortcut(draft.shortcut);
     showKeyHandOver();
-    showChoice(m_languagePicker, draft.language);
+    dictationPageShowChoice(m_languagePicker, draft.language);
     for (const auto& [toggle, field] : std::as_const(m_draftSwitches)) {
         const QSignalBlocker blocker(toggle);
         toggle->setChecked(draft.*field);
@@ -211,7 +211,7 @@ void DictationPage::showShortcut(LumoShortcutChoice shortcut)
     if (!offeredShortcutChoices().contains(shortcut)) {
         fillPicker(m_shortcutPicker, QList<LumoShortcutChoice>{shortcut});
     }
-    showChoice(m_shortcutPicker, shortcut);
+    dictationPageShowChoice(m_shortcutPicker, shortcut);
 }
 
 void DictationPage::showAccess()

@@ -9,16 +9,16 @@
 #include <cmath>
 
 namespace {
-constexpr qreal padding = 10;
+constexpr qreal engineCardPadding = 10;
 constexpr qreal lineSpacing = 6;
-constexpr qreal cornerRadius = 8;
+constexpr qreal engineCardCornerRadius = 8;
 constexpr qreal badgeSpacing = 5;
 constexpr qreal badgePaddingX = 5;
 constexpr qreal badgePaddingY = 2;
-constexpr qreal symbolSize = 13;
+constexpr qreal engineCardSymbolSize = 13;
 constexpr int minimumCardWidth = 150;
 
-QFont titleFont()
+QFont engineCardTitleFont()
 {
     return KMTheme::systemFont(12.5, QFont::DemiBold);
 }
@@ -26,7 +26,7 @@ QFont hintFont()
 {
     return KMTheme::systemFont(10.5, QFont::Normal);
 }
-QFont badgeFont()
+QFont engineCardBadgeFont()
 {
     return KMTheme::systemFont(9, QFont::DemiBold);
 }
@@ -39,12 +39,12 @@ QColor withAlpha(QColor colour, qreal alpha)
 
 qreal badgeHeight()
 {
-    return QFontMetricsF(badgeFont()).height() + 2 * badgePaddingY;
+    return QFontMetricsF(engineCardBadgeFont()).height() + 2 * badgePaddingY;
 }
 
 qreal contentHeight()
 {
-    return symbolSize + lineSpacing + QFontMetricsF(titleFont()).height() + lineSpacing +
+    return engineCardSymbolSize + lineSpacing + QFontMetricsF(engineCardTitleFont()).height() + lineSpacing +
            QFontMetricsF(hintFont()).height() + lineSpacing + badgeHeight();
 }
 } // namespace
@@ -122,7 +122,7 @@ bool EngineCard::isAdvanced(LumoSpeechBackendChoice backend)
 
 QSize EngineCard::sizeHint() const
 {
-    return QSize(minimumCardWidth * 3 / 2, int(std::ceil(contentHeight() + 2 * padding)));
+    return QSize(minimumCardWidth * 3 / 2, int(std::ceil(contentHeight() + 2 * engineCardPadding)));
 }
 
 QSize EngineCard::minimumSizeHint() const
@@ -147,25 +147,27 @@ void EngineCard::paintEvent(QPaintEvent*)
     const QRectF frame =
         QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
     QPainterPath shape;
-    shape.addRoundedRect(frame, cornerRadius, cornerRadius);
+    shape.addRoundedRect(frame, engineCardCornerRadius, engineCardCornerRadius);
     painter.fillPath(shape, m_selected ? withAlpha(teal, 0.12) : KMTheme::surface.resolved(this));
     painter.setPen(QPen(m_selected ? teal : KMTheme::border.resolved(this), borderWidth));
     painter.drawPath(shape);
     if (hasFocus()) {
         painter.setPen(QPen(withAlpha(cyan, 0.8), 1, Qt::DotLine));
-        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), cornerRadius - 2, cornerRadius - 2);
+        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), engineCardCornerRadius - 2,
+                                engineCardCornerRadius - 2);
     }
 
-    const qreal left = padding;
-    const qreal width = rect().width() - 2 * padding;
-    qreal y = padding;
-    KMSymbols::paint(painter, symbolName(m_backend), QRectF(left, y, symbolSize, symbolSize),
-                     m_selected ? cyan : teal);
+    const qreal left = engineCardPadding;
+    const qreal width = rect().width() - 2 * engineCardPadding;
+    qreal y = engineCardPadding;
+    KMSymbols::paint(painter, symbolName(m_backend),
+                     QRectF(left, y, engineCardSymbolSize, engineCardSymbolSize), m_selected ? cyan : teal);
     if (m_selected) {
-        KMSymbols::paint(painter, QStringLiteral("checkmark.circle.fill"),
-                         QRectF(left + width - symbolSize, y, symbolSize, symbolSize), cyan);
+        KMSymbols::paint(
+            painter, QStringLiteral("checkmark.circle.fill"),
+            QRectF(left + width - engineCardSymbolSize, y, engineCardSymbolSize, engineCardSymbolSize), cyan);
     }
-    y += symbolSize + lineSpacing;
+    y += engineCardSymbolSize + lineSpacing;
 
     const auto drawLine = [&](const QFont& font, const QColor& colour, const QString& text) {
         const QFontMetricsF metrics(font);
@@ -175,11 +177,11 @@ void EngineCard::paintEvent(QPaintEvent*)
                          metrics.elidedText(text, Qt::ElideRight, width));
         y += metrics.height() + lineSpacing;
     };
-    drawLine(titleFont(), palette().color(QPalette::WindowText), shortTitle(m_backend));
+    drawLine(engineCardTitleFont(), palette().color(QPalette::WindowText), shortTitle(m_backend));
     drawLine(hintFont(), KMTheme::textMuted.resolved(this), latencyHint(m_backend));
 
-    const QFontMetricsF badgeMetrics(badgeFont());
-    painter.setFont(badgeFont());
+    const QFontMetricsF badgeMetrics(engineCardBadgeFont());
+    painter.setFont(engineCardBadgeFont());
     qreal x = left;
     for (const Badge& badge : badges()) {
         const QColor tint = badge.tint.resolved(this);

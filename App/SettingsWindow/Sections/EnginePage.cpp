@@ -18,7 +18,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int vocabularyHeight = 72;
+constexpr int enginePageVocabularyHeight = 72;
 constexpr int cardRowSpacing = 10;
 constexpr int gridPadding = 4;
 
@@ -27,7 +27,7 @@ template <typename Value> void addChoice(QComboBox* picker, const QString& title
     picker->addItem(title, QVariant::fromValue(static_cast<int>(value)));
 }
 
-template <typename Value> void showChoice(QComboBox* picker, Value value)
+template <typename Value> void enginePageShowChoice(QComboBox* picker, Value value)
 {
     const QSignalBlocker blocker(picker);
     picker->setCurrentIndex(picker->findData(static_cast<int>(value)));
@@ -141,10 +141,10 @@ SettingsFormSection* EnginePage::makeAllEnginesSection()
     //: Label above the vocabulary editor
     column->addWidget(new TintedLabel(tr("Words Lumo should get right"), KMTheme::textMuted,
                                       KMTheme::systemFont(11, QFont::Medium)));
-    auto* editor = new VocabularyEditor(m_context.draft, vocabularyHeight);
+    auto* editor = new VocabularyEditor(m_context.draft, enginePageVocabularyHeight);
     editor->setObjectName(QStringLiteral("engineVocabularyEditor"));
     // A compact editor that scrolls, however tall the window is.
-    editor->setFixedHeight(vocabularyHeight);
+    editor->setFixedHeight(enginePageVocabularyHeight);
     column->addWidget(editor);
     section->addRow(vocabulary);
     return section;
@@ -216,9 +216,9 @@ void EnginePage::showDraft()
     const bool realtime = engine == LumoSpeechBackendChoice::openAIRealtimeWhisper;
     m_microphoneSection->setVisible(realtime);
     m_latencySection->setVisible(realtime);
-    showChoice(m_languagePicker, draft.language);
-    showChoice(m_microphonePicker, draft.microphoneProfile);
-    showChoice(m_latencyPicker, draft.realtimeLatency);
+    enginePageShowChoice(m_languagePicker, draft.language);
+    enginePageShowChoice(m_microphonePicker, draft.microphoneProfile);
+    enginePageShowChoice(m_latencyPicker, draft.realtimeLatency);
 }
 
 void EnginePage::showKeyBadges()

@@ -9,7 +9,7 @@
 namespace {
 constexpr qreal groupRadius = 10;
 constexpr int rowPadding = 14;
-constexpr int rowSpacing = 9;
+constexpr int settingsFormRowSpacing = 9;
 } // namespace
 
 TintedLabel::TintedLabel(const QString& text, KMAdaptiveColor tint, QFont font, QWidget* parent)
@@ -98,8 +98,8 @@ public:
         : QWidget(parent)
         , m_rows(new QVBoxLayout(this))
     {
-        m_rows->setContentsMargins(rowPadding, rowSpacing, rowPadding, rowSpacing);
-        m_rows->setSpacing(rowSpacing * 2);
+        m_rows->setContentsMargins(rowPadding, settingsFormRowSpacing, rowPadding, settingsFormRowSpacing);
+        m_rows->setSpacing(settingsFormRowSpacing * 2);
     }
 
     void addRow(QWidget* row) { m_rows->addWidget(row); }

@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int rowHeight = 32;
-constexpr qreal symbolSize = 15;
+constexpr qreal settingsSidebarSymbolSize = 15;
 constexpr int idealWidth = 180;
 // Room above the first page and below the last, so the list does not start at the window's edge.
 constexpr int listMargin = 10;
@@ -44,7 +44,8 @@ public:
             painter->drawRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
         }
         const QColor text = KMTheme::textPrimary.resolved(view);
-        const QRectF symbolRect(row.left() + 10, row.center().y() - symbolSize / 2, symbolSize, symbolSize);
+        const QRectF symbolRect(row.left() + 10, row.center().y() - settingsSidebarSymbolSize / 2,
+                                settingsSidebarSymbolSize, settingsSidebarSymbolSize);
         KMSymbols::paint(*painter, index.data(Qt::UserRole).toString(), symbolRect,
                          selected ? KMTheme::tealLight.resolved(view) : KMTheme::textMuted.resolved(view));
         painter->setPen(text);

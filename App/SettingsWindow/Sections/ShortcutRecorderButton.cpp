@@ -15,25 +15,25 @@
 #include <algorithm>
 
 namespace {
-using Key = GlobalHotkey::Key;
+using RecordedKey = GlobalHotkey::Key;
 
 // X reports a key by its X key code, the keyboard's evdev code plus 8.
 constexpr quint32 xKeyCodeOffset = 8;
 
 struct KeyName {
-    Key key;
+    RecordedKey key;
     int rank;
     QString name;
 };
 
 QList<KeyName> keyNames()
 {
-    return {{Key::leftCommand, 10, LinuxWording::leftCommand()},
-            {Key::rightCommand, 11, LinuxWording::rightCommand()},
-            {Key::leftOption, 20, LinuxWording::leftOption()},
-            {Key::rightOption, 21, LinuxWording::rightOption()},
-            {Key::rightControl, 30, QStringLiteral("Right Control")},
-            {Key::function, 40, QStringLiteral("Function key")}};
+    return {{RecordedKey::leftCommand, 10, LinuxWording::leftCommand()},
+            {RecordedKey::rightCommand, 11, LinuxWording::rightCommand()},
+            {RecordedKey::leftOption, 20, LinuxWording::leftOption()},
+            {RecordedKey::rightOption, 21, LinuxWording::rightOption()},
+            {RecordedKey::rightControl, 30, QStringLiteral("Right Control")},
+            {RecordedKey::function, 40, QStringLiteral("Function key")}};
 }
 
 // The modifier key an event is about, when it is one of the dictation keys' table.
@@ -105,7 +105,7 @@ QString ShortcutRecorderButton::statusText() const
     return m_status;
 }
 
-QString ShortcutRecorderButton::title(const std::set<Key>& keys)
+QString ShortcutRecorderButton::title(const std::set<RecordedKey>& keys)
 {
     QList<KeyName> names = keyNames();
     names.removeIf([&keys](const KeyName& name) { return !keys.contains(name.key); });
@@ -138,7 +138,7 @@ bool ShortcutRecorderButton::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (!keyEvent->isAutoRepeat()) {
-        if (const std::optional<Key> key = GlobalHotkey::keyFromRawValue(*virtualKey)) {
+        if (const std::optional<RecordedKey> key = GlobalHotkey::keyFromRawValue(*virtualKey)) {
             record(*key, event->type() == QEvent::KeyPress);
         }
     }
@@ -185,7 +185,7 @@ void ShortcutRecorderButton::stopRecording(const QString& status)
     showState();
 }
 
-void ShortcutRecorderButton::record(Key key, bool pressed)
+void ShortcutRecorderButton::record(RecordedKey key, bool pressed)
 {
     if (!recordableShortcutKeys().contains(key)) {
         return;
@@ -203,7 +203,7 @@ void ShortcutRecorderButton::record(Key key, bool pressed)
         showState();
         return;
     }
-    const std::set<Key> captured = m_capturedKeys;
+    const std::set<RecordedKey> captured = m_capturedKeys;
     const std::optional<LumoShortcutChoice> choice = shortcutChoiceFromKeys(captured);
     if (!choice) {
         //: Shortcut recorder status; %1 names the keys that were pressed

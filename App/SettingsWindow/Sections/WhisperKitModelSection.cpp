@@ -26,7 +26,7 @@ namespace {
 enum class Status { downloading, error, preparing, preparationFailed, ready, notDownloaded };
 constexpr int progressSteps = 1000;
 
-QPushButton* smallButton(const QString& text, const QString& objectName)
+QPushButton* whisperKitModelSectionSmallButton(const QString& text, const QString& objectName)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
@@ -302,7 +302,8 @@ QWidget* WhisperKitModelSection::makeDownloadingPage()
     m_progressBar->setTextVisible(false);
     column->addWidget(m_progressBar);
     //: Button that stops a model download
-    QPushButton* cancel = smallButton(tr("Cancel"), QStringLiteral("cancelDownloadButton"));
+    QPushButton* cancel =
+        whisperKitModelSectionSmallButton(tr("Cancel"), QStringLiteral("cancelDownloadButton"));
     connect(cancel, &QPushButton::clicked, this, &WhisperKitModelSection::cancelDownload);
     column->addWidget(cancel, 0, Qt::AlignLeft);
     return page(QStringLiteral("modelStatus.downloading"), column);
@@ -323,7 +324,8 @@ QWidget* WhisperKitModelSection::makeErrorPage()
     line->addWidget(m_errorText, 1);
     column->addLayout(line);
     //: Button that downloads the model again after a failure
-    QPushButton* retry = smallButton(tr("Try again"), QStringLiteral("retryDownloadButton"));
+    QPushButton* retry =
+        whisperKitModelSectionSmallButton(tr("Try again"), QStringLiteral("retryDownloadButton"));
     connect(retry, &QPushButton::clicked, this, [this] { startDownload(m_draft.draft().whisperKitModel); });
     column->addWidget(retry, 0, Qt::AlignLeft);
     return page(QStringLiteral("modelStatus.error"), column);
@@ -360,7 +362,8 @@ QWidget* WhisperKitModelSection::makePreparationFailedPage()
                                       tr("Model preparation failed"), KMTheme::systemOrange,
                                       SettingsFormPage::captionFont()));
     //: Button that prepares the model again
-    QPushButton* retry = smallButton(tr("Try again"), QStringLiteral("retryPrewarmButton"));
+    QPushButton* retry =
+        whisperKitModelSectionSmallButton(tr("Try again"), QStringLiteral("retryPrewarmButton"));
     connect(retry, &QPushButton::clicked, this, [this] {
         if (m_retryPrewarm) {
             m_retryPrewarm();
@@ -388,7 +391,8 @@ QWidget* WhisperKitModelSection::makeNotDownloadedPage()
                                    SettingsFormPage::captionFont()));
     row->addStretch(1);
     //: Button that downloads the chosen model
-    QPushButton* download = smallButton(tr("Download"), QStringLiteral("downloadModelButton"));
+    QPushButton* download =
+        whisperKitModelSectionSmallButton(tr("Download"), QStringLiteral("downloadModelButton"));
     connect(download, &QPushButton::clicked, this,
             [this] { startDownload(m_draft.draft().whisperKitModel); });
     row->addWidget(download);

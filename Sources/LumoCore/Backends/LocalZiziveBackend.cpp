@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 
 namespace {
-constexpr qint64 sampleRate = 16000;
+constexpr qint64 localZiziveBackendSampleRate = 16000;
 
 struct RunnerResponse {
     QString text;
@@ -20,29 +20,29 @@ struct RunnerResponse {
     QByteArray rawJSON;
 };
 
-struct PreparedAudio {
+struct ZiziveAudio {
     QString path;
     double durationSeconds = 0;
     std::optional<TemporaryAudioFile> temporary; // removed when the call ends
 };
 
-QCoro::Task<PreparedAudio> prepareAudio(SpeechToTextAudio audio, CancellationToken token)
+QCoro::Task<ZiziveAudio> localZiziveBackendPrepareAudio(SpeechToTextAudio audio, CancellationToken token)
 {
     if (const auto* file = audio.asFile()) {
-        co_return PreparedAudio{file->url.toLocalFile(), 0, std::nullopt};
+        co_return ZiziveAudio{file->url.toLocalFile(), 0, std::nullopt};
     }
     const auto* stream = audio.asPcm16Stream();
-    if (stream->sampleRate != sampleRate) {
+    if (stream->sampleRate != localZiziveBackendSampleRate) {
         throw LocalZiziveBackendError::unsupportedAudio(
             QStringLiteral("expected PCM16 mono at 16000 Hz, got %1 Hz").arg(stream->sampleRate));
     }
-    std::optional<MaterializedAudio> materialized =
-        co_await materializePCM16WAV(stream->stream, sampleRate, QStringLiteral("lumo-hviske-"), token);
+    std::optional<MaterializedAudio> materialized = co_await materializePCM16WAV(
+        stream->stream, localZiziveBackendSampleRate, QStringLiteral("lumo-hviske-"), token);
     if (!materialized) {
         throw LocalZiziveBackendError::unsupportedAudio(QStringLiteral("recorded audio is empty"));
     }
     const QString path = materialized->file.path();
-    co_return PreparedAudio{path, materialized->durationSeconds, std::move(materialized->file)};
+    co_return ZiziveAudio{path, materialized->durationSeconds, std::move(materialized->file)};
 }
 
 RunnerResponse decodeReply(const QString& standardOutput)
@@ -96,7 +96,7 @@ QCoro::Task<TranscriptionResult> transcribeWith(std::optional<QUrl> preferredPyt
 {
     QElapsedTimer clock;
     clock.start();
-    PreparedAudio audio = co_await prepareAudio(request.audio, token);
+    ZiziveAudio audio = co_await localZiziveBackendPrepareAudio(request.audio, token);
     const QUrl python = LocalZiziveRuntime::resolvePythonURL(preferredPython);
     const QUrl hfHome = LocalZiziveRuntime::resolveHFHomeURL(preferredHome, python);
     const QString language =
@@ -159,7 +159,7 @@ SpeechToTextBackendCapabilities LocalZiziveBackend::capabilities() const
             .runsLocally = true,
             .requiresNetwork = false,
             .requiredCredentialKeys = {},
-            .supportedSampleRates = {sampleRate}};
+            .supportedSampleRates = {localZiziveBackendSampleRate}};
 }
 
 QCoro::Task<TranscriptionResult> LocalZiziveBackend::transcribe(SpeechToTextRequest request,

@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 
 namespace {
-const QString backendID = QStringLiteral("openai-gpt-realtime-whisper");
+const QString realtimeWhisperID = QStringLiteral("openai-gpt-realtime-whisper");
 using Configuration = OpenAIRealtimeWhisperBackend::Configuration;
 
 QCoro::Task<QString> readUntilCompleted(std::shared_ptr<WebSocketConnection> socket, DiagnosticSink log,
@@ -124,7 +124,7 @@ QCoro::Task<TranscriptionResult> socketRun(Configuration configuration,
                                       std::nullopt,
                                       double(total / 2) / 16000.0,
                                       double(started.nsecsElapsed()) / 1e9,
-                                      backendID,
+                                      realtimeWhisperID,
                                       std::nullopt};
     } catch (...) {
         // Dropped without a close frame: 1006 is a code a client may not send.
@@ -205,7 +205,7 @@ OpenAIRealtimeWhisperBackend::OpenAIRealtimeWhisperBackend(Configuration configu
 
 QString OpenAIRealtimeWhisperBackend::id() const
 {
-    return backendID;
+    return realtimeWhisperID;
 }
 
 QString OpenAIRealtimeWhisperBackend::displayName() const
@@ -236,7 +236,7 @@ QCoro::Task<TranscriptionResult> OpenAIRealtimeWhisperBackend::transcribe(Speech
     const auto* stream = request.audio.asPcm16Stream();
     if (stream && stream->sampleRate != 16000) {
         throw SpeechToTextBackendError::unsupportedAudio(
-            backendID,
+            realtimeWhisperID,
             QStringLiteral("OpenAI realtime transcription expects PCM s16le mono at 16000 Hz; received "
                            "%1 Hz.")
                 .arg(stream->sampleRate));

@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 
 namespace {
-const QString backendID = QStringLiteral("scribe-realtime");
+const QString scribeRealtimeID = QStringLiteral("scribe-realtime");
 
 struct Committed {
     QString text;
@@ -134,7 +134,7 @@ QCoro::Task<TranscriptionResult> streamToSocket(ScribeRealtimeBackend::Configura
                                       std::nullopt,
                                       double(total / 2) / 16000.0,
                                       double(started.nsecsElapsed()) / 1e9,
-                                      backendID,
+                                      scribeRealtimeID,
                                       std::nullopt};
     } catch (...) {
         // A failed call drops the connection without a close frame; the reader then ends with its receive.
@@ -151,7 +151,7 @@ ScribeRealtimeBackend::ScribeRealtimeBackend(Configuration configuration)
 
 QString ScribeRealtimeBackend::id() const
 {
-    return backendID;
+    return scribeRealtimeID;
 }
 
 QString ScribeRealtimeBackend::displayName() const
@@ -203,8 +203,9 @@ QCoro::Task<TranscriptionResult> ScribeRealtimeBackend::transcribe(SpeechToTextR
     }
     if (stream->sampleRate != 16000) {
         throw SpeechToTextBackendError::unsupportedAudio(
-            backendID, QStringLiteral("Scribe realtime expects PCM s16le mono at 16000 Hz; received %1 Hz.")
-                           .arg(stream->sampleRate));
+            scribeRealtimeID,
+            QStringLiteral("Scribe realtime expects PCM s16le mono at 16000 Hz; received %1 Hz.")
+                .arg(stream->sampleRate));
     }
     co_return co_await streamToSocket(m_configuration, stream->stream, request.languageCode,
                                       request.elevenLabsKeyterms(), std::move(token));

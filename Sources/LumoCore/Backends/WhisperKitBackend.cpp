@@ -10,10 +10,10 @@
 #include <QElapsedTimer>
 
 namespace {
-const QString backendID = QStringLiteral("local-whisperkit");
-constexpr qint64 sampleRate = 16000;
+const QString whisperKitID = QStringLiteral("local-whisperkit");
+constexpr qint64 whisperKitBackendSampleRate = 16000;
 
-struct PreparedAudio {
+struct WhisperKitAudio {
     std::vector<float> samples;
     double durationSeconds = 0;
 };
@@ -29,27 +29,28 @@ std::vector<float> samplesFromPcm16(const QByteArray& pcm)
     return samples;
 }
 
-QCoro::Task<PreparedAudio> prepareAudio(SpeechToTextAudio audio, CancellationToken token)
+QCoro::Task<WhisperKitAudio> whisperKitBackendPrepareAudio(SpeechToTextAudio audio, CancellationToken token)
 {
     if (const auto* file = audio.asFile()) {
         // A file the caller holds is decoded and resampled as it is; its length is not reported.
-        const QByteArray pcm = co_await AudioReader::readPCM16(file->url, double(sampleRate));
-        co_return PreparedAudio{samplesFromPcm16(pcm), 0};
+        const QByteArray pcm =
+            co_await AudioReader::readPCM16(file->url, double(whisperKitBackendSampleRate));
+        co_return WhisperKitAudio{samplesFromPcm16(pcm), 0};
     }
     const auto* stream = audio.asPcm16Stream();
-    if (stream->sampleRate != sampleRate) {
+    if (stream->sampleRate != whisperKitBackendSampleRate) {
         throw SpeechToTextBackendError::unsupportedAudio(
-            backendID, QStringLiteral("WhisperKit expects PCM s16le mono at 16000 Hz; received %1 Hz.")
-                           .arg(stream->sampleRate));
+            whisperKitID, QStringLiteral("WhisperKit expects PCM s16le mono at 16000 Hz; received %1 Hz.")
+                              .arg(stream->sampleRate));
     }
     const QByteArray pcm = co_await stream->stream->readAll(token);
     if (pcm.isEmpty()) {
-        throw SpeechToTextBackendError::unsupportedAudio(backendID,
+        throw SpeechToTextBackendError::unsupportedAudio(whisperKitID,
                                                          QStringLiteral("recorded audio is empty"));
     }
-    PreparedAudio prepared;
+    WhisperKitAudio prepared;
     prepared.samples = samplesFromPcm16(pcm);
-    prepared.durationSeconds = double(pcm.size() / 2) / double(sampleRate);
+    prepared.durationSeconds = double(pcm.size() / 2) / double(whisperKitBackendSampleRate);
     co_return prepared;
 }
 
@@ -67,7 +68,7 @@ QCoro::Task<TranscriptionResult> transcribeWith(std::shared_ptr<WhisperKitEngine
 {
     QElapsedTimer clock;
     clock.start();
-    PreparedAudio audio = co_await prepareAudio(request.audio, token);
+    WhisperKitAudio audio = co_await whisperKitBackendPrepareAudio(request.audio, token);
     const std::optional<QString> hint = languageHint(request.languageCode);
     const QString starting = QStringLiteral("WhisperKit starting. model=%1, language=%2, downloadBase=%3")
                                  .arg(model, hint.value_or(QStringLiteral("auto")), engine->downloadBase());
@@ -107,7 +108,7 @@ WhisperKitBackend::WhisperKitBackend(WhisperModelFile file, QString downloadBase
 
 QString WhisperKitBackend::id() const
 {
-    return backendID;
+    return whisperKitID;
 }
 
 QString WhisperKitBackend::displayName() const
@@ -130,7 +131,7 @@ SpeechToTextBackendCapabilities WhisperKitBackend::capabilities() const
             .runsLocally = true,
             .requiresNetwork = false,
             .requiredCredentialKeys = {},
-            .supportedSampleRates = {sampleRate}};
+            .supportedSampleRates = {whisperKitBackendSampleRate}};
 }
 
 QCoro::Task<TranscriptionResult> WhisperKitBackend::transcribe(SpeechToTextRequest request,

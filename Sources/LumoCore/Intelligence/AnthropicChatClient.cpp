@@ -22,7 +22,7 @@ QList<ContentBlock> decodeContent(const QJsonObject& response)
     return blocks;
 }
 
-QString replyText(const QJsonObject& response)
+QString anthropicChatClientReplyText(const QJsonObject& response)
 {
     const QList<ContentBlock> blocks = decodeContent(response);
     if (Json::optionalString(response, QStringLiteral("stop_reason")) == QStringLiteral("max_tokens")) {
@@ -73,5 +73,5 @@ QCoro::Task<QString> AnthropicChatClient::complete(QString system, QString user,
     };
     const QUrl url = appendingPath(m_baseURL, QStringLiteral("v1/messages"));
     return ChatHTTPExchange::complete(m_transport, ChatHTTPExchange::makeRequest(url, headers, body),
-                                      &replyText, std::move(token));
+                                      &anthropicChatClientReplyText, std::move(token));
 }

@@ -31,7 +31,7 @@ QList<Choice> decodeChoices(const QJsonObject& response)
     return choices;
 }
 
-QString replyText(const QJsonObject& response)
+QString openAICompatibleChatClientReplyText(const QJsonObject& response)
 {
     const QList<Choice> choices = decodeChoices(response);
     if (choices.isEmpty()) {
@@ -78,5 +78,5 @@ QCoro::Task<QString> OpenAICompatibleChatClient::complete(QString system, QStrin
     };
     const QUrl url = appendingPath(m_baseURL, QStringLiteral("chat/completions"));
     return ChatHTTPExchange::complete(m_transport, ChatHTTPExchange::makeRequest(url, headers, body),
-                                      &replyText, std::move(token));
+                                      &openAICompatibleChatClientReplyText, std::move(token));
 }

@@ -7,7 +7,7 @@
 #include <QLocalSocket>
 
 namespace {
-std::optional<CompositorWindow> windowOf(const QJsonObject& client)
+std::optional<CompositorWindow> windowOfClient(const QJsonObject& client)
 {
     const QString appID = client.value(QStringLiteral("class")).toString();
     // An unmapped client has no window on screen (a hidden dialog, a closing window).
@@ -66,7 +66,7 @@ std::optional<QJsonDocument> HyprlandWindows::ask(const QByteArray& request)
 std::optional<CompositorWindow> HyprlandWindows::focused()
 {
     const std::optional<QJsonDocument> answer = ask(QByteArrayLiteral("j/activewindow"));
-    return answer && answer->isObject() ? windowOf(answer->object()) : std::nullopt;
+    return answer && answer->isObject() ? windowOfClient(answer->object()) : std::nullopt;
 }
 
 QList<CompositorWindow> HyprlandWindows::windows()
@@ -77,7 +77,7 @@ QList<CompositorWindow> HyprlandWindows::windows()
         return windows;
     }
     for (const QJsonValue client : answer->array()) {
-        if (std::optional<CompositorWindow> window = windowOf(client.toObject())) {
+        if (std::optional<CompositorWindow> window = windowOfClient(client.toObject())) {
             windows.append(std::move(*window));
         }
     }

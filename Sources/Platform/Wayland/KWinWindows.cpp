@@ -40,7 +40,7 @@ const char* const scriptText = R"(
 })(%1);
 )";
 
-std::optional<CompositorWindow> windowOf(const QJsonValue& value)
+std::optional<CompositorWindow> windowOfEntry(const QJsonValue& value)
 {
     const QJsonObject window = value.toObject();
     const QString appID = window.value(QStringLiteral("appID")).toString();
@@ -72,14 +72,14 @@ KWinWindows::~KWinWindows()
 std::optional<CompositorWindow> KWinWindows::focused()
 {
     const std::optional<QJsonArray> answer = ask(Question::focused);
-    return answer && !answer->isEmpty() ? windowOf(answer->first()) : std::nullopt;
+    return answer && !answer->isEmpty() ? windowOfEntry(answer->first()) : std::nullopt;
 }
 
 QList<CompositorWindow> KWinWindows::windows()
 {
     QList<CompositorWindow> windows;
     for (const QJsonValue& value : ask(Question::windows).value_or(QJsonArray())) {
-        if (std::optional<CompositorWindow> window = windowOf(value)) {
+        if (std::optional<CompositorWindow> window = windowOfEntry(value)) {
             windows.append(std::move(*window));
         }
     }

@@ -14,16 +14,14 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString interface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 // Named here: g++ 12 cannot build a string literal's array inside a statement with co_await.
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString portalGlobalShortcutsPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString getMethod = QStringLiteral("Get");
 const QString versionProperty = QStringLiteral("version");
-const QString createSessionMethod = QStringLiteral("CreateSession");
 const QString bindShortcutsMethod = QStringLiteral("BindShortcuts");
 const QString listShortcutsMethod = QStringLiteral("ListShortcuts");
-// Binding may show the user a dialog; creating a session does not.
-constexpr auto sessionLimit = 25s;
+// Binding may show the user a dialog.
 constexpr auto bindLimit = 5min;
 
 // One entry of the portal's shortcut lists, a(sa{sv}): the id and its properties.
@@ -86,9 +84,9 @@ PortalGlobalShortcuts::~PortalGlobalShortcuts()
 QCoro::Task<bool> PortalGlobalShortcuts::isOffered()
 {
     try {
-        const QVariantList arguments{interface, versionProperty};
-        const QDBusMessage reply =
-            co_await PortalRequest::callDirect(propertiesInterface, getMethod, arguments);
+        const QVariantList arguments{shortcutsInterface, versionProperty};
+        const QDBusMessage reply = co_await PortalRequest::callDirect(
+            portalGlobalShortcutsPropertiesInterface, getMethod, arguments);
         co_return reply.arguments().value(0).value<QDBusVariant>().variant().toUInt() >= 1;
     } catch (const PortalError&) {
         co_return false;
@@ -107,7 +105,8 @@ QCoro::Task<void> PortalGlobalShortcuts::bindIn(QPointer<PortalGlobalShortcuts> 
     const QVariantMap sessionOptions{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}};
     const QVariantList sessionArguments{sessionOptions};
     const QVariantMap created =
-        co_await PortalRequest::call(interface, createSessionMethod, sessionArguments, sessionLimit);
+        co_await PortalRequest::call(shortcutsInterface, PortalRequest::createSessionMethod, sessionArguments,
+                                     PortalRequest::sessionLimit);
     const QString session = PortalRequest::sessionHandleOf(created);
     if (!self || !self->isCurrent(generation)) {
         // Nobody wants this session any more: the portal would otherwise keep it until we disconnect.
@@ -131,7 +130,7 @@ QCoro::Task<void> PortalGlobalShortcuts::bindIn(QPointer<PortalGlobalShortcuts> 
                                  QVariant::fromValue(shortcuts), QString(), QVariantMap()};
     QVariantMap bound;
     try {
-        bound = co_await PortalRequest::call(interface, bindShortcutsMethod, arguments, bindLimit);
+        bound = co_await PortalRequest::call(shortcutsInterface, bindShortcutsMethod, arguments, bindLimit);
     } catch (const PortalError&) {
         if (self && self->isCurrent(generation)) {
             self->close();
@@ -144,8 +143,8 @@ QCoro::Task<void> PortalGlobalShortcuts::bindIn(QPointer<PortalGlobalShortcuts> 
     self->takeTriggers(bound.value(QStringLiteral("shortcuts")));
     // What the desktop assigned, which its answer to the binding need not say yet.
     const QVariantList listArguments{QVariant::fromValue(QDBusObjectPath(session)), QVariantMap()};
-    const QVariantMap listed =
-        co_await PortalRequest::call(interface, listShortcutsMethod, listArguments, sessionLimit);
+    const QVariantMap listed = co_await PortalRequest::call(shortcutsInterface, listShortcutsMethod,
+                                                            listArguments, PortalRequest::sessionLimit);
     if (self && self->isCurrent(generation)) {
         self->takeTriggers(listed.value(QStringLiteral("shortcuts")));
     }
@@ -175,10 +174,11 @@ void PortalGlobalShortcuts::listen(bool on)
             bus.disconnect(PortalRequest::service, path, iface, name, this, slot);
         }
     };
-    hook(PortalRequest::path, interface, QStringLiteral("Activated"), SLOT(handleActivated(QDBusMessage)));
-    hook(PortalRequest::path, interface, QStringLiteral("Deactivated"),
+    hook(PortalRequest::path, shortcutsInterface, QStringLiteral("Activated"),
+         SLOT(handleActivated(QDBusMessage)));
+    hook(PortalRequest::path, shortcutsInterface, QStringLiteral("Deactivated"),
          SLOT(handleDeactivated(QDBusMessage)));
-    hook(PortalRequest::path, interface, QStringLiteral("ShortcutsChanged"),
+    hook(PortalRequest::path, shortcutsInterface, QStringLiteral("ShortcutsChanged"),
          SLOT(handleShortcutsChanged(QDBusMessage)));
     hook(m_session, PortalRequest::sessionInterface, QStringLiteral("Closed"),
          SLOT(handleSessionClosed(QDBusMessage)));

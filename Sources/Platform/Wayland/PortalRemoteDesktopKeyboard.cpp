@@ -14,12 +14,10 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString interface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString remoteDesktopInterface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 // Named here: g++ 12 cannot build a string literal's array inside a statement with co_await.
-const QString createSessionMethod = QStringLiteral("CreateSession");
 const QString selectDevicesMethod = QStringLiteral("SelectDevices");
 const QString startMethod = QStringLiteral("Start");
-constexpr auto sessionLimit = 25s;
 // Starting shows the user a dialog the first time.
 constexpr auto startLimit = 5min;
 constexpr uint keyboardDevice = 1;
@@ -73,7 +71,8 @@ QCoro::Task<void> PortalRemoteDesktopKeyboard::startIn(QPointer<PortalRemoteDesk
     const QVariantMap sessionOptions{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}};
     const QVariantList sessionArguments{sessionOptions};
     const QVariantMap created =
-        co_await PortalRequest::call(interface, createSessionMethod, sessionArguments, sessionLimit);
+        co_await PortalRequest::call(remoteDesktopInterface, PortalRequest::createSessionMethod,
+                                     sessionArguments, PortalRequest::sessionLimit);
     const QString session = PortalRequest::sessionHandleOf(created);
     if (session.isEmpty()) {
         throw PortalError(QStringLiteral("the remote desktop portal opened no session"));
@@ -96,9 +95,11 @@ QCoro::Task<void> PortalRemoteDesktopKeyboard::startIn(QPointer<PortalRemoteDesk
     QVariantMap started;
     try {
         const QVariantList selectArguments{sessionPath, deviceOptions};
-        co_await PortalRequest::call(interface, selectDevicesMethod, selectArguments, sessionLimit);
+        co_await PortalRequest::call(remoteDesktopInterface, selectDevicesMethod, selectArguments,
+                                     PortalRequest::sessionLimit);
         const QVariantList startArguments{sessionPath, QString(), QVariantMap()};
-        started = co_await PortalRequest::call(interface, startMethod, startArguments, startLimit);
+        started =
+            co_await PortalRequest::call(remoteDesktopInterface, startMethod, startArguments, startLimit);
     } catch (const PortalError&) {
         closeSession();
         throw;
@@ -164,8 +165,9 @@ bool PortalRemoteDesktopKeyboard::type(PasteChord chord)
 
 void PortalRemoteDesktopKeyboard::sendKeysym(quint32 keysym, bool pressed)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path,
-                                                          interface, QStringLiteral("NotifyKeyboardKeysym"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path, remoteDesktopInterface,
+                                       QStringLiteral("NotifyKeyboardKeysym"));
     message << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(keysym)
             << uint(pressed);
     // No reply is awaited: the calls go out in order on one connection, which is all the chord needs.

@@ -31,6 +31,10 @@ namespace PortalRequest {
 inline const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
 inline const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 inline const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+// Named here: g++ 12 cannot build a string literal\'s array inside a statement with co_await.
+inline const QString createSessionMethod = QStringLiteral("CreateSession");
+// Creating a session shows the user nothing, so its answer comes promptly or not at all.
+inline constexpr std::chrono::seconds sessionLimit{25};
 
 // A token unique in this process, for handle_token and session_handle_token.
 QString newToken();
