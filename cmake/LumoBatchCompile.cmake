@@ -7,7 +7,7 @@
 # there that holds a file-local one (coroutine frames do); within one file that is what was meant.
 function(lumo_batch_compile target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
     get_target_property(_sources ${target} SOURCES)
     get_target_property(_folder ${target} SOURCE_DIR)
     foreach(_source IN LISTS _sources)
