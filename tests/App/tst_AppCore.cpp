@@ -496,15 +496,20 @@ private Q_SLOTS:
         QCOMPARE(core->state().whisperKitWarmState(), WhisperKitWarmState::notNeeded());
 
         installModel(core->state().settings().whisperKitModel);
+        // The stand-in model fails to load, and on a quiet machine that can happen before the reload is seen
+        // to end: every state the warm-up passes through is kept, not only the one left at the end.
+        QList<WhisperKitWarmState::Kind> seen;
+        connect(&core->state(), &AppState::whisperKitWarmStateChanged, this,
+                [&] { seen.append(core->state().whisperKitWarmState().kind()); });
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
         core->updateSettings(
             [](LumoAppSettings& settings) { settings.vocabulary = QStringList{QStringLiteral("arrived")}; });
         QVERIFY(waitForReloads(*core, reloads + 1));
-        QCOMPARE(core->state().whisperKitWarmState().kind(), WhisperKitWarmState::Kind::warming);
         QCOMPARE(core->state().backend(), engine);
         QVERIFY(QTest::qWaitFor(
             [&] { return core->state().whisperKitWarmState().kind() == WhisperKitWarmState::Kind::failed; },
             limitMs));
+        QCOMPARE(seen, (QList{WhisperKitWarmState::Kind::warming, WhisperKitWarmState::Kind::failed}));
     }
 
     // A sound server too busy to answer at start leaves the microphone "unknown", which the dashboard shows
