@@ -30,10 +30,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the program links come from dpkg-shlibdeps; these are loaded at run time instead: the event
-# sounds' PulseAudio backend, the keyring and a sound server are what a desktop normally has.
+# The libraries the program links come from dpkg-shlibdeps. These are loaded at run time instead, so they are
+# named here: the event sounds' PulseAudio backend, and the libraries opened on first use (SharedLibrary) with
+# the versions dpkg-shlibdeps would ask for. The keyring and a sound server are what a desktop normally has.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra-pulse")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libcanberra-pulse, libcanberra0 (>= 0.30), libsecret-1-0 (>= 0.19.1), libatspi2.0-0 (>= 2.9.90), libsoxr0 (>= 0.1.3)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, pulseaudio | pipewire-pulse, xdg-desktop-portal")
 # CPack indents the lines after the summary itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "push-to-talk dictation for the desktop

@@ -2,6 +2,7 @@
 
 #include "Foundation/FileError.h"
 #include "Foundation/OffThread.h"
+#include "Platform/SharedLibrary.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,11 +35,37 @@ QString AudioReaderError::description() const
 }
 
 namespace {
+// libsoxr's functions, looked up on the first file read rather than linked, so that the library is not
+// loaded before every start.
+struct SoxrFunctions {
+    bool loaded = false;
+    decltype(&soxr_io_spec) ioSpec = nullptr;
+    decltype(&soxr_quality_spec) qualitySpec = nullptr;
+    decltype(&soxr_create) create = nullptr;
+    decltype(&soxr_process) process = nullptr;
+    decltype(&soxr_delete) destroy = nullptr;
+};
+
+const SoxrFunctions& soxrFunctions()
+{
+    static const SoxrFunctions functions = [] {
+        static SharedLibrary library("libsoxr.so.0", "audio file conversion");
+        SoxrFunctions found;
+        found.loaded = library.resolve(found.ioSpec, "soxr_io_spec") &&
+                       library.resolve(found.qualitySpec, "soxr_quality_spec") &&
+                       library.resolve(found.create, "soxr_create") &&
+                       library.resolve(found.process, "soxr_process") &&
+                       library.resolve(found.destroy, "soxr_delete");
+        return found;
+    }();
+    return functions;
+}
+
 struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 struct SoxrDeleter {
-    void operator()(soxr* resampler) const { soxr_delete(resampler); }
+    void operator()(soxr* resampler) const { soxrFunctions().destroy(resampler); }
 };
 using SoundFile = std::unique_ptr<SNDFILE, SndfileCloser>;
 using Resampler = std::unique_ptr<soxr, SoxrDeleter>;
@@ -104,9 +131,9 @@ std::vector<qint16> resample(soxr* resampler, const std::vector<float>& source, 
     for (bool draining = false;;) {
         std::size_t used = 0;
         std::size_t written = 0;
-        const soxr_error_t error = soxr_process(resampler, draining ? nullptr : source.data() + consumed,
-                                                draining ? 0 : source.size() - consumed, &used,
-                                                target.data() + produced, target.size() - produced, &written);
+        const soxr_error_t error = soxrFunctions().process(
+            resampler, draining ? nullptr : source.data() + consumed, draining ? 0 : source.size() - consumed,
+            &used, target.data() + produced, target.size() - produced, &written);
         if (error) {
             conversionFailed(QString::fromUtf8(error));
         }
@@ -138,12 +165,16 @@ QByteArray readBlocking(const QUrl& url, double targetSampleRate)
     const QString sourceText = formatText(info.samplerate, info.channels, "Float32");
     const QString targetText = formatText(targetSampleRate, 1, "Int16");
 
+    const SoxrFunctions& soxr = soxrFunctions();
+    if (!soxr.loaded) {
+        conversionFailed(QStringLiteral("libsoxr.so.0 cannot be loaded"));
+    }
     soxr_error_t error = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_io_spec_t io = soxr.ioSpec(SOXR_FLOAT32_I, SOXR_INT16_I);
+    const soxr_quality_spec_t quality = soxr.qualitySpec(SOXR_HQ, 0);
     const Resampler resampler(
         info.samplerate > 0 && info.channels > 0
-            ? soxr_create(info.samplerate, targetSampleRate, 1, &error, &io, &quality, nullptr)
+            ? soxr.create(info.samplerate, targetSampleRate, 1, &error, &io, &quality, nullptr)
             : nullptr);
     if (!resampler || error) {
         conversionFailed(QStringLiteral("Cannot create converter from %1 to %2").arg(sourceText, targetText));

@@ -1,6 +1,7 @@
 #include "Platform/AtspiTextCaretLocator.h"
 
 #include "Platform/NativePixels.h"
+#include "Platform/SharedLibrary.h"
 
 #include <QDeadlineTimer>
 
@@ -9,6 +10,50 @@
 #include <cmath>
 
 namespace {
+
+// libatspi's functions, and the GObject ones it brings along, looked up when the locator is made rather
+// than linked: the library and its chain would otherwise be loaded before every start.
+struct AtspiFunctions {
+    bool loaded = false;
+    decltype(&atspi_init) init = nullptr;
+    decltype(&atspi_set_timeout) setTimeout = nullptr;
+    decltype(&atspi_event_listener_new) listenerNew = nullptr;
+    decltype(&atspi_event_listener_register) listenerRegister = nullptr;
+    decltype(&atspi_event_listener_deregister) listenerDeregister = nullptr;
+    decltype(&atspi_event_get_type) eventType = nullptr;
+    decltype(&atspi_accessible_get_text_iface) textInterface = nullptr;
+    decltype(&atspi_text_get_caret_offset) caretOffset = nullptr;
+    decltype(&atspi_text_get_n_selections) selectionCount = nullptr;
+    decltype(&atspi_text_get_selection) selection = nullptr;
+    decltype(&atspi_text_get_range_extents) rangeExtents = nullptr;
+    decltype(&g_object_ref) objectRef = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_boxed_free) boxedFree = nullptr;
+};
+
+const AtspiFunctions& atspiFunctions()
+{
+    static const AtspiFunctions functions = [] {
+        static SharedLibrary library("libatspi.so.0", "the text caret lookup");
+        AtspiFunctions found;
+        found.loaded = library.resolve(found.init, "atspi_init") &&
+                       library.resolve(found.setTimeout, "atspi_set_timeout") &&
+                       library.resolve(found.listenerNew, "atspi_event_listener_new") &&
+                       library.resolve(found.listenerRegister, "atspi_event_listener_register") &&
+                       library.resolve(found.listenerDeregister, "atspi_event_listener_deregister") &&
+                       library.resolve(found.eventType, "atspi_event_get_type") &&
+                       library.resolve(found.textInterface, "atspi_accessible_get_text_iface") &&
+                       library.resolve(found.caretOffset, "atspi_text_get_caret_offset") &&
+                       library.resolve(found.selectionCount, "atspi_text_get_n_selections") &&
+                       library.resolve(found.selection, "atspi_text_get_selection") &&
+                       library.resolve(found.rangeExtents, "atspi_text_get_range_extents") &&
+                       library.resolve(found.objectRef, "g_object_ref") &&
+                       library.resolve(found.objectUnref, "g_object_unref") &&
+                       library.resolve(found.boxedFree, "g_boxed_free");
+        return found;
+    }();
+    return functions;
+}
 
 // The lookup runs on the key-down path, so all of its calls together (up to seven) get this long; D-Bus's
 // default of 25 s per call would freeze the application.
@@ -25,7 +70,7 @@ bool allowCall(const QDeadlineTimer& deadline)
     if (left <= 0) {
         return false;
     }
-    atspi_set_timeout(int(left), 0);
+    atspiFunctions().setTimeout(int(left), 0);
     return true;
 }
 
@@ -36,7 +81,7 @@ std::optional<QRectF> rangeExtents(AtspiText* text, int start, int end, const QD
         return std::nullopt;
     }
     GError* error = nullptr;
-    AtspiRect* rect = atspi_text_get_range_extents(text, start, end, ATSPI_COORD_TYPE_SCREEN, &error);
+    AtspiRect* rect = atspiFunctions().rangeExtents(text, start, end, ATSPI_COORD_TYPE_SCREEN, &error);
     if (error) {
         g_error_free(error);
         return std::nullopt;
@@ -60,7 +105,7 @@ std::optional<Selection> selectionOf(AtspiText* text, const QDeadlineTimer& dead
         return std::nullopt;
     }
     GError* error = nullptr;
-    const gint selections = atspi_text_get_n_selections(text, &error);
+    const gint selections = atspiFunctions().selectionCount(text, &error);
     if (error) {
         g_error_free(error);
         return std::nullopt;
@@ -69,7 +114,7 @@ std::optional<Selection> selectionOf(AtspiText* text, const QDeadlineTimer& dead
         if (!allowCall(deadline)) {
             return std::nullopt;
         }
-        AtspiRange* range = atspi_text_get_selection(text, 0, &error);
+        AtspiRange* range = atspiFunctions().selection(text, 0, &error);
         if (error) {
             g_error_free(error);
             return std::nullopt;
@@ -85,7 +130,7 @@ std::optional<Selection> selectionOf(AtspiText* text, const QDeadlineTimer& dead
     if (!allowCall(deadline)) {
         return std::nullopt;
     }
-    const gint caret = atspi_text_get_caret_offset(text, &error);
+    const gint caret = atspiFunctions().caretOffset(text, &error);
     if (error) {
         g_error_free(error);
         return std::nullopt;
@@ -106,10 +151,10 @@ struct AtspiTextCaretLocator::Private {
     void setFocused(AtspiAccessible* accessible)
     {
         if (accessible) {
-            g_object_ref(accessible);
+            atspiFunctions().objectRef(accessible);
         }
         if (focused) {
-            g_object_unref(focused);
+            atspiFunctions().objectUnref(focused);
         }
         focused = accessible;
     }
@@ -124,22 +169,25 @@ struct AtspiTextCaretLocator::Private {
                 self->setFocused(nullptr);
             }
         }
-        g_boxed_free(ATSPI_TYPE_EVENT, event);
+        atspiFunctions().boxedFree(atspiFunctions().eventType(), event);
     }
 };
 
 AtspiTextCaretLocator::AtspiTextCaretLocator()
     : d(std::make_unique<Private>())
 {
+    if (!atspiFunctions().loaded) {
+        return;
+    }
     // 0: connected now; 1: someone in this process connected already.
-    const int status = atspi_init();
+    const int status = atspiFunctions().init();
     if (status != 0 && status != 1) {
         return;
     }
-    atspi_set_timeout(lookupLimitMs, 0);
-    d->listener = atspi_event_listener_new(&Private::onEvent, d.get(), nullptr);
+    atspiFunctions().setTimeout(lookupLimitMs, 0);
+    d->listener = atspiFunctions().listenerNew(&Private::onEvent, d.get(), nullptr);
     GError* error = nullptr;
-    d->connected = atspi_event_listener_register(d->listener, "object:state-changed:focused", &error);
+    d->connected = atspiFunctions().listenerRegister(d->listener, "object:state-changed:focused", &error);
     if (error) {
         g_error_free(error);
         d->connected = false;
@@ -149,8 +197,8 @@ AtspiTextCaretLocator::AtspiTextCaretLocator()
 AtspiTextCaretLocator::~AtspiTextCaretLocator()
 {
     if (d->listener) {
-        atspi_event_listener_deregister(d->listener, "object:state-changed:focused", nullptr);
-        g_object_unref(d->listener);
+        atspiFunctions().listenerDeregister(d->listener, "object:state-changed:focused", nullptr);
+        atspiFunctions().objectUnref(d->listener);
     }
     d->setFocused(nullptr);
 }
@@ -198,7 +246,7 @@ std::optional<QRectF> AtspiTextCaretLocator::caretRect()
     const QDeadlineTimer deadline(lookupLimitMs);
     // Finding the text interface may ask the application too.
     allowCall(deadline);
-    AtspiText* text = atspi_accessible_get_text_iface(d->focused);
+    AtspiText* text = atspiFunctions().textInterface(d->focused);
     if (!text) {
         return std::nullopt;
     }
@@ -234,6 +282,6 @@ std::optional<QRectF> AtspiTextCaretLocator::caretRect()
             break;
         }
     }
-    g_object_unref(text);
+    atspiFunctions().objectUnref(text);
     return result;
 }

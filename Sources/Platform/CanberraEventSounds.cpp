@@ -2,6 +2,7 @@
 
 #include "Foundation/LumoError.h"
 #include "Platform/EventSoundFiles.h"
+#include "Platform/SharedLibrary.h"
 
 #include <canberra.h>
 
@@ -13,6 +14,36 @@
 
 namespace {
 constexpr int stopWaitMs = 1000;
+
+// libcanberra's functions, looked up when the first sound plays rather than linked: the library and its
+// backends' chain would otherwise be loaded before every start.
+struct CanberraFunctions {
+    bool loaded = false;
+    decltype(&ca_context_create) contextCreate = nullptr;
+    decltype(&ca_context_destroy) contextDestroy = nullptr;
+    decltype(&ca_context_change_props) contextChangeProps = nullptr;
+    decltype(&ca_context_play_full) contextPlayFull = nullptr;
+    decltype(&ca_proplist_create) proplistCreate = nullptr;
+    decltype(&ca_proplist_destroy) proplistDestroy = nullptr;
+    decltype(&ca_proplist_sets) proplistSets = nullptr;
+};
+
+const CanberraFunctions& canberra()
+{
+    static const CanberraFunctions functions = [] {
+        static SharedLibrary library("libcanberra.so.0", "event sounds");
+        CanberraFunctions found;
+        found.loaded = library.resolve(found.contextCreate, "ca_context_create") &&
+                       library.resolve(found.contextDestroy, "ca_context_destroy") &&
+                       library.resolve(found.contextChangeProps, "ca_context_change_props") &&
+                       library.resolve(found.contextPlayFull, "ca_context_play_full") &&
+                       library.resolve(found.proplistCreate, "ca_proplist_create") &&
+                       library.resolve(found.proplistDestroy, "ca_proplist_destroy") &&
+                       library.resolve(found.proplistSets, "ca_proplist_sets");
+        return found;
+    }();
+    return functions;
+}
 } // namespace
 
 // Used by the queued jobs only, one at a time.
@@ -23,7 +54,7 @@ struct CanberraEventSounds::Player {
     ~Player()
     {
         if (context) {
-            ca_context_destroy(context);
+            canberra().contextDestroy(context);
         }
     }
 
@@ -32,12 +63,12 @@ struct CanberraEventSounds::Player {
         if (context) {
             return true;
         }
-        if (ca_context_create(&context) != CA_SUCCESS) {
+        if (!canberra().loaded || canberra().contextCreate(&context) != CA_SUCCESS) {
             context = nullptr;
             return false;
         }
-        ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Lumo", CA_PROP_APPLICATION_ID,
-                                "dk.tesk.lumo", nullptr);
+        canberra().contextChangeProps(context, CA_PROP_APPLICATION_NAME, "Lumo", CA_PROP_APPLICATION_ID,
+                                      "dk.tesk.lumo", nullptr);
         return true;
     }
 
@@ -53,16 +84,17 @@ struct CanberraEventSounds::Player {
             return;
         }
         ca_proplist* properties = nullptr;
-        if (ca_proplist_create(&properties) != CA_SUCCESS) {
+        const CanberraFunctions& library = canberra();
+        if (library.proplistCreate(&properties) != CA_SUCCESS) {
             return;
         }
-        ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, QFile::encodeName(path).constData());
-        ca_proplist_sets(properties, CA_PROP_MEDIA_ROLE, "event");
-        ca_proplist_sets(properties, CA_PROP_CANBERRA_VOLUME, decibels(volume).constData());
+        library.proplistSets(properties, CA_PROP_MEDIA_FILENAME, QFile::encodeName(path).constData());
+        library.proplistSets(properties, CA_PROP_MEDIA_ROLE, "event");
+        library.proplistSets(properties, CA_PROP_CANBERRA_VOLUME, decibels(volume).constData());
         // With a finish callback the call returns once the sound has started instead of when it has ended.
-        ca_context_play_full(
+        library.contextPlayFull(
             context, 0, properties, [](ca_context*, uint32_t, int, void*) {}, nullptr);
-        ca_proplist_destroy(properties);
+        library.proplistDestroy(properties);
     }
 
     // The library takes the volume in decibels, written in the C locale; 0 is the sound as recorded.

@@ -2,6 +2,7 @@
 
 #include "Platform/KeyringStatus.h"
 #include "Platform/SessionBus.h"
+#include "Platform/SharedLibrary.h"
 
 #include <libsecret/secret.h>
 
@@ -25,6 +26,56 @@ KeyringError::KeyringError(QString message, Kind kind)
 }
 
 namespace {
+
+// libsecret's functions, and those of GIO and GObject it brings along, looked up on the first keyring call
+// rather than linked: the library and its chain would otherwise be loaded before every start.
+struct SecretFunctions {
+    bool loaded = false;
+    decltype(&secret_password_lookupv_binary_sync) lookupBinary = nullptr;
+    decltype(&secret_password_searchv_sync) search = nullptr;
+    decltype(&secret_password_storev_binary_sync) storeBinary = nullptr;
+    decltype(&secret_password_clearv_sync) clear = nullptr;
+    decltype(&secret_retrievable_get_attributes) retrievableAttributes = nullptr;
+    decltype(&secret_retrievable_retrieve_secret_sync) retrievableSecret = nullptr;
+    decltype(&secret_value_new) valueNew = nullptr;
+    decltype(&secret_value_get) valueGet = nullptr;
+    decltype(&secret_value_unref) valueUnref = nullptr;
+    decltype(&g_io_error_quark) ioErrorQuark = nullptr;
+    decltype(&g_dbus_error_quark) dbusErrorQuark = nullptr;
+    decltype(&g_bus_get_sync) busGet = nullptr;
+    decltype(&g_dbus_connection_set_exit_on_close) setExitOnClose = nullptr;
+    decltype(&g_cancellable_new) cancellableNew = nullptr;
+    decltype(&g_cancellable_cancel) cancellableCancel = nullptr;
+    decltype(&g_cancellable_is_cancelled) cancellableIsCancelled = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+};
+
+const SecretFunctions& secret()
+{
+    static const SecretFunctions functions = [] {
+        static SharedLibrary library("libsecret-1.so.0", "the keyring");
+        SecretFunctions found;
+        found.loaded = library.resolve(found.lookupBinary, "secret_password_lookupv_binary_sync") &&
+                       library.resolve(found.search, "secret_password_searchv_sync") &&
+                       library.resolve(found.storeBinary, "secret_password_storev_binary_sync") &&
+                       library.resolve(found.clear, "secret_password_clearv_sync") &&
+                       library.resolve(found.retrievableAttributes, "secret_retrievable_get_attributes") &&
+                       library.resolve(found.retrievableSecret, "secret_retrievable_retrieve_secret_sync") &&
+                       library.resolve(found.valueNew, "secret_value_new") &&
+                       library.resolve(found.valueGet, "secret_value_get") &&
+                       library.resolve(found.valueUnref, "secret_value_unref") &&
+                       library.resolve(found.ioErrorQuark, "g_io_error_quark") &&
+                       library.resolve(found.dbusErrorQuark, "g_dbus_error_quark") &&
+                       library.resolve(found.busGet, "g_bus_get_sync") &&
+                       library.resolve(found.setExitOnClose, "g_dbus_connection_set_exit_on_close") &&
+                       library.resolve(found.cancellableNew, "g_cancellable_new") &&
+                       library.resolve(found.cancellableCancel, "g_cancellable_cancel") &&
+                       library.resolve(found.cancellableIsCancelled, "g_cancellable_is_cancelled") &&
+                       library.resolve(found.objectUnref, "g_object_unref");
+        return found;
+    }();
+    return functions;
+}
 
 // Items are matched by their attributes only, so items that another program (or an earlier version)
 // created for the same service and account are found too.
@@ -51,10 +102,10 @@ struct HashTableDeleter {
     void operator()(GHashTable* table) const { g_hash_table_unref(table); }
 };
 struct SecretValueDeleter {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
+    void operator()(SecretValue* value) const { secret().valueUnref(value); }
 };
 struct ListDeleter {
-    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+    void operator()(GList* list) const { g_list_free_full(list, secret().objectUnref); }
 };
 using ErrorPointer = std::unique_ptr<GError, GErrorDeleter>;
 using ValuePointer = std::unique_ptr<SecretValue, SecretValueDeleter>;
@@ -91,11 +142,13 @@ KeyringError notAnswering()
 // A call that got no reply at all, as opposed to an error the keyring or the bus sent back.
 bool isSilence(const GError* error)
 {
-    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
-           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT);
+    const GQuark ioError = secret().ioErrorQuark();
+    const GQuark dbusError = secret().dbusErrorQuark();
+    return g_error_matches(error, ioError, G_IO_ERROR_CANCELLED) ||
+           g_error_matches(error, ioError, G_IO_ERROR_TIMED_OUT) ||
+           g_error_matches(error, dbusError, G_DBUS_ERROR_NO_REPLY) ||
+           g_error_matches(error, dbusError, G_DBUS_ERROR_TIMEOUT) ||
+           g_error_matches(error, dbusError, G_DBUS_ERROR_TIMED_OUT);
 }
 
 void throwIfFailed(GError* rawError, const char* what)
@@ -114,7 +167,7 @@ void throwIfFailed(GError* rawError, const char* what)
 QByteArray bytesOf(SecretValue* value)
 {
     gsize length = 0;
-    const gchar* data = secret_value_get(value, &length);
+    const gchar* data = secret().valueGet(value, &length);
     return QByteArray(data, qsizetype(length));
 }
 
@@ -129,10 +182,10 @@ void keepTheProcessWhenTheBusCloses(GCancellable* cancellable)
         return;
     }
     GError* rawError = nullptr;
-    bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &rawError);
+    bus = secret().busGet(G_BUS_TYPE_SESSION, cancellable, &rawError);
     const ErrorPointer ignored(rawError);
     if (bus) {
-        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        secret().setExitOnClose(bus, FALSE);
     }
 }
 
@@ -140,7 +193,7 @@ void keepTheProcessWhenTheBusCloses(GCancellable* cancellable)
 // run; the caller that gave up waiting has cancelled it and left, so nothing `work` writes refers to it.
 struct Job {
     std::function<void(GCancellable*)> work;
-    GCancellable* cancellable = g_cancellable_new();
+    GCancellable* cancellable = secret().cancellableNew();
     std::mutex mutex;
     std::condition_variable finishedChanged;
     bool finished = false;
@@ -148,7 +201,7 @@ struct Job {
     Job() = default;
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
-    ~Job() { g_object_unref(cancellable); }
+    ~Job() { secret().objectUnref(cancellable); }
 };
 
 // The one thread on which every libsecret call runs, one after the other. A call that takes too long is
@@ -170,10 +223,10 @@ public:
             const std::lock_guard lock(m_mutex);
             m_stopping = true;
             for (const std::shared_ptr<Job>& job : m_queue) {
-                g_cancellable_cancel(job->cancellable);
+                secret().cancellableCancel(job->cancellable);
             }
             if (m_current) {
-                g_cancellable_cancel(m_current->cancellable);
+                secret().cancellableCancel(m_current->cancellable);
             }
         }
         m_wake.notify_all();
@@ -197,7 +250,7 @@ public:
         if (job->finishedChanged.wait_for(lock, limit, [&] { return job->finished; })) {
             return true;
         }
-        g_cancellable_cancel(job->cancellable);
+        secret().cancellableCancel(job->cancellable);
         return false;
     }
 
@@ -221,7 +274,7 @@ private:
                 m_queue.pop_front();
                 m_current = job;
             }
-            if (!g_cancellable_is_cancelled(job->cancellable)) {
+            if (!secret().cancellableIsCancelled(job->cancellable)) {
                 keepTheProcessWhenTheBusCloses(job->cancellable);
                 job->work(job->cancellable);
             }
@@ -261,7 +314,7 @@ void askInBackground()
         asking = false;
         if (answered) {
             KeyringStatus::instance().report(KeyringStatus::State::answering);
-        } else if (!g_cancellable_is_cancelled(cancellable)) {
+        } else if (!secret().cancellableIsCancelled(cancellable)) {
             askInBackground();
         }
     };
@@ -272,8 +325,8 @@ bool askedAgain(GCancellable* cancellable)
 {
     const Attributes attributes(probeService, std::nullopt);
     GError* rawError = nullptr;
-    ListPointer found(secret_password_searchv_sync(&schema, attributes.table(), SECRET_SEARCH_NONE,
-                                                   cancellable, &rawError));
+    ListPointer found(
+        secret().search(&schema, attributes.table(), SECRET_SEARCH_NONE, cancellable, &rawError));
     const ErrorPointer error(rawError);
     return !error || !isSilence(error.get());
 }
@@ -285,6 +338,10 @@ template <typename T> T call(std::function<T(GCancellable*)> body)
         KeyringStatus::instance().report(KeyringStatus::State::noSessionBus);
         throw KeyringError(QStringLiteral("There is no session bus, so the keyring cannot be reached"),
                            KeyringError::Kind::noSessionBus);
+    }
+    if (!secret().loaded) {
+        throw KeyringError(
+            QStringLiteral("The keyring cannot be reached: libsecret-1.so.0 cannot be loaded"));
     }
     if (KeyringStatus::instance().state() == KeyringStatus::State::notAnswering) {
         askInBackground();
@@ -343,8 +400,7 @@ std::optional<QByteArray> read(const QString& service, const QString& account)
     return call<std::optional<QByteArray>>([service, account](GCancellable* cancellable) {
         const Attributes attributes(service, account);
         GError* error = nullptr;
-        ValuePointer value(
-            secret_password_lookupv_binary_sync(&schema, attributes.table(), cancellable, &error));
+        ValuePointer value(secret().lookupBinary(&schema, attributes.table(), cancellable, &error));
         throwIfFailed(error, "read");
         return value ? std::optional(bytesOf(value.get())) : std::nullopt;
     });
@@ -355,8 +411,8 @@ bool contains(const QString& service, const QString& account)
     return call<bool>([service, account](GCancellable* cancellable) {
         const Attributes attributes(service, account);
         GError* error = nullptr;
-        ListPointer found(secret_password_searchv_sync(&schema, attributes.table(), SECRET_SEARCH_NONE,
-                                                       cancellable, &error));
+        ListPointer found(
+            secret().search(&schema, attributes.table(), SECRET_SEARCH_NONE, cancellable, &error));
         throwIfFailed(error, "search");
         return found != nullptr;
     });
@@ -366,12 +422,11 @@ void write(const QString& service, const QString& account, const QByteArray& sec
 {
     call<void>([service, account, secret](GCancellable* cancellable) {
         const Attributes attributes(service, account);
-        ValuePointer value(secret_value_new(secret.constData(), secret.size(), "text/plain"));
+        ValuePointer value(secret().valueNew(secret.constData(), secret.size(), "text/plain"));
         const QByteArray label = account.toUtf8();
         GError* error = nullptr;
-        const gboolean stored =
-            secret_password_storev_binary_sync(&schema, attributes.table(), SECRET_COLLECTION_DEFAULT,
-                                               label.constData(), value.get(), cancellable, &error);
+        const gboolean stored = secret().storeBinary(&schema, attributes.table(), SECRET_COLLECTION_DEFAULT,
+                                                     label.constData(), value.get(), cancellable, &error);
         throwIfFailed(error, "write");
         if (!stored) {
             throw KeyringError(QStringLiteral("Keyring write failed: the keyring did not store the item"));
@@ -384,8 +439,7 @@ bool remove(const QString& service, const QString& account)
     return call<bool>([service, account](GCancellable* cancellable) {
         const Attributes attributes(service, account);
         GError* error = nullptr;
-        const gboolean removed =
-            secret_password_clearv_sync(&schema, attributes.table(), cancellable, &error);
+        const gboolean removed = secret().clear(&schema, attributes.table(), cancellable, &error);
         throwIfFailed(error, "delete");
         return removed != FALSE;
     });
@@ -398,20 +452,19 @@ QList<KeyringItem> items(const QString& service)
         GError* error = nullptr;
         // No unlock flag: a locked item is left out rather than raising a password prompt.
         const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
-        ListPointer found(
-            secret_password_searchv_sync(&schema, attributes.table(), flags, cancellable, &error));
+        ListPointer found(secret().search(&schema, attributes.table(), flags, cancellable, &error));
         throwIfFailed(error, "search");
         QList<KeyringItem> result;
         for (GList* node = found.get(); node; node = node->next) {
             auto* item = static_cast<SecretRetrievable*>(node->data);
             const std::unique_ptr<GHashTable, HashTableDeleter> itemAttributes(
-                secret_retrievable_get_attributes(item));
+                secret().retrievableAttributes(item));
             const auto* account =
                 static_cast<const char*>(g_hash_table_lookup(itemAttributes.get(), "account"));
             // An item whose secret the keyring will not hand out without unlocking is left out, like a locked
             // one.
             GError* itemError = nullptr;
-            ValuePointer value(secret_retrievable_retrieve_secret_sync(item, cancellable, &itemError));
+            ValuePointer value(secret().retrievableSecret(item, cancellable, &itemError));
             ErrorPointer ignored(itemError);
             if (account && value) {
                 result.append({QString::fromUtf8(account), bytesOf(value.get())});
