@@ -50,7 +50,7 @@ struct SecretFunctions {
     decltype(&g_object_unref) objectUnref = nullptr;
 };
 
-const SecretFunctions& secret()
+const SecretFunctions& libsecret()
 {
     static const SecretFunctions functions = [] {
         static SharedLibrary library("libsecret-1.so.0", "the keyring");
@@ -102,10 +102,10 @@ struct HashTableDeleter {
     void operator()(GHashTable* table) const { g_hash_table_unref(table); }
 };
 struct SecretValueDeleter {
-    void operator()(SecretValue* value) const { secret().valueUnref(value); }
+    void operator()(SecretValue* value) const { libsecret().valueUnref(value); }
 };
 struct ListDeleter {
-    void operator()(GList* list) const { g_list_free_full(list, secret().objectUnref); }
+    void operator()(GList* list) const { g_list_free_full(list, libsecret().objectUnref); }
 };
 using ErrorPointer = std::unique_ptr<GError, GErrorDeleter>;
 using ValuePointer = std::unique_ptr<SecretValue, SecretValueDeleter>;
@@ -142,8 +142,8 @@ KeyringError notAnswering()
 // A call that got no reply at all, as opposed to an error the keyring or the bus sent back.
 bool isSilence(const GError* error)
 {
-    const GQuark ioError = secret().ioErrorQuark();
-    const GQuark dbusError = secret().dbusErrorQuark();
+    const GQuark ioError = libsecret().ioErrorQuark();
+    const GQuark dbusError = libsecret().dbusErrorQuark();
     return g_error_matches(error, ioError, G_IO_ERROR_CANCELLED) ||
            g_error_matches(error, ioError, G_IO_ERROR_TIMED_OUT) ||
            g_error_matches(error, dbusError, G_DBUS_ERROR_NO_REPLY) ||
@@ -167,7 +167,7 @@ void throwIfFailed(GError* rawError, const char* what)
 QByteArray bytesOf(SecretValue* value)
 {
     gsize length = 0;
-    const gchar* data = secret().valueGet(value, &length);
+    const gchar* data = libsecret().valueGet(value, &length);
     return QByteArray(data, qsizetype(length));
 }
 
@@ -182,10 +182,10 @@ void keepTheProcessWhenTheBusCloses(GCancellable* cancellable)
         return;
     }
     GError* rawError = nullptr;
-    bus = secret().busGet(G_BUS_TYPE_SESSION, cancellable, &rawError);
+    bus = libsecret().busGet(G_BUS_TYPE_SESSION, cancellable, &rawError);
     const ErrorPointer ignored(rawError);
     if (bus) {
-        secret().setExitOnClose(bus, FALSE);
+        libsecret().setExitOnClose(bus, FALSE);
     }
 }
 
@@ -193,7 +193,7 @@ void keepTheProcessWhenTheBusCloses(GCancellable* cancellable)
 // run; the caller that gave up waiting has cancelled it and left, so nothing `work` writes refers to it.
 struct Job {
     std::function<void(GCancellable*)> work;
-    GCancellable* cancellable = secret().cancellableNew();
+    GCancellable* cancellable = libsecret().cancellableNew();
     std::mutex mutex;
     std::condition_variable finishedChanged;
     bool finished = false;
@@ -201,7 +201,7 @@ struct Job {
     Job() = default;
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
-    ~Job() { secret().objectUnref(cancellable); }
+    ~Job() { libsecret().objectUnref(cancellable); }
 };
 
 // The one thread on which every libsecret call runs, one after the other. A call that takes too long is
@@ -223,10 +223,10 @@ public:
             const std::lock_guard lock(m_mutex);
             m_stopping = true;
             for (const std::shared_ptr<Job>& job : m_queue) {
-                secret().cancellableCancel(job->cancellable);
+                libsecret().cancellableCancel(job->cancellable);
             }
             if (m_current) {
-                secret().cancellableCancel(m_current->cancellable);
+                libsecret().cancellableCancel(m_current->cancellable);
             }
         }
         m_wake.notify_all();
@@ -250,7 +250,7 @@ public:
         if (job->finishedChanged.wait_for(lock, limit, [&] { return job->finished; })) {
             return true;
         }
-        secret().cancellableCancel(job->cancellable);
+        libsecret().cancellableCancel(job->cancellable);
         return false;
     }
 
@@ -274,7 +274,7 @@ private:
                 m_queue.pop_front();
                 m_current = job;
             }
-            if (!secret().cancellableIsCancelled(job->cancellable)) {
+            if (!libsecret().cancellableIsCancelled(job->cancellable)) {
                 keepTheProcessWhenTheBusCloses(job->cancellable);
                 job->work(job->cancellable);
             }
@@ -314,7 +314,7 @@ void askInBackground()
         asking = false;
         if (answered) {
             KeyringStatus::instance().report(KeyringStatus::State::answering);
-        } else if (!secret().cancellableIsCancelled(cancellable)) {
+        } else if (!libsecret().cancellableIsCancelled(cancellable)) {
             askInBackground();
         }
     };
@@ -326,7 +326,7 @@ bool askedAgain(GCancellable* cancellable)
     const Attributes attributes(probeService, std::nullopt);
     GError* rawError = nullptr;
     ListPointer found(
-        secret().search(&schema, attributes.table(), SECRET_SEARCH_NONE, cancellable, &rawError));
+        libsecret().search(&schema, attributes.table(), SECRET_SEARCH_NONE, cancellable, &rawError));
     const ErrorPointer error(rawError);
     return !error || !isSilence(error.get());
 }
@@ -339,7 +339,7 @@ template <typename T> T call(std::function<T(GCancellable*)> body)
         throw KeyringError(QStringLiteral("There is no session bus, so the keyring cannot be reached"),
                            KeyringError::Kind::noSessionBus);
     }
-    if (!secret().loaded) {
+    if (!libsecret().loaded) {
         throw KeyringError(
             QStringLiteral("The keyring cannot be reached: libsecret-1.so.0 cannot be loaded"));
     }
@@ -400,7 +400,7 @@ std::optional<QByteArray> read(const QString& service, const QString& account)
     return call<std::optional<QByteArray>>([service, account](GCancellable* cancellable) {
         const Attributes attributes(service, account);
         GError* error = nullptr;
-        ValuePointer value(secret().lookupBinary(&schema, attributes.table(), cancellable, &error));
+        ValuePointer value(libsecret().lookupBinary(&schema, attributes.table(), cancellable, &error));
         throwIfFailed(error, "read");
         return value ? std::optional(bytesOf(value.get())) : std::nullopt;
     });
@@ -412,7 +412,7 @@ bool contains(const QString& service, const QString& account)
         const Attributes attributes(service, account);
         GError* error = nullptr;
         ListPointer found(
-            secret().search(&schema, attributes.table(), SECRET_SEARCH_NONE, cancellable, &error));
+            libsecret().search(&schema, attributes.table(), SECRET_SEARCH_NONE, cancellable, &error));
         throwIfFailed(error, "search");
         return found != nullptr;
     });
@@ -422,11 +422,12 @@ void write(const QString& service, const QString& account, const QByteArray& sec
 {
     call<void>([service, account, secret](GCancellable* cancellable) {
         const Attributes attributes(service, account);
-        ValuePointer value(secret().valueNew(secret.constData(), secret.size(), "text/plain"));
+        ValuePointer value(libsecret().valueNew(secret.constData(), secret.size(), "text/plain"));
         const QByteArray label = account.toUtf8();
         GError* error = nullptr;
-        const gboolean stored = secret().storeBinary(&schema, attributes.table(), SECRET_COLLECTION_DEFAULT,
-                                                     label.constData(), value.get(), cancellable, &error);
+        const gboolean stored =
+            libsecret().storeBinary(&schema, attributes.table(), SECRET_COLLECTION_DEFAULT, label.constData(),
+                                    value.get(), cancellable, &error);
         throwIfFailed(error, "write");
         if (!stored) {
             throw KeyringError(QStringLiteral("Keyring write failed: the keyring did not store the item"));
@@ -439,7 +440,7 @@ bool remove(const QString& service, const QString& account)
     return call<bool>([service, account](GCancellable* cancellable) {
         const Attributes attributes(service, account);
         GError* error = nullptr;
-        const gboolean removed = secret().clear(&schema, attributes.table(), cancellable, &error);
+        const gboolean removed = libsecret().clear(&schema, attributes.table(), cancellable, &error);
         throwIfFailed(error, "delete");
         return removed != FALSE;
     });
@@ -452,19 +453,19 @@ QList<KeyringItem> items(const QString& service)
         GError* error = nullptr;
         // No unlock flag: a locked item is left out rather than raising a password prompt.
         const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
-        ListPointer found(secret().search(&schema, attributes.table(), flags, cancellable, &error));
+        ListPointer found(libsecret().search(&schema, attributes.table(), flags, cancellable, &error));
         throwIfFailed(error, "search");
         QList<KeyringItem> result;
         for (GList* node = found.get(); node; node = node->next) {
             auto* item = static_cast<SecretRetrievable*>(node->data);
             const std::unique_ptr<GHashTable, HashTableDeleter> itemAttributes(
-                secret().retrievableAttributes(item));
+                libsecret().retrievableAttributes(item));
             const auto* account =
                 static_cast<const char*>(g_hash_table_lookup(itemAttributes.get(), "account"));
             // An item whose secret the keyring will not hand out without unlocking is left out, like a locked
             // one.
             GError* itemError = nullptr;
-            ValuePointer value(secret().retrievableSecret(item, cancellable, &itemError));
+            ValuePointer value(libsecret().retrievableSecret(item, cancellable, &itemError));
             ErrorPointer ignored(itemError);
             if (account && value) {
                 result.append({QString::fromUtf8(account), bytesOf(value.get())});
