@@ -1,6 +1,7 @@
 #include "Platform/EventSoundFiles.h"
 
 #include "Foundation/FileError.h"
+#include "Platform/SharedLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,30 @@
 #include <numbers>
 
 namespace {
+// libsndfile's functions, looked up when first needed for writing the event sounds rather than linked: the
+// library and its codecs would otherwise be loaded before every start.
+struct SoundFileWriterFunctions {
+    bool loaded = false;
+    decltype(&sf_close) close = nullptr;
+    decltype(&sf_open_fd) openFd = nullptr;
+    decltype(&sf_strerror) strerror = nullptr;
+    decltype(&sf_writef_float) writefFloat = nullptr;
+};
+
+const SoundFileWriterFunctions& sndfileForWriting()
+{
+    static const SoundFileWriterFunctions functions = [] {
+        static SharedLibrary library("libsndfile.so.1", "writing the event sounds");
+        SoundFileWriterFunctions found;
+        found.loaded = library.resolve(found.close, "sf_close") &&
+                       library.resolve(found.openFd, "sf_open_fd") &&
+                       library.resolve(found.strerror, "sf_strerror") &&
+                       library.resolve(found.writefFloat, "sf_writef_float");
+        return found;
+    }();
+    return functions;
+}
+
 constexpr int sampleRate = 48000;
 // Every sound peaks here, leaving headroom for the sound server's mixing.
 constexpr double peak = 0.8;
@@ -83,6 +108,10 @@ QVector<float> synthesise(const Recipe& recipe)
 
 void write(const QVector<float>& samples, const QString& path)
 {
+    if (!sndfileForWriting().loaded) {
+        throw FileError(FileError::Operation::write, path,
+                        QStringLiteral("libsndfile.so.1 cannot be loaded"));
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throw FileError(FileError::Operation::write, path, file.errorString());
@@ -91,12 +120,13 @@ void write(const QVector<float>& samples, const QString& path)
     info.samplerate = sampleRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sound = sf_open_fd(file.handle(), SFM_WRITE, &info, SF_FALSE);
+    SNDFILE* sound = sndfileForWriting().openFd(file.handle(), SFM_WRITE, &info, SF_FALSE);
     if (!sound) {
-        throw FileError(FileError::Operation::write, path, QString::fromUtf8(sf_strerror(nullptr)));
+        throw FileError(FileError::Operation::write, path,
+                        QString::fromUtf8(sndfileForWriting().strerror(nullptr)));
     }
-    const sf_count_t written = sf_writef_float(sound, samples.constData(), samples.size());
-    sf_close(sound);
+    const sf_count_t written = sndfileForWriting().writefFloat(sound, samples.constData(), samples.size());
+    sndfileForWriting().close(sound);
     if (written != samples.size() || !file.commit()) {
         throw FileError(FileError::Operation::write, path, file.errorString());
     }
