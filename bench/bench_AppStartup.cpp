@@ -1,9 +1,9 @@
-// Lumo's start-up and idle cost on the X display, beside a bare Qt program that shows only a tray icon,
-// started and measured the same way: time from the start of the process until its icon sits in the tray
-// (rounds of one Lumo start between two bare starts, in random order; the two bare starts give the noise
-// floor), resident memory once start-up is over and again after every window was opened and closed, and
-// processor time over a minute of idling. Needs the services of scripts/test.sh (an X display, a session
-// bus) and the trayer tray host. Arguments: --rounds=N (default 12).
+// Lumo's start-up and idle cost on the X display, beside a bare Qt program that shows only a tray icon
+// (lumo-bare-tray-icon), started and measured the same way: time from the start of the process until its icon
+// sits in the tray (rounds of one Lumo start between two bare starts, in random order; the two bare starts
+// give the noise floor), resident memory once start-up is over and again after every window was opened and
+// closed, and processor time over a minute of idling. Needs the services of scripts/test.sh (an X display, a
+// session bus) and the trayer tray host. Arguments: --rounds=N (default 12).
 #include "GoalReport.h"
 #include "InterleavedRounds.h"
 #include "LumoProcess.h"
@@ -15,10 +15,8 @@
 
 #include "Platform/UserDefaults.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSystemTrayIcon>
 #include <QTest>
 #include <QThread>
 
@@ -30,17 +28,6 @@ namespace {
 constexpr int limitMs = 60000;
 constexpr int idleSeconds = 60;
 const QString bareClass = QStringLiteral("lumo-bare-tray");
-
-int runBareTrayIcon(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(bareClass);
-    QPixmap pixmap(22, 22);
-    pixmap.fill(Qt::darkCyan);
-    QSystemTrayIcon icon{QIcon(pixmap)};
-    icon.show();
-    return QApplication::exec();
-}
 
 std::optional<quint32> trayedIcon(X11Windows& windows, const QString& windowClass)
 {
@@ -167,9 +154,6 @@ bool openAndClose(X11Windows& windows, quint32 icon, int downs)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--bare-tray-icon") == 0) {
-        return runBareTrayIcon(argc, argv);
-    }
     QCoreApplication app(argc, argv);
     X11Windows windows;
     if (!windows.isConnected() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
@@ -193,8 +177,7 @@ int main(int argc, char** argv)
     // A first start of each outside the rounds: the first run migrates, and both programs' libraries are
     // read from disk once.
     const auto startBare = [&] {
-        return startUntilInTray(windows, QCoreApplication::applicationFilePath(),
-                                {QStringLiteral("--bare-tray-icon")}, bareClass);
+        return startUntilInTray(windows, QStringLiteral(LUMO_BARE_TRAY_ICON), {}, bareClass);
     };
     const auto startLumo = [&] {
         return startUntilInTray(windows, QStringLiteral(LUMO_EXECUTABLE), {}, QStringLiteral("lumo"));

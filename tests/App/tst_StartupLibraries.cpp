@@ -14,7 +14,7 @@ constexpr int limitMs = 60'000;
 class StartupLibrariesTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void openedOnFirstUseOnly_data()
     {
         QTest::addColumn<QString>("soname");

@@ -8,7 +8,7 @@
 class SharedLibraryTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void resolve_data()
     {
         QTest::addColumn<QByteArray>("soname");
