@@ -35,7 +35,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the versions dpkg-shlibdeps would ask for. The keyring and a sound server are what a desktop normally has.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcanberra-pulse, libcanberra0 (>= 0.30), libsecret-1-0 (>= 0.19.1), libatspi2.0-0 (>= 2.9.90), libsoxr0 (>= 0.1.3)")
+    "libcanberra-pulse, libcanberra0 (>= 0.30), libpulse0 (>= 5.0), libsndfile1 (>= 1.0.20), \
+libsecret-1-0 (>= 0.19.1), libatspi2.0-0 (>= 2.9.90), libsoxr0 (>= 0.1.3)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, pulseaudio | pipewire-pulse, xdg-desktop-portal")
 # CPack indents the lines after the summary itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "push-to-talk dictation for the desktop
