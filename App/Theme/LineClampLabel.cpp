@@ -30,6 +30,7 @@ void LineClampLabel::setText(const QString& text)
     }
     m_text = text;
     m_cachedLines.clear();
+    m_cachedHintWidth.reset();
     updateGeometry();
     update();
 }
@@ -41,6 +42,7 @@ void LineClampLabel::setMaximumLines(int maximumLines)
     }
     m_maximumLines = maximumLines;
     m_cachedLines.clear();
+    m_cachedHintWidth.reset();
     updateGeometry();
     update();
 }
@@ -70,6 +72,7 @@ void LineClampLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         m_cachedLines.clear();
+        m_cachedHintWidth.reset();
     }
     QWidget::changeEvent(event);
 }
@@ -159,8 +162,10 @@ int LineClampLabel::heightForWidth(int width) const
 
 QSize LineClampLabel::sizeHint() const
 {
-    const int width = qMax(40, int(std::ceil(advanceUpTo(m_text, font(), preferredWidth))));
-    return QSize(width, heightForWidth(width));
+    if (!m_cachedHintWidth) {
+        m_cachedHintWidth = qMax(40, int(std::ceil(advanceUpTo(m_text, font(), preferredWidth))));
+    }
+    return QSize(*m_cachedHintWidth, heightForWidth(*m_cachedHintWidth));
 }
 
 QSize LineClampLabel::minimumSizeHint() const

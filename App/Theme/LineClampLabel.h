@@ -53,4 +53,6 @@ private:
     // The lines of the widths asked about last, newest first: layouts ask at a few widths while they settle
     // (the preferred one, the label's own, the one they then give it), and go round them more than once.
     mutable QList<std::pair<qreal, QStringList>> m_cachedLines;
+    // The width sizeHint asks for; shaping the text for it again at every layout pass would be dear too.
+    mutable std::optional<int> m_cachedHintWidth;
 };
