@@ -1,6 +1,6 @@
 // What the dynamic loader maps before `lumo` reaches main(): every library there is mapped and relocated on
-// each start, before the tray icon can appear. The libraries that only the event sounds, the keyring, the
-// text caret and audio file conversion need are opened on first use instead, so none of them may be among
+// each start, before the tray icon can appear. The libraries that only the microphone, the event sounds, the
+// keyring, the text caret and audio files need are opened on first use instead, so none of them may be among
 // the program's load-time libraries (not even pulled in by another one).
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +18,8 @@ private Q_SLOTS:
     void openedOnFirstUseOnly_data()
     {
         QTest::addColumn<QString>("soname");
+        QTest::newRow("sound server") << QStringLiteral("libpulse.so.0");
+        QTest::newRow("audio files") << QStringLiteral("libsndfile.so.1");
         QTest::newRow("event sounds") << QStringLiteral("libcanberra.so.0");
         QTest::newRow("keyring") << QStringLiteral("libsecret-1.so.0");
         QTest::newRow("keyring's GIO") << QStringLiteral("libgio-2.0.so.0");
