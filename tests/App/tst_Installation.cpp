@@ -1,6 +1,7 @@
-// What `cmake --install` puts into a prefix: the program and the module it loads the application from, its desktop
-// entry and icon, the Zizive set-up script where the installed program looks for it, so the command the settings copy
-// works there, and the tray's symbolic icons where the desktop's icon theme finds them by name.
+// What `cmake --install` puts into a prefix: the program and the module it loads the application from,
+// its desktop entry and icon, the Zizive set-up script where the installed program looks for it, so the
+// command the settings copy works there, and the tray's symbolic icons where the desktop's icon theme finds
+// them by name.
 #include "Menu/LumoTrayIcon.h"
 #include "SettingsWindow/Sections/LocalZiziveSection.h"
 
