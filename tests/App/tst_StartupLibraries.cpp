@@ -1,14 +1,30 @@
-// What the dynamic loader maps before `lumo` reaches main(): every library there is mapped and relocated on
-// each start, before the tray icon can appear. The libraries that only the microphone, the event sounds, the
-// keyring, the text caret and audio files need are opened on first use instead, so none of them may be among
-// the program's load-time libraries (not even pulled in by another one).
+// What the dynamic loader maps for a start, before the tray icon can appear: the `lumo` program and the
+// application module it loads, each with every library they pull in, mapped and relocated on each start. The
+// libraries that only the microphone, the event sounds, the keyring, the text caret and audio files need are
+// opened on first use instead, so none of them may be among those load-time libraries.
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 namespace {
 // Listing the libraries maps them but runs nothing, so the limit is only for a machine under load.
 constexpr int limitMs = 60'000;
+
+// The names of the libraries the loader maps for `binary`, from its listing ("\tlibX.so.1 => /path (0x...)").
+QStringList loadTimeLibraries(const QString& binary)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {binary});
+    if (!ldd.waitForFinished(limitMs) || ldd.exitCode() != 0) {
+        return {};
+    }
+    QStringList names;
+    const QStringList lines =
+        QString::fromUtf8(ldd.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        names.append(line.trimmed().section(QLatin1Char(' '), 0, 0));
+    }
+    return names;
+}
 } // namespace
 
 class StartupLibrariesTest : public QObject {
@@ -17,31 +33,31 @@ class StartupLibrariesTest : public QObject {
 private Q_SLOTS:
     void openedOnFirstUseOnly_data()
     {
+        QTest::addColumn<QString>("binary");
         QTest::addColumn<QString>("soname");
-        QTest::newRow("sound server") << QStringLiteral("libpulse.so.0");
-        QTest::newRow("audio files") << QStringLiteral("libsndfile.so.1");
-        QTest::newRow("event sounds") << QStringLiteral("libcanberra.so.0");
-        QTest::newRow("keyring") << QStringLiteral("libsecret-1.so.0");
-        QTest::newRow("keyring's GIO") << QStringLiteral("libgio-2.0.so.0");
-        QTest::newRow("text caret") << QStringLiteral("libatspi.so.0");
-        QTest::newRow("resampling") << QStringLiteral("libsoxr.so.0");
+        const QList<std::pair<const char*, QString>> binaries{
+            {"program", QStringLiteral(LUMO_EXECUTABLE)},
+            {"module", QStringLiteral(LUMO_APPLICATION_MODULE)}};
+        const QList<std::pair<const char*, QString>> libraries{
+            {"sound server", QStringLiteral("libpulse.so.0")},
+            {"audio files", QStringLiteral("libsndfile.so.1")},
+            {"event sounds", QStringLiteral("libcanberra.so.0")},
+            {"keyring", QStringLiteral("libsecret-1.so.0")},
+            {"keyring's GIO", QStringLiteral("libgio-2.0.so.0")},
+            {"text caret", QStringLiteral("libatspi.so.0")},
+            {"resampling", QStringLiteral("libsoxr.so.0")}};
+        for (const auto& [binaryName, binary] : binaries) {
+            for (const auto& [libraryName, soname] : libraries) {
+                QTest::addRow("%s, %s", binaryName, libraryName) << binary << soname;
+            }
+        }
     }
 
     void openedOnFirstUseOnly()
     {
+        QFETCH(QString, binary);
         QFETCH(QString, soname);
-        // The loader's own listing: what it would map for the program, and nothing run.
-        QProcess loader;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
-        loader.setProcessEnvironment(environment);
-        loader.start(QStringLiteral(LUMO_EXECUTABLE), {});
-        QVERIFY(loader.waitForFinished(limitMs));
-        QCOMPARE(loader.exitCode(), 0);
-        const QStringList mapped =
-            QString::fromUtf8(loader.readAllStandardOutput())
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                .replaceInStrings(QRegularExpression(QStringLiteral("^\\s+|\\s.*$")), QString());
+        const QStringList mapped = loadTimeLibraries(binary);
         // The listing itself works: Qt is always there.
         QVERIFY2(mapped.contains(QStringLiteral("libQt6Core.so.6")),
                  qPrintable(mapped.join(QLatin1Char(' '))));
