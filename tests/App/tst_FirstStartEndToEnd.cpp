@@ -17,6 +17,7 @@
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
+#include "X11Windows.h"
 #include "Xdotool.h"
 
 #include "Settings/LumoDefaultsKeys.h"
@@ -87,11 +88,14 @@ class FirstStartEndToEndTest : public QObject {
         return {};
     }
 
-    // Makes Lumo's main window the active one, so the paste lands in the guide.
+    // Makes Lumo's main window the active one, so the paste lands in the guide. Found here rather than by
+    // `xdotool search`: its walk of the window tree ends in an X error when a window closes under it.
     bool activateLumo() const
     {
-        return xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid()), u"--name"_s,
-                        u"^Lumo$"_s, u"windowactivate"_s, u"--sync"_s});
+        X11Windows windows;
+        const QList<quint32> found = windows.viewableWindows(u"lumo"_s, u"Lumo"_s);
+        return found.size() == 1 &&
+               xdotool({u"windowactivate"_s, u"--sync"_s, QString::number(found.constFirst())});
     }
 
     // Holds the right Super key (the default dictation key) while the words are spoken, then lets go.

@@ -18,7 +18,6 @@
 #include "Platform/UserDefaults.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -71,11 +70,13 @@ class MainWindowMenuEndToEndTest : public QObject {
         return QTest::qWaitFor([&] { return !shown(title); }, limitMs);
     }
 
-    static bool activate(qint64 pid, const QString& title)
+    // Found here rather than by `xdotool search`: its walk of the window tree ends in an X error when a window
+    // closes under it, as the message box just closed may.
+    bool activate(const QString& title)
     {
-        return xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s,
-                        u"^"_s + QRegularExpression::escape(title) + u"$"_s, u"windowactivate"_s,
-                        u"--sync"_s});
+        const QList<quint32> found = windows(title);
+        return found.size() == 1 &&
+               xdotool({u"windowactivate"_s, u"--sync"_s, QString::number(found.constFirst())});
     }
 
     // Presses the header's menu button through the accessibility bus, then picks an item with the keys, as
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(LumoProcess::waitForLogMessage(u"Tray available: false"_s));
         QVERIFY(waitShown(u"Lumo"_s));
 
-        QVERIFY(activate(lumo.pid(), u"Lumo"_s));
+        QVERIFY(activate(u"Lumo"_s));
         QVERIFY(xdotool({u"key"_s, u"--clearmodifiers"_s, u"ctrl+comma"_s}));
         QVERIFY(waitShown(u"Dictation — Lumo"_s));
         QVERIFY(chooseFromMenu(lumo.pid(), {u"Down"_s, u"Down"_s}));
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(!shown(hintTitle));
 
         // Ctrl+Q in the settings window ends Lumo as Quit does.
-        QVERIFY(activate(lumo.pid(), u"About — Lumo"_s));
+        QVERIFY(activate(u"About — Lumo"_s));
         QVERIFY(xdotool({u"key"_s, u"--clearmodifiers"_s, u"ctrl+q"_s}));
         QVERIFY(lumo.process().waitForFinished(limitMs));
         QCOMPARE(lumo.process().exitStatus(), QProcess::NormalExit);
