@@ -4,7 +4,6 @@
 #include "Platform/PrivateTempFolder.h"
 #include "Platform/Wayland/KWinScriptAnswers.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
@@ -112,7 +111,7 @@ void KWinWindows::watchFocus()
     if (!m_bus.isConnected()) {
         return;
     }
-    const QDBusReply<QString> kwin = m_bus.interface()->serviceOwner(kwinService);
+    const QDBusReply<QString> kwin = kwinOwner();
     if (!kwin.isValid()) {
         return;
     }
@@ -169,7 +168,7 @@ std::optional<QJsonArray> KWinWindows::ask(Question question)
         return std::nullopt;
     }
     // The answer must come from whoever holds KWin's name now, not from a program that calls in first.
-    const QDBusReply<QString> kwin = m_bus.interface()->serviceOwner(kwinService);
+    const QDBusReply<QString> kwin = kwinOwner();
     if (!kwin.isValid()) {
         return std::nullopt;
     }
@@ -215,6 +214,17 @@ QString KWinWindows::writeScript(Question question, const QString& token) const
         return {};
     }
     return path;
+}
+
+QDBusReply<QString> KWinWindows::kwinOwner() const
+{
+    // Asked with a message of its own rather than through the connection's shared interface object, which
+    // is not to be used from two threads at once.
+    return m_bus.call(QDBusMessage::createMethodCall(
+                          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"))
+                          << kwinService,
+                      QDBus::Block, answerLimitMs);
 }
 
 void KWinWindows::unloadScript(const QString& plugin)

@@ -3,6 +3,7 @@
 #include "Platform/Wayland/CompositorWindows.h"
 
 #include <QDBusConnection>
+#include <QDBusReply>
 #include <QJsonArray>
 #include <QString>
 #include <QThread>
@@ -50,6 +51,8 @@ private:
     QString script(Question question, const QString& token) const;
     // Writes the script's file; empty when it could not be written.
     QString writeScript(Question question, const QString& token) const;
+    // The unique name that owns KWin's name now.
+    QDBusReply<QString> kwinOwner() const;
     void unloadScript(const QString& plugin);
     // Puts the reporting script into the KWin that owns its name now (on the watch thread).
     void watchFocus();
