@@ -92,6 +92,15 @@ QString CommandLine::rawValue(DictationAction action)
     Q_UNREACHABLE();
 }
 
+QStringList CommandLine::arguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    }
+    return arguments;
+}
+
 CommandLine CommandLine::parse(const QStringList& arguments, const QString& version)
 {
     Parser options;

@@ -30,6 +30,8 @@ struct CommandLine {
 
     // `arguments` includes the program name, as argv does.
     static CommandLine parse(const QStringList& arguments, const QString& version);
+    // The arguments of main() as parse() takes them.
+    static QStringList arguments(int argc, char** argv);
 
     // The text of --help. Needs the application object (Qt names the options' help through it).
     static QString helpText();

@@ -200,11 +200,23 @@ void ConfigurationReloader::showMicrophone(const MicrophoneStatus& microphone)
     }
 }
 
+QCoro::Task<QString> ConfigurationReloader::readMicrophoneOffThread()
+{
+    m_microphoneRechecksLeft = microphoneRechecks;
+    return askMicrophone(this, ++m_microphoneReads);
+}
+
 // Off the main thread: a server that does not answer holds the question up to its deadline.
-QCoro::Task<void> ConfigurationReloader::recheckMicrophone(QPointer<ConfigurationReloader> self, quint64 read)
+QCoro::Task<QString> ConfigurationReloader::askMicrophone(QPointer<ConfigurationReloader> self, quint64 read)
 {
     const MicrophoneStatus microphone = co_await runOffThread(&MicrophoneInventory::defaultInput);
     if (self && self->m_microphoneReads == read) {
         self->showMicrophone(microphone);
     }
+    co_return microphone.permission();
+}
+
+QCoro::Task<void> ConfigurationReloader::recheckMicrophone(QPointer<ConfigurationReloader> self, quint64 read)
+{
+    co_await askMicrophone(std::move(self), read);
 }

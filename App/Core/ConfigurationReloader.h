@@ -52,6 +52,10 @@ public:
     // missing microphone: the server is then asked again a little later, off the main thread, until it
     // answers (or for about half a minute; every dictation key press asks again too).
     void readMicrophone();
+    // The same question off the main thread, for a caller that must not wait on the sound server: the answer
+    // is shown as readMicrophone shows it (unless a newer read overtook it) and given back as the permission
+    // ("authorized", "denied" or "unknown").
+    [[nodiscard]] QCoro::Task<QString> readMicrophoneOffThread();
 
     static constexpr std::chrono::milliseconds microphoneRecheckInterval{3000};
     static constexpr int microphoneRechecks = 10;
@@ -63,6 +67,7 @@ private:
     void onNotification(const QString& name);
     void onKeyringStatus();
     void showMicrophone(const MicrophoneStatus& microphone);
+    static QCoro::Task<QString> askMicrophone(QPointer<ConfigurationReloader> self, quint64 read);
     static QCoro::Task<void> recheckMicrophone(QPointer<ConfigurationReloader> self, quint64 read);
 
     AppState& m_state;

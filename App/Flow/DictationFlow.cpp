@@ -76,8 +76,15 @@ void DictationFlow::beginDictationInteraction()
         m_log.log(QStringLiteral("Dictation key ignored — the screen is locked"));
         return;
     }
-    if (!ensureMicrophone()) {
-        return;
+    // Linux asks no permission for the microphone: what counts is that the sound server offers one. That was
+    // read at the last settings reload, so a press normally asks nothing. When that read found none (or the
+    // server did not answer), the server is asked again, off the main thread and while the recording starts:
+    // a microphone plugged in since records from the press on, and the key is never held up by the server.
+    std::optional<QCoro::Task<QString>> microphoneCheck;
+    if (m_state.microphonePermissionStatus() == QLatin1String("authorized")) {
+        m_log.log(QStringLiteral("Microphone permission check: authorized"));
+    } else {
+        microphoneCheck = m_reloader.readMicrophoneOffThread();
     }
     m_engine.warmUpIfModelArrived();
     auto context = std::make_shared<DictationContext>();
@@ -91,28 +98,57 @@ void DictationFlow::beginDictationInteraction()
     //: Status message
     m_state.setStatusMessage(tr("Starting the microphone …"));
     m_log.log(QStringLiteral("Begin dictation interaction"));
-    startDetached(start(this, context), QStringLiteral("dictation start"));
+    startDetached(start(this, context, std::move(microphoneCheck)), QStringLiteral("dictation start"));
 }
 
-// Linux asks no permission for the microphone: what counts is that the sound server offers one. That was
-// read at the last settings reload; only when it found none is the server asked again (a microphone may
-// have been plugged in since), so a press normally costs nothing here. A server too busy to answer in time
-// ("unknown") does not refuse the dictation: the recording's own start then tells whether there is a
-// microphone, and a busy machine keeps what the user says.
-bool DictationFlow::ensureMicrophone()
+// A server too busy to answer in time ("unknown") does not refuse the dictation: the recording's own start
+// then tells whether there is a microphone, and a busy machine keeps what the user says.
+bool DictationFlow::microphoneUsable(const QString& status)
 {
-    if (m_state.microphonePermissionStatus() != QLatin1String("authorized")) {
-        m_reloader.readMicrophone();
+    return status == QLatin1String("authorized") || status == QLatin1String("unknown");
+}
+
+// The check of a press found no microphone. The recording it started meanwhile is dropped unheard (the
+// source it got is an output's monitor, or it failed), and the press ends as a refused one does: the status
+// and the last error say what is missing, with no HUD and no sound.
+void DictationFlow::refuseWithoutMicrophone(const Result& started,
+                                            const std::shared_ptr<DictationContext>& context)
+{
+    if (context == m_current) {
+        m_current.reset();
+        context->token.cancel();
+        context->recording = false;
+        if (started.kind() == Result::Kind::startedRecording) {
+            startDetached(
+                [](std::shared_ptr<DictationContext> dropped) -> QCoro::Task<void> {
+                    co_await dropped->session->cancelRecording();
+                }(context),
+                QStringLiteral("recording without a microphone"));
+        }
+    } else if (const qsizetype index = m_forging.indexOf(context); index >= 0) {
+        // Released before the check answered: what its forging makes is never pasted.
+        m_forging.removeAt(index);
+        context->token.cancel();
+        context->settled.resolve(true);
+        m_state.setDictationGeneration(m_state.dictationGeneration() + 1);
+        if (!hasNewerThan(*context)) {
+            m_services.hudController->hide();
+        }
+    } else {
+        // Cancelled meanwhile, which said so already.
+        return;
     }
-    const QString status = m_state.microphonePermissionStatus();
-    m_log.log(QStringLiteral("Microphone permission check: ") + status);
-    if (status == QLatin1String("authorized") || status == QLatin1String("unknown")) {
-        return true;
+    if (hasNewerThan(*context)) {
+        publishActivity();
+        m_state.setLastError(LinuxWording::noMicrophoneError());
+        m_log.log(QStringLiteral("Microphone permission denied"));
+        return;
     }
+    finish();
     m_state.setStatusMessage(LinuxWording::noMicrophoneStatus());
     m_state.setLastError(LinuxWording::noMicrophoneError());
     m_log.log(QStringLiteral("Microphone permission denied"));
-    return false;
+    m_reloader.runDeferredReloadIfNeeded();
 }
 
 void DictationFlow::captureTarget(DictationContext& context)
@@ -146,9 +182,23 @@ void DictationFlow::captureTarget(DictationContext& context)
 }
 
 QCoro::Task<void> DictationFlow::start(QPointer<DictationFlow> self,
-                                       std::shared_ptr<DictationContext> context)
+                                       std::shared_ptr<DictationContext> context,
+                                       std::optional<QCoro::Task<QString>> microphoneCheck)
 {
     const Result result = co_await context->session->beginInteraction();
+    if (microphoneCheck) {
+        // The HUD and the start sound wait for the answer, so that a press without a microphone shows
+        // neither; the recording does not.
+        const QString status = co_await std::move(*microphoneCheck);
+        if (!self) {
+            co_return;
+        }
+        self->m_log.log(QStringLiteral("Microphone permission check: ") + status);
+        if (!microphoneUsable(status)) {
+            self->refuseWithoutMicrophone(result, context);
+            co_return;
+        }
+    }
     if (self) {
         self->applyStart(result, context);
     }

@@ -72,12 +72,15 @@ public:
     static constexpr double setupProblemHUDSeconds = 6.0;
 
 private:
-    static QCoro::Task<void> start(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context);
+    static QCoro::Task<void> start(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context,
+                                   std::optional<QCoro::Task<QString>> microphoneCheck);
     static QCoro::Task<void> forge(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context);
     static QCoro::Task<void> stopRecording(QPointer<DictationFlow> self,
                                            std::shared_ptr<DictationContext> context);
 
-    bool ensureMicrophone();
+    static bool microphoneUsable(const QString& status);
+    void refuseWithoutMicrophone(const DictationSessionCommandResult& started,
+                                 const std::shared_ptr<DictationContext>& context);
     void captureTarget(DictationContext& context);
 
     void applyStart(const DictationSessionCommandResult& result,

@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The widths whose lines a label keeps.
+constexpr qsizetype keptWidths = 3;
+} // namespace
+
 LineClampLabel::LineClampLabel(const QFont& font, int maximumLines, QWidget* parent)
     : QWidget(parent)
     , m_maximumLines(maximumLines)
@@ -24,7 +29,8 @@ void LineClampLabel::setText(const QString& text)
         return;
     }
     m_text = text;
-    m_cachedLines.reset();
+    m_cachedLines.clear();
+    m_cachedHintWidth.reset();
     updateGeometry();
     update();
 }
@@ -35,7 +41,8 @@ void LineClampLabel::setMaximumLines(int maximumLines)
         return;
     }
     m_maximumLines = maximumLines;
-    m_cachedLines.reset();
+    m_cachedLines.clear();
+    m_cachedHintWidth.reset();
     updateGeometry();
     update();
 }
@@ -48,18 +55,24 @@ void LineClampLabel::setColor(const KMAdaptiveColor& color)
 
 QStringList LineClampLabel::linesAt(qreal width) const
 {
-    // Layouts ask for the height at the same width many times over: the lines are kept for the last width.
-    if (!m_cachedLines || m_cachedWidth != width) {
-        m_cachedLines = clampedLines(m_text, font(), m_maximumLines, width);
-        m_cachedWidth = width;
+    for (const auto& [cachedWidth, lines] : std::as_const(m_cachedLines)) {
+        if (cachedWidth == width) {
+            return lines;
+        }
     }
-    return *m_cachedLines;
+    QStringList lines = clampedLines(m_text, font(), m_maximumLines, width);
+    if (m_cachedLines.size() == keptWidths) {
+        m_cachedLines.removeLast();
+    }
+    m_cachedLines.prepend({width, lines});
+    return lines;
 }
 
 void LineClampLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        m_cachedLines.reset();
+        m_cachedLines.clear();
+        m_cachedHintWidth.reset();
     }
     QWidget::changeEvent(event);
 }
@@ -149,8 +162,10 @@ int LineClampLabel::heightForWidth(int width) const
 
 QSize LineClampLabel::sizeHint() const
 {
-    const int width = qMax(40, int(std::ceil(advanceUpTo(m_text, font(), preferredWidth))));
-    return QSize(width, heightForWidth(width));
+    if (!m_cachedHintWidth) {
+        m_cachedHintWidth = qMax(40, int(std::ceil(advanceUpTo(m_text, font(), preferredWidth))));
+    }
+    return QSize(*m_cachedHintWidth, heightForWidth(*m_cachedHintWidth));
 }
 
 QSize LineClampLabel::minimumSizeHint() const

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 // Plain text wrapped to the label's width and cut to at most a number of lines, the last one ending in "…"
 // when the text goes on. Text from outside (a transcript, an error) is never read as markup. As tall as its
@@ -49,6 +50,9 @@ private:
     QString m_text;
     std::optional<KMAdaptiveColor> m_color;
     int m_maximumLines;
-    mutable std::optional<QStringList> m_cachedLines;
-    mutable qreal m_cachedWidth = 0;
+    // The lines of the widths asked about last, newest first: layouts ask at a few widths while they settle
+    // (the preferred one, the label's own, the one they then give it), and go round them more than once.
+    mutable QList<std::pair<qreal, QStringList>> m_cachedLines;
+    // The width sizeHint asks for; shaping the text for it again at every layout pass would be dear too.
+    mutable std::optional<int> m_cachedHintWidth;
 };

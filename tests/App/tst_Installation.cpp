@@ -1,11 +1,13 @@
-// What `cmake --install` puts into a prefix: the program, its desktop entry and icon, the Zizive set-up
-// script where the installed program looks for it, so the command the settings copy works there, and the
-// tray's symbolic icons where the desktop's icon theme finds them by name.
+// What `cmake --install` puts into a prefix: the program and the module it loads the application from,
+// its desktop entry and icon, the Zizive set-up script where the installed program looks for it, so the
+// command the settings copy works there, and the tray's symbolic icons where the desktop's icon theme finds
+// them by name.
 #include "Menu/LumoTrayIcon.h"
 #include "SettingsWindow/Sections/LocalZiziveSection.h"
 
 #include "TestWait.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QProcess>
@@ -40,6 +42,16 @@ private Q_SLOTS:
         QVERIFY(script.filePath().startsWith(prefix.path() + QLatin1Char('/')));
         QVERIFY(
             QFileInfo::exists(prefix.filePath(QStringLiteral("share/applications/dk.tesk.lumo.desktop"))));
+    }
+
+    // The program loads the application from a module at a fixed path from its own folder.
+    void theInstalledProgramFindsItsApplication()
+    {
+        const QString program = m_prefix.filePath(QStringLiteral("bin/lumo"));
+        const QFileInfo module(QDir::cleanPath(QFileInfo(program).path() + QLatin1Char('/') +
+                                               QStringLiteral(LUMO_APPLICATION_MODULE_FROM_PROGRAM)));
+        QVERIFY2(module.isFile(), qPrintable(module.filePath()));
+        QVERIFY(module.filePath().startsWith(m_prefix.path() + QLatin1Char('/')));
     }
 
     void theTrayFindsItsSymbolicIconsInTheIconTheme_data()

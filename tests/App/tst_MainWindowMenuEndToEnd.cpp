@@ -70,8 +70,8 @@ class MainWindowMenuEndToEndTest : public QObject {
         return QTest::qWaitFor([&] { return !shown(title); }, limitMs);
     }
 
-    // Found here rather than by `xdotool search`: its walk of the window tree ends in an X error when a window
-    // closes under it, as the message box just closed may.
+    // Found here rather than by `xdotool search`: its walk of the window tree ends in an X error when a
+    // window closes under it, as the message box just closed may.
     bool activate(const QString& title)
     {
         const QList<quint32> found = windows(title);

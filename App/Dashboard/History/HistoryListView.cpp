@@ -91,8 +91,9 @@ QList<int> HistoryListView::offsetsAt(int width) const
     return offsets;
 }
 
-// Measures the closed row of `item` at the list's width; true when that changes where the rows stand.
-bool HistoryListView::measure(const DictationHistoryItem& item)
+// Measures the closed row of `item` at the list's width, through its row when one is `built` for it; true
+// when that changes where the rows stand.
+bool HistoryListView::measure(const DictationHistoryItem& item, const HistoryRow* built)
 {
     if (m_measuredWidth != width()) {
         m_measuredWidth = width();
@@ -102,7 +103,8 @@ bool HistoryListView::measure(const DictationHistoryItem& item)
     if (m_measured.contains(item.id)) {
         return false;
     }
-    const int height = HistoryRow::heightFor(item, false, width());
+    const int height = built && built->item() == item ? built->closedHeight(width())
+                                                      : HistoryRow::heightFor(item, false, width());
     m_measured.insert(item.id, height);
     return height != HistoryRow::ClosedHeightGuess()(item, width());
 }
@@ -172,7 +174,7 @@ HistoryListView::Band HistoryListView::band() const
                 visible.top() - 2 * screen, visible.bottom() + 2 * screen};
 }
 
-// Measures the rows about to be built; true when that moved rows.
+// Builds and measures the rows about to be shown; true when that moved rows.
 bool HistoryListView::measureBand()
 {
     const Band where = band();
@@ -183,8 +185,9 @@ bool HistoryListView::measureBand()
         if (rect.top() > where.buildBottom) {
             break;
         }
-        if (rect.bottom() >= where.buildTop && !isHeader(entries.at(index))) {
-            moved = measure(entries.at(index).item) || moved;
+        const HistoryListEntry& entry = entries.at(index);
+        if (rect.bottom() >= where.buildTop && !isHeader(entry)) {
+            moved = measure(entry.item, rowFor(entry.item)) || moved;
         }
     }
     return moved;

@@ -71,7 +71,7 @@ private:
         int keepBottom = 0;
     };
     Band band() const;
-    bool measure(const DictationHistoryItem& item);
+    bool measure(const DictationHistoryItem& item, const HistoryRow* built = nullptr);
     bool measureBand();
     void measureSome();
     void relayOut();

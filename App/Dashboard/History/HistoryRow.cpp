@@ -186,6 +186,15 @@ int HistoryRow::heightFor(const DictationHistoryItem& item, bool expanded, int w
     return height;
 }
 
+int HistoryRow::closedHeight(int width) const
+{
+    if (m_expanded) {
+        return heightFor(m_item, false, width);
+    }
+    return 2 * historyRowPadding + spacing + metaLineHeight() +
+           m_text->heightForWidth(width - 2 * historyRowPadding);
+}
+
 BorderlessButton* HistoryRow::makeAction(const QString& symbol, const QString& toolTip)
 {
     auto* button = new BorderlessButton(QString(), symbol, actionSize);

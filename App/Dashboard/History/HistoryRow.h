@@ -26,6 +26,10 @@ public:
     // The height a row of `item` takes at `width`, as its layout makes it; a list lays out rows it has not
     // built with it.
     static int heightFor(const DictationHistoryItem& item, bool expanded, int width);
+    // What heightFor gives this row closed at `width`, worked out by its own text label: the lines laid out
+    // for it are those the label then shows, so a list that measures the rows it builds lays out no text
+    // twice.
+    int closedHeight(int width) const;
     // A quick guess of closed rows' heights, for a list that has not measured them: the width of the text on
     // one line (itself a guess from the number of characters) cut into lines of the row's width, no line
     // breaking, so often a line off. What does not depend on the text is worked out once, when the guess is

@@ -2,11 +2,26 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 qint64 DictationStats::wordCount(const QString& text)
 {
-    // A user-perceived character is white space when its base is (a space may carry a combining mark).
     qint64 words = 0;
     bool inWord = false;
+    // Below U+0300 (where the combining marks begin) every character stands alone, but for a CR LF pair,
+    // whose parts are both white space: most texts are counted without the grapheme search, which costs
+    // several times as much, and come out the same.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; })) {
+        for (const QChar c : text) {
+            const bool isSpace = c.isSpace();
+            if (!isSpace && !inWord) {
+                ++words;
+            }
+            inWord = !isSpace;
+        }
+        return words;
+    }
+    // A user-perceived character is white space when its base is (a space may carry a combining mark).
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype start = 0; start < text.size();) {
         const qsizetype end = finder.toNextBoundary();

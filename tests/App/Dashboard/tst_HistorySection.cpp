@@ -284,7 +284,8 @@ private Q_SLOTS:
     }
 
     // Rows that are not built are laid out with the row's height rule: it gives what the built row's own
-    // layout gives, closed and open, so the list does not jump when a row is built.
+    // layout gives, closed and open, so the list does not jump when a row is built, and what a built row
+    // measures itself at.
     void rowHeightRuleMatchesTheRow_data()
     {
         QTest::addColumn<QString>("raw");
@@ -325,6 +326,8 @@ private Q_SLOTS:
         for (const bool expanded : {false, true}) {
             row.setExpanded(expanded);
             QCOMPARE(HistoryRow::heightFor(item, expanded, width), row.heightForWidth(width));
+            // What the list measures a built row by, open or closed.
+            QCOMPARE(row.closedHeight(width), HistoryRow::heightFor(item, false, width));
         }
         // The buttons that show under the pointer do not change the row's height.
         hover(&row);

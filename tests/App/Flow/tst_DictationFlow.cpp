@@ -29,6 +29,7 @@
 #include "TestDesktop.h"
 #include "TestMicrophone.h"
 
+#include "Foundation/LinuxWording.h"
 #include "Platform/UserDefaults.h"
 
 #include <QAbstractButton>
@@ -70,6 +71,7 @@ struct ScriptedMicrophone {
     std::optional<Completion<bool>> startGate;
     std::optional<Completion<bool>> stopGate;
     int starts = 0;
+    int stops = 0;
 
     static QCoro::Task<void> start(ScriptedMicrophone* self, std::function<void(double)> onLevel)
     {
@@ -82,6 +84,7 @@ struct ScriptedMicrophone {
     }
     static QCoro::Task<SpeechToTextAudio> stop(ScriptedMicrophone* self)
     {
+        ++self->stops;
         if (self->stopGate) {
             const Completion<bool> gate = *self->stopGate;
             co_await gate.wait();
@@ -736,6 +739,59 @@ private Q_SLOTS:
         QVERIFY(release());
         QVERIFY(waitForLog(QStringLiteral("History saved.")));
         QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+    }
+
+    // A press after a read that found no microphone (only an output's monitor) does not wait on the sound
+    // server: the recording starts at once and the server is asked again meanwhile, so a microphone plugged
+    // in since records the dictation from the press on.
+    void aMicrophoneFoundAgainRecordsFromThePress()
+    {
+        QVERIFY(TestMicrophone::pactl(
+            {QStringLiteral("set-default-source"), QStringLiteral("lumo_null.monitor")}));
+        startCore();
+        const QString before = state().microphonePermissionStatus();
+        QVERIFY(TestMicrophone::pactl({QStringLiteral("set-default-source"), QStringLiteral("lumo_mic")}));
+        QCOMPARE(before, QStringLiteral("denied"));
+
+        m_flow->beginDictationInteraction();
+        // Back from the key: nothing was asked on its way, and the recording is under way.
+        QCOMPARE(state().microphonePermissionStatus(), QStringLiteral("denied"));
+        QCOMPARE(m_microphone.starts, 1);
+        QVERIFY(QTest::qWaitFor([this] { return state().isRecording(); }, limitMs));
+        QCOMPARE(state().microphonePermissionStatus(), QStringLiteral("authorized"));
+        QVERIFY(logged(QStringLiteral("Microphone permission check: authorized")));
+        QCOMPARE(m_sounds->played.value(0).first, EventSound::recordingStarted);
+        QVERIFY(release());
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+    }
+
+    // Still no microphone when the key goes down: the recording started meanwhile is dropped unheard, and the
+    // press ends as a refused one, with the status and the error saying what is missing, no HUD and no sound.
+    // The release then finds no dictation.
+    void withoutAMicrophoneThePressIsRefused()
+    {
+        QVERIFY(TestMicrophone::pactl(
+            {QStringLiteral("set-default-source"), QStringLiteral("lumo_null.monitor")}));
+        startCore();
+        m_flow->beginDictationInteraction();
+        const bool refused = waitForLog(QStringLiteral("Microphone permission denied"));
+        TestMicrophone::pactl({QStringLiteral("set-default-source"), QStringLiteral("lumo_mic")});
+        QVERIFY(refused);
+        QVERIFY(logged(QStringLiteral("Microphone permission check: denied")));
+        QCOMPARE(state().statusMessage(), LinuxWording::noMicrophoneStatus());
+        QCOMPARE(state().lastError(), std::optional(LinuxWording::noMicrophoneError()));
+        QVERIFY(!state().isDictationActive());
+        QVERIFY(QTest::qWaitFor([this] { return m_microphone.stops == m_microphone.starts; }, limitMs));
+        RecordingHUDPanel* panel = AppCoreInternals::services(*m_core).hudController->panel();
+        QVERIFY(!panel || !panel->isVisible());
+        QVERIFY(m_sounds->played.isEmpty());
+
+        const qsizetype ignored = messages().filter(QStringLiteral("Dictation command ignored")).size();
+        m_flow->endDictationInteraction();
+        QCOMPARE(messages().filter(QStringLiteral("Dictation command ignored")).size(), ignored + 1);
+        QVERIFY(m_keys->pasted.isEmpty());
+        QVERIFY(state().historyItems().isEmpty());
     }
 
     void nothingAtTheLockScreen()

@@ -3,6 +3,7 @@
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
+#include "Theme/LineClampLabel.h"
 #include "Theme/ProminentButton.h"
 #include "Theme/StatusPill.h"
 
@@ -38,6 +39,38 @@ double contrastRatio(const QColor& one, const QColor& other)
 class KMThemeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A label asked about a few widths in turn keeps each width's lines, and lays its text out anew when the
+    // text, the number of lines or the font changes.
+    void aClampedLabelsKeptLinesFollowItsText()
+    {
+        const QString first = QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(6);
+        const QString second = QStringLiteral("Pack my box.");
+        LineClampLabel label(KMTheme::systemFont(12.5, QFont::Normal), 3);
+        label.setText(first);
+        for (const int width : {320, 100, 700, 320, 100}) {
+            QCOMPARE(label.linesAt(width), LineClampLabel::clampedLines(first, label.font(), 3, width));
+        }
+        QCOMPARE(label.sizeHint().width(), 320);
+
+        label.setText(second);
+        for (const int width : {320, 100, 700}) {
+            QCOMPARE(label.linesAt(width), LineClampLabel::clampedLines(second, label.font(), 3, width));
+        }
+        const int secondWidth =
+            qMax(40, int(std::ceil(LineClampLabel::advanceUpTo(second, label.font(), 320))));
+        QVERIFY(secondWidth < 320);
+        QCOMPARE(label.sizeHint().width(), secondWidth);
+
+        label.setMaximumLines(1);
+        QCOMPARE(label.linesAt(40), LineClampLabel::clampedLines(second, label.font(), 1, 40));
+        QFont larger = label.font();
+        larger.setPixelSize(2 * larger.pixelSize());
+        label.setFont(larger);
+        QCOMPARE(label.linesAt(40), LineClampLabel::clampedLines(second, label.font(), 1, 40));
+        QCOMPARE(label.sizeHint().width(),
+                 qMax(40, int(std::ceil(LineClampLabel::advanceUpTo(second, label.font(), 320)))));
+    }
+
     void coloursFollowTheAppearance_data()
     {
         QTest::addColumn<KMAdaptiveColor>("colour");

@@ -64,6 +64,9 @@ private Q_SLOTS:
         QTest::newRow("punctuation stays in its word") << QStringLiteral("Hello, world!") << qint64(2);
         QTest::newRow("combining accent and emoji")
             << QStringLiteral("cafe\u0301 \U0001F44D\U0001F3FD") << qint64(2);
+        QTest::newRow("a space carrying a mark") << QStringLiteral("a \u0301 b") << qint64(2);
+        QTest::newRow("Latin-1 and CR LF")
+            << QStringLiteral("na\u00efve\r\ncaf\u00e9 \u00bfs\u00ed?") << qint64(3);
     }
     void wordCount()
     {

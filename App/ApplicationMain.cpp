@@ -1,0 +1,135 @@
+#include "ApplicationMain.h"
+
+#include "AppCore.h"
+#include "CommandLine/CommandLine.h"
+#include "CommandLine/InstanceCommands.h"
+#include "CommandLine/InstanceForwarding.h"
+#include "Core/DiagnosticsLog.h"
+#include "Desktop/DisplaySession.h"
+#include "Desktop/WaylandDesktop.h"
+#include "Desktop/X11Desktop.h"
+#include "Foundation/LinuxWording.h"
+#include "LumoMigration.h"
+#include "Menu/LumoTrayIcon.h"
+#include "Menu/MenuPopup.h"
+#include "Settings/LumoDefaultsKeys.h"
+#include "Theme/KMTheme.h"
+#include "Updates/LumoUpdateModel.h"
+#include "Updates/UpdatePrompt.h"
+#include "Windows/CloseHint.h"
+#include "Windows/WindowRouter.h"
+
+#include "Platform/DesktopColorScheme.h"
+#include "Platform/DesktopSession.h"
+#include "Platform/PrivateTempFolder.h"
+#include "Platform/SessionBus.h"
+#include "Platform/SingleInstance.h"
+#include "Platform/TerminationSignals.h"
+#include "Platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+void identify()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("dk.tesk"));
+    QCoreApplication::setApplicationName(QStringLiteral("lumo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMO_VERSION));
+}
+} // namespace
+
+int lumoApplicationMain(int argc, char** argv)
+{
+    const CommandLine command =
+        CommandLine::parse(CommandLine::arguments(argc, argv), QStringLiteral(LUMO_VERSION));
+    // Before anything talks to D-Bus: without a session bus, the libraries would launch one of their own.
+    const bool noSessionBus = SessionBus::preventAutolaunch();
+    if (const std::optional<QString> missing = DisplaySession::missing()) {
+        std::fprintf(stderr, "lumo: %s\n", qPrintable(*missing));
+        return 1;
+    }
+    // The desktop is chosen here, once: its services reach the core and the windows through the bundle that
+    // its function builds, and nothing else names it. A Wayland session stays Wayland even where Xwayland
+    // sets DISPLAY too; a session of neither kind runs on X11 (Qt was asked for another platform).
+    const bool wayland = desktopSessionOf(DesktopSessionEnvironment::current()) == DesktopSession::wayland;
+    LinuxWording::setWaylandSession(wayland);
+    if (wayland) {
+        WaylandDesktop::selectQtPlatform();
+    } else {
+        X11Desktop::selectQtPlatform();
+    }
+    QApplication app(argc, argv);
+    identify();
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumo"));
+    QApplication::setDesktopFileName(QStringLiteral("dk.tesk.lumo"));
+    // Closing the last window leaves Lumo listening for the dictation key; Quit ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Q_INIT_RESOURCE(AppResources);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumo/dk.tesk.lumo.svg")));
+
+    SingleInstance instance(QStringLiteral("dk.tesk.lumo"));
+    switch (instance.claim()) {
+    case SingleInstance::Role::secondary:
+        InstanceForwarding::forwardAndExit(command, instance);
+    case SingleInstance::Role::noBus:
+        std::fprintf(stderr, "lumo: no session bus (%s); a second start cannot be noticed\n",
+                     noSessionBus ? "none is set up for this session, and none is started"
+                                  : qPrintable(instance.problem()));
+        break;
+    case SingleInstance::Role::primary:
+        break;
+    }
+
+    TerminationSignals termination;
+    // The icon goes to the tray first, and the tray host takes it while the rest is built behind it; the
+    // menu popup is built on the first click.
+    LumoTrayIcon tray;
+    QCoreApplication::processEvents();
+    // Every window, the tray popup and the dialogs read the application's palette: following the desktop's
+    // colour scheme here re-themes them all at once when it changes. None exists yet and the icon does not
+    // depend on the palette, so the desktop's answer (a bus round trip, longer while its settings service
+    // starts) need not hold the icon back.
+    DesktopColorScheme colorScheme;
+    KMTheme::followColorScheme(colorScheme);
+
+    // Before the first read of the settings, so that what the former product stored is seen at once.
+    LumoMigration::runIfNeeded();
+    AppCore core(wayland ? WaylandDesktop::make() : X11Desktop::make());
+    // Earlier runs that were killed may have left a recording behind in their temporary folders.
+    QThreadPool::globalInstance()->start([log = core.log().sink()] { PrivateTempFolder::removeStale(log); });
+    LumoUpdateModel updates;
+    WindowRouter router(core, updates);
+    CloseHint closeHint(core, router, tray);
+    UpdatePrompt updatePrompt(updates.updater());
+    std::unique_ptr<MenuPopup> menu;
+    tray.attach(core, router, [&]() -> MenuPopup& {
+        if (!menu) {
+            menu = std::make_unique<MenuPopup>(core, router, updates.updater(), core.activeWindows(),
+                                               core.popupDismissals());
+        }
+        return *menu;
+    });
+    InstanceCommands::serve(instance, core, router);
+    QObject::connect(&core, &AppCore::settingsRequested, &router, &WindowRouter::showSettingsSection);
+    core.start();
+
+    // Without a tray the main window is the only way in; the first run always opens it for the guide.
+    const bool trayAvailable = LumoTrayIcon::isTrayAvailable();
+    core.log().log(QStringLiteral("Tray available: ") +
+                   (trayAvailable ? QStringLiteral("true") : QStringLiteral("false")));
+    const bool onboardingCompleted =
+        UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false);
+    if (!trayAvailable || !onboardingCompleted) {
+        router.showMainWindow();
+    }
+    InstanceCommands::apply(command, router);
+    const int status = QApplication::exec();
+    core.log().log(QStringLiteral("App quitting"));
+    core.shutdown();
+    return status;
+}
