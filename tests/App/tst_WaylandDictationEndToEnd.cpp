@@ -28,6 +28,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+
 using Formats = QMap<QString, QByteArray>;
 using namespace ProviderMessages;
 
@@ -166,6 +168,31 @@ private Q_SLOTS:
         const QStringList log = LumoProcess::logMessages();
         QVERIFY(log.contains(QStringLiteral("Inserted transcript using cursor paste")));
         QVERIFY(!log.join(u'\n').contains(transcript));
+    }
+
+    // The program that owns the user's clipboard (a wl-copy that stays in the foreground) does not answer
+    // from before the key until the text has landed: the paste does not wait for it, and once it answers,
+    // the copy the user had when the key went down comes back.
+    void theUsersCopyComesBackFromAnOwnerThatAnswersLate()
+    {
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+        QProcess owner;
+        QVERIFY(TestSway::copyInForeground(owner, "the user's copy", QStringLiteral("text/plain")));
+        const pid_t ownerID = pid_t(owner.processId());
+        const auto ended = qScopeGuard([&] {
+            ::kill(ownerID, SIGCONT);
+            owner.kill();
+            owner.waitForFinished(TestWait::limitMs());
+        });
+
+        QCOMPARE(::kill(ownerID, SIGSTOP), 0);
+        QVERIFY(dictate());
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, TestWait::limitMs());
+        QCOMPARE(::kill(ownerID, SIGCONT), 0);
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(TestSway::paste(QStringLiteral("text/plain")),
+                                  std::optional(QByteArray("the user's copy")), TestWait::limitMs());
     }
 
     // A rule for the target's app_id picks the mode of a dictation into it.

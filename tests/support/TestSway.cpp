@@ -133,6 +133,18 @@ void startCopy(QProcess& process, const QByteArray& data, const QString& mimeTyp
     process.closeWriteChannel();
 }
 
+bool copyInForeground(QProcess& process, const QByteArray& data, const QString& mimeType)
+{
+    prepare(process);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("wl-copy"),
+                  {QStringLiteral("--foreground"), QStringLiteral("--type"), mimeType});
+    process.write(data);
+    process.closeWriteChannel();
+    return QTest::qWaitFor([&] { return pasteTypes().contains(mimeType) && paste(mimeType) == data; },
+                           TestWait::limitMs());
+}
+
 bool copy(const QByteArray& data, const QString& mimeType)
 {
     QProcess process;

@@ -42,5 +42,9 @@ QStringList pasteTypes();
 bool copy(const QByteArray& data, const QString& mimeType);
 // Starts that wl-copy and returns at once; the copy is made once the process has ended.
 void startCopy(QProcess& process, const QByteArray& data, const QString& mimeType);
+// Makes a wl-copy that stays in the foreground the clipboard's owner: `process` itself serves the clipboard
+// (so a test can stop it, as an owner that does not answer) until someone copies again or it is ended.
+// False when the clipboard did not come to offer the format.
+bool copyInForeground(QProcess& process, const QByteArray& data, const QString& mimeType);
 
 } // namespace TestSway

@@ -28,6 +28,8 @@ WaylandClipboardPaster::WaylandClipboardPaster(WaylandDataControl& clipboard, Sy
     connect(&m_cap, &QTimer::timeout, this, &WaylandClipboardPaster::restore);
     connect(&m_clipboard, &WaylandDataControl::ownershipLost, this,
             &WaylandClipboardPaster::handleOwnershipLost);
+    connect(&m_clipboard, &WaylandDataControl::selectionChanged, this,
+            &WaylandClipboardPaster::handleClipboardChanged);
     connect(&m_keys, &SyntheticPaste::targetTookClipboard, this,
             &WaylandClipboardPaster::handleTargetTookClipboard);
 }
@@ -39,13 +41,24 @@ WaylandClipboardPaster::~WaylandClipboardPaster()
     }
 }
 
+void WaylandClipboardPaster::saveClipboard()
+{
+    // While a paste's text is on the clipboard, the paste keeps what it replaced; that is what comes back.
+    if (m_pending) {
+        m_saved.reset();
+        return;
+    }
+    // A copy made just before the key is known to the compositor: it counts.
+    m_clipboard.catchUp();
+    m_saved = std::make_unique<WaylandClipboardSnapshot>(m_clipboard);
+}
+
 WaylandClipboardPaster::Outcome WaylandClipboardPaster::pasteAtCursor(const QString& text)
 {
     if (!m_clipboard.isAvailable()) {
         return Outcome::failed;
     }
-    // While our earlier text is still on the clipboard, what it replaced is what the user wants back.
-    WaylandDataControl::Formats snapshot = m_pending ? m_pending->snapshot : m_clipboard.read();
+    std::unique_ptr<WaylandClipboardSnapshot> snapshot = snapshotForPaste();
     m_pending.reset();
     m_minimumDelay.stop();
     m_cap.stop();
@@ -57,14 +70,42 @@ WaylandClipboardPaster::Outcome WaylandClipboardPaster::pasteAtCursor(const QStr
         // The user pastes it: putting the old contents back would take the text away from under them.
         return Outcome::copiedOnly;
     }
+    connect(snapshot.get(), &WaylandClipboardSnapshot::completed, this, &WaylandClipboardPaster::restoreIfDue,
+            Qt::UniqueConnection);
     m_pending = PendingRestore{std::move(snapshot), false};
     m_minimumDelay.start();
     m_cap.start();
     return Outcome::pasted;
 }
 
+// While our earlier text is still on the clipboard, what it replaced is what the user wants back. Otherwise
+// what was saved when the recording started serves, unless the clipboard changed since; only then is it
+// read now.
+std::unique_ptr<WaylandClipboardSnapshot> WaylandClipboardPaster::snapshotForPaste()
+{
+    if (m_pending) {
+        m_saved.reset();
+        return std::move(m_pending->snapshot);
+    }
+    // A copy made during the recording, which the compositor may tell of only now, drops the saved contents.
+    m_clipboard.catchUp();
+    if (m_saved) {
+        return std::exchange(m_saved, nullptr);
+    }
+    return std::make_unique<WaylandClipboardSnapshot>(m_clipboard);
+}
+
+void WaylandClipboardPaster::handleClipboardChanged()
+{
+    // Someone else's copy made after the save is what the user has now: the paste saves that instead.
+    if (m_saved && !m_clipboard.ownFormats()) {
+        m_saved.reset();
+    }
+}
+
 void WaylandClipboardPaster::handleOwnershipLost()
 {
+    m_saved.reset();
     // Someone copied after our text went on the clipboard: their copy stays, nothing is put back.
     if (m_pending) {
         settle();
@@ -81,7 +122,8 @@ void WaylandClipboardPaster::handleTargetTookClipboard()
 
 void WaylandClipboardPaster::restoreIfDue()
 {
-    if (m_pending && m_pending->targetTookText && !m_minimumDelay.isActive()) {
+    if (m_pending && m_pending->targetTookText && !m_minimumDelay.isActive() &&
+        m_pending->snapshot->isComplete()) {
         restore();
     }
 }
@@ -91,7 +133,7 @@ void WaylandClipboardPaster::restore()
     if (!m_pending) {
         return;
     }
-    const WaylandDataControl::Formats snapshot = std::move(m_pending->snapshot);
+    const WaylandDataControl::Formats snapshot = m_pending->snapshot->formats();
     // Forget the restore first: the write below replaces our own text, which is no one else's copy.
     m_pending.reset();
     if (m_clipboard.ownsClipboard()) {

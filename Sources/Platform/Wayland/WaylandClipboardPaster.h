@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Platform/Wayland/WaylandClipboardSnapshot.h"
 #include "Platform/Wayland/WaylandDataControl.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class SyntheticPaste;
@@ -16,6 +18,12 @@ class SyntheticPaste;
 // something meanwhile. The restore waits at least ClipboardPaster::minimumRestoreDelayMs and for the target
 // to have taken the text, or at most ClipboardPaster::restoreCapMs; a paste while a restore is pending keeps
 // the earlier saved contents.
+//
+// The clipboard is saved when the recording starts (saveClipboard), and saved afresh by the paste only when
+// it has changed since. Its owner is never waited for (WaylandClipboardSnapshot): a format that has not
+// arrived by the paste may still arrive until the restore, which waits for it as it waits for the target,
+// within the same cap; an owner that never answers holds up neither the paste nor the restore, and what
+// it did deliver comes back.
 //
 // Where no chord can be sent (a desktop without a virtual keyboard or a remote-desktop portal), the text
 // stays on the clipboard for the user to paste, and nothing is put back. Main thread only.
@@ -35,6 +43,8 @@ public:
     // A restore still pending runs now: the user's clipboard is not left holding a dictation.
     ~WaylandClipboardPaster() override;
 
+    // Starts saving what the clipboard holds now for the next paste; returns at once.
+    void saveClipboard();
     // Pastes the text as ClipboardPaster::pastableText makes it for the focused window's chord.
     Outcome pasteAtCursor(const QString& text);
 
@@ -46,10 +56,12 @@ Q_SIGNALS:
 
 private:
     struct PendingRestore {
-        WaylandDataControl::Formats snapshot;
+        std::unique_ptr<WaylandClipboardSnapshot> snapshot;
         bool targetTookText = false;
     };
 
+    std::unique_ptr<WaylandClipboardSnapshot> snapshotForPaste();
+    void handleClipboardChanged();
     void handleTargetTookClipboard();
     void handleOwnershipLost();
     void restoreIfDue();
@@ -58,6 +70,8 @@ private:
 
     WaylandDataControl& m_clipboard;
     SyntheticPaste& m_keys;
+    // Saved when the recording started; dropped once the clipboard changes.
+    std::unique_ptr<WaylandClipboardSnapshot> m_saved;
     std::optional<PendingRestore> m_pending;
     QTimer m_minimumDelay;
     QTimer m_cap;

@@ -3,18 +3,12 @@
 #include "Platform/Wayland/PipeWriter.h"
 #include "Platform/Wayland/WaylandConnection.h"
 
-#include <QDeadlineTimer>
-
 #include <wayland-client.h>
 
 #include "ext-data-control-v1-client.h"
 #include "wlr-data-control-unstable-v1-client.h"
 
-#include <cerrno>
-#include <optional>
-
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 // The calls the two protocols share, whatever their names; one implementation serves both.
@@ -188,34 +182,6 @@ private:
     WaylandDataControl* m_owner;
 };
 
-// Reads the pipe to its end, for as long as the deadline allows; none when it ran out or failed.
-std::optional<QByteArray> readToEnd(int fd, const QDeadlineTimer& deadline)
-{
-    QByteArray data;
-    char buffer[16384];
-    for (;;) {
-        pollfd readable{fd, POLLIN, 0};
-        const int ready = poll(&readable, 1, int(qMax<qint64>(0, deadline.remainingTime())));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            return std::nullopt;
-        }
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return std::nullopt;
-        }
-        if (count == 0) {
-            return data;
-        }
-        data.append(buffer, count);
-    }
-}
-
 } // namespace
 
 WaylandDataControl::WaylandDataControl(WaylandConnection& connection, QObject* parent)
@@ -248,41 +214,44 @@ QString WaylandDataControl::protocolName() const
     return m_protocol ? m_protocol->name() : QString();
 }
 
-WaylandDataControl::Formats WaylandDataControl::read()
+bool WaylandDataControl::catchUp()
 {
-    // Whatever was copied until now has been announced once the compositor answers.
-    if (!m_protocol || !m_connection.roundtrip()) {
-        return {};
+    return m_protocol && m_connection.roundtrip();
+}
+
+QStringList WaylandDataControl::offeredTypes() const
+{
+    QStringList types;
+    if (!m_protocol || m_ownSource || !m_selection) {
+        return types;
     }
-    if (m_ownSource) {
-        return m_served;
-    }
-    if (!m_selection) {
-        return {};
-    }
-    Formats formats;
-    const QDeadlineTimer deadline(readLimitMs);
-    QStringList seen;
     for (const QString& type : m_offers.value(m_selection)) {
-        if (!type.contains(u'/') || seen.contains(type)) {
-            continue;
-        }
-        seen.append(type);
-        int pipeEnds[2];
-        if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-            break;
-        }
-        m_protocol->receive(m_selection, type, pipeEnds[1]);
-        m_connection.flush();
-        // The request carries its own copy of the write end: ours must go, or the read never ends.
-        ::close(pipeEnds[1]);
-        const std::optional<QByteArray> data = readToEnd(pipeEnds[0], deadline);
-        ::close(pipeEnds[0]);
-        if (data && !data->isEmpty()) {
-            formats.append({type, *data});
+        if (type.contains(u'/') && !types.contains(type)) {
+            types.append(type);
         }
     }
-    return formats;
+    return types;
+}
+
+std::optional<WaylandDataControl::Formats> WaylandDataControl::ownFormats() const
+{
+    return m_ownSource ? std::optional(m_served) : std::nullopt;
+}
+
+int WaylandDataControl::receive(const QString& mimeType)
+{
+    if (!m_protocol || !m_selection) {
+        return -1;
+    }
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return -1;
+    }
+    m_protocol->receive(m_selection, mimeType, pipeEnds[1]);
+    m_connection.flush();
+    // The request carries its own copy of the write end: ours must go, or the read never ends.
+    ::close(pipeEnds[1]);
+    return pipeEnds[0];
 }
 
 bool WaylandDataControl::set(const Formats& formats)
@@ -341,6 +310,7 @@ void WaylandDataControl::handleSelection(void* offer)
             ++other;
         }
     }
+    Q_EMIT selectionChanged();
 }
 
 void WaylandDataControl::dropOffer(void* offer)

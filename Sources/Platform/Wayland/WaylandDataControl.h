@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class WaylandConnection;
@@ -24,8 +25,6 @@ class WaylandDataControl : public QObject {
 public:
     // Each MIME format of a clipboard with its data, in the owner's order.
     using Formats = QList<std::pair<QString, QByteArray>>;
-    // How long read() waits for the clipboard's owner altogether: as long as Qt waits for an X11 owner.
-    static constexpr int readLimitMs = 5000;
 
     explicit WaylandDataControl(WaylandConnection& connection, QObject* parent = nullptr);
     ~WaylandDataControl() override;
@@ -35,10 +34,18 @@ public:
     // The protocol's interface name, for the diagnostics; empty when unavailable.
     QString protocolName() const;
 
-    // What the clipboard holds now, every format offered under a MIME type (names like UTF8_STRING that
-    // X11 programs offer through Xwayland are the same data again), read from its owner. A format its
-    // owner did not deliver within the limit is left out. Empty when the clipboard is empty.
-    Formats read();
+    // Waits until the compositor has told of every copy made until now by anyone (it answers at once,
+    // whoever owns the clipboard). False when the connection failed.
+    bool catchUp();
+    // The formats the clipboard offers as the compositor last told, under MIME types only (names like
+    // UTF8_STRING that X11 programs offer through Xwayland are the same data again), once each.
+    QStringList offeredTypes() const;
+    // What this process put on the clipboard, while it still owns it as the compositor last told.
+    std::optional<Formats> ownFormats() const;
+    // Asks the clipboard's owner for its data in this format; the answer comes through the returned pipe
+    // (non-blocking, to be closed by the caller) and ends when the owner closes its end. -1 when the
+    // clipboard is empty or no pipe could be made.
+    int receive(const QString& mimeType);
     // Makes this process the clipboard's owner, offering these formats. False when unavailable.
     bool set(const Formats& formats);
     // Empties the clipboard (only while this process owns it: nobody else's copy is ever thrown away).
@@ -50,6 +57,8 @@ public:
     class Protocol;
 
 Q_SIGNALS:
+    // The clipboard holds something new (a copy by anyone, this process included) or was emptied.
+    void selectionChanged();
     // Another program put something on the clipboard, or emptied it, while this process owned it.
     void ownershipLost();
     // A program asked for the data of the clipboard this process owns, in this format.

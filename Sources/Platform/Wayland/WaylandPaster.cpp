@@ -48,6 +48,11 @@ WaylandPaster::WaylandPaster(std::shared_ptr<DesktopApplications> applications, 
 
 WaylandPaster::~WaylandPaster() = default;
 
+void WaylandPaster::saveClipboard()
+{
+    m_paster->saveClipboard();
+}
+
 bool WaylandPaster::hasPendingRestore() const
 {
     return m_paster->hasPendingRestore();

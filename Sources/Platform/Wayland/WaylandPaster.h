@@ -27,9 +27,9 @@ public:
                            QObject* parent = nullptr);
     ~WaylandPaster() override;
 
-    // The clipboard is read when the paste begins: a data-control read costs no focus and no round trip
-    // through an X server, so there is nothing to gain from reading it ahead.
-    void saveClipboard() override {}
+    // Read from the clipboard's owner while the user speaks, as on X11: the copy the user had when the
+    // recording started is what comes back, even from an owner that stops answering later.
+    void saveClipboard() override;
     [[nodiscard]] QCoro::Task<PasteOutcome> pasteAtCursor(QString text) override;
     bool hasPendingRestore() const override;
 

@@ -23,6 +23,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 namespace {
 const QString windowClass = QStringLiteral("org.example.Notes");
 
@@ -70,6 +72,7 @@ public:
     }
 
     QString socket() const { return m_runtime.filePath(QStringLiteral("wayland-kwin")); }
+    qint64 processId() const { return m_process.processId(); }
 
     ~TestKWin() { stop(); }
 
@@ -118,14 +121,57 @@ private Q_SLOTS:
         QCOMPARE(std::count_if(all.cbegin(), all.cend(),
                                [](const CompositorWindow& window) { return window.appID == windowClass; }),
                  1);
-        QCOMPARE(scriptsLeft(), QStringList());
+        // The focus script's file goes once KWin has read it.
+        QVERIFY(QTest::qWaitFor([] { return scriptsLeft().isEmpty(); }, TestWait::limitMs()));
 
         WaylandDesktopApplications applications(std::make_unique<KWinWindows>());
-        const std::optional<DesktopApplication> front = applications.frontmost();
-        QVERIFY(front);
+        std::optional<DesktopApplication> front;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                front = applications.frontmost();
+                return front.has_value();
+            },
+            TestWait::limitMs()));
         QCOMPARE(front->bundleID, windowClass);
         QVERIFY(!front->isThisProcess);
         QVERIFY(applications.running().contains(*front));
+    }
+
+    // The focused window is asked at every press of the dictation key: it is known without a question to
+    // KWin, so a KWin that does not answer (stopped here) holds nothing up and the window the user works in
+    // is still known. A window that takes the focus later is known from then on; once KWin has gone,
+    // nothing is.
+    void followsTheFocusWithoutAskingKWin()
+    {
+        TargetApplication notes({windowClass, false, 0, m_kwin.socket(), false});
+        QVERIFY(notes.start());
+        KWinWindows windows;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const std::optional<CompositorWindow> focused = windows.focused();
+                return focused && focused->appID == windowClass;
+            },
+            TestWait::limitMs()));
+
+        QCOMPARE(::kill(pid_t(m_kwin.processId()), SIGSTOP), 0);
+        const std::optional<CompositorWindow> whileStopped = windows.focused();
+        QCOMPARE(::kill(pid_t(m_kwin.processId()), SIGCONT), 0);
+        QVERIFY(whileStopped);
+        QCOMPARE(whileStopped->appID, windowClass);
+        QCOMPARE(whileStopped->pid, notes.processId());
+
+        const QString sketchClass = QStringLiteral("org.example.Sketch");
+        TargetApplication sketch({sketchClass, false, 0, m_kwin.socket(), false});
+        QVERIFY(sketch.start());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const std::optional<CompositorWindow> focused = windows.focused();
+                return focused && focused->appID == sketchClass && focused->pid == sketch.processId();
+            },
+            TestWait::limitMs()));
+
+        m_kwin.stop();
+        QVERIFY(QTest::qWaitFor([&] { return !windows.focused(); }, TestWait::limitMs()));
     }
 
     // Anyone on the session bus can call the answers' object: only the first answer to the question asked,
@@ -167,6 +213,20 @@ private Q_SLOTS:
         // Once collected, the question is closed: even KWin's late answer is dropped.
         QVERIFY(send(kwin, QStringLiteral("question"), QStringLiteral("[\"late\"]")));
         QCOMPARE(answers.wait(0), std::nullopt);
+
+        // The focus reports: a stranger's under the watch's token is dropped, KWin's latest one counts.
+        answers.watch(QStringLiteral("focus"), kwin.baseService());
+        QVERIFY(send(kwin, QStringLiteral("focus"), QStringLiteral("[\"first\"]")));
+        QVERIFY(send(stranger, QStringLiteral("focus"), QStringLiteral("[\"a stranger's\"]")));
+        QCOMPARE(answers.latestReport(), std::optional(QStringLiteral("[\"first\"]")));
+        QVERIFY(send(kwin, QStringLiteral("focus"), QStringLiteral("[\"now\"]")));
+        QCOMPARE(answers.latestReport(), std::optional(QStringLiteral("[\"now\"]")));
+        // A report under another token says nothing of the focus.
+        QVERIFY(send(kwin, QStringLiteral("question"), QStringLiteral("[\"late\"]")));
+        QCOMPARE(answers.latestReport(), std::optional(QStringLiteral("[\"now\"]")));
+        answers.watch({}, {});
+        QVERIFY(send(kwin, QStringLiteral("focus"), QStringLiteral("[\"gone\"]")));
+        QCOMPARE(answers.latestReport(), std::nullopt);
 
         receiver.unregisterObject(KWinWindows::answersPath);
         for (const QString& name : {QStringLiteral("r"), QStringLiteral("k"), QStringLiteral("s")}) {

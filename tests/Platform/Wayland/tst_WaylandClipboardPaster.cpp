@@ -1,11 +1,13 @@
 // lumo-test-resource: wayland
 // Pasting into another application on the test's sway: the clipboard is set and read without a window of
 // ours (data control), the chord is typed on our own virtual keyboard, and the clipboard the user had comes
-// back with every format, unless someone copied meanwhile. The test process plays Lumo: it serves the
-// clipboard while the target fetches from it.
+// back with every format, unless someone copied meanwhile; an owner of the user's clipboard that does not
+// answer holds nothing up. The test process plays Lumo: it serves the clipboard while the target fetches
+// from it.
 #include "Platform/ClipboardPaster.h"
 #include "Platform/Wayland/SwayWindows.h"
 #include "Platform/Wayland/WaylandClipboardPaster.h"
+#include "Platform/Wayland/WaylandClipboardSnapshot.h"
 #include "Platform/Wayland/WaylandConnection.h"
 #include "Platform/Wayland/WaylandDataControl.h"
 #include "Platform/Wayland/WaylandDesktopApplications.h"
@@ -25,6 +27,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 using Formats = QMap<QString, QByteArray>;
 
 namespace {
@@ -43,6 +47,18 @@ Formats readBack(const Formats& expected)
         }
     }
     return found;
+}
+
+// What the clipboard holds, as the paste saves it, once every format has arrived; a format named
+// "(unfinished)" when some never did.
+WaylandDataControl::Formats readInFull(WaylandDataControl& clipboard)
+{
+    clipboard.catchUp();
+    const WaylandClipboardSnapshot snapshot(clipboard);
+    if (!QTest::qWaitFor([&] { return snapshot.isComplete(); }, TestWait::limitMs())) {
+        return {{QStringLiteral("(unfinished)"), {}}};
+    }
+    return snapshot.formats();
 }
 
 bool clearClipboard()
@@ -102,7 +118,7 @@ private Q_SLOTS:
                               QStringLiteral("application/x-lumo-test")}));
         QCOMPARE(TestSway::paste(QStringLiteral("text/html")), QByteArray("<i>html</i>"));
         // Our own clipboard is read back from memory, without asking ourselves through the compositor.
-        QCOMPARE(clipboard.read(), formats);
+        QCOMPARE(readInFull(clipboard), formats);
 
         QSignalSpy lost(&clipboard, &WaylandDataControl::ownershipLost);
         QVERIFY(TestSway::copy("someone else's", QStringLiteral("text/plain")));
@@ -110,10 +126,10 @@ private Q_SLOTS:
         QVERIFY(!clipboard.ownsClipboard());
         // wl-copy offers its text under several names; the one it was given comes first.
         const std::pair<QString, QByteArray> theirs{QStringLiteral("text/plain"), "someone else's"};
-        QCOMPARE(clipboard.read().value(0), theirs);
+        QCOMPARE(readInFull(clipboard).value(0), theirs);
 
         QVERIFY(clearClipboard());
-        QCOMPARE(clipboard.read(), WaylandDataControl::Formats());
+        QCOMPARE(readInFull(clipboard), WaylandDataControl::Formats());
     }
 
     void textLandsAndClipboardComesBack_data()
@@ -176,6 +192,68 @@ private Q_SLOTS:
         QVERIFY(copyWithoutEventLoop("a newer copy"));
         QVERIFY(settled.wait(TestWait::limitMs()));
         QCOMPARE(TestSway::paste(QStringLiteral("text/plain")), QByteArray("a newer copy"));
+    }
+
+    // The clipboard is saved when the recording starts. Its owner (a wl-copy that stays in the foreground)
+    // stops answering before that: the paste does not wait for it. An owner that answers after the paste
+    // still gets its copy back; one that never answers leaves nothing to put back, and the restore ends at
+    // its cap.
+    void anOwnerThatDoesNotAnswerHoldsUpNothing_data()
+    {
+        QTest::addColumn<bool>("answersLater");
+        QTest::newRow("answers after the paste") << true;
+        QTest::newRow("never answers") << false;
+    }
+
+    void anOwnerThatDoesNotAnswerHoldsUpNothing()
+    {
+        QFETCH(bool, answersLater);
+        TargetApplication target({QStringLiteral("LumoTestTarget"), false, 0, TestSway::display()});
+        QVERIFY(target.start());
+        QProcess owner;
+        QVERIFY(TestSway::copyInForeground(owner, "the user's copy", QStringLiteral("text/plain")));
+        const pid_t ownerID = pid_t(owner.processId());
+        const auto ended = qScopeGuard([&] {
+            ::kill(ownerID, SIGCONT);
+            owner.kill();
+            owner.waitForFinished(TestWait::limitMs());
+        });
+
+        WaylandDesktop desktop;
+        QSignalSpy settled(&desktop.paster, &WaylandClipboardPaster::restoreSettled);
+        QCOMPARE(::kill(ownerID, SIGSTOP), 0);
+        desktop.paster.saveClipboard();
+        QCOMPARE(desktop.paster.pasteAtCursor(dictated), WaylandClipboardPaster::Outcome::pasted);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, TestWait::limitMs());
+        if (answersLater) {
+            QCOMPARE(::kill(ownerID, SIGCONT), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, TestWait::limitMs());
+        if (answersLater) {
+            QCOMPARE(TestSway::paste(QStringLiteral("text/plain")), QByteArray("the user's copy"));
+        } else {
+            QCOMPARE(TestSway::pasteTypes(), QStringList());
+        }
+    }
+
+    // A copy made while the user speaks is what the user has by the paste: that comes back, not the
+    // clipboard of the recording's start.
+    void aCopyDuringTheRecordingComesBack()
+    {
+        TargetApplication target({QStringLiteral("LumoTestTarget"), false, 0, TestSway::display()});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(userCopy), userCopy, TestWait::limitMs());
+
+        WaylandDesktop desktop;
+        QSignalSpy settled(&desktop.paster, &WaylandClipboardPaster::restoreSettled);
+        desktop.paster.saveClipboard();
+        QVERIFY(TestSway::copy("copied while speaking", QStringLiteral("text/plain")));
+        QCOMPARE(desktop.paster.pasteAtCursor(dictated), WaylandClipboardPaster::Outcome::pasted);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, TestWait::limitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, TestWait::limitMs());
+        QCOMPARE(TestSway::paste(QStringLiteral("text/plain")), QByteArray("copied while speaking"));
+        QVERIFY(!TestSway::pasteTypes().contains(QStringLiteral("text/html")));
     }
 
     void aSecondPasteKeepsTheUsersClipboard()
