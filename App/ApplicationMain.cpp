@@ -21,6 +21,7 @@
 
 #include "Platform/DesktopColorScheme.h"
 #include "Platform/DesktopSession.h"
+#include "Platform/InstanceAddress.h"
 #include "Platform/PrivateTempFolder.h"
 #include "Platform/SessionBus.h"
 #include "Platform/SingleInstance.h"
@@ -45,10 +46,27 @@ void identify()
 
 int lumoApplicationMain(int argc, char** argv)
 {
+    // Answers and commands for the running instance need neither a display nor, for --help and --version, a
+    // session bus: they are settled before any window system is touched.
     const CommandLine command =
         CommandLine::parse(CommandLine::arguments(argc, argv), QStringLiteral(LUMO_VERSION));
+    if (command.request == CommandLine::Request::help) {
+        QCoreApplication app(argc, argv);
+        std::fputs(qPrintable(CommandLine::helpText()), stdout);
+        return 0;
+    }
+    if (command.request == CommandLine::Request::answer) {
+        std::fputs(qPrintable(command.output), stdout);
+        std::fputs(qPrintable(command.error), stderr);
+        return command.exitStatus;
+    }
     // Before anything talks to D-Bus: without a session bus, the libraries would launch one of their own.
     const bool noSessionBus = SessionBus::preventAutolaunch();
+    if (command.needsRunningInstance()) {
+        QCoreApplication app(argc, argv);
+        SingleInstance instance(QString::fromLatin1(InstanceAddress::busName));
+        InstanceForwarding::forwardAndExit(command, instance);
+    }
     if (const std::optional<QString> missing = DisplaySession::missing()) {
         std::fprintf(stderr, "lumo: %s\n", qPrintable(*missing));
         return 1;
@@ -72,7 +90,7 @@ int lumoApplicationMain(int argc, char** argv)
     Q_INIT_RESOURCE(AppResources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumo/dk.tesk.lumo.svg")));
 
-    SingleInstance instance(QStringLiteral("dk.tesk.lumo"));
+    SingleInstance instance(QString::fromLatin1(InstanceAddress::busName));
     switch (instance.claim()) {
     case SingleInstance::Role::secondary:
         InstanceForwarding::forwardAndExit(command, instance);

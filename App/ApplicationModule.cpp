@@ -2,27 +2,27 @@
 
 #include "ApplicationMain.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
-
-QString ApplicationModule::path(const QString& programFolder)
-{
-    return QDir::cleanPath(programFolder + QLatin1Char('/') +
-                           QStringLiteral(LUMO_APPLICATION_MODULE_FROM_PROGRAM));
-}
+#include <string>
 
 int ApplicationModule::run(int argc, char** argv)
 {
-    // The program's real folder, also when it is started through a link to it.
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QByteArray module = QFile::encodeName(path(QFileInfo(program).path()));
+    // The program's real folder, also when it is started through a link to it. The module's path from there
+    // is the same in the build tree and in an installed package.
+    char* program = realpath("/proc/self/exe", nullptr);
+    if (program == nullptr) {
+        std::perror("lumo: cannot find the program's own folder");
+        return 1;
+    }
+    std::string folder(program);
+    std::free(program);
+    folder.erase(folder.rfind('/'));
+    const std::string module = folder + "/" + LUMO_APPLICATION_MODULE_FROM_PROGRAM;
     // Loaded as the program's own libraries are: symbols bound when first called, and visible to the
     // libraries that look their neighbours up by name (the GL loaders of Qt's platform plugins do).
-    void* handle = dlopen(module.constData(), RTLD_LAZY | RTLD_GLOBAL);
+    void* handle = dlopen(module.c_str(), RTLD_LAZY | RTLD_GLOBAL);
     if (handle == nullptr) {
         std::fprintf(stderr, "lumo: cannot load the application: %s\n", dlerror());
         return 1;

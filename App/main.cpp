@@ -1,43 +1,33 @@
 // Lumo: push-to-talk dictation for the Linux desktop. One process per login session: a later start asks the
 // running one to show its main window (or to do what its command line asks) and leaves.
 //
-// This program links QtCore and QtDBus alone. A desktop's key binding runs `lumo --dictation press` and
-// `release` at every stroke of the dictation key, and mapping the whole application's libraries for that took
-// longer than everything else between the release and the paste. The application itself is a module that the
-// program loads into its own process for a start (ApplicationModule).
+// This program links no Qt. A desktop's key binding runs `lumo --dictation press` and `release` at every
+// stroke of the dictation key; this program sends that straight to the running instance on the session bus,
+// and mapping Qt's libraries for it took longer than everything else between the release and the paste.
+// Everything else (the answers, the other requests, the application itself) is in a module that the program
+// loads into its own process (ApplicationModule).
 #include "ApplicationModule.h"
-#include "CommandLine/CommandLine.h"
-#include "CommandLine/InstanceForwarding.h"
-
-#include "Platform/SessionBus.h"
-#include "Platform/SingleInstance.h"
-
-#include <QCoreApplication>
+#include "CommandLine/ForwardingTexts.h"
+#include "CommandLine/KeyBindingCommand.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    // Answers and commands for the running instance need neither a display nor, for --help and --version, a
-    // session bus: they are settled before any window system is touched.
-    const CommandLine command =
-        CommandLine::parse(CommandLine::arguments(argc, argv), QStringLiteral(LUMO_VERSION));
-    if (command.request == CommandLine::Request::help) {
-        QCoreApplication app(argc, argv);
-        std::fputs(qPrintable(CommandLine::helpText()), stdout);
-        return 0;
-    }
-    if (command.request == CommandLine::Request::answer) {
-        std::fputs(qPrintable(command.output), stdout);
-        std::fputs(qPrintable(command.error), stderr);
-        return command.exitStatus;
-    }
-    if (command.needsRunningInstance()) {
-        // Before anything talks to D-Bus: without a session bus, the libraries would launch one of their own.
-        SessionBus::preventAutolaunch();
-        QCoreApplication app(argc, argv);
-        SingleInstance instance(QStringLiteral("dk.tesk.lumo"));
-        InstanceForwarding::forwardAndExit(command, instance);
+    if (const std::optional<std::string> action = KeyBindingCommand::dictationAction(argc, argv)) {
+        std::string problem;
+        switch (KeyBindingCommand::send(*action, problem)) {
+        case KeyBindingCommand::Result::done:
+            return 0;
+        case KeyBindingCommand::Result::failed:
+            // The instance had the call: sending it again could take a toggle twice.
+            std::fprintf(stderr, ForwardingTexts::notAnswered, problem.c_str());
+            return 1;
+        case KeyBindingCommand::Result::notDelivered:
+            // The application says why, in the words it always has.
+            break;
+        }
     }
     return ApplicationModule::run(argc, argv);
 }

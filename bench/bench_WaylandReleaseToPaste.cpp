@@ -179,6 +179,21 @@ bool dictationCommand(const QString& action)
     return lumo.waitForFinished(limitMs) && lumo.exitStatus() == QProcess::NormalExit && lumo.exitCode() == 0;
 }
 
+// The bare bus client a binding could run instead of `lumo`: dbus-send of the very call the command sends,
+// waiting for its answer as the command does. The command's start can come no closer to nothing than this.
+bool bareBusClient(const QString& action)
+{
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.setStandardOutputFile(QProcess::nullDevice());
+    client.start(QStringLiteral("dbus-send"),
+                 {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                  QStringLiteral("--dest=dk.tesk.lumo"), QStringLiteral("/dk/tesk/lumo"),
+                  QStringLiteral("dk.tesk.lumo.Application.Dictation"), QStringLiteral("string:") + action});
+    return client.waitForFinished(limitMs) && client.exitStatus() == QProcess::NormalExit &&
+           client.exitCode() == 0;
+}
+
 // The message that command sends to the running instance on `bus`, over a connection already open; true
 // when the instance answered it.
 bool dictationMessage(QDBusConnection& bus, const QString& action)
@@ -268,6 +283,12 @@ int main(int argc, char** argv)
                         prepareWayland,
                         [] { return dictationCommand(QStringLiteral("press")); },
                         [] { return dictationCommand(QStringLiteral("release")); }};
+    Side waylandBare{QStringLiteral("Wayland (sway), the key as a bare bus client (dbus-send)"),
+                     dataHome(),
+                     &waylandTarget,
+                     prepareWayland,
+                     [] { return bareBusClient(QStringLiteral("press")); },
+                     [] { return bareBusClient(QStringLiteral("release")); }};
     Side waylandMessage{QStringLiteral("Wayland (sway), the key as the bus message"),
                         dataHome(),
                         &waylandTarget,
@@ -304,7 +325,7 @@ int main(int argc, char** argv)
     Bench bench(provider);
     // A first dictation of each outside the rounds: connections, libraries and caches are warm in both.
     if (!bench.round(x11, firstSpeakingMs) || !bench.round(waylandCommand, firstSpeakingMs) ||
-        !bench.round(waylandMessage)) {
+        !bench.round(waylandMessage) || !bench.round(waylandBare)) {
         return 1;
     }
     bench.forgetSplits();
@@ -318,6 +339,18 @@ int main(int argc, char** argv)
                           dictations.contestant(), dictations.baseline(), dictations.baselineAgain(), 1.2,
                           QStringLiteral("ms"));
     }
+    // The command beside the bare client that a binding could run instead, in rounds of their own: what is
+    // left of the command's start once the bus call itself is paid.
+    InterleavedRounds commandAndBare([&] { return bench.round(waylandCommand); },
+                                     [&] { return bench.round(waylandBare); });
+    if (!commandAndBare.run(rounds)) {
+        return 1;
+    }
+    GoalReport::ratio(
+        QStringLiteral("release to paste under sway, Lumo's share, the key as the command beside "
+                       "the same binding running a bare bus client (dbus-send)"),
+        commandAndBare.contestant(), commandAndBare.baseline(), commandAndBare.baselineAgain(), 1.2,
+        QStringLiteral("ms"));
     bench.printSplits();
     x11Lumo.terminate();
     waylandLumo.terminate();

@@ -12,6 +12,8 @@ list(PREPEND CMAKE_PREFIX_PATH "${LUMO_WHISPER_PREFIX}")
 find_package(whisper CONFIG REQUIRED)
 
 pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
+# The bus client library alone: the key binding's command (App/main.cpp) speaks D-Bus without Qt.
+pkg_check_modules(DBUS1 REQUIRED IMPORTED_TARGET dbus-1)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

@@ -20,6 +20,8 @@ PACKAGES=(
   libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-ewmh-dev libatspi2.0-dev
   # the Wayland client library and the scanner that turns protocol descriptions into its C bindings
   libwayland-dev libwayland-bin
+  # the bare D-Bus client library: the key binding's command starts as fast as a bare bus client
+  libdbus-1-dev
   libbenchmark-dev
   # event sounds through the desktop sound server
   libcanberra-dev libcanberra-pulse

@@ -1,6 +1,7 @@
 #include "CommandLine/InstanceForwarding.h"
 
 #include "CommandLine/CommandLine.h"
+#include "CommandLine/ForwardingTexts.h"
 
 #include "Platform/SingleInstance.h"
 
@@ -44,8 +45,7 @@ int forwardToPrimary(const CommandLine& command, SingleInstance& instance)
                      qPrintable(instance.problem()));
         return 1;
     case SingleInstance::CallResult::failed:
-        std::fprintf(stderr, "lumo: Lumo is running but did not answer: %s\n",
-                     qPrintable(instance.problem()));
+        std::fprintf(stderr, ForwardingTexts::notAnswered, qPrintable(instance.problem()));
         return 1;
     }
     return 1;

@@ -1,14 +1,14 @@
 #include "Platform/SingleInstance.h"
 
+#include "Platform/InstanceAddress.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
 namespace {
-const QString objectPath = QStringLiteral("/dk/tesk/lumo");
-const QString interfaceName = QStringLiteral("dk.tesk.lumo.Application");
-// The owner answers from its event loop; a few seconds cover a busy start-up.
-constexpr int activationTimeoutMs = 5000;
+const QString objectPath = QString::fromLatin1(InstanceAddress::objectPath);
+const QString interfaceName = QString::fromLatin1(InstanceAddress::interfaceName);
 } // namespace
 
 SingleInstance::SingleInstance(QString busName, QObject* parent)
@@ -46,7 +46,7 @@ SingleInstance::CallResult SingleInstance::callPrimary(const QString& method, co
     call.setArguments(arguments);
     // Nothing may start Lumo behind the caller's back: a command for the running instance finds it or not.
     call.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, activationTimeoutMs);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, InstanceAddress::callTimeoutMs);
     if (reply.type() != QDBusMessage::ErrorMessage) {
         return CallResult::done;
     }

@@ -1,11 +1,12 @@
 // lumo-test-resource: lumo-instance
-// What a desktop's key binding runs at every stroke of the dictation key: `lumo --dictation ...` (and
-// --quit) reach the running instance with QtCore and QtDBus alone, so the command starts in a fraction of the
-// time a program that maps the whole application's libraries takes. A stand-in owns the instance's name on
-// the test's session bus and holds the command's call, so that the waiting command can be looked at.
+// What a desktop's key binding runs at every stroke of the dictation key: `lumo --dictation ...` reaches the
+// running instance through the bus client library alone, no Qt at all, so the command starts about as fast
+// as a bare bus client. A stand-in owns the instance's name on the test's session bus and holds the command's
+// call, so that the waiting command can be looked at.
 #include "TestWait.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFile>
 #include <QProcess>
@@ -44,7 +45,6 @@ public:
 
 public Q_SLOTS:
     void Dictation(const QString&, const QDBusMessage& message) { hold(message); }
-    void Quit(const QDBusMessage& message) { hold(message); }
 
 private:
     void hold(const QDBusMessage& message)
@@ -74,23 +74,22 @@ private Q_SLOTS:
         QDBusConnection::sessionBus().unregisterObject(objectPath);
     }
 
-    void theCommandMapsNoApplicationLibrary_data()
+    // Both forms a key binding may write send the very call the application's forwarding sends.
+    void theKeyBindingCommandMapsNoQt_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QVariantList>("callArguments");
-        QTest::newRow("dictation release")
+        QTest::addColumn<QString>("action");
+        QTest::newRow("--dictation release")
             << QStringList{QStringLiteral("--dictation"), QStringLiteral("release")}
-            << QStringLiteral("Dictation") << QVariantList{QStringLiteral("release")};
-        QTest::newRow("quit") << QStringList{QStringLiteral("--quit")} << QStringLiteral("Quit")
-                              << QVariantList{};
+            << QStringLiteral("release");
+        QTest::newRow("--dictation=press")
+            << QStringList{QStringLiteral("--dictation=press")} << QStringLiteral("press");
     }
 
-    void theCommandMapsNoApplicationLibrary()
+    void theKeyBindingCommandMapsNoQt()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, method);
-        QFETCH(QVariantList, callArguments);
+        QFETCH(QString, action);
         m_instance.calls.clear();
         QProcess command;
         command.start(QStringLiteral(LUMO_EXECUTABLE), arguments);
@@ -99,15 +98,38 @@ private Q_SLOTS:
         const QDBusMessage call = m_instance.calls.constFirst();
         QDBusConnection::sessionBus().send(call.createReply());
         QVERIFY(command.waitForFinished(TestWait::limitMs()));
+        QCOMPARE(command.exitCode(), 0);
 
-        QCOMPARE(call.member(), method);
-        QCOMPARE(call.arguments(), callArguments);
-        // The command's own map: it speaks D-Bus through Qt.
-        QVERIFY2(libraries.contains(QStringLiteral("libQt6DBus")), qPrintable(libraries.join(u' ')));
-        static const QRegularExpression application(QStringLiteral(
-            "^(libQt6(Gui|Widgets|Svg|Network|WebSockets)|libpulse|libsndfile|libsoxr|libcanberra|"
-            "libatspi|libsecret|libxcb|libwayland|libLumo|lumo-application)"));
-        QCOMPARE(libraries.filter(application), QStringList());
+        QCOMPARE(call.path(), objectPath);
+        QCOMPARE(call.interface(), QStringLiteral("dk.tesk.lumo.Application"));
+        QCOMPARE(call.member(), QStringLiteral("Dictation"));
+        QCOMPARE(call.arguments(), QVariantList{action});
+        // The command's own map: it speaks D-Bus through the bus client library.
+        QVERIFY2(libraries.contains(QStringLiteral("libdbus-1")), qPrintable(libraries.join(u' ')));
+        static const QRegularExpression qtOrApplication(QStringLiteral("^(libQt6|libLumo|lumo-application)"));
+        QCOMPARE(libraries.filter(qtOrApplication), QStringList());
+    }
+
+    // An instance that got the call and refused it is not asked again (a toggle taken twice would start and
+    // stop at once): the command says what the forwarding says and fails.
+    void aRefusedCallIsNotSentAgain()
+    {
+        m_instance.calls.clear();
+        QProcess command;
+        command.start(QStringLiteral(LUMO_EXECUTABLE),
+                      {QStringLiteral("--dictation"), QStringLiteral("toggle")});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_instance.calls.isEmpty(), TestWait::limitMs());
+        QDBusConnection::sessionBus().send(
+            m_instance.calls.constFirst().createErrorReply(QDBusError::Failed, QStringLiteral("refused")));
+        QVERIFY(command.waitForFinished(TestWait::limitMs()));
+
+        QCOMPARE(command.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(command.readAllStandardError()),
+                 QStringLiteral("lumo: Lumo is running but did not answer: refused\n"));
+        // A call sent again before the command ended has reached the bus before this round trip's answer.
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(busName));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_instance.calls.size(), 1);
     }
 };
 
