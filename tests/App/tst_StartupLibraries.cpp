@@ -58,8 +58,8 @@ private Q_SLOTS:
         QFETCH(QString, binary);
         QFETCH(QString, soname);
         const QStringList mapped = loadTimeLibraries(binary);
-        // The listing itself works: Qt is always there.
-        QVERIFY2(mapped.contains(QStringLiteral("libQt6Core.so.6")),
+        // The listing itself worked: every program maps the C library.
+        QVERIFY2(mapped.contains(QStringLiteral("libc.so.6")),
                  qPrintable(mapped.join(QLatin1Char(' '))));
         QVERIFY2(!mapped.contains(soname), qPrintable(mapped.join(QLatin1Char(' '))));
     }
