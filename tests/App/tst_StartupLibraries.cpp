@@ -59,8 +59,7 @@ private Q_SLOTS:
         QFETCH(QString, soname);
         const QStringList mapped = loadTimeLibraries(binary);
         // The listing itself worked: every program maps the C library.
-        QVERIFY2(mapped.contains(QStringLiteral("libc.so.6")),
-                 qPrintable(mapped.join(QLatin1Char(' '))));
+        QVERIFY2(mapped.contains(QStringLiteral("libc.so.6")), qPrintable(mapped.join(QLatin1Char(' '))));
         QVERIFY2(!mapped.contains(soname), qPrintable(mapped.join(QLatin1Char(' '))));
     }
 };
