@@ -1,6 +1,8 @@
 // lumo-test-resource: microphone
+// lumo-test-resource: former-keyring
 // The application core in a temporary home with the real keyring (a service of its own per test), loopback
-// providers and a desktop of fakes.
+// providers and a desktop of fakes. A first start migrates the former product's keyring items, which are
+// the keyring's, not the test's: a test that writes them meanwhile must not run beside.
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"

@@ -2,6 +2,7 @@
 // lumo-test-resource: microphone
 // lumo-test-resource: wayland
 // lumo-test-resource: portal
+// lumo-test-resource: former-keyring
 // The real application on a Wayland session (the test services' headless sway) dictating into a Wayland
 // client: the session says Wayland while an X display is there too, as with Xwayland, and nothing of X11
 // may be used. Sway offers no global-shortcuts portal, so the dictation key is the user's compositor

@@ -116,6 +116,7 @@ void WaylandClipboardPaster::handleTargetTookClipboard()
 {
     if (m_pending) {
         m_pending->targetTookText = true;
+        Q_EMIT textTaken();
         restoreIfDue();
     }
 }

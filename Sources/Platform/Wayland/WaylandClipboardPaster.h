@@ -51,6 +51,9 @@ public:
     bool hasPendingRestore() const { return m_pending.has_value(); }
 
 Q_SIGNALS:
+    // The target asked for the pending paste's text. Always before that paste's restoreSettled, which may
+    // follow at once when the target was slower than the shortest restore delay.
+    void textTaken();
     // The pending restore is over: the saved contents are back, or another copy was left in place.
     void restoreSettled();
 

@@ -60,6 +60,8 @@ bool WaylandPaster::hasPendingRestore() const
 
 QCoro::Task<PasteOutcome> WaylandPaster::pasteAtCursor(QString text)
 {
+    // A newer paste replaces an earlier one still waiting: a late fetch would get the newer text.
+    m_waiting.resolve(PasteOutcome::notTaken);
     switch (m_paster->pasteAtCursor(text)) {
     case WaylandClipboardPaster::Outcome::failed:
         co_return PasteOutcome::noChord;
@@ -69,10 +71,12 @@ QCoro::Task<PasteOutcome> WaylandPaster::pasteAtCursor(QString text)
         break;
     }
     // Taken once the target asks for the text; not taken when the restore comes first (the cap, or
-    // someone else's copy).
+    // someone else's copy). Both come from the paster, which tells of the fetch before the restore it may
+    // set off.
     const Completion<PasteOutcome> outcome;
+    m_waiting = outcome;
     const std::unique_ptr<QObject> listener = std::make_unique<QObject>();
-    connect(m_keys.get(), &SyntheticPaste::targetTookClipboard, listener.get(),
+    connect(m_paster.get(), &WaylandClipboardPaster::textTaken, listener.get(),
             [outcome] { outcome.resolve(PasteOutcome::taken); });
     connect(m_paster.get(), &WaylandClipboardPaster::restoreSettled, listener.get(),
             [outcome] { outcome.resolve(PasteOutcome::notTaken); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Completion.h"
 #include "Platform/TextPaster.h"
 
 #include <QString>
@@ -41,4 +42,6 @@ private:
     std::unique_ptr<PortalRemoteDesktopKeyboard> m_remoteKeyboard;
     std::unique_ptr<WaylandSyntheticPaste> m_keys;
     std::unique_ptr<WaylandClipboardPaster> m_paster;
+    // The outcome the latest paste awaits.
+    Completion<PasteOutcome> m_waiting;
 };

@@ -11,9 +11,11 @@
 #include "Platform/Wayland/WaylandConnection.h"
 #include "Platform/Wayland/WaylandDataControl.h"
 #include "Platform/Wayland/WaylandDesktopApplications.h"
+#include "Platform/Wayland/WaylandPaster.h"
 #include "Platform/Wayland/WaylandSyntheticPaste.h"
 #include "Platform/Wayland/WaylandVirtualKeyboard.h"
 
+#include "AsyncTest.h"
 #include "TargetApplication.h"
 #include "TestSway.h"
 #include "TestWait.h"
@@ -59,6 +61,11 @@ WaylandDataControl::Formats readInFull(WaylandDataControl& clipboard)
         return {{QStringLiteral("(unfinished)"), {}}};
     }
     return snapshot.formats();
+}
+
+std::shared_ptr<DesktopApplications> waylandApplications()
+{
+    return std::make_shared<WaylandDesktopApplications>(std::make_unique<SwayWindows>(TestSway::ipcSocket()));
 }
 
 bool clearClipboard()
@@ -275,6 +282,56 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("first second"), TestWait::limitMs());
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, TestWait::limitMs());
         QCOMPARE(readBack(userCopy), userCopy);
+    }
+
+    // What the dictation records of a paste: a target that fetches after the shortest restore delay took the
+    // text all the same (its fetch sets the restore off at once); only one that never asks within the cap
+    // did not.
+    void theOutcomeIsWhetherTheTargetFetched_data()
+    {
+        QTest::addColumn<int>("fetchDelayMs");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("at once") << 0 << true;
+        QTest::newRow("after the shortest restore delay")
+            << 2 * ClipboardPaster::minimumRestoreDelayMs << true;
+        QTest::newRow("after the cap") << 2 * ClipboardPaster::restoreCapMs << false;
+    }
+
+    void theOutcomeIsWhetherTheTargetFetched()
+    {
+        QFETCH(int, fetchDelayMs);
+        QFETCH(bool, taken);
+        TargetApplication target(
+            {QStringLiteral("LumoTestTarget"), false, fetchDelayMs, TestSway::display()});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+
+        WaylandPaster paster(waylandApplications(), TestSway::display());
+        QSignalSpy settled(&paster, &TextPaster::restoreSettled);
+        paster.saveClipboard();
+        const Outcome<PasteOutcome> pasted = awaitOutcome(paster.pasteAtCursor(dictated));
+        QVERIFY(pasted.succeeded());
+        QCOMPARE(*pasted.value == PasteOutcome::taken, taken);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, TestWait::limitMs());
+        if (taken) {
+            QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, TestWait::limitMs());
+        }
+    }
+
+    // A paste that comes before the target fetched an earlier one replaces it: the earlier text is no
+    // longer there to fetch, and the fetches that follow take the newer text.
+    void aNewerPasteEndsTheWaitOfAnEarlierOne()
+    {
+        TargetApplication target({QStringLiteral("LumoTestTarget"), false, 0, TestSway::display()});
+        QVERIFY(target.start());
+
+        WaylandPaster paster(waylandApplications(), TestSway::display());
+        QCoro::Task<PasteOutcome> earlier = paster.pasteAtCursor(QStringLiteral("first "));
+        QCoro::Task<PasteOutcome> newer = paster.pasteAtCursor(QStringLiteral("second"));
+        QVERIFY(awaitOutcome(std::move(earlier)).value == PasteOutcome::notTaken);
+        QVERIFY(awaitOutcome(std::move(newer)).value == PasteOutcome::taken);
+        QTRY_VERIFY_WITH_TIMEOUT(target.text().endsWith(QStringLiteral("second")), TestWait::limitMs());
+        QVERIFY(!target.text().contains(QStringLiteral("first")));
     }
 
     void withoutAKeyboardTheTextStaysForTheUser()
