@@ -138,17 +138,19 @@ void DictationFlow::refuseWithoutMicrophone(const Result& started,
         // Cancelled meanwhile, which said so already.
         return;
     }
-    if (hasNewerThan(*context)) {
+    // A newer dictation keeps the status line; the error is the user's to see either way.
+    const bool newer = hasNewerThan(*context);
+    if (newer) {
         publishActivity();
-        m_state.setLastError(LinuxWording::noMicrophoneError());
-        m_log.log(QStringLiteral("Microphone permission denied"));
-        return;
+    } else {
+        finish();
+        m_state.setStatusMessage(LinuxWording::noMicrophoneStatus());
     }
-    finish();
-    m_state.setStatusMessage(LinuxWording::noMicrophoneStatus());
     m_state.setLastError(LinuxWording::noMicrophoneError());
     m_log.log(QStringLiteral("Microphone permission denied"));
-    m_reloader.runDeferredReloadIfNeeded();
+    if (!newer) {
+        m_reloader.runDeferredReloadIfNeeded();
+    }
 }
 
 void DictationFlow::captureTarget(DictationContext& context)
