@@ -51,6 +51,8 @@ constexpr int speakingMs = 800;
 constexpr int firstSpeakingMs = 3000;
 const QString transcript = QStringLiteral("Hello from the benchmark.");
 const QString waylandTargetID = QStringLiteral("LumoBenchWaylandTarget");
+// What each target copies before each dictation, and gets back after it.
+const QByteArray userCopy = QByteArrayLiteral("what the user copied");
 
 // The monotonic clock's nanoseconds, the clock the target and the provider stamp with.
 qint64 now()
@@ -118,12 +120,22 @@ public:
             return fail(side, "the provider did not see Lumo's upload");
         }
         const LoopbackProvider::Request request = m_provider.requests().constLast();
-        // The dictation ends (the clipboard put back) before the next round begins.
         if (!QTest::qWaitFor(
                 [&] { return side.logCount(QStringLiteral("Dictation completed.")) > completed; }, limitMs)) {
             return fail(side, "Lumo's dictation did not complete");
         }
-        QTest::qWait(500);
+        // The dictation completes once the target has the text; the user's copy comes back at least the
+        // shortest restore delay after the chord. The next round's copy waits for it: a copy racing the
+        // restore is dropped by sway as older than Lumo's, while the target takes itself for the owner still.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return target.clipboard()
+                               .value_or(QMap<QString, QByteArray>())
+                               .value(QStringLiteral("text/plain")) == userCopy;
+                },
+                limitMs)) {
+            return fail(side, "Lumo did not put the user's copy back");
+        }
         const Split split{double(target.textChangedAt() - releasedAt) / 1e6 -
                               request.processingMilliseconds(),
                           double(deliveredAt - releasedAt) / 1e6, double(request.first - releasedAt) / 1e6,
@@ -247,9 +259,7 @@ int main(int argc, char** argv)
              dataHome(),
              &x11Target,
              [&] {
-                 return x11Target.copy(
-                            {{QStringLiteral("text/plain"), QByteArray("what the user copied")}}) &&
-                        x11Target.activate();
+                 return x11Target.copy({{QStringLiteral("text/plain"), userCopy}}) && x11Target.activate();
              },
              [&] {
                  keyboard.press(rightSuper);
@@ -275,7 +285,7 @@ int main(int argc, char** argv)
     // Lumo's main window may have taken the focus; the copy is made on a key typed into the target.
     const auto prepareWayland = [&] {
         return TestSway::focus(waylandTargetID) &&
-               waylandTarget.copy({{QStringLiteral("text/plain"), QByteArray("what the user copied")}});
+               waylandTarget.copy({{QStringLiteral("text/plain"), userCopy}});
     };
     Side waylandCommand{QStringLiteral("Wayland (sway), the key as the command"),
                         dataHome(),
