@@ -29,8 +29,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <csignal>
-
 using Formats = QMap<QString, QByteArray>;
 using namespace ProviderMessages;
 
@@ -178,19 +176,13 @@ private Q_SLOTS:
     {
         TargetApplication target({targetID, false, 0, TestSway::display()});
         QVERIFY(startLumoAndTarget(target));
-        QProcess owner;
-        QVERIFY(TestSway::copyInForeground(owner, "the user's copy", QStringLiteral("text/plain")));
-        const pid_t ownerID = pid_t(owner.processId());
-        const auto ended = qScopeGuard([&] {
-            ::kill(ownerID, SIGCONT);
-            owner.kill();
-            owner.waitForFinished(TestWait::limitMs());
-        });
+        TestSway::ForegroundCopy owner;
+        QVERIFY(owner.start("the user's copy", QStringLiteral("text/plain")));
 
-        QCOMPARE(::kill(ownerID, SIGSTOP), 0);
+        QVERIFY(owner.freeze());
         QVERIFY(dictate());
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, TestWait::limitMs());
-        QCOMPARE(::kill(ownerID, SIGCONT), 0);
+        QVERIFY(owner.thaw());
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
         QTRY_COMPARE_WITH_TIMEOUT(TestSway::paste(QStringLiteral("text/plain")),
                                   std::optional(QByteArray("the user's copy")), TestWait::limitMs());

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <csignal>
+
 namespace TestSway {
 
 QString display()
@@ -133,16 +135,47 @@ void startCopy(QProcess& process, const QByteArray& data, const QString& mimeTyp
     process.closeWriteChannel();
 }
 
-bool copyInForeground(QProcess& process, const QByteArray& data, const QString& mimeType)
+ForegroundCopy::ForegroundCopy()
+    : m_process(std::make_unique<QProcess>())
 {
-    prepare(process);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(QStringLiteral("wl-copy"),
-                  {QStringLiteral("--foreground"), QStringLiteral("--type"), mimeType});
-    process.write(data);
-    process.closeWriteChannel();
+}
+
+ForegroundCopy::~ForegroundCopy()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        thaw();
+        m_process->kill();
+        m_process->waitForFinished(TestWait::limitMs());
+    }
+}
+
+bool ForegroundCopy::start(const QByteArray& data, const QString& mimeType)
+{
+    prepare(*m_process);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->start(QStringLiteral("wl-copy"),
+                     {QStringLiteral("--foreground"), QStringLiteral("--type"), mimeType});
+    m_process->write(data);
+    m_process->closeWriteChannel();
     return QTest::qWaitFor([&] { return pasteTypes().contains(mimeType) && paste(mimeType) == data; },
                            TestWait::limitMs());
+}
+
+bool ForegroundCopy::freeze()
+{
+    return signal(SIGSTOP);
+}
+
+bool ForegroundCopy::thaw()
+{
+    return signal(SIGCONT);
+}
+
+bool ForegroundCopy::signal(int number)
+{
+    // Never pid 0, which would signal this test's whole process group.
+    const qint64 id = m_process->processId();
+    return id > 0 && ::kill(pid_t(id), number) == 0;
 }
 
 bool copy(const QByteArray& data, const QString& mimeType)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QImage;
@@ -42,9 +43,26 @@ QStringList pasteTypes();
 bool copy(const QByteArray& data, const QString& mimeType);
 // Starts that wl-copy and returns at once; the copy is made once the process has ended.
 void startCopy(QProcess& process, const QByteArray& data, const QString& mimeType);
-// Makes a wl-copy that stays in the foreground the clipboard's owner: `process` itself serves the clipboard
-// (so a test can stop it, as an owner that does not answer) until someone copies again or it is ended.
-// False when the clipboard did not come to offer the format.
-bool copyInForeground(QProcess& process, const QByteArray& data, const QString& mimeType);
+
+// A wl-copy that stays in the foreground as the clipboard's owner and serves it itself until someone copies
+// again, so that a test can freeze it (an owner that does not answer) and let it go on. Ended when it goes,
+// frozen or not.
+class ForegroundCopy {
+public:
+    ForegroundCopy();
+    ~ForegroundCopy();
+    ForegroundCopy(const ForegroundCopy&) = delete;
+    ForegroundCopy& operator=(const ForegroundCopy&) = delete;
+
+    // False when the clipboard did not come to offer the format.
+    bool start(const QByteArray& data, const QString& mimeType);
+    bool freeze();
+    bool thaw();
+
+private:
+    bool signal(int number);
+
+    std::unique_ptr<QProcess> m_process;
+};
 
 } // namespace TestSway

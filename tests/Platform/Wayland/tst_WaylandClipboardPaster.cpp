@@ -29,8 +29,6 @@
 
 #include <memory>
 
-#include <csignal>
-
 using Formats = QMap<QString, QByteArray>;
 
 namespace {
@@ -217,23 +215,17 @@ private Q_SLOTS:
         QFETCH(bool, answersLater);
         TargetApplication target({QStringLiteral("LumoTestTarget"), false, 0, TestSway::display()});
         QVERIFY(target.start());
-        QProcess owner;
-        QVERIFY(TestSway::copyInForeground(owner, "the user's copy", QStringLiteral("text/plain")));
-        const pid_t ownerID = pid_t(owner.processId());
-        const auto ended = qScopeGuard([&] {
-            ::kill(ownerID, SIGCONT);
-            owner.kill();
-            owner.waitForFinished(TestWait::limitMs());
-        });
+        TestSway::ForegroundCopy owner;
+        QVERIFY(owner.start("the user's copy", QStringLiteral("text/plain")));
 
         WaylandDesktop desktop;
         QSignalSpy settled(&desktop.paster, &WaylandClipboardPaster::restoreSettled);
-        QCOMPARE(::kill(ownerID, SIGSTOP), 0);
+        QVERIFY(owner.freeze());
         desktop.paster.saveClipboard();
         QCOMPARE(desktop.paster.pasteAtCursor(dictated), WaylandClipboardPaster::Outcome::pasted);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, TestWait::limitMs());
         if (answersLater) {
-            QCOMPARE(::kill(ownerID, SIGCONT), 0);
+            QVERIFY(owner.thaw());
         }
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, TestWait::limitMs());
         if (answersLater) {
