@@ -146,7 +146,7 @@ int lumoApplicationMain(int argc, char** argv)
         router.showMainWindow();
     }
     InstanceCommands::apply(command, router);
-    const int status = QApplication::exec();
+    const int status = termination.runEventLoop();
     core.log().log(QStringLiteral("App quitting"));
     core.shutdown();
     return status;

@@ -31,6 +31,7 @@ TerminationSignals::TerminationSignals(QObject* parent)
         while (::read(pipeEnds[0], &byte, 1) == 1) {
             Q_EMIT terminationRequested(byte);
         }
+        m_requested = true;
         QCoreApplication::quit();
     });
     struct sigaction action {};
@@ -40,6 +41,11 @@ TerminationSignals::TerminationSignals(QObject* parent)
     for (const int signalNumber : handledSignals) {
         ::sigaction(signalNumber, &action, nullptr);
     }
+}
+
+int TerminationSignals::runEventLoop()
+{
+    return m_requested ? 0 : QCoreApplication::exec();
 }
 
 TerminationSignals::~TerminationSignals()

@@ -13,9 +13,14 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
+    // Runs the application's event loop until it is quit. A quit asked while no event loop runs is dropped,
+    // and a signal can come during start-up, before the loop runs: the loop is then not entered at all.
+    int runEventLoop();
+
 Q_SIGNALS:
     void terminationRequested(int signalNumber);
 
 private:
     QSocketNotifier* m_notifier = nullptr;
+    bool m_requested = false;
 };
