@@ -52,6 +52,7 @@ void LumoTrayIcon::attach(Application& app, WindowRouter& router, std::function<
                 }
             });
     AppState& state = app.state();
+    m_followsTheme = true;
     showRecording(state.isRecording());
     connect(&state, &AppState::isRecordingChanged, this,
             [this, &state] { showRecording(state.isRecording()); });
@@ -62,18 +63,29 @@ bool LumoTrayIcon::isTrayAvailable()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+namespace {
+QString iconName(bool recording)
+{
+    return recording ? QStringLiteral("dk.tesk.lumo-recording-symbolic")
+                     : QStringLiteral("dk.tesk.lumo-symbolic");
+}
+} // namespace
+
 QIcon LumoTrayIcon::iconFor(bool recording)
 {
-    const QString name = recording ? QStringLiteral("dk.tesk.lumo-recording-symbolic")
-                                   : QStringLiteral("dk.tesk.lumo-symbolic");
-    QIcon icon = QIcon::fromTheme(name, QIcon(QStringLiteral(":/lumo/%1.svg").arg(name)));
+    QIcon icon = QIcon::fromTheme(iconName(recording), bundledIconFor(recording));
     icon.setIsMask(true);
     return icon;
 }
 
+QIcon LumoTrayIcon::bundledIconFor(bool recording)
+{
+    return QIcon(QStringLiteral(":/lumo/%1.svg").arg(iconName(recording)));
+}
+
 void LumoTrayIcon::showRecording(bool recording)
 {
-    m_icon->setIcon(iconFor(recording));
+    m_icon->setIcon(m_followsTheme ? iconFor(recording) : bundledIconFor(recording));
     //: Tray tooltip; the bullet shows that a dictation is recording
     m_icon->setToolTip(recording ? tr("Lumo •") : tr("Lumo"));
     if (m_toggle) {

@@ -19,7 +19,9 @@ class WindowRouter;
 //
 // The icon is the first thing Lumo shows: it goes to the tray as soon as the object is made, before the rest
 // of the application exists, and what it opens works once attach() has connected it. The popup is made on
-// the first click.
+// the first click. Until then it shows the bundled drawing: the first look-up in the desktop's icon theme
+// reads every folder of the theme, longer than the rest of the icon's start together, and is left to
+// attach(), after which the icon follows the theme.
 class LumoTrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
     // tray recolours for its panel, else the bundled copy of the same drawing in a teal that shows on light
     // and dark panels alike.
     static QIcon iconFor(bool recording);
+    // The bundled drawing alone.
+    static QIcon bundledIconFor(bool recording);
 
     QSystemTrayIcon& icon() const { return *m_icon; }
     // None until attach().
@@ -47,4 +51,5 @@ private:
     QMenu* m_menu = nullptr;
     QSystemTrayIcon* m_icon;
     QAction* m_toggle = nullptr;
+    bool m_followsTheme = false;
 };
