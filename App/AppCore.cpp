@@ -132,6 +132,12 @@ void AppCore::shutdown()
 {
     m_ollama->stop();
     m_warmUp->cancel();
+    // A dictation still being transcribed gets the time an answer usually takes; after that its request
+    // stops and its recording goes to the recovery folder rather than away with the process.
+    if (drainDetachedTasks(std::chrono::seconds(3))) {
+        return;
+    }
+    m_pipeline->stopTranscriptions();
     if (!drainDetachedTasks(std::chrono::seconds(3))) {
         m_log->log(
             QStringLiteral("Quitting with %1 background task(s) still running").arg(runningDetachedTasks()));

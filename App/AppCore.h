@@ -46,7 +46,8 @@ public:
     // Schedules the bootstrap for the next turn of the event loop; bootstrapFinished() follows it.
     void start();
     // After the event loop has ended: stops the probe and the warm-up and lets the work still in flight end
-    // (a few seconds at most), so that nothing is left half-done when the process ends.
+    // (a few seconds at most), so that nothing is left half-done when the process ends. A transcription that
+    // is still waiting then stops, and its recording is kept in the recovery folder.
     void shutdown();
 
     // The window the user works in, for the tray popup; null when the desktop does not tell.

@@ -161,6 +161,11 @@ std::shared_ptr<DictationSession> DictationPipeline::build(std::shared_ptr<const
         [self, config, slot](QString text) { return paste(self, config, slot, std::move(text)); });
 }
 
+void DictationPipeline::stopTranscriptions()
+{
+    m_quitting.cancel();
+}
+
 // Whoever calls a step works on the dictation, so it is still there; a session built without one (a test of
 // the session alone) works for a dictation of its own.
 std::shared_ptr<DictationContext> DictationPipeline::dictationOf(const Slot& slot)
@@ -184,11 +189,18 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     auto engineCall = [backend = config->backend, engineRequest](CancellationToken token) {
         return backend->transcribe(engineRequest, token);
     };
+    // The request stops when the user throws the dictation away and when Lumo quits; only the first loses
+    // the recording.
+    const CancellationToken stop = context->token.child();
+    CancellationSubscription quitting;
+    if (self) {
+        quitting = self->m_quitting.onCancel(self, [stop] { stop.cancel(); });
+    }
     std::optional<TranscriptionResult> result;
     std::exception_ptr failure;
     try {
         result = co_await withTimeout<TranscriptionResult>(config->transcriptionTimeout,
-                                                           std::move(engineCall), context->token);
+                                                           std::move(engineCall), stop);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -199,7 +211,10 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     }
     if (failure) {
         const std::optional<QString> path = co_await capture.finalizeForRecovery();
-        log(failureLine(LogRedaction::redactResponseBody(describeError(failure)), path));
+        const QString description = stop.isCancelled()
+                                        ? QStringLiteral("Lumo quit before the engine answered.")
+                                        : LogRedaction::redactResponseBody(describeError(failure));
+        log(failureLine(description, path));
         throw DictationTranscriptionFailure(failure, path);
     }
     capture.discard();

@@ -56,6 +56,11 @@ public:
     std::shared_ptr<DictationSession> sessionFor(const std::shared_ptr<DictationSession>& configured,
                                                  const std::shared_ptr<DictationContext>& context);
 
+    // For quitting: every transcription still waiting for its engine stops, and its recording is kept in the
+    // recovery folder as after a failed transcription (the user's Esc throws a dictation away instead).
+    // Those that start afterwards stop at once.
+    void stopTranscriptions();
+
     // The limits fixed when a session is built, in seconds.
     static double transcriptionTimeout(const SpeechToTextBackendCapabilities& capabilities);
     static double languageModelTimeout(const LumoAppSettings& settings, bool engineRunsLocally);
@@ -94,4 +99,5 @@ private:
     std::weak_ptr<DictationSession> m_session;
     std::shared_ptr<const Config> m_config;
     std::shared_ptr<Slot> m_slot;
+    CancellationToken m_quitting;
 };

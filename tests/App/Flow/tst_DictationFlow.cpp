@@ -473,6 +473,30 @@ private Q_SLOTS:
         QCOMPARE(m_microphone.starts, 2);
     }
 
+    // Quitting while an engine has not answered loses nothing: once the wait for the answer is over, the
+    // request stops and the recording is kept, as after a failed transcription; nothing is pasted.
+    void quittingWhileForgingKeepsTheRecording()
+    {
+        m_transcription.stall = true;
+        startCore();
+        const int before = int(m_server.requests().size());
+        QVERIFY(press());
+        m_flow->endDictationInteraction();
+        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+        m_core->shutdown();
+
+        const QStringList failures = messages().filter(QStringLiteral("Transcription failed: "));
+        QCOMPARE(failures.size(), 1);
+        const QString kept = QStringLiteral("Transcription failed: Lumo quit before the engine answered. "
+                                            "Captured audio kept at ");
+        QVERIFY2(failures.constFirst().startsWith(kept), qPrintable(failures.constFirst()));
+        QFile wav(failures.constFirst().mid(kept.size()));
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        QCOMPARE(wav.readAll().mid(44), m_microphone.audio);
+        QVERIFY(m_keys->pasted.isEmpty());
+        QVERIFY(QTest::qWaitFor([this] { return m_server.openConnections() == 0; }, limitMs));
+    }
+
     // Sentence after sentence: a press while the text of the one before is still forged records at once.
     // Every text lands in the application its own press was made in, in the order they were spoken, and
     // every dictation gets its history item; Esc cancels only the one being recorded. The HUD follows the
