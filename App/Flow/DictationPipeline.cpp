@@ -189,8 +189,8 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     auto engineCall = [backend = config->backend, engineRequest](CancellationToken token) {
         return backend->transcribe(engineRequest, token);
     };
-    // The request stops when the user throws the dictation away and when Lumo quits; only the first loses
-    // the recording.
+    // The requests stop when the user throws the dictation away and when Lumo quits; only the first loses
+    // the dictation.
     const CancellationToken stop = context->token.child();
     CancellationSubscription quitting;
     if (self) {
@@ -227,7 +227,7 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     // Read once, when the transcript is ready: a digit pressed while recording counts, and the history
     // names the mode the text went through even if another one is picked while the model works.
     const DictationMode mode = context->mode(self->m_state.settings());
-    DictationModeOutcome outcome = co_await runMode(self, config, context, mode, *result);
+    DictationModeOutcome outcome = co_await runMode(self, config, context, mode, *result, stop);
     outcome.text = PlainText::withoutControlCharacters(outcome.text);
     if (outcome.llmErrorDescription) {
         log(QStringLiteral("LLM step fell back to raw transcript: ") +
@@ -253,7 +253,8 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
 QCoro::Task<DictationModeOutcome> DictationPipeline::runMode(QPointer<DictationPipeline> self,
                                                              std::shared_ptr<const Config> config,
                                                              std::shared_ptr<DictationContext> context,
-                                                             DictationMode mode, TranscriptionResult result)
+                                                             DictationMode mode, TranscriptionResult result,
+                                                             CancellationToken stop)
 {
     const LumoAppSettings settings = self->m_state.settings();
     const DictationModeProcessor processor =
@@ -264,12 +265,17 @@ QCoro::Task<DictationModeOutcome> DictationPipeline::runMode(QPointer<DictationP
     };
     try {
         const DictationModeOutcome outcome = co_await withTimeout<DictationModeOutcome>(
-            config->languageModelTimeout, std::move(modeCall), context->token);
+            config->languageModelTimeout, std::move(modeCall), stop);
         co_return outcome;
     } catch (...) {
         if (context->token.isCancelled()) {
             throw;
         }
+    }
+    if (stop.isCancelled()) {
+        // Quitting: the transcript is pasted and saved as it came from the engine.
+        log(QStringLiteral("LLM step stopped as Lumo quits; inserting raw transcript"));
+        co_return DictationModeOutcome{result.text, false, QStringLiteral("Lumo quit")};
     }
     log(QStringLiteral("LLM step timed out; inserting raw transcript"));
     co_return DictationModeOutcome{result.text, false, QStringLiteral("LLM timed out")};

@@ -57,8 +57,9 @@ public:
                                                  const std::shared_ptr<DictationContext>& context);
 
     // For quitting: every transcription still waiting for its engine stops, and its recording is kept in the
-    // recovery folder as after a failed transcription (the user's Esc throws a dictation away instead).
-    // Those that start afterwards stop at once.
+    // recovery folder as after a failed transcription (the user's Esc throws a dictation away instead); one
+    // whose language model has not answered goes on with the raw transcript. Those that start afterwards
+    // stop at once.
     void stopTranscriptions();
 
     // The limits fixed when a session is built, in seconds.
@@ -83,7 +84,8 @@ private:
     static QCoro::Task<DictationModeOutcome> runMode(QPointer<DictationPipeline> self,
                                                      std::shared_ptr<const Config> config,
                                                      std::shared_ptr<DictationContext> context,
-                                                     DictationMode mode, TranscriptionResult result);
+                                                     DictationMode mode, TranscriptionResult result,
+                                                     CancellationToken stop);
     static QCoro::Task<void> paste(QPointer<DictationPipeline> self, std::shared_ptr<const Config> config,
                                    std::shared_ptr<Slot> slot, QString text);
     // Waits until the clipboard holds what the user had before the last paste again, so the target of that

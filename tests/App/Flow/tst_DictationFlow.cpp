@@ -497,6 +497,32 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return m_server.openConnections() == 0; }, limitMs));
     }
 
+    // Quitting while the language model has not answered pastes and saves the raw transcript.
+    void quittingWhileTheLanguageModelWorksKeepsTheTranscript()
+    {
+        m_chat.stall = true;
+        writeSettings(
+            [](LumoAppSettings& settings) { settings.selectedModeID = DictationMode::cleanModeID(); });
+        startCore();
+        QVERIFY(press());
+        m_flow->endDictationInteraction();
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                const QList<RecordedRequest> requests = m_server.requests();
+                return std::any_of(requests.cbegin(), requests.cend(), [](const RecordedRequest& request) {
+                    return request.path.endsWith(QLatin1String("/chat/completions"));
+                });
+            },
+            limitMs));
+        m_core->shutdown();
+
+        QVERIFY(logged(QStringLiteral("LLM step stopped as Lumo quits; inserting raw transcript")));
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+        QCOMPARE(state().historyItems().size(), 1);
+        QCOMPARE(state().historyItems().constFirst().cleanedTranscript, std::nullopt);
+        QVERIFY(logged(QStringLiteral("History saved.")));
+    }
+
     // Sentence after sentence: a press while the text of the one before is still forged records at once.
     // Every text lands in the application its own press was made in, in the order they were spoken, and
     // every dictation gets its history item; Esc cancels only the one being recorded. The HUD follows the
