@@ -185,6 +185,16 @@ class DictationFlowTest : public QObject {
         m_flow->endDictationInteraction();
         return QTest::qWaitFor([this] { return !m_core->state().isTranscribing(); }, limitMs);
     }
+    // One dictation recorded and let go, once its upload has reached the provider.
+    bool releaseOnceUploaded()
+    {
+        const int before = int(m_server.requests().size());
+        if (!press()) {
+            return false;
+        }
+        m_flow->endDictationInteraction();
+        return m_server.waitForRequests(before + 1, limitMs);
+    }
     // One dictation whose history item has been saved.
     bool dictate()
     {
@@ -453,10 +463,7 @@ private Q_SLOTS:
     {
         m_transcription.stall = true;
         startCore();
-        const int before = int(m_server.requests().size());
-        QVERIFY(press());
-        m_flow->endDictationInteraction();
-        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+        QVERIFY(releaseOnceUploaded());
         m_flow->handleKeyWhileDictating(escape);
         QVERIFY(!state().isTranscribing());
         QCOMPARE(state().statusMessage(), QStringLiteral("Hold Right Super — Lumo is listening"));
@@ -479,10 +486,7 @@ private Q_SLOTS:
     {
         m_transcription.stall = true;
         startCore();
-        const int before = int(m_server.requests().size());
-        QVERIFY(press());
-        m_flow->endDictationInteraction();
-        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+        QVERIFY(releaseOnceUploaded());
         m_core->shutdown();
 
         const QStringList failures = messages().filter(QStringLiteral("Transcription failed: "));
@@ -504,8 +508,7 @@ private Q_SLOTS:
         writeSettings(
             [](LumoAppSettings& settings) { settings.selectedModeID = DictationMode::cleanModeID(); });
         startCore();
-        QVERIFY(press());
-        m_flow->endDictationInteraction();
+        QVERIFY(releaseOnceUploaded());
         QVERIFY(QTest::qWaitFor(
             [this] {
                 const QList<RecordedRequest> requests = m_server.requests();
