@@ -74,6 +74,7 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
     if (DesktopShortcuts* shortcuts = desk.dictationShortcuts.get()) {
         connect(shortcuts, &DesktopShortcuts::dictationPressed, this, &AppCore::pressDictationKey);
         connect(shortcuts, &DesktopShortcuts::dictationReleased, this, &AppCore::releaseDictationKey);
+        connect(shortcuts, &DesktopShortcuts::dictationToggled, this, &AppCore::toggleDictation);
         connect(shortcuts, &DesktopShortcuts::cancelPressed, this, &AppCore::cancelDictation);
         connect(shortcuts, &DesktopShortcuts::accessChanged, this, [this] {
             Q_EMIT m_state->keyboardAccessChanged();

@@ -5,14 +5,16 @@
 // before every dictation. A side's share of a dictation is the time from the release to the text in its
 // target less the provider's own time (from the whole upload in to the answer out).
 //
-// The Wayland key comes two ways, each timed against the X11 key in interleaved rounds of its own (the X11
+// The Wayland key comes three ways, each timed against the X11 key in interleaved rounds of its own (the X11
 // dictation twice per round: the noise floor), with the goal that the Wayland share be at most 1.2x the X11
-// one: as sway's key binding delivers it, the command `lumo --dictation press|release` started for each
-// (the release then includes the command's own start), and as the message on the session bus that the
-// command sends: one message to the running instance, as a desktop's shortcut portal delivers a key. Each
-// side's share is also split: until the release was delivered (the command's start and call), release to
-// the upload's first byte at the provider (the key's way in, the recording's end, the request made), and the
-// provider's answer to the text in the target (the paste: clipboard, chord, the target's fetch).
+// one: as sway's own key bindings deliver it (the lines the dictation page shows: `nop`s that sway reports
+// on its IPC socket), the key pressed on a keyboard of the benchmark's own as XTest presses the X11 one; as
+// the message on the session bus that a desktop's shortcut portal delivers; and as the command
+// `lumo --dictation press|release` that Hyprland's bindings run, started for each (the release then
+// includes the command's own start), which is also timed beside a bare bus client. Each side's share is also
+// split: until the release was delivered, release to the upload's first byte at the provider (the key's way
+// in, the recording's end, the request made), and the provider's answer to the text in the target (the
+// paste: clipboard, chord, the target's fetch).
 // Needs the services of scripts/test.sh and a build with the test hooks (scripts/bench.sh). Arguments:
 // --rounds=N (default 16).
 #include "GoalReport.h"
@@ -21,12 +23,14 @@
 #include "LumoProcess.h"
 #include "PacedSoundSource.h"
 #include "SecondSession.h"
+#include "SwayKeyboard.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestSway.h"
 #include "X11Windows.h"
 #include "XTestKeyboard.h"
 
+#include "Settings/CompositorBindingLines.h"
 #include "Settings/LumoDefaultsKeys.h"
 
 #include "Platform/UserDefaults.h"
@@ -182,7 +186,7 @@ private:
     QMap<QString, QList<Split>> m_splits;
 };
 
-// What a compositor binding runs, started as sway's `exec` starts it; true when it reached the instance.
+// What a Hyprland binding runs, started as its `exec` starts it; true when it reached the instance.
 bool dictationCommand(const QString& action)
 {
     QProcess lumo;
@@ -287,6 +291,25 @@ int main(int argc, char** argv)
         return TestSway::focus(waylandTargetID) &&
                waylandTarget.copy({{QStringLiteral("text/plain"), userCopy}});
     };
+    // sway's bindings as the dictation page shows them for the default key, and a keyboard to set them off.
+    const QStringList bindings = CompositorBindingLines::sway(LumoShortcutChoice::rightCommand);
+    for (const QString& line : bindings) {
+        if (!TestSway::swaymsg({line})) {
+            std::fprintf(stderr, "bench_WaylandReleaseToPaste: sway refused %s\n", qPrintable(line));
+            return 1;
+        }
+    }
+    SwayKeyboard waylandKeyboard(TestSway::display());
+    if (!waylandKeyboard.isReady()) {
+        std::fprintf(stderr, "bench_WaylandReleaseToPaste: sway gave the benchmark no keyboard\n");
+        return 1;
+    }
+    Side waylandBinding{QStringLiteral("Wayland (sway), the key through sway's bindings"),
+                        dataHome(),
+                        &waylandTarget,
+                        prepareWayland,
+                        [&] { return waylandKeyboard.press(); },
+                        [&] { return waylandKeyboard.release(); }};
     Side waylandCommand{QStringLiteral("Wayland (sway), the key as the command"),
                         dataHome(),
                         &waylandTarget,
@@ -334,12 +357,12 @@ int main(int argc, char** argv)
 
     Bench bench(provider);
     // A first dictation of each outside the rounds: connections, libraries and caches are warm in both.
-    if (!bench.round(x11, firstSpeakingMs) || !bench.round(waylandCommand, firstSpeakingMs) ||
-        !bench.round(waylandMessage) || !bench.round(waylandBare)) {
+    if (!bench.round(x11, firstSpeakingMs) || !bench.round(waylandBinding, firstSpeakingMs) ||
+        !bench.round(waylandMessage) || !bench.round(waylandCommand) || !bench.round(waylandBare)) {
         return 1;
     }
     bench.forgetSplits();
-    for (Side* wayland : {&waylandCommand, &waylandMessage}) {
+    for (Side* wayland : {&waylandBinding, &waylandMessage}) {
         InterleavedRounds dictations([&] { return bench.round(*wayland); }, [&] { return bench.round(x11); });
         if (!dictations.run(rounds)) {
             return 1;
@@ -357,12 +380,15 @@ int main(int argc, char** argv)
         return 1;
     }
     GoalReport::ratio(
-        QStringLiteral("release to paste under sway, Lumo's share, the key as the command beside "
-                       "the same binding running a bare bus client (dbus-send)"),
+        QStringLiteral("release to paste under sway, Lumo's share, the key as the command a Hyprland binding "
+                       "runs beside the same binding running a bare bus client (dbus-send)"),
         commandAndBare.contestant(), commandAndBare.baseline(), commandAndBare.baselineAgain(), 1.2,
         QStringLiteral("ms"));
     bench.printSplits();
     x11Lumo.terminate();
     waylandLumo.terminate();
+    for (const QString& line : bindings) {
+        TestSway::swaymsg({QStringLiteral("un") + line.section(QStringLiteral(" nop "), 0, 0)});
+    }
     return 0;
 }

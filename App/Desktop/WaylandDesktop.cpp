@@ -16,10 +16,12 @@ void WaylandDesktop::selectQtPlatform()
 
 DesktopServices WaylandDesktop::make()
 {
-    const WaylandCompositor compositor = waylandCompositorOf(WaylandCompositorEnvironment::current());
+    const WaylandCompositorEnvironment environment = WaylandCompositorEnvironment::current();
+    const WaylandCompositor compositor = waylandCompositorOf(environment);
     auto applications =
         std::make_shared<WaylandDesktopApplications>(WaylandDesktopApplications::windowsOf(compositor));
-    auto shortcuts = std::make_unique<PortalDictationShortcuts>(compositor);
+    auto shortcuts = std::make_unique<PortalDictationShortcuts>(
+        compositor, compositor == WaylandCompositor::sway ? environment.swaySocket : QString());
     PortalDictationShortcuts* access = shortcuts.get();
     return DesktopServices{
         std::make_unique<WaylandPaster>(applications),

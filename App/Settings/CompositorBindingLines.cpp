@@ -1,5 +1,7 @@
 #include "Settings/CompositorBindingLines.h"
 
+#include "Platform/Wayland/SwayBindingEvents.h"
+
 #include <QRegularExpression>
 
 #include <optional>
@@ -97,13 +99,6 @@ QString action(const QString& lumoCommand, const QString& name)
     return lumoCommand + QStringLiteral(" --dictation ") + name;
 }
 
-// sway reads one level of quotes off a command before the shell sees it: a command that quotes the program's
-// path for the shell goes to sway inside double quotes of its own.
-QString swayAction(const QString& lumoCommand, const QString& name)
-{
-    const QString command = action(lumoCommand, name);
-    return lumoCommand.startsWith(u'\'') ? u'"' + command + u'"' : command;
-}
 } // namespace
 
 QString lumoCommand(bool installedOnPath, const QString& applicationFilePath)
@@ -120,7 +115,7 @@ QString lumoCommand(bool installedOnPath, const QString& applicationFilePath)
     return u'\'' + quoted + u'\'';
 }
 
-QStringList sway(LumoShortcutChoice shortcut, const QString& lumoCommand)
+QStringList sway(LumoShortcutChoice shortcut)
 {
     const std::optional<Binding> binding = bindingOf(shortcut);
     if (!binding) {
@@ -132,12 +127,12 @@ QStringList sway(LumoShortcutChoice shortcut, const QString& lumoCommand)
         modifiers(binding->held + QList<BindingKey>{binding->key}, Notation::sway) +
         QStringList{QStringLiteral("Escape")};
     return {
-        QStringLiteral("bindsym --no-repeat %1 exec %2")
-            .arg(keys, swayAction(lumoCommand, QStringLiteral("press"))),
-        QStringLiteral("bindsym --release %1 exec %2")
-            .arg(keys, swayAction(lumoCommand, QStringLiteral("release"))),
-        QStringLiteral("bindsym %1 exec %2")
-            .arg(cancelKeys.join(u'+'), swayAction(lumoCommand, QStringLiteral("cancel"))),
+        QStringLiteral("bindsym --no-repeat %1 %2")
+            .arg(keys, SwayBindingEvents::bindingCommand(QStringLiteral("press"))),
+        QStringLiteral("bindsym --release %1 %2")
+            .arg(keys, SwayBindingEvents::bindingCommand(QStringLiteral("release"))),
+        QStringLiteral("bindsym %1 %2")
+            .arg(cancelKeys.join(u'+'), SwayBindingEvents::bindingCommand(QStringLiteral("cancel"))),
     };
 }
 

@@ -6,20 +6,20 @@
 #include <QStringList>
 
 // The lines that hand the dictation key to Lumo through a compositor's own key bindings, for a desktop that
-// offers no shortcut service: each binding runs `lumo --dictation press|release|cancel`, which drives the
-// running instance. Holding the keys presses, letting go releases, and Esc pressed while they are held
-// cancels (a binding of Esc alone would take it from every application). A pair of keys is bound as its Super
-// key held while its Alt key goes down, the order the keys are named in. The function key has no lines: no
-// compositor sees it.
+// offers no shortcut service: on Hyprland each binding runs `lumo --dictation press|release|cancel`, which
+// drives the running instance; on sway each is a `nop` that sway reports to Lumo over its IPC socket. Holding
+// the keys presses, letting go releases, and Esc pressed while they are held cancels (a binding of Esc alone
+// would take it from every application). A pair of keys is bound as its Super key held while its Alt key goes
+// down, the order the keys are named in. The function key has no lines: no compositor sees it.
 namespace CompositorBindingLines {
 
 // How a binding runs Lumo: `lumo` when it is installed on PATH, otherwise the running program's absolute
 // path, quoted for the shell the bindings run their commands with when it needs that (a path of plain
-// characters is left as it is; a double quote in it is beyond what sway's configuration can carry).
+// characters is left as it is).
 QString lumoCommand(bool installedOnPath, const QString& applicationFilePath);
 
-// For sway and i3-style configurations: `bindsym` with xkb key names and Mod4/Mod1 modifiers.
-QStringList sway(LumoShortcutChoice shortcut, const QString& lumoCommand);
+// For sway's configuration: `bindsym` with xkb key names and Mod4/Mod1 modifiers.
+QStringList sway(LumoShortcutChoice shortcut);
 // For Hyprland's configuration: `bind` for the press, `bindr` for the release.
 QStringList hyprland(LumoShortcutChoice shortcut, const QString& lumoCommand);
 

@@ -218,6 +218,14 @@ QString desktopShortcutsClosed()
         "AppState", "The desktop took the dictation shortcut back. Check again to be asked once more.");
 }
 
+QString swayBindingsUnheard(const QString& reason)
+{
+    //: Global hotkey access under sway: its IPC socket, which reports the key bindings, failed
+    return QCoreApplication::translate("AppState", "Lumo cannot hear sway's key bindings (%1). Start Lumo "
+                                                   "again from within your sway session.")
+        .arg(reason);
+}
+
 QString desktopCustomShortcut()
 {
     //: Global hotkey access on Wayland: the desktop neither hands shortcuts over nor binds key releases
@@ -288,13 +296,14 @@ QString compositorBindingsFooter()
         "LumoSettingsView",
         "This desktop hands keys to programs through its own key bindings. Add the lines for your compositor "
         "to its configuration and reload it: holding the key starts a dictation, letting go ends it, and Esc "
-        "while the key is held cancels it. Typing digits to choose a mode works only in an X11 session.");
+        "while the key is held cancels it. sway's lines start no program: sway tells the running Lumo. "
+        "Typing digits to choose a mode works only in an X11 session.");
 }
 
 QString swayBindingsTitle()
 {
-    //: Title of the key binding lines for sway and i3-style configurations
-    return QCoreApplication::translate("LumoSettingsView", "sway, i3");
+    //: Title of the key binding lines for sway's configuration
+    return QCoreApplication::translate("LumoSettingsView", "sway");
 }
 
 QString hyprlandBindingsTitle()

@@ -68,6 +68,8 @@ QString grantKeyboardAccess();
 QString desktopShortcutsPending();
 QString desktopShortcutsRefused(const QString& reason);
 QString desktopShortcutsClosed();
+// sway's key bindings hand the key over through its IPC socket, and that socket failed (`reason`).
+QString swayBindingsUnheard(const QString& reason);
 // Neither the portal's shortcuts nor key bindings that see the release: the user binds a shortcut to toggle.
 QString desktopCustomShortcut();
 // Another program holds the keyboard so that the dictation key is not seen (`holder` names it).

@@ -20,6 +20,8 @@ public:
 Q_SIGNALS:
     void dictationPressed();
     void dictationReleased();
+    // A key that starts a dictation when none runs and ends the one that runs.
+    void dictationToggled();
     void cancelPressed();
     // access() answers differently: the desktop answered, the user changed the trigger, or the desktop
     // took the shortcuts back.

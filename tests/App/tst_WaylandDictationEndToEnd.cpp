@@ -6,12 +6,13 @@
 // The real application on a Wayland session (the test services' headless sway) dictating into a Wayland
 // client: the session says Wayland while an X display is there too, as with Xwayland, and nothing of X11
 // may be used. Sway offers no global-shortcuts portal, so the dictation key is the user's compositor
-// binding running `lumo --dictation press` and `release`; the test runs those commands itself (a binding's
-// command runs inside sway's user namespace, which cannot reach the test's session bus).
+// bindings, the lines the dictation page shows, set off by a keyboard of the test's own; the cancel is also
+// sent as the command `lumo --dictation cancel` that other compositors' bindings run.
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
 #include "PacedMicrophone.h"
 #include "ProviderMessages.h"
+#include "SwayKeyboard.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
@@ -20,6 +21,7 @@
 
 #include "DictationHistory/DictationHistoryStore.h"
 #include "Intelligence/DictationMode.h"
+#include "Settings/CompositorBindingLines.h"
 #include "Settings/LumoAppSettings.h"
 #include "Settings/LumoDefaultsKeys.h"
 
@@ -52,7 +54,10 @@ Formats userFormats()
     return found;
 }
 
-// What a compositor binding runs.
+// The lines the dictation page shows for Lumo's default key.
+const QStringList bindings = CompositorBindingLines::sway(LumoShortcutChoice::rightCommand);
+
+// What other compositors' bindings run.
 bool dictationCommand(const QString& action)
 {
     QProcess lumo;
@@ -72,6 +77,7 @@ class WaylandDictationEndToEndTest : public QObject {
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<PacedMicrophone> m_microphone;
     std::unique_ptr<LumoProcess> m_lumo;
+    std::unique_ptr<SwayKeyboard> m_keyboard;
 
     static qsizetype logCount(const QString& message) { return LumoProcess::logMessages().count(message); }
 
@@ -84,11 +90,11 @@ class WaylandDictationEndToEndTest : public QObject {
                target.start() && TestSway::focus(targetID);
     }
 
-    // Presses the dictation key as the compositor's binding would, while a tone plays, then lets go.
+    // Holds the dictation key while a tone plays, then lets go.
     bool dictate()
     {
         const qsizetype recordings = logCount(QStringLiteral("Recording started"));
-        if (!dictationCommand(QStringLiteral("press")) ||
+        if (!m_keyboard->press() ||
             !QTest::qWaitFor([&] { return logCount(QStringLiteral("Recording started")) > recordings; },
                              TestWait::limitMs())) {
             return false;
@@ -98,7 +104,7 @@ class WaylandDictationEndToEndTest : public QObject {
         m_microphone->play(TestMicrophone::sine(16000));
         QTest::qWait(1200);
         const bool focused = TestSway::focusedAppID() == targetID;
-        return dictationCommand(QStringLiteral("release")) && focused;
+        return m_keyboard->release() && focused;
     }
 
 private Q_SLOTS:
@@ -125,6 +131,19 @@ private Q_SLOTS:
         qputenv("XDG_SESSION_TYPE", "wayland");
         qputenv("WAYLAND_DISPLAY", TestSway::display().toUtf8());
         qputenv("SWAYSOCK", TestSway::ipcSocket().toUtf8());
+        for (const QString& line : bindings) {
+            QVERIFY2(TestSway::swaymsg({line}), qPrintable(line));
+        }
+        m_keyboard = std::make_unique<SwayKeyboard>(TestSway::display());
+        QVERIFY(m_keyboard->isReady());
+    }
+
+    void cleanupTestCase()
+    {
+        m_keyboard.reset();
+        for (const QString& line : bindings) {
+            TestSway::swaymsg({QStringLiteral("un") + line.section(QStringLiteral(" nop "), 0, 0)});
+        }
     }
 
     void init()

@@ -238,7 +238,7 @@ void DictationPage::showKeyHandOver()
     m_bindings->setVisible(access.compositorBindings);
     const LumoShortcutChoice shortcut = m_context.draft.draft().shortcut;
     const QString& lumo = m_context.view.lumoCommand();
-    m_swayBindings->setLines(CompositorBindingLines::sway(shortcut, lumo));
+    m_swayBindings->setLines(CompositorBindingLines::sway(shortcut));
     m_hyprlandBindings->setLines(CompositorBindingLines::hyprland(shortcut, lumo));
     m_swayBindings->setVisible(!m_swayBindings->lines().isEmpty());
     m_hyprlandBindings->setVisible(!m_hyprlandBindings->lines().isEmpty());

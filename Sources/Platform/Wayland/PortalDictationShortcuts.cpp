@@ -4,10 +4,20 @@
 #include "Foundation/LinuxWording.h"
 #include "Platform/Wayland/PortalRequest.h"
 
-PortalDictationShortcuts::PortalDictationShortcuts(WaylandCompositor compositor, QObject* parent)
+PortalDictationShortcuts::PortalDictationShortcuts(WaylandCompositor compositor, const QString& swaySocket,
+                                                   QObject* parent)
     : DesktopShortcuts(parent)
     , m_compositor(compositor)
 {
+    if (!swaySocket.isEmpty()) {
+        m_swayBindings = std::make_unique<SwayBindingEvents>(swaySocket);
+        SwayBindingEvents* sway = m_swayBindings.get();
+        connect(sway, &SwayBindingEvents::dictationPressed, this, &DesktopShortcuts::dictationPressed);
+        connect(sway, &SwayBindingEvents::dictationReleased, this, &DesktopShortcuts::dictationReleased);
+        connect(sway, &SwayBindingEvents::dictationToggled, this, &DesktopShortcuts::dictationToggled);
+        connect(sway, &SwayBindingEvents::cancelPressed, this, &DesktopShortcuts::cancelPressed);
+        connect(sway, &SwayBindingEvents::failed, this, &DesktopShortcuts::accessChanged);
+    }
     connect(&m_portal, &PortalGlobalShortcuts::dictationPressed, this, &DesktopShortcuts::dictationPressed);
     connect(&m_portal, &PortalGlobalShortcuts::dictationReleased, this, &DesktopShortcuts::dictationReleased);
     connect(&m_portal, &PortalGlobalShortcuts::cancelPressed, this, &DesktopShortcuts::cancelPressed);
@@ -19,11 +29,17 @@ PortalDictationShortcuts::PortalDictationShortcuts(WaylandCompositor compositor,
 PortalDictationShortcuts::~PortalDictationShortcuts()
 {
     disconnect(&m_portal, nullptr, this, nullptr);
+    if (m_swayBindings) {
+        disconnect(m_swayBindings.get(), nullptr, this, nullptr);
+    }
 }
 
 void PortalDictationShortcuts::start()
 {
     setState(State::asking);
+    if (m_swayBindings) {
+        m_swayBindings->listen();
+    }
     startDetached(bindIn(this), QStringLiteral("global shortcuts"));
 }
 
@@ -69,6 +85,10 @@ KeyboardAccess PortalDictationShortcuts::access() const
     case State::asking:
         return KeyboardAccess{false, LinuxWording::desktopShortcutsPending(), false, {}};
     case State::compositorBindings:
+        if (m_swayBindings && !m_swayBindings->problem().isEmpty()) {
+            return KeyboardAccess{
+                false, LinuxWording::swayBindingsUnheard(m_swayBindings->problem()), true, {}};
+        }
         return KeyboardAccess{true, {}, true, {}};
     case State::bound:
         return KeyboardAccess{true, {}, false, m_portal.trigger(PortalGlobalShortcuts::dictateID)};

@@ -2,21 +2,27 @@
 
 #include "Platform/DesktopShortcuts.h"
 #include "Platform/Wayland/PortalGlobalShortcuts.h"
+#include "Platform/Wayland/SwayBindingEvents.h"
 #include "Platform/Wayland/WaylandCompositor.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 // The dictation key of a Wayland session. Where the desktop portal offers global shortcuts, the desktop
-// binds "dictate" and "cancel" for Lumo and reports their presses; elsewhere the user's own key bindings run
-// `lumo --dictation ...`, which reaches the running Lumo without passing through here: press and release
-// where the compositor binds both (sway, Hyprland), toggle where its custom shortcuts fire on the press only
-// (older GNOME, KDE without the portal).
+// binds "dictate" and "cancel" for Lumo and reports their presses; elsewhere the user's own key bindings do:
+// on sway they hand the key over through its IPC socket (SwayBindingEvents), on Hyprland they run
+// `lumo --dictation ...`, which reaches the running Lumo without passing through here, both with press and
+// release; where the custom shortcuts fire on the press only (older GNOME, KDE without the portal) such a
+// shortcut toggles.
 class PortalDictationShortcuts final : public DesktopShortcuts {
     Q_OBJECT
 public:
-    explicit PortalDictationShortcuts(WaylandCompositor compositor, QObject* parent = nullptr);
+    // `swaySocket`: sway's IPC socket, whose binding events carry the key there; empty elsewhere.
+    explicit PortalDictationShortcuts(WaylandCompositor compositor, const QString& swaySocket = {},
+                                      QObject* parent = nullptr);
     // Ends the portal's session without a word: a key still down is not released into an owner that is
     // going away too.
     ~PortalDictationShortcuts() override;
@@ -32,6 +38,7 @@ private:
 
     WaylandCompositor m_compositor;
     PortalGlobalShortcuts m_portal;
+    std::unique_ptr<SwayBindingEvents> m_swayBindings;
     State m_state = State::asking;
     QString m_problem;
 };

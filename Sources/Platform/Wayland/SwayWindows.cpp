@@ -1,17 +1,14 @@
 #include "Platform/Wayland/SwayWindows.h"
 
+#include "Platform/Wayland/SwayIpcMessage.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
 namespace {
-const QByteArray magic = QByteArrayLiteral("i3-ipc");
-constexpr quint32 getTree = 4;
-constexpr int headerSize = 14;
-
 // One window of the tree: a container that holds an application's surface, tiled or floating.
 std::optional<std::pair<qint64, CompositorWindow>> windowOf(const QJsonObject& node)
 {
@@ -63,30 +60,21 @@ std::optional<QJsonObject> SwayWindows::tree()
     if (!socket.waitForConnected(answerLimitMs)) {
         return std::nullopt;
     }
-    // The header's two numbers (payload length, message type) are in the host's byte order.
-    const quint32 header[2]{0, getTree};
-    QByteArray request = magic;
-    request.append(reinterpret_cast<const char*>(header), sizeof header);
-    socket.write(request);
-    QByteArray answer;
-    auto readUpTo = [&](qsizetype size) {
-        while (answer.size() < size) {
-            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(answerLimitMs)) {
-                return false;
-            }
-            answer.append(socket.read(size - answer.size()));
+    socket.write(SwayIpcMessage::request(SwayIpcMessage::getTree));
+    QByteArray received;
+    SwayIpcMessage::Message answer;
+    for (;;) {
+        const SwayIpcMessage::Taken taken = SwayIpcMessage::take(received, answer);
+        if (taken == SwayIpcMessage::Taken::message) {
+            break;
         }
-        return true;
-    };
-    if (!readUpTo(headerSize) || !answer.startsWith(magic)) {
-        return std::nullopt;
+        if (taken == SwayIpcMessage::Taken::corrupt ||
+            (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(answerLimitMs))) {
+            return std::nullopt;
+        }
+        received.append(socket.readAll());
     }
-    quint32 length = 0;
-    std::memcpy(&length, answer.constData() + magic.size(), sizeof length);
-    if (!readUpTo(headerSize + qsizetype(length))) {
-        return std::nullopt;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(answer.mid(headerSize));
+    const QJsonDocument document = QJsonDocument::fromJson(answer.payload);
     return document.isObject() ? std::optional(document.object()) : std::nullopt;
 }
 

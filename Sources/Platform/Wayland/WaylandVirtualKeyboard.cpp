@@ -27,7 +27,7 @@ constexpr quint32 pressed = 1;
 
 // Only the three keys of the chord. Types and compatibility come from the compositor's XKB data, so that
 // Control and Shift act as modifiers there.
-const char keymap[] = R"(xkb_keymap {
+const QByteArray keymap = QByteArrayLiteral(R"(xkb_keymap {
     xkb_keycodes "lumo" {
         minimum = 8;
         maximum = 255;
@@ -45,17 +45,8 @@ const char keymap[] = R"(xkb_keymap {
         modifier_map Shift { <LFSH> };
     };
 };
-)";
+)");
 
-quint32 nowMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return quint32(clock.elapsed());
-}
 } // namespace
 
 WaylandVirtualKeyboard::WaylandVirtualKeyboard(QString display)
@@ -86,7 +77,7 @@ bool WaylandVirtualKeyboard::connect()
     }
     m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_manager, seat);
     // A compositor that does not let this program have a keyboard answers with a protocol error.
-    if (!uploadKeymap() || !m_connection->roundtrip()) {
+    if (!sendKeymap(m_keyboard, keymap) || !m_connection->roundtrip()) {
         disconnect();
         return false;
     }
@@ -109,20 +100,30 @@ void WaylandVirtualKeyboard::disconnect()
     m_connection.reset();
 }
 
-bool WaylandVirtualKeyboard::uploadKeymap()
+bool WaylandVirtualKeyboard::sendKeymap(zwp_virtual_keyboard_v1* keyboard, const QByteArray& keymap)
 {
     const int fd = memfd_create("lumo-keymap", MFD_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     // The size includes the terminating zero, as the compositor maps and parses it as a C string.
-    const bool written = ::write(fd, keymap, sizeof keymap) == ssize_t(sizeof keymap);
+    const qsizetype size = keymap.size() + 1;
+    const bool written = ::write(fd, keymap.constData(), size) == ssize_t(size);
     if (written) {
-        zwp_virtual_keyboard_v1_keymap(m_keyboard, keymapFormatXkbV1, fd, sizeof keymap);
-        m_connection->flush();
+        zwp_virtual_keyboard_v1_keymap(keyboard, keymapFormatXkbV1, fd, quint32(size));
     }
     ::close(fd);
     return written;
+}
+
+quint32 WaylandVirtualKeyboard::timestamp()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return quint32(clock.elapsed());
 }
 
 bool WaylandVirtualKeyboard::type(PasteChord chord)
@@ -138,14 +139,14 @@ bool WaylandVirtualKeyboard::type(PasteChord chord)
     // announced with the keys.
     quint32 modifiers = 0;
     for (const auto& [key, mask] : keys) {
-        zwp_virtual_keyboard_v1_key(m_keyboard, nowMs(), key, pressed);
+        zwp_virtual_keyboard_v1_key(m_keyboard, timestamp(), key, pressed);
         modifiers |= mask;
         zwp_virtual_keyboard_v1_modifiers(m_keyboard, modifiers, 0, 0, 0);
     }
-    zwp_virtual_keyboard_v1_key(m_keyboard, nowMs(), keyV, pressed);
-    zwp_virtual_keyboard_v1_key(m_keyboard, nowMs(), keyV, released);
+    zwp_virtual_keyboard_v1_key(m_keyboard, timestamp(), keyV, pressed);
+    zwp_virtual_keyboard_v1_key(m_keyboard, timestamp(), keyV, released);
     for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
-        zwp_virtual_keyboard_v1_key(m_keyboard, nowMs(), key->first, released);
+        zwp_virtual_keyboard_v1_key(m_keyboard, timestamp(), key->first, released);
         modifiers &= ~key->second;
         zwp_virtual_keyboard_v1_modifiers(m_keyboard, modifiers, 0, 0, 0);
     }

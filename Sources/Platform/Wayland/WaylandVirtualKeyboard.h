@@ -2,6 +2,7 @@
 
 #include "Platform/Wayland/ChordKeyboard.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -33,10 +34,14 @@ public:
     // it.
     bool type(PasteChord chord) override;
 
+    // Hands `keyboard` its keymap: an XKB keymap in text form, which the compositor reads as a C string.
+    static bool sendKeymap(zwp_virtual_keyboard_v1* keyboard, const QByteArray& keymap);
+    // The time of a key event, in milliseconds of a clock that only goes forward.
+    static quint32 timestamp();
+
 private:
     bool connect();
     void disconnect();
-    bool uploadKeymap();
 
     QString m_displayName;
     std::unique_ptr<WaylandConnection> m_connection;

@@ -15,16 +15,16 @@ private Q_SLOTS:
         using C = LumoShortcutChoice;
         QTest::newRow("one Super key")
             << C::rightCommand
-            << QStringList{"bindsym --no-repeat Super_R exec lumo --dictation press",
-                           "bindsym --release Super_R exec lumo --dictation release",
-                           "bindsym Mod4+Escape exec lumo --dictation cancel"}
+            << QStringList{"bindsym --no-repeat Super_R nop lumo --dictation press",
+                           "bindsym --release Super_R nop lumo --dictation release",
+                           "bindsym Mod4+Escape nop lumo --dictation cancel"}
             << QStringList{"bind = , Super_R, exec, lumo --dictation press",
                            "bindr = SUPER, Super_R, exec, lumo --dictation release",
                            "bind = SUPER, Escape, exec, lumo --dictation cancel"};
         QTest::newRow("one Alt key") << C::leftOption
-                                     << QStringList{"bindsym --no-repeat Alt_L exec lumo --dictation press",
-                                                    "bindsym --release Alt_L exec lumo --dictation release",
-                                                    "bindsym Mod1+Escape exec lumo --dictation cancel"}
+                                     << QStringList{"bindsym --no-repeat Alt_L nop lumo --dictation press",
+                                                    "bindsym --release Alt_L nop lumo --dictation release",
+                                                    "bindsym Mod1+Escape nop lumo --dictation cancel"}
                                      << QStringList{"bind = , Alt_L, exec, lumo --dictation press",
                                                     "bindr = ALT, Alt_L, exec, lumo --dictation release",
                                                     "bind = ALT, Escape, exec, lumo --dictation cancel"};
@@ -32,9 +32,9 @@ private Q_SLOTS:
         // apart in a modifier, the Alt key's side can.
         QTest::newRow("Super with Alt")
             << C::leftCommandRightOption
-            << QStringList{"bindsym --no-repeat Mod4+Alt_R exec lumo --dictation press",
-                           "bindsym --release Mod4+Alt_R exec lumo --dictation release",
-                           "bindsym Mod4+Mod1+Escape exec lumo --dictation cancel"}
+            << QStringList{"bindsym --no-repeat Mod4+Alt_R nop lumo --dictation press",
+                           "bindsym --release Mod4+Alt_R nop lumo --dictation release",
+                           "bindsym Mod4+Mod1+Escape nop lumo --dictation cancel"}
             << QStringList{"bind = SUPER, Alt_R, exec, lumo --dictation press",
                            "bindr = SUPER ALT, Alt_R, exec, lumo --dictation release",
                            "bind = SUPER ALT, Escape, exec, lumo --dictation cancel"};
@@ -47,27 +47,23 @@ private Q_SLOTS:
         QFETCH(LumoShortcutChoice, shortcut);
         QFETCH(QStringList, sway);
         QFETCH(QStringList, hyprland);
-        QCOMPARE(CompositorBindingLines::sway(shortcut, QStringLiteral("lumo")), sway);
+        QCOMPARE(CompositorBindingLines::sway(shortcut), sway);
         QCOMPARE(CompositorBindingLines::hyprland(shortcut, QStringLiteral("lumo")), hyprland);
     }
 
     void everyOfferedShortcutHasLines()
     {
         for (const LumoShortcutChoice shortcut : offeredShortcutChoices()) {
-            QCOMPARE(CompositorBindingLines::sway(shortcut, QStringLiteral("lumo")).size(), 3);
+            QCOMPARE(CompositorBindingLines::sway(shortcut).size(), 3);
             QCOMPARE(CompositorBindingLines::hyprland(shortcut, QStringLiteral("lumo")).size(), 3);
         }
     }
 
-    // The shell's quotes around a path reach the shell: sway reads one level of quotes itself, Hyprland none.
-    void aQuotedProgramInEachNotation()
+    // The shell's quotes around a path reach the shell that Hyprland runs the command with.
+    void aQuotedProgramInHyprlandsNotation()
     {
         const QString program =
             CompositorBindingLines::lumoCommand(false, QStringLiteral("/opt/My Lumo/lumo"));
-        QCOMPARE(CompositorBindingLines::sway(LumoShortcutChoice::rightOption, program),
-                 (QStringList{"bindsym --no-repeat Alt_R exec \"'/opt/My Lumo/lumo' --dictation press\"",
-                              "bindsym --release Alt_R exec \"'/opt/My Lumo/lumo' --dictation release\"",
-                              "bindsym Mod1+Escape exec \"'/opt/My Lumo/lumo' --dictation cancel\""}));
         QCOMPARE(CompositorBindingLines::hyprland(LumoShortcutChoice::rightOption, program),
                  (QStringList{"bind = , Alt_R, exec, '/opt/My Lumo/lumo' --dictation press",
                               "bindr = ALT, Alt_R, exec, '/opt/My Lumo/lumo' --dictation release",

@@ -380,14 +380,13 @@ private Q_SLOTS:
         auto* sway = child<CompositorBindingRow>(window, QStringLiteral("swayBindings"));
         auto* hyprland = child<CompositorBindingRow>(window, QStringLiteral("hyprlandBindings"));
         const LumoShortcutChoice first = window.draft().draft().shortcut;
-        QCOMPARE(sway->lines(), CompositorBindingLines::sway(first, QStringLiteral("'/opt/My Lumo/lumo'")));
+        QCOMPARE(sway->lines(), CompositorBindingLines::sway(first));
         QVERIFY(hyprland->lines().first().endsWith(
             QStringLiteral("exec, '/opt/My Lumo/lumo' --dictation press")));
 
         window.draft().edit(
             [](LumoSettingsDraft& draft) { draft.shortcut = LumoShortcutChoice::leftOption; });
-        QCOMPARE(sway->lines(), CompositorBindingLines::sway(LumoShortcutChoice::leftOption,
-                                                             QStringLiteral("'/opt/My Lumo/lumo'")));
+        QCOMPARE(sway->lines(), CompositorBindingLines::sway(LumoShortcutChoice::leftOption));
         QCOMPARE(hyprland->lines(), CompositorBindingLines::hyprland(LumoShortcutChoice::leftOption,
                                                                      QStringLiteral("'/opt/My Lumo/lumo'")));
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));

@@ -95,6 +95,23 @@ private Q_SLOTS:
         QCOMPARE(access.problem.contains(QLatin1String("lumo --dictation toggle")), toldToToggle);
     }
 
+    // sway's bindings reach Lumo over its IPC socket: where that socket cannot be reached, the lines are
+    // still shown, and the user is told that the key cannot work yet, and why.
+    void swayBindingsThatCannotBeHeardAreSaid()
+    {
+        const QString socket = QStringLiteral("/nonexistent/sway-ipc.sock");
+        PortalDictationShortcuts shortcuts(WaylandCompositor::sway, socket);
+        shortcuts.start();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const KeyboardAccess access = shortcuts.access();
+                return access.compositorBindings && !access.problem.isEmpty();
+            },
+            TestWait::limitMs()));
+        QVERIFY(!shortcuts.access().granted);
+        QVERIFY(shortcuts.access().problem.contains(QLatin1String("sway")));
+    }
+
     // The desktop's presses are the dictation key's; once it ends the session the key is gone, and the
     // user is told.
     void pressesPassOnUntilTheDesktopTakesTheShortcutBack()

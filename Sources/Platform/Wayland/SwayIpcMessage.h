@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// The framing of sway's IPC socket, which is i3's too: "i3-ipc", the payload's length and the message's type
+// as two 32-bit numbers in the host's byte order, then the payload (JSON). Events carry the type's high bit.
+namespace SwayIpcMessage {
+
+constexpr quint32 subscribe = 2;
+constexpr quint32 getTree = 4;
+constexpr quint32 bindingEvent = 0x80000005;
+
+struct Message {
+    quint32 type = 0;
+    QByteArray payload;
+};
+
+QByteArray request(quint32 type, const QByteArray& payload = {});
+
+enum class Taken { message, incomplete, corrupt };
+// Takes the first whole message off the front of `buffer` into `message`. What the socket sent that is no
+// message at all (`corrupt`) leaves nothing further to read on that socket.
+Taken take(QByteArray& buffer, Message& message);
+
+} // namespace SwayIpcMessage

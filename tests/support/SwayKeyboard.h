@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class WaylandConnection;
+struct zwp_virtual_keyboard_manager_v1;
+struct zwp_virtual_keyboard_v1;
+
+// A keyboard of the test's own on a Wayland compositor (`zwp_virtual_keyboard_manager_v1`), whose right Super
+// key sets off the compositor's key bindings as the user's key would, held for as long as the test needs (a
+// tool such as wtype lets go when it ends). The connection stays open between presses, as XTest's does on
+// X11, so that a benchmark's timed release costs a request and a roundtrip, not the start of a program.
+class SwayKeyboard {
+public:
+    // `display` as WaylandConnection takes it: a socket name in XDG_RUNTIME_DIR or a full path.
+    explicit SwayKeyboard(const QString& display);
+    // Lets go of the key first if it is still down.
+    ~SwayKeyboard();
+    SwayKeyboard(const SwayKeyboard&) = delete;
+    SwayKeyboard& operator=(const SwayKeyboard&) = delete;
+
+    // Connected, the keyboard made and its keymap taken by the compositor.
+    bool isReady() const;
+    // Right Super down (press) or up (release); each returns once the compositor has handled the key, so its
+    // bindings have run by then. False when the connection failed.
+    bool press();
+    bool release();
+
+private:
+    bool send(bool down);
+
+    std::unique_ptr<WaylandConnection> m_connection;
+    zwp_virtual_keyboard_manager_v1* m_manager = nullptr;
+    zwp_virtual_keyboard_v1* m_keyboard = nullptr;
+    bool m_ready = false;
+    bool m_down = false;
+};
