@@ -55,7 +55,10 @@ Formats userFormats()
 }
 
 // The lines the dictation page shows for Lumo's default key.
-const QStringList bindings = CompositorBindingLines::sway(LumoShortcutChoice::rightCommand);
+QStringList bindings()
+{
+    return CompositorBindingLines::sway(LumoShortcutChoice::rightCommand);
+}
 
 // What other compositors' bindings run.
 bool dictationCommand(const QString& action)
@@ -131,7 +134,7 @@ private Q_SLOTS:
         qputenv("XDG_SESSION_TYPE", "wayland");
         qputenv("WAYLAND_DISPLAY", TestSway::display().toUtf8());
         qputenv("SWAYSOCK", TestSway::ipcSocket().toUtf8());
-        for (const QString& line : bindings) {
+        for (const QString& line : bindings()) {
             QVERIFY2(TestSway::swaymsg({line}), qPrintable(line));
         }
         m_keyboard = std::make_unique<SwayKeyboard>(TestSway::display());
@@ -141,7 +144,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_keyboard.reset();
-        for (const QString& line : bindings) {
+        for (const QString& line : bindings()) {
             TestSway::swaymsg({QStringLiteral("un") + line.section(QStringLiteral(" nop "), 0, 0)});
         }
     }

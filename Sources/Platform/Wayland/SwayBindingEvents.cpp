@@ -6,7 +6,7 @@
 #include <QJsonObject>
 
 namespace {
-const QString commandPrefix = QStringLiteral("nop lumo --dictation ");
+constexpr QLatin1StringView commandPrefix("nop lumo --dictation ");
 } // namespace
 
 SwayBindingEvents::SwayBindingEvents(QString socketPath, QObject* parent)
@@ -23,7 +23,7 @@ SwayBindingEvents::SwayBindingEvents(QString socketPath, QObject* parent)
 
 QString SwayBindingEvents::bindingCommand(const QString& action)
 {
-    return commandPrefix + action;
+    return QString(commandPrefix) + action;
 }
 
 std::optional<QString> SwayBindingEvents::actionOf(const QString& command)
