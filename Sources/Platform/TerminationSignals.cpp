@@ -39,7 +39,16 @@ TerminationSignals::TerminationSignals(QObject* parent)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signalNumber : handledSignals) {
+        // What the program was started with ignored stays ignored: `nohup lumo` keeps running when its
+        // terminal goes, and a shell's background job is not ended by the terminal's Ctrl+C. The session's
+        // SIGTERM always ends it.
+        struct sigaction previous {};
+        ::sigaction(signalNumber, nullptr, &previous);
+        if (signalNumber != SIGTERM && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
         ::sigaction(signalNumber, &action, nullptr);
+        m_handled.append(signalNumber);
     }
 }
 
@@ -52,7 +61,7 @@ TerminationSignals::~TerminationSignals()
 {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
-    for (const int signalNumber : handledSignals) {
+    for (const int signalNumber : m_handled) {
         ::sigaction(signalNumber, &action, nullptr);
     }
     ::close(pipeEnds[0]);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class QSocketNotifier;
 
 // Ends the event loop when the process is asked to stop (SIGTERM from the session, SIGINT from a terminal,
-// SIGHUP when the terminal goes), so the application winds down like after Quit instead of dying mid-write.
+// SIGHUP when the terminal goes), so the application winds down like after Quit instead of dying mid-write;
+// SIGINT and SIGHUP only where the program was not started with them ignored (nohup).
 // The signal handler only writes a byte into a pipe; the quit happens on the main thread. One per process.
 class TerminationSignals : public QObject {
     Q_OBJECT
@@ -22,5 +24,6 @@ Q_SIGNALS:
 
 private:
     QSocketNotifier* m_notifier = nullptr;
+    QList<int> m_handled;
     bool m_requested = false;
 };

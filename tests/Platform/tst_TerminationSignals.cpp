@@ -1,6 +1,9 @@
 // Being asked to stop ends the event loop, whenever the signal comes: also during start-up, while the
-// application handles events before its loop runs (a quit asked then is dropped by Qt).
+// application handles events before its loop runs (a quit asked then is dropped by Qt). A signal the program
+// was started with ignored (nohup) stays ignored, except the session's SIGTERM.
 #include "Platform/TerminationSignals.h"
+
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -16,33 +19,50 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("signalNumber");
         QTest::addColumn<bool>("beforeTheLoop");
-        QTest::newRow("SIGTERM during start-up") << SIGTERM << true;
-        QTest::newRow("SIGTERM while running") << SIGTERM << false;
-        QTest::newRow("SIGINT while running") << SIGINT << false;
-        QTest::newRow("SIGHUP during start-up") << SIGHUP << true;
+        QTest::addColumn<bool>("startedIgnoringIt");
+        QTest::newRow("SIGTERM during start-up") << SIGTERM << true << false;
+        QTest::newRow("SIGTERM while running") << SIGTERM << false << false;
+        QTest::newRow("SIGINT while running") << SIGINT << false << false;
+        QTest::newRow("SIGHUP during start-up") << SIGHUP << true << false;
+        QTest::newRow("SIGHUP under nohup: only SIGTERM ends it") << SIGHUP << false << true;
+        QTest::newRow("SIGINT in a background job: only SIGTERM ends it") << SIGINT << false << true;
+        QTest::newRow("SIGTERM started ignored still ends it") << SIGTERM << false << true;
     }
 
     void endsTheEventLoop()
     {
         QFETCH(int, signalNumber);
         QFETCH(bool, beforeTheLoop);
+        QFETCH(bool, startedIgnoringIt);
+        if (startedIgnoringIt) {
+            std::signal(signalNumber, SIG_IGN);
+        }
+        const int ending = startedIgnoringIt ? SIGTERM : signalNumber;
         TerminationSignals termination;
         QSignalSpy requested(&termination, &TerminationSignals::terminationRequested);
         if (beforeTheLoop) {
             std::raise(signalNumber);
             // Start-up's own event handling takes the signal in.
-            QVERIFY(QTest::qWaitFor([&] { return requested.count() == 1; }));
+            QVERIFY(QTest::qWaitFor([&] { return requested.count() == 1; }, TestWait::limitMs()));
         } else {
-            QTimer::singleShot(0, this, [signalNumber] { std::raise(signalNumber); });
+            // An ignored signal goes first: had it been taken, it would be the one reported.
+            QTimer::singleShot(0, this, [signalNumber, ending] {
+                std::raise(signalNumber);
+                if (ending != signalNumber) {
+                    std::raise(ending);
+                }
+            });
         }
         // A loop that never ends fails the case instead of hanging the program.
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
         watchdog.start(60000);
-        QCOMPARE(termination.runEventLoop(), 0);
+        const int status = termination.runEventLoop();
+        std::signal(signalNumber, SIG_DFL);
+        QCOMPARE(status, 0);
         QCOMPARE(requested.count(), 1);
-        QCOMPARE(requested.at(0).at(0).toInt(), signalNumber);
+        QCOMPARE(requested.at(0).at(0).toInt(), ending);
     }
 };
 
