@@ -293,11 +293,8 @@ int main(int argc, char** argv)
     };
     // sway's bindings as the dictation page shows them for the default key, and a keyboard to set them off.
     const QStringList bindings = CompositorBindingLines::sway(LumoShortcutChoice::rightCommand);
-    for (const QString& line : bindings) {
-        if (!TestSway::swaymsg({line})) {
-            std::fprintf(stderr, "bench_WaylandReleaseToPaste: sway refused %s\n", qPrintable(line));
-            return 1;
-        }
+    if (!TestSway::bind(bindings)) {
+        return 1;
     }
     SwayKeyboard waylandKeyboard(TestSway::display());
     if (!waylandKeyboard.isReady()) {
@@ -387,8 +384,6 @@ int main(int argc, char** argv)
     bench.printSplits();
     x11Lumo.terminate();
     waylandLumo.terminate();
-    for (const QString& line : bindings) {
-        TestSway::swaymsg({QStringLiteral("un") + line.section(QStringLiteral(" nop "), 0, 0)});
-    }
+    TestSway::unbind(bindings);
     return 0;
 }

@@ -98,7 +98,6 @@ QString action(const QString& lumoCommand, const QString& name)
 {
     return lumoCommand + QStringLiteral(" --dictation ") + name;
 }
-
 } // namespace
 
 QString lumoCommand(bool installedOnPath, const QString& applicationFilePath)

@@ -134,9 +134,7 @@ private Q_SLOTS:
         qputenv("XDG_SESSION_TYPE", "wayland");
         qputenv("WAYLAND_DISPLAY", TestSway::display().toUtf8());
         qputenv("SWAYSOCK", TestSway::ipcSocket().toUtf8());
-        for (const QString& line : bindings()) {
-            QVERIFY2(TestSway::swaymsg({line}), qPrintable(line));
-        }
+        QVERIFY(TestSway::bind(bindings()));
         m_keyboard = std::make_unique<SwayKeyboard>(TestSway::display());
         QVERIFY(m_keyboard->isReady());
     }
@@ -144,9 +142,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_keyboard.reset();
-        for (const QString& line : bindings()) {
-            TestSway::swaymsg({QStringLiteral("un") + line.section(QStringLiteral(" nop "), 0, 0)});
-        }
+        TestSway::unbind(bindings());
     }
 
     void init()

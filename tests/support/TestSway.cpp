@@ -2,6 +2,7 @@
 
 #include "TestWait.h"
 
+#include <QDebug>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,6 +75,32 @@ std::optional<QByteArray> run(const QString& program, const QStringList& argumen
 std::optional<QByteArray> swaymsg(const QStringList& arguments)
 {
     return run(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-s"), ipcSocket()} + arguments);
+}
+
+bool bind(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (!swaymsg({line})) {
+            qWarning() << "sway refused" << line;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool unbind(const QStringList& lines)
+{
+    bool all = true;
+    for (const QString& line : lines) {
+        // `bindsym [--option ...] keys command`: the same options and keys name the binding to take back.
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        qsizetype keys = 1;
+        while (keys < words.size() && words.at(keys).startsWith(QLatin1String("--"))) {
+            ++keys;
+        }
+        all = swaymsg({QStringLiteral("un") + words.mid(0, keys + 1).join(u' ')}).has_value() && all;
+    }
+    return all;
 }
 
 namespace {

@@ -26,6 +26,11 @@ bool isRunning();
 std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
                               const QByteArray& input = {});
 std::optional<QByteArray> swaymsg(const QStringList& arguments);
+// Gives sway these `bindsym` lines as a configuration holds them; false, with a warning naming it, at the
+// first line sway refuses.
+bool bind(const QStringList& lines);
+// Takes back the bindings of those lines (each by its options and keys).
+bool unbind(const QStringList& lines);
 
 // The app_id of the window that has the keyboard focus in sway's tree; empty when none has.
 QString focusedAppID();

@@ -14,26 +14,6 @@
 class CompositorBindingsUnderSwayTest : public QObject {
     Q_OBJECT
 
-    static bool runLines(const QStringList& lines)
-    {
-        for (const QString& line : lines) {
-            if (!TestSway::swaymsg({line})) {
-                qWarning() << "sway refused" << line;
-                return false;
-            }
-        }
-        return true;
-    }
-
-    static QStringList unbound(const QStringList& lines)
-    {
-        QStringList commands;
-        for (const QString& line : lines) {
-            commands.append(QStringLiteral("un") + line.section(QStringLiteral(" nop "), 0, 0));
-        }
-        return commands;
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(TestSway::isRunning()); }
 
@@ -76,11 +56,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return events.isListening(); }, TestWait::limitMs()));
 
         const QStringList lines = CompositorBindingLines::sway(shortcut);
-        QVERIFY(runLines(lines));
+        QVERIFY(TestSway::bind(lines));
         const bool typed = TestSway::run(QStringLiteral("wtype"), keys).has_value();
         const bool arrived =
             QTest::qWaitFor([&] { return actions.size() >= expected.size(); }, TestWait::limitMs());
-        QVERIFY(runLines(unbound(lines)));
+        QVERIFY(TestSway::unbind(lines));
         QVERIFY(typed);
         QVERIFY2(arrived, qPrintable(actions.join(u", ")));
         QCOMPARE(actions.mid(0, expected.size()), expected);
