@@ -88,7 +88,6 @@ int lumoApplicationMain(int argc, char** argv)
     // Closing the last window leaves Lumo listening for the dictation key; Quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_INIT_RESOURCE(AppResources);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumo/dk.tesk.lumo.svg")));
 
     SingleInstance instance(QString::fromLatin1(InstanceAddress::busName));
     switch (instance.claim()) {
@@ -108,6 +107,11 @@ int lumoApplicationMain(int argc, char** argv)
     // menu popup is built on the first click.
     LumoTrayIcon tray;
     QCoreApplication::processEvents();
+    // The windows' icon comes after the tray icon: every window made while it is set, the tray icon's own
+    // included, draws the drawing at four sizes for the window manager, which took longer than everything
+    // else between the application object and the icon in the tray. Set now, the drawing is made once, for
+    // the tray icon's window, and the windows made later take it from the cache.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumo/dk.tesk.lumo.svg")));
     // Every window, the tray popup and the dialogs read the application's palette: following the desktop's
     // colour scheme here re-themes them all at once when it changes. None exists yet and the icon does not
     // depend on the palette, so the desktop's answer (a bus round trip, longer while its settings service

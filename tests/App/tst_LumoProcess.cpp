@@ -73,6 +73,11 @@ private Q_SLOTS:
         QVERIFY(lumo.start());
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Bootstrap started")));
         QVERIFY(QTest::qWaitFor([this] { return mainWindowShown(); }, limitMs));
+        // Lumo's own icon, which window lists and switchers show: a drawing that scales, so the window
+        // manager has it from the smallest size to the largest (Qt's stand-in comes in one size).
+        const QList<QSize> iconSizes = m_windows.iconSizes(*mainWindow());
+        QVERIFY2(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(128, 128)),
+                 qPrintable(QStringLiteral("icon sizes: %1").arg(iconSizes.size())));
 
         const QStringList messages = LumoProcess::logMessages();
         QVERIFY(messages.value(0).startsWith(

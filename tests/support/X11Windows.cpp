@@ -26,10 +26,11 @@ struct X11Windows::Impl {
         return answer ? answer->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
-    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+    // At most `longs` 32-bit units of it.
+    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t longs = 1024)
     {
         auto answer = reply(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr));
+            connection, xcb_get_property(connection, 0, window, property, type, 0, longs), nullptr));
         if (!answer) {
             return {};
         }
@@ -155,6 +156,26 @@ std::optional<QRect> X11Windows::geometryOnScreen(quint32 window)
         return std::nullopt;
     }
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+QList<QSize> X11Windows::iconSizes(quint32 window)
+{
+    // _NET_WM_ICON: for each image its width and height, then its pixels, all as CARDINALs.
+    constexpr uint32_t wholeProperty = 1U << 22;
+    const QByteArray icons =
+        m_impl->property(window, m_impl->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, wholeProperty);
+    const auto* values = reinterpret_cast<const uint32_t*>(icons.constData());
+    const qsizetype count = icons.size() / qsizetype(sizeof(uint32_t));
+    QList<QSize> sizes;
+    for (qsizetype at = 0; at + 2 <= count;) {
+        const QSize size(int(values[at]), int(values[at + 1]));
+        at += 2 + qsizetype(size.width()) * size.height();
+        if (at > count) {
+            break;
+        }
+        sizes.append(size);
+    }
+    return sizes;
 }
 
 std::optional<quint32> X11Windows::trayOwner()

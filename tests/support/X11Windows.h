@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     bool isDescendant(quint32 window, quint32 ancestor);
     // Where the window is on the screen (its position relative to the root window and its size).
     std::optional<QRect> geometryOnScreen(quint32 window);
+    // The sizes of the icon images the window gives the window manager (_NET_WM_ICON).
+    QList<QSize> iconSizes(quint32 window);
     // The owner of the screen's system tray selection (_NET_SYSTEM_TRAY_S0), if a tray host runs.
     std::optional<quint32> trayOwner();
     // Sends WM_DELETE_WINDOW, as a window manager does for the close button.
