@@ -1,6 +1,7 @@
 #include "ApplicationMain.h"
 
 #include "AppCore.h"
+#include "ApplicationIdentity.h"
 #include "CommandLine/CommandLine.h"
 #include "CommandLine/InstanceCommands.h"
 #include "CommandLine/InstanceForwarding.h"
@@ -20,7 +21,6 @@
 #include "Windows/WindowRouter.h"
 
 #include "Platform/DesktopColorScheme.h"
-#include "Platform/DesktopSession.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/PrivateTempFolder.h"
 #include "Platform/SessionBus.h"
@@ -34,17 +34,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
-namespace {
-void identify()
-{
-    QCoreApplication::setOrganizationName(QStringLiteral("dk.tesk"));
-    QCoreApplication::setApplicationName(QStringLiteral("lumo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(LUMO_VERSION));
-}
-} // namespace
-
-int lumoApplicationMain(int argc, char** argv)
+int lumoApplicationMain(int argc, char** argv, QSystemTrayIcon* shownIcon)
 {
     // Answers and commands for the running instance need neither a display nor, for --help and --version, a
     // session bus: they are settled before any window system is touched.
@@ -67,26 +59,21 @@ int lumoApplicationMain(int argc, char** argv)
         SingleInstance instance(QString::fromLatin1(InstanceAddress::busName));
         InstanceForwarding::forwardAndExit(command, instance);
     }
-    if (const std::optional<QString> missing = DisplaySession::missing()) {
-        std::fprintf(stderr, "lumo: %s\n", qPrintable(*missing));
-        return 1;
-    }
     // The desktop is chosen here, once: its services reach the core and the windows through the bundle that
-    // its function builds, and nothing else names it. A Wayland session stays Wayland even where Xwayland
-    // sets DISPLAY too; a session of neither kind runs on X11 (Qt was asked for another platform).
-    const bool wayland = desktopSessionOf(DesktopSessionEnvironment::current()) == DesktopSession::wayland;
+    // its function builds, and nothing else names it.
+    const bool wayland = DisplaySession::isWayland();
     LinuxWording::setWaylandSession(wayland);
-    if (wayland) {
-        WaylandDesktop::selectQtPlatform();
-    } else {
-        X11Desktop::selectQtPlatform();
+    // A plain start made the QApplication already.
+    std::optional<QApplication> ownApplication;
+    if (!QCoreApplication::instance()) {
+        if (const std::optional<QString> missing = DisplaySession::missing()) {
+            std::fprintf(stderr, "lumo: %s\n", qPrintable(*missing));
+            return 1;
+        }
+        DisplaySession::selectQtPlatform(wayland);
+        ownApplication.emplace(argc, argv);
+        ApplicationIdentity::apply();
     }
-    QApplication app(argc, argv);
-    identify();
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumo"));
-    QApplication::setDesktopFileName(QStringLiteral("dk.tesk.lumo"));
-    // Closing the last window leaves Lumo listening for the dictation key; Quit ends it.
-    QApplication::setQuitOnLastWindowClosed(false);
     Q_INIT_RESOURCE(AppResources);
 
     SingleInstance instance(QString::fromLatin1(InstanceAddress::busName));
@@ -103,9 +90,9 @@ int lumoApplicationMain(int argc, char** argv)
     }
 
     TerminationSignals termination;
-    // The icon goes to the tray first, and the tray host takes it while the rest is built behind it; the
-    // menu popup is built on the first click.
-    LumoTrayIcon tray;
+    // The icon goes to the tray first (unless the start put it there already), and the tray host takes it
+    // while the rest is built behind it; the menu popup is built on the first click.
+    LumoTrayIcon tray(shownIcon);
     QCoreApplication::processEvents();
     // The windows' icon comes after the tray icon: every window made while it is set, the tray icon's own
     // included, draws the drawing at four sizes for the window manager, which took longer than everything

@@ -1,36 +1,57 @@
 #include "ApplicationModule.h"
 
 #include "ApplicationMain.h"
+#include "ApplicationStart.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
 
-int ApplicationModule::run(int argc, char** argv)
+namespace {
+// The function `name` of the module at `fromProgram`, a path from the program's folder; null after saying on
+// standard error why it could not be had.
+void* moduleFunction(const char* fromProgram, const char* name)
 {
     // The program's real folder, also when it is started through a link to it. The module's path from there
     // is the same in the build tree and in an installed package.
     char* program = realpath("/proc/self/exe", nullptr);
     if (program == nullptr) {
         std::perror("lumo: cannot find the program's own folder");
-        return 1;
+        return nullptr;
     }
     std::string folder(program);
     std::free(program);
     folder.erase(folder.rfind('/'));
-    const std::string module = folder + "/" + LUMO_APPLICATION_MODULE_FROM_PROGRAM;
+    const std::string module = folder + "/" + fromProgram;
     // Loaded as the program's own libraries are: symbols bound when first called, and visible to the
     // libraries that look their neighbours up by name (the GL loaders of Qt's platform plugins do).
     void* handle = dlopen(module.c_str(), RTLD_LAZY | RTLD_GLOBAL);
     if (handle == nullptr) {
         std::fprintf(stderr, "lumo: cannot load the application: %s\n", dlerror());
-        return 1;
+        return nullptr;
     }
-    const auto start = reinterpret_cast<decltype(&lumoApplicationMain)>(dlsym(handle, "lumoApplicationMain"));
-    if (start == nullptr) {
+    void* function = dlsym(handle, name);
+    if (function == nullptr) {
         std::fprintf(stderr, "lumo: cannot start the application: %s\n", dlerror());
-        return 1;
     }
-    return start(argc, argv);
+    return function;
+}
+} // namespace
+
+int ApplicationModule::run(int argc, char** argv)
+{
+    if (argc > 1) {
+        return runApplication(argc, argv, nullptr);
+    }
+    const auto start = reinterpret_cast<decltype(&lumoApplicationStart)>(
+        moduleFunction(LUMO_START_MODULE_FROM_PROGRAM, "lumoApplicationStart"));
+    return start ? start(argc, argv) : 1;
+}
+
+int ApplicationModule::runApplication(int argc, char** argv, QSystemTrayIcon* shownIcon)
+{
+    const auto application = reinterpret_cast<decltype(&lumoApplicationMain)>(
+        moduleFunction(LUMO_APPLICATION_MODULE_FROM_PROGRAM, "lumoApplicationMain"));
+    return application ? application(argc, argv, shownIcon) : 1;
 }

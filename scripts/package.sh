@@ -19,9 +19,13 @@ desktop-file-validate App/Resources/dk.tesk.lumo.desktop
 appstreamcli validate --no-net packaging/dk.tesk.lumo.metainfo.xml
 if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q "$deb" >/dev/null
-# Every library the installed program and its application module need comes with the package's dependencies.
-module=$(dpkg -L lumo | grep '/lumo-application\.so$')
-if ldd /usr/bin/lumo "$module" | grep 'not found'; then
+# Every library the installed program and its two modules need comes with the package's dependencies.
+mapfile -t modules < <(dpkg -L lumo | grep -E '/lumo-(start|application)\.so$')
+if [ "${#modules[@]}" -ne 2 ]; then
+  echo "package.sh: the package lacks a module of lumo's (it has: ${modules[*]})" >&2
+  exit 1
+fi
+if ldd /usr/bin/lumo "${modules[@]}" | grep 'not found'; then
   echo "package.sh: the installed lumo misses the libraries above" >&2
   exit 1
 fi
@@ -31,7 +35,8 @@ if [ "$(env -i PATH=/usr/bin:/bin HOME=/tmp /usr/bin/lumo --version)" != "lumo $
   echo "package.sh: the installed lumo does not answer --version with 'lumo $version'" >&2
   exit 1
 fi
-# A start loads the application module, which (without a display) says what the session lacks.
+# A start loads the start module, which hands over to the application module at once without a display or a
+# bus; that one says what the session lacks.
 start=$(env -i PATH=/usr/bin:/bin HOME=/tmp /usr/bin/lumo 2>&1 || true)
 if ! grep -q 'needs an X11 or Wayland session' <<<"$start"; then
   echo "package.sh: the installed lumo does not start its application" >&2

@@ -4,6 +4,8 @@
 #include "Platform/Wayland/WaylandConnection.h"
 #include "Platform/X11/X11Connection.h"
 
+#include <QtGlobal>
+
 namespace DisplaySession {
 
 std::optional<QString> missing()
@@ -15,6 +17,20 @@ std::optional<QString> missing()
     return missingDisplay(
         DesktopSessionEnvironment::current(),
         {[] { return X11Connection().isOpen(); }, [] { return WaylandConnection::isReachable(); }});
+}
+
+bool isWayland()
+{
+    return desktopSessionOf(DesktopSessionEnvironment::current()) == DesktopSession::wayland;
+}
+
+void selectQtPlatform(bool wayland)
+{
+    if (wayland) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+    } else if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
 }
 
 } // namespace DisplaySession

@@ -10,4 +10,11 @@ namespace DisplaySession {
 // None when there is a display to run on, or when Qt was asked for a platform of another kind (offscreen, for
 // tests and screenshots). Otherwise the text that says what is missing.
 std::optional<QString> missing();
+// Whether Lumo runs as a Wayland client: in a Wayland session, even where Xwayland sets DISPLAY too. A
+// session of neither kind runs on X11 (Qt was asked for another platform).
+bool isWayland();
+// Before the QApplication exists: in a Wayland session Lumo's windows are the compositor's own clients; with
+// an X display (Xwayland included) Qt runs on it whatever platform the environment prefers, because the
+// dictation key, the paste keys and the active window are X11's.
+void selectQtPlatform(bool wayland);
 } // namespace DisplaySession

@@ -7,13 +7,6 @@
 #include "Platform/Wayland/WaylandLayerSurface.h"
 #include "Platform/Wayland/WaylandPaster.h"
 
-#include <QtGlobal>
-
-void WaylandDesktop::selectQtPlatform()
-{
-    qputenv("QT_QPA_PLATFORM", "wayland");
-}
-
 DesktopServices WaylandDesktop::make()
 {
     const WaylandCompositorEnvironment environment = WaylandCompositorEnvironment::current();

@@ -8,8 +8,6 @@
 // that run `lumo --dictation ...`, the caret through AT-SPI, the screen lock from logind and the event sounds
 // through libcanberra. Nothing of it goes through Xwayland, which reaches only the windows of X11 programs.
 namespace WaylandDesktop {
-// Before the QApplication exists: Lumo's windows are the compositor's own clients.
-void selectQtPlatform();
 // The services; the QApplication must exist.
 DesktopServices make();
 } // namespace WaylandDesktop

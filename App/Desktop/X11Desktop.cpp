@@ -14,7 +14,6 @@
 #include "Platform/ClipboardPaster.h"
 
 #include <QGuiApplication>
-#include <QtGlobal>
 
 namespace {
 // The paster owns its keys: they live exactly as long as the paste that needs them.
@@ -26,13 +25,6 @@ std::unique_ptr<TextPaster> makePaster()
     return paster;
 }
 } // namespace
-
-void X11Desktop::selectQtPlatform()
-{
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-}
 
 DesktopServices X11Desktop::make()
 {

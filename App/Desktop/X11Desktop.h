@@ -6,9 +6,6 @@
 // and the active window from EWMH, the caret through AT-SPI, the screen lock from logind and the event sounds
 // through libcanberra. The one place outside Sources/Platform that names X11's classes.
 namespace X11Desktop {
-// Before the QApplication exists: with an X display (Xwayland included) Qt runs on it whatever platform the
-// environment prefers, because the dictation key, the paste keys and the active window are X11's.
-void selectQtPlatform();
 // The services; the QApplication must exist.
 DesktopServices make();
 } // namespace X11Desktop

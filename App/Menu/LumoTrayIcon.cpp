@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "Menu/MenuPopup.h"
+#include "Menu/TrayIconDrawing.h"
 #include "Windows/WindowRouter.h"
 
 #include <QApplication>
@@ -10,10 +11,11 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-LumoTrayIcon::LumoTrayIcon(QObject* parent)
+LumoTrayIcon::LumoTrayIcon(QSystemTrayIcon* shown, QObject* parent)
     : QObject(parent)
-    , m_icon(new QSystemTrayIcon(this))
+    , m_icon(shown ? shown : new QSystemTrayIcon)
 {
+    m_icon->setParent(this);
     showRecording(false);
     m_icon->show();
 }
@@ -63,29 +65,16 @@ bool LumoTrayIcon::isTrayAvailable()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-namespace {
-QString iconName(bool recording)
-{
-    return recording ? QStringLiteral("dk.tesk.lumo-recording-symbolic")
-                     : QStringLiteral("dk.tesk.lumo-symbolic");
-}
-} // namespace
-
 QIcon LumoTrayIcon::iconFor(bool recording)
 {
-    QIcon icon = QIcon::fromTheme(iconName(recording), bundledIconFor(recording));
+    QIcon icon = QIcon::fromTheme(TrayIconDrawing::name(recording), TrayIconDrawing::bundled(recording));
     icon.setIsMask(true);
     return icon;
 }
 
-QIcon LumoTrayIcon::bundledIconFor(bool recording)
-{
-    return QIcon(QStringLiteral(":/lumo/%1.svg").arg(iconName(recording)));
-}
-
 void LumoTrayIcon::showRecording(bool recording)
 {
-    m_icon->setIcon(m_followsTheme ? iconFor(recording) : bundledIconFor(recording));
+    m_icon->setIcon(m_followsTheme ? iconFor(recording) : TrayIconDrawing::bundled(recording));
     //: Tray tooltip; the bullet shows that a dictation is recording
     m_icon->setToolTip(recording ? tr("Lumo •") : tr("Lumo"));
     if (m_toggle) {

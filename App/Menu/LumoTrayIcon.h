@@ -18,14 +18,16 @@ class WindowRouter;
 // dictation, Open Lumo, Settings, Diagnostics, Quit) for trays that never report a click.
 //
 // The icon is the first thing Lumo shows: it goes to the tray as soon as the object is made, before the rest
-// of the application exists, and what it opens works once attach() has connected it. The popup is made on
-// the first click. Until then it shows the bundled drawing: the first look-up in the desktop's icon theme
-// reads every folder of the theme, longer than the rest of the icon's start together, and is left to
-// attach(), after which the icon follows the theme.
+// of the application exists (a plain start has it in the tray even before the application is loaded, and
+// hands it over), and what it opens works once attach() has connected it. The popup is made on the first
+// click. Until then it shows the bundled drawing: the first look-up in the desktop's icon theme reads every
+// folder of the theme, longer than the rest of the icon's start together, and is left to attach(), after
+// which the icon follows the theme.
 class LumoTrayIcon : public QObject {
     Q_OBJECT
 public:
-    explicit LumoTrayIcon(QObject* parent = nullptr);
+    // Takes `shown` over when the start already put it in the tray, else makes the icon.
+    explicit LumoTrayIcon(QSystemTrayIcon* shown = nullptr, QObject* parent = nullptr);
     ~LumoTrayIcon() override;
 
     // Connects the icon to the application: its recording state, its menu's actions, and the popup that
@@ -38,8 +40,6 @@ public:
     // tray recolours for its panel, else the bundled copy of the same drawing in a teal that shows on light
     // and dark panels alike.
     static QIcon iconFor(bool recording);
-    // The bundled drawing alone.
-    static QIcon bundledIconFor(bool recording);
 
     QSystemTrayIcon& icon() const { return *m_icon; }
     // None until attach().

@@ -44,12 +44,19 @@ private Q_SLOTS:
             QFileInfo::exists(prefix.filePath(QStringLiteral("share/applications/dk.tesk.lumo.desktop"))));
     }
 
-    // The program loads the application from a module at a fixed path from its own folder.
+    // The program loads the start and the application from modules at fixed paths from its own folder.
+    void theInstalledProgramFindsItsApplication_data()
+    {
+        QTest::addColumn<QString>("fromProgram");
+        QTest::newRow("start") << QStringLiteral(LUMO_START_MODULE_FROM_PROGRAM);
+        QTest::newRow("application") << QStringLiteral(LUMO_APPLICATION_MODULE_FROM_PROGRAM);
+    }
+
     void theInstalledProgramFindsItsApplication()
     {
+        QFETCH(QString, fromProgram);
         const QString program = m_prefix.filePath(QStringLiteral("bin/lumo"));
-        const QFileInfo module(QDir::cleanPath(QFileInfo(program).path() + QLatin1Char('/') +
-                                               QStringLiteral(LUMO_APPLICATION_MODULE_FROM_PROGRAM)));
+        const QFileInfo module(QDir::cleanPath(QFileInfo(program).path() + QLatin1Char('/') + fromProgram));
         QVERIFY2(module.isFile(), qPrintable(module.filePath()));
         QVERIFY(module.filePath().startsWith(m_prefix.path() + QLatin1Char('/')));
     }

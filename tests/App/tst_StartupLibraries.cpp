@@ -1,7 +1,8 @@
-// What the dynamic loader maps for a start, before the tray icon can appear: the `lumo` program and the
-// application module it loads, each with every library they pull in, mapped and relocated on each start. The
-// libraries that only the microphone, the event sounds, the keyring, the text caret and audio files need are
-// opened on first use instead, so none of them may be among those load-time libraries.
+// What the dynamic loader maps for a start: the `lumo` program, the start module that puts the tray icon up
+// and the application module it loads behind the icon, each with every library they pull in, mapped and
+// relocated on each start. The libraries that only the microphone, the event sounds, the keyring, the text
+// caret and audio files need are opened on first use instead, so none of them may be among those load-time
+// libraries; and the network stack, which only the engines need, is not mapped before the icon is up.
 #include <QProcess>
 #include <QTest>
 
@@ -37,7 +38,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("soname");
         const QList<std::pair<const char*, QString>> binaries{
             {"program", QStringLiteral(LUMO_EXECUTABLE)},
-            {"module", QStringLiteral(LUMO_APPLICATION_MODULE)}};
+            {"start module", QStringLiteral(LUMO_START_MODULE)},
+            {"application module", QStringLiteral(LUMO_APPLICATION_MODULE)}};
         const QList<std::pair<const char*, QString>> libraries{
             {"sound server", QStringLiteral("libpulse.so.0")},
             {"audio files", QStringLiteral("libsndfile.so.1")},
@@ -50,6 +52,13 @@ private Q_SLOTS:
             for (const auto& [libraryName, soname] : libraries) {
                 QTest::addRow("%s, %s", binaryName, libraryName) << binary << soname;
             }
+        }
+        const QList<std::pair<const char*, QString>> engineLibraries{
+            {"network", QStringLiteral("libQt6Network.so.6")},
+            {"web sockets", QStringLiteral("libQt6WebSockets.so.6")},
+            {"Kerberos", QStringLiteral("libgssapi_krb5.so.2")}};
+        for (const auto& [libraryName, soname] : engineLibraries) {
+            QTest::addRow("start module, %s", libraryName) << QStringLiteral(LUMO_START_MODULE) << soname;
         }
     }
 

@@ -1,0 +1,47 @@
+#include "ApplicationStart.h"
+
+#include "ApplicationIdentity.h"
+#include "ApplicationModule.h"
+#include "Desktop/DisplaySession.h"
+#include "Menu/TrayIconDrawing.h"
+
+#include "Platform/InstanceAddress.h"
+#include "Platform/SessionBus.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+namespace {
+// Whether another instance owns the single-instance name. This start then shows no icon: the application
+// hands the request over to that instance and leaves.
+bool anotherInstanceRuns()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() &&
+           bus.interface()->isServiceRegistered(QString::fromLatin1(InstanceAddress::busName)).value();
+}
+} // namespace
+
+int lumoApplicationStart(int argc, char** argv)
+{
+    // Without a session bus the bus library would launch one of its own, and without a display Qt would
+    // abort: the application deals with both before it makes the QApplication.
+    if (!SessionBus::isAvailable() || DisplaySession::missing()) {
+        return ApplicationModule::runApplication(argc, argv, nullptr);
+    }
+    DisplaySession::selectQtPlatform(DisplaySession::isWayland());
+    QApplication app(argc, argv);
+    ApplicationIdentity::apply();
+    std::unique_ptr<QSystemTrayIcon> icon;
+    if (!anotherInstanceRuns()) {
+        icon = std::make_unique<QSystemTrayIcon>(TrayIconDrawing::bundled(false));
+        icon->show();
+        // Out to the tray host now, while the application loads.
+        QCoreApplication::processEvents();
+    }
+    return ApplicationModule::runApplication(argc, argv, icon.release());
+}
