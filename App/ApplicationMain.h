@@ -9,7 +9,7 @@ class QSystemTrayIcon;
 // program's.
 //
 // A plain start comes here from the start module (ApplicationStart.h), with the QApplication made and, unless
-// another instance runs, `shownIcon` in the tray already: the application takes both over. Otherwise there
-// is no QApplication yet and `shownIcon` is null.
+// another instance runs, `shownIcon` in the tray already: the application runs in the one and takes the other
+// over. Otherwise there is no QApplication yet and `shownIcon` is null.
 extern "C" __attribute__((visibility("default"))) int lumoApplicationMain(int argc, char** argv,
                                                                           QSystemTrayIcon* shownIcon);

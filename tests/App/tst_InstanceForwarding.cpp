@@ -106,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(call.arguments(), QVariantList{action});
         // The command's own map: it speaks D-Bus through the bus client library.
         QVERIFY2(libraries.contains(QStringLiteral("libdbus-1")), qPrintable(libraries.join(u' ')));
-        static const QRegularExpression qtOrApplication(QStringLiteral("^(libQt6|libLumo|lumo-application)"));
+        static const QRegularExpression qtOrApplication(
+            QStringLiteral("^(libQt6|libLumo|lumo-(application|start))"));
         QCOMPARE(libraries.filter(qtOrApplication), QStringList());
     }
 

@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 const QString windowClass = QStringLiteral("lumo");
 const QString mainWindowTitle = QStringLiteral("Lumo");
@@ -133,6 +136,11 @@ private Q_SLOTS:
         QVERIFY(menu && menu->top() > icon()->bottom());
         pointer.click();
         QVERIFY(QTest::qWaitFor([&] { return !menuShown(); }, limitMs));
+        // The icon the start put up is the one the application took over: there is only ever one.
+        const QList<quint32> windows = m_windows.windowsOfClass(windowClass);
+        QCOMPARE(std::count_if(windows.cbegin(), windows.cend(),
+                               [this](quint32 window) { return inTray(window); }),
+                 std::ptrdiff_t(1));
         QVERIFY(lumo.terminate(limitMs));
         QCOMPARE(lumo.process().exitCode(), 0);
     }
