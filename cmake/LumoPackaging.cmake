@@ -21,6 +21,17 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
 add_custom_target(lumo-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo)
 
+# The manual page is made from what the built program says for --help and --version, so the two never
+# disagree.
+find_program(LUMO_HELP2MAN help2man REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/lumo.1.gz
+                   COMMAND ${LUMO_HELP2MAN} --no-info --section=1 "--name=push-to-talk dictation for the desktop"
+                           --output=${PROJECT_BINARY_DIR}/packaging/lumo.1 $<TARGET_FILE:lumo>
+                   COMMAND ${LUMO_GZIP} -9nf ${PROJECT_BINARY_DIR}/packaging/lumo.1
+                   DEPENDS lumo VERBATIM)
+add_custom_target(lumo-manpage ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/lumo.1.gz)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/lumo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -31,11 +42,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links come from dpkg-shlibdeps. These are loaded at run time instead, so they are
-# named here: the event sounds' PulseAudio backend, and the libraries opened on first use (SharedLibrary) with
-# the versions dpkg-shlibdeps would ask for. The keyring and a sound server are what a desktop normally has.
+# named here: Qt's Wayland platform, which Lumo selects in a Wayland session (without it Qt aborts there), the
+# event sounds' PulseAudio backend, and the libraries opened on first use (SharedLibrary) with the versions
+# dpkg-shlibdeps would ask for. The keyring and a sound server are what a desktop normally has.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcanberra-pulse, libcanberra0 (>= 0.30), libpulse0 (>= 5.0), libsndfile1 (>= 1.0.20), \
+    "qt6-wayland, libcanberra-pulse, libcanberra0 (>= 0.30), libpulse0 (>= 5.0), libsndfile1 (>= 1.0.20), \
 libsecret-1-0 (>= 0.19.1), libatspi2.0-0 (>= 2.9.90), libsoxr0 (>= 0.1.3)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, pulseaudio | pipewire-pulse, xdg-desktop-portal")
 # CPack indents the lines after the summary itself.

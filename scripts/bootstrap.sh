@@ -46,8 +46,8 @@ PACKAGES=(
   python3
   # spoken words for the microphone of the first-start test, converted to the pipe source's format
   espeak-ng sox
-  # what checks the Debian package (scripts/package.sh --check)
-  dpkg-dev lintian desktop-file-utils appstream
+  # the manual page, made from the program's --help; what checks the Debian package (scripts/package.sh --check)
+  help2man dpkg-dev lintian desktop-file-utils appstream
   # the desktop portal every desktop has: the private test bus must keep it (and anything else installed)
   # from taking the names the tests stand in for
   xdg-desktop-portal
