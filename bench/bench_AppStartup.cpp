@@ -1,14 +1,16 @@
-// Lumo's start-up and idle cost on the X display, beside a bare Qt program that shows only a tray icon
-// (lumo-bare-tray-icon), started and measured the same way: time from the start of the process until its icon
-// sits in the tray (rounds of one Lumo start between two bare starts, in random order; the two bare starts
-// give the noise floor), resident memory once start-up is over and again after every window was opened and
-// closed, and processor time over a minute of idling. Needs the services of scripts/test.sh (an X display, a
+// Lumo's start-up and idle cost on the X display, beside a bare Qt program that shows only a tray icon and a
+// popup under it on a click (lumo-bare-tray-icon), started and measured the same way: time from the start of
+// the process until its popup answers a click made the moment its icon sits in the tray (rounds of one Lumo
+// start between two bare starts, in random order; the two bare starts give the noise floor), resident memory
+// once start-up is over and again after every window was opened and closed, and processor time over a minute
+// of idling. Needs the services of scripts/test.sh (an X display, a
 // session bus) and the trayer tray host. Arguments: --rounds=N (default 12).
 #include "GoalReport.h"
 #include "InterleavedRounds.h"
 #include "LumoProcess.h"
 #include "TemporaryHome.h"
 #include "X11Windows.h"
+#include "XTestPointer.h"
 #include "Xdotool.h"
 
 #include "Settings/LumoDefaultsKeys.h"
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -91,6 +94,49 @@ Started startUntilInTray(X11Windows& windows, const QString& executable, const Q
         }
         QThread::usleep(1000);
     }
+    started.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return started;
+}
+
+// Starts the program, clicks its icon the moment it sits in the tray, and waits until the popup that the
+// click opens is on screen (both programs alike): an icon that does not answer yet counts as not started.
+Started startUntilPopupAnswers(X11Windows& windows, XTestPointer& pointer, const QString& executable,
+                               const QString& windowClass)
+{
+    Started started{std::make_unique<LumoProcess>(executable)};
+    QElapsedTimer timer;
+    timer.start();
+    if (!started.process->start()) {
+        qFatal("%s did not start", qPrintable(windowClass));
+    }
+    const auto poll = [&](const std::function<bool()>& done, const char* what) {
+        while (!done()) {
+            if (timer.hasExpired(limitMs)) {
+                qFatal("%s: %s", qPrintable(windowClass), what);
+            }
+            QThread::usleep(1000);
+        }
+    };
+    std::optional<QRect> icon;
+    std::optional<quint32> trayed;
+    poll(
+        [&] {
+            trayed = trayedIcon(windows, windowClass);
+            icon = trayed ? windows.geometryOnScreen(*trayed) : std::nullopt;
+            return icon && !icon->isEmpty();
+        },
+        "the icon did not come to the tray");
+    pointer.moveTo(icon->center());
+    pointer.click();
+    poll(
+        [&] {
+            const QList<quint32> shown = windows.windowsOfClass(windowClass);
+            return std::any_of(shown.cbegin(), shown.cend(), [&](quint32 window) {
+                // The icon itself is a window the window manager leaves alone too.
+                return window != *trayed && windows.isOverrideRedirect(window) && windows.isViewable(window);
+            });
+        },
+        "the popup did not answer the click on the icon");
     started.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     return started;
 }
@@ -185,17 +231,20 @@ int main(int argc, char** argv)
     startBare().process->terminate();
     startLumo().process->terminate();
 
-    const auto timed = [](const std::function<Started()>& start) {
-        return [start]() -> std::optional<double> {
-            Started started = start();
+    XTestPointer pointer;
+    const auto timed = [&](const QString& executable, const QString& windowClass) {
+        return [&, executable, windowClass]() -> std::optional<double> {
+            Started started = startUntilPopupAnswers(windows, pointer, executable, windowClass);
             started.process->terminate();
             return started.milliseconds;
         };
     };
-    InterleavedRounds startRounds(timed(startLumo), timed(startBare));
+    InterleavedRounds startRounds(timed(QStringLiteral(LUMO_EXECUTABLE), QStringLiteral("lumo")),
+                                  timed(QStringLiteral(LUMO_BARE_TRAY_ICON), bareClass));
     startRounds.run(rounds);
-    GoalReport::ratio(QStringLiteral("start to tray icon"), startRounds.contestant(), startRounds.baseline(),
-                      startRounds.baselineAgain(), 1.2, QStringLiteral("ms"));
+    GoalReport::ratio(QStringLiteral("start to the popup answering a click on the tray icon"),
+                      startRounds.contestant(), startRounds.baseline(), startRounds.baselineAgain(), 1.2,
+                      QStringLiteral("ms"));
 
     Started lumo = startLumo();
     Started bare = startBare();

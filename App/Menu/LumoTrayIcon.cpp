@@ -18,6 +18,9 @@ LumoTrayIcon::LumoTrayIcon(QSystemTrayIcon* shown, QObject* parent)
     m_icon->setParent(this);
     showRecording(false);
     m_icon->show();
+    // Connected before anything runs the event loop: a click on the icon while the application is still
+    // being built is delivered then, and would be gone if nothing listened.
+    connect(m_icon, &QSystemTrayIcon::activated, this, &LumoTrayIcon::onActivated);
 }
 
 LumoTrayIcon::~LumoTrayIcon()
@@ -43,21 +46,36 @@ void LumoTrayIcon::attach(Application& app, WindowRouter& router, std::function<
     connect(m_menu->addAction(tr("Quit Lumo")), &QAction::triggered, qApp, &QApplication::quit);
     m_icon->setContextMenu(m_menu);
 
-    connect(m_icon, &QSystemTrayIcon::activated, this,
-            [this, popup = std::move(popup)](QSystemTrayIcon::ActivationReason reason) {
-                // A second click soon after the first arrives as a double click: it closes the popup all
-                // the same.
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-                    // A StatusNotifier tray does not say where its icon is: then the popup goes under the
-                    // click.
-                    popup().toggle(m_icon->geometry(), QCursor::pos());
-                }
-            });
+    m_popup = std::move(popup);
+    if (m_clickedBeforeAttach) {
+        // Opened once the event loop runs, when the rest of the start (which follows attach()) is done.
+        QMetaObject::invokeMethod(this, &LumoTrayIcon::togglePopup, Qt::QueuedConnection);
+    }
     AppState& state = app.state();
     m_followsTheme = true;
     showRecording(state.isRecording());
     connect(&state, &AppState::isRecordingChanged, this,
             [this, &state] { showRecording(state.isRecording()); });
+}
+
+void LumoTrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    // A second click soon after the first arrives as a double click: it closes the popup all the same.
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) {
+        return;
+    }
+    if (!m_popup) {
+        // Clicks before the popup can be made open it once, as one click would.
+        m_clickedBeforeAttach = true;
+        return;
+    }
+    togglePopup();
+}
+
+void LumoTrayIcon::togglePopup()
+{
+    // A StatusNotifier tray does not say where its icon is: then the popup goes under the click.
+    m_popup().toggle(m_icon->geometry(), QCursor::pos());
 }
 
 bool LumoTrayIcon::isTrayAvailable()

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QSystemTrayIcon>
 
 #include <functional>
 
@@ -9,7 +10,6 @@ class Application;
 class MenuPopup;
 class QAction;
 class QMenu;
-class QSystemTrayIcon;
 class WindowRouter;
 
 // The application's icon in the desktop's tray (a StatusNotifier item where the desktop hosts them, an XEmbed
@@ -19,10 +19,10 @@ class WindowRouter;
 //
 // The icon is the first thing Lumo shows: it goes to the tray as soon as the object is made, before the rest
 // of the application exists (a plain start has it in the tray even before the application is loaded, and
-// hands it over), and what it opens works once attach() has connected it. The popup is made on the first
-// click. Until then it shows the bundled drawing: the first look-up in the desktop's icon theme reads every
-// folder of the theme, longer than the rest of the icon's start together, and is left to attach(), after
-// which the icon follows the theme.
+// hands it over), and what it opens works once attach() has connected it: a click before that is kept and
+// opens the popup as soon as attach() has run. The popup is made on the first click. Until then it shows the
+// bundled drawing: the first look-up in the desktop's icon theme reads every folder of the theme, longer than
+// the rest of the icon's start together, and is left to attach(), after which the icon follows the theme.
 class LumoTrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +47,11 @@ public:
 
 private:
     void showRecording(bool recording);
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+    void togglePopup();
 
+    std::function<MenuPopup&()> m_popup;
+    bool m_clickedBeforeAttach = false;
     QMenu* m_menu = nullptr;
     QSystemTrayIcon* m_icon;
     QAction* m_toggle = nullptr;

@@ -2,6 +2,7 @@
 // and when it closes.
 #include "AppCore.h"
 #include "Core/AppState.h"
+#include "Menu/LumoTrayIcon.h"
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuPopup.h"
 #include "Menu/MenuPopupPlacement.h"
@@ -13,6 +14,7 @@
 #include "TestDesktop.h"
 
 #include <QLayout>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QUuid>
 
@@ -45,6 +47,18 @@ private Q_SLOTS:
         m_updates.reset();
         m_core.reset();
         m_home.reset();
+    }
+
+    // A click on the tray icon while the rest of the application is still being built (the icon is up before
+    // it) is kept, and opens the popup once the icon is attached to the application.
+    void clickBeforeAttachOpensThePopup()
+    {
+        LumoTrayIcon tray;
+        Q_EMIT tray.icon().activated(QSystemTrayIcon::Trigger);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_popup->isVisible());
+        tray.attach(*m_core, *m_router, [this]() -> MenuPopup& { return *m_popup; });
+        QTRY_VERIFY(m_popup->isVisible());
     }
 
     // A history row's Reinsert reaches the core: the item's cleaned text is pasted and becomes the last
