@@ -7,9 +7,11 @@
 //
 // Beside it, in the same rounds and in random order, the bare equivalent twice (the second is the noise
 // floor): the same upload sent by a bare socket to the same provider, then the transcript put on the
-// clipboard and pasted into the same target with the same chord. Goals: Lumo's share at most 30 ms at the
-// median and 45 ms at the 95th percentile. Needs the services of scripts/test.sh and a build with the test
-// hooks (scripts/bench.sh). Arguments: --rounds=N (default 16).
+// clipboard and pasted into the same target with the same chord. The bare round is the floor every paste
+// pays (the upload's transfer, the target's fetch of the clipboard and its redraw); what Lumo adds on top of
+// it is its own share. Goals: that share at most 30 ms at the median and 45 ms at the 95th percentile. Needs
+// the services of scripts/test.sh and a build with the test hooks (scripts/bench.sh). Arguments: --rounds=N
+// (default 16).
 #include "BareClipboard.h"
 #include "BareHttpExchange.h"
 #include "GoalReport.h"
@@ -214,9 +216,10 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const auto& [q, goal] : {std::pair{0.5, 30.0}, std::pair{0.95, 45.0}}) {
-        GoalReport::absolute(QStringLiteral("release to paste from outside, Lumo's share"),
-                             dictations.contestant(), dictations.baseline(), dictations.baselineAgain(), q,
-                             goal, QStringLiteral("ms"));
+        GoalReport::excess(
+            QStringLiteral("release to paste from outside, Lumo's share beyond the bare paste"),
+            dictations.contestant(), dictations.baseline(), dictations.baselineAgain(), q, goal,
+            QStringLiteral("ms"));
     }
     lumo.terminate();
     return 0;

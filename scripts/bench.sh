@@ -4,8 +4,8 @@
 # home. The build has the test hooks, so the benchmarks can point the providers at loopback servers; the hooks
 # only read an environment variable when an engine is configured and change no timing. Each program measures
 # its contestants and their bare baselines in interleaved rounds and prints one "GOAL" line per goal, with a
-# verdict only where the machine's own noise allows one; they are gathered at the end. Exits 0 when every
-# program ran to its end, whatever the verdicts. Arguments go to every program.
+# verdict only where the machine's own noise allows one; they are gathered and counted at the end. Exits 1
+# when a program failed or a goal was missed. Arguments go to every program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,4 +35,8 @@ for bench in build-bench/bench/bench_*; do
 done
 echo "== goals (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
 grep '^GOAL ' "$output" | sed 's/^GOAL /  /' || true
+count() { grep -c -- "^GOAL .*-> $1" "$output" || true; }
+missed=$(count missed)
+echo "bench.sh: $(count met) met, $missed missed, $(count 'no verdict') no verdict, $(count 'figure only') figures only"
+[ "$missed" -eq 0 ] || status=1
 exit "$status"

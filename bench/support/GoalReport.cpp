@@ -7,7 +7,9 @@
 #include <cstdio>
 
 namespace {
-QString verdict(bool met, double spread, double margin, const QString& unit)
+// A figure closer to its goal than the machine's own noise could be either side of it on another run: only a
+// figure that clears the goal by more than the noise floor's spread is judged.
+QString verdict(double figure, double goal, double spread, double margin, const QString& unit)
 {
     if (!(spread < margin)) {
         return QStringLiteral("no verdict: the noise floor spreads %1%3, not inside the goal's margin %2%3")
@@ -15,7 +17,12 @@ QString verdict(bool met, double spread, double margin, const QString& unit)
             .arg(margin, 0, 'f', 2)
             .arg(unit);
     }
-    return met ? QStringLiteral("met") : QStringLiteral("missed");
+    if (std::abs(figure - goal) <= spread) {
+        return QStringLiteral("no verdict: the figure lies within the noise floor (±%1%2) of the goal")
+            .arg(spread, 0, 'f', 2)
+            .arg(unit);
+    }
+    return figure <= goal ? QStringLiteral("met") : QStringLiteral("missed");
 }
 
 QString quantileName(double q)
@@ -85,7 +92,7 @@ void ratio(const QString& name, const QList<double>& contestant, const QList<dou
 {
     const Ratios figures = ratios(contestant, baseline, baselineAgain);
     printRatio(name, contestant, baseline, figures, QStringLiteral("goal at most %1x").arg(goal, 0, 'f', 2),
-               verdict(figures.figure <= goal, figures.spread, goal - 1, QStringLiteral("x")), unit);
+               verdict(figures.figure, goal, figures.spread, goal - 1, QStringLiteral("x")), unit);
 }
 
 void comparison(const QString& name, const QList<double>& contestant, const QList<double>& baseline,
@@ -118,7 +125,7 @@ void excess(const QString& name, const QList<double>& contestant, const QList<do
               .arg(spread, 0, 'f', 2)
               .arg(contestant.size())
               .arg(loadAverage(), 0, 'f', 1)
-              .arg(verdict(figure <= goal, spread, goal, QStringLiteral(" ") + unit)));
+              .arg(verdict(figure, goal, spread, goal, QStringLiteral(" ") + unit)));
 }
 
 void absolute(const QString& name, const QList<double>& contestant, const QList<double>& baseline,
@@ -143,7 +150,7 @@ void absolute(const QString& name, const QList<double>& contestant, const QList<
               .arg(spread, 0, 'f', 2)
               .arg(contestant.size())
               .arg(loadAverage(), 0, 'f', 1)
-              .arg(verdict(figure <= goal, spread, goal, QStringLiteral(" ") + unit)));
+              .arg(verdict(figure, goal, spread, goal, QStringLiteral(" ") + unit)));
 }
 
 double loadAverage()

@@ -6,8 +6,9 @@
 // How a benchmark states a goal's figure. Every figure comes from interleaved rounds (each round measures the
 // contestant and its bare baseline back to back, so a machine that slows down weighs on both), and a second
 // bare run in each round gives the noise floor: what the machine alone makes of the same measurement. A
-// verdict is given only when the noise floor's spread lies inside the goal's margin; otherwise the line says
-// that this machine cannot tell. Each goal is one line beginning "GOAL ", which scripts/bench.sh gathers.
+// verdict is given only when the noise floor's spread lies inside the goal's margin and the figure is farther
+// from the goal than that spread; otherwise the line says that this machine cannot tell. Each goal is one
+// line beginning "GOAL " and ending in its verdict, which scripts/bench.sh gathers and counts.
 namespace GoalReport {
 
 // The q-quantile (0..1) of `values`, nearest rank; 0 for none.
