@@ -43,13 +43,14 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
             RecordingHUDWindowController::Placement::Anchor::insertionPoint, nullptr, hudTopInset},
         desk.caretLocator.get(), desk.focusPointLocator.get(), desk.compositorRunning);
     m_services->hudController->setOverlay(desk.hudOverlay.get());
+    m_state->hudState()->setRecordingHint(desk.wording.recordingHint());
 
     m_log = std::make_unique<DiagnosticsLog>(*m_state);
     m_readiness = std::make_unique<ModeReadiness>(*m_state, m_services->credentialStore);
     m_ollama = std::make_unique<OllamaProbe>(*m_state, *m_log);
     m_history = std::make_unique<HistoryOperations>(*m_state, *m_services, *m_log);
-    m_hotkeys =
-        std::make_unique<HotkeyInstaller>(*m_state, *m_log, desk.keyboardMonitors, desk.keyboardAccess);
+    m_hotkeys = std::make_unique<HotkeyInstaller>(*m_state, *m_log, desk.keyboardMonitors,
+                                                  desk.keyboardAccess, desk.wording);
     m_warmUp = std::make_unique<WhisperKitWarmUp>(*m_state);
     m_pipeline =
         std::make_unique<DictationPipeline>(*m_state, *m_services, *m_log, std::move(options.makeRecorder));
@@ -228,6 +229,18 @@ void AppCore::deleteHistoryItem(const DictationHistoryItem& item)
 void AppCore::clearHistory()
 {
     m_history->clearHistory();
+}
+
+void AppCore::noteKeyBindingUsed()
+{
+    if (m_services->desktop.dictationShortcuts) {
+        m_services->desktop.dictationShortcuts->noteBindingUsed();
+    }
+}
+
+const DesktopWording& AppCore::wording() const
+{
+    return m_services->desktop.wording;
 }
 
 bool AppCore::checkKeyboardAccess() const

@@ -72,6 +72,8 @@ public:
     void reinsertTranscript(const DictationHistoryItem& item) override;
     void deleteHistoryItem(const DictationHistoryItem& item) override;
     void clearHistory() override;
+    void noteKeyBindingUsed() override;
+    const DesktopWording& wording() const override;
     bool checkKeyboardAccess() const override;
     KeyboardAccess keyboardAccess() const override;
     bool grantKeyboardAccess() override;

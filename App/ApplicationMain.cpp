@@ -9,7 +9,6 @@
 #include "Desktop/DisplaySession.h"
 #include "Desktop/WaylandDesktop.h"
 #include "Desktop/X11Desktop.h"
-#include "Foundation/LinuxWording.h"
 #include "LumoMigration.h"
 #include "Menu/LumoTrayIcon.h"
 #include "Menu/MenuPopup.h"
@@ -62,7 +61,6 @@ int lumoApplicationMain(int argc, char** argv, QSystemTrayIcon* shownIcon)
     // The desktop is chosen here, once: its services reach the core and the windows through the bundle that
     // its function builds, and nothing else names it.
     const bool wayland = DisplaySession::isWayland();
-    LinuxWording::setWaylandSession(wayland);
     // A plain start made the QApplication already.
     std::optional<QApplication> ownApplication;
     if (!QCoreApplication::instance()) {

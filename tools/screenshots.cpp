@@ -409,7 +409,7 @@ bool saveDiagnostics(KMAppearance appearance, const QDir& folder)
         QStringLiteral("Settings loaded: shortcut=rightCommand, language=automatic, backend=groqWhisper, "
                        "paste=true, hud=true, microphonePermission=authorized"),
         QStringLiteral("History loaded. itemCount=3"),
-        LinuxWording::keyboardAccessCheck(true),
+        LinuxWording::x11Desktop().keyboardAccessCheck(true),
         LinuxWording::keyboardListenerInstalled(QStringLiteral("rightCommand")),
         QStringLiteral("Recording started"),
         QStringLiteral("Transcription finished. backend=groq-whisper-large-v3, elapsed=0.84s"),

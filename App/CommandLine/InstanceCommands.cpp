@@ -22,6 +22,7 @@ void showSettings(WindowRouter& router, const QString& section)
 void dictate(Application& app, const QString& action)
 {
     app.log().log(QStringLiteral("Dictation command: ") + action);
+    app.noteKeyBindingUsed();
     if (action == CommandLine::rawValue(CommandLine::DictationAction::press)) {
         app.pressDictationKey();
     } else if (action == CommandLine::rawValue(CommandLine::DictationAction::release)) {

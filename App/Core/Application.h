@@ -4,6 +4,7 @@
 #include "Settings/LumoCredentialProvider.h"
 
 #include "DictationHistory/DictationHistoryItem.h"
+#include "Foundation/LinuxWording.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/KeyboardAccess.h"
 
@@ -36,6 +37,9 @@ public:
     virtual void pressDictationKey() = 0;
     virtual void releaseDictationKey() = 0;
     virtual void cancelDictation() = 0;
+    // A key binding's `lumo --dictation ...` reached the application: the user's binding works, which is
+    // what tells the access on a desktop where it cannot be asked beforehand.
+    virtual void noteKeyBindingUsed() = 0;
 
     // Applies `change` to the settings in force, stores them and announces the change, which reloads the
     // configuration.
@@ -63,6 +67,8 @@ public:
     virtual void deleteHistoryItem(const DictationHistoryItem& item) = 0;
     virtual void clearHistory() = 0;
 
+    // The desktop's own texts of the dictation key.
+    virtual const DesktopWording& wording() const = 0;
     // Whether the dictation key can work in this session. Quiet and cheap: for a window that shows it.
     virtual bool checkKeyboardAccess() const = 0;
     // The whole answer, for the windows that say how the key reaches Lumo in this session (the trigger the

@@ -9,12 +9,14 @@
 #include "Platform/KeyboardMonitor.h"
 
 HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, MonitorFactory makeMonitor,
-                                 std::function<KeyboardAccess()> keyboardAccess, QObject* parent)
+                                 std::function<KeyboardAccess()> keyboardAccess, DesktopWording wording,
+                                 QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_log(log)
     , m_makeMonitor(std::move(makeMonitor))
     , m_keyboardAccess(std::move(keyboardAccess))
+    , m_wording(wording)
 {
     connect(&m_state, &AppState::isRecordingChanged, this, &HotkeyInstaller::reserveDictationKeys);
     connect(&m_state, &AppState::keyboardAccessChanged, this, &HotkeyInstaller::followKeyboardAccess);
@@ -28,6 +30,9 @@ QString HotkeyInstaller::readyStatusMessage() const
     if (const std::optional<QString>& problem = m_state.engineSetupProblem()) {
         return *problem;
     }
+    if (m_customShortcut) {
+        return LinuxWording::customShortcutReady();
+    }
     //: Status message when ready to dictate
     return tr("Hold %1 — Lumo is listening")
         .arg(dictationTrigger(m_state.settings().shortcut, m_assignedTrigger));
@@ -36,13 +41,14 @@ QString HotkeyInstaller::readyStatusMessage() const
 bool HotkeyInstaller::ensureAccessibility(bool prompt)
 {
     const KeyboardAccess check = m_keyboardAccess();
-    m_assignedTrigger = check.assignedTrigger;
+    takeTrigger(check);
     Q_UNUSED(prompt); // there is no prompt to show on this desktop
-    QString line = LinuxWording::keyboardAccessCheck(check.granted);
+    QString line = m_wording.keyboardAccessCheck(check.granted);
     if (!check.granted) {
         line += QStringLiteral(", reason=") + check.problem;
         // Where the desktop hands the key over, its own answer says what to do.
-        m_state.setStatusMessage(m_makeMonitor ? LinuxWording::grantKeyboardAccess() : check.problem);
+        m_state.setStatusMessage(m_makeMonitor || check.problem.isEmpty() ? m_wording.grantKeyboardAccess()
+                                                                          : check.problem);
     }
     m_log.log(line);
     return check.granted;
@@ -102,9 +108,15 @@ void HotkeyInstaller::uninstallHotkey()
 void HotkeyInstaller::followKeyboardAccess()
 {
     const QString ready = readyStatusMessage();
-    m_assignedTrigger = m_keyboardAccess().assignedTrigger;
+    takeTrigger(m_keyboardAccess());
     // Only the ready text names the key: a status saying something else keeps saying it.
     if (isInstalled() && m_state.statusMessage() == ready) {
         m_state.setStatusMessage(readyStatusMessage());
     }
+}
+
+void HotkeyInstaller::takeTrigger(const KeyboardAccess& access)
+{
+    m_assignedTrigger = access.assignedTrigger;
+    m_customShortcut = access.customShortcut;
 }

@@ -26,13 +26,15 @@ public:
     // Each installed hotkey listens through a keyboard monitor of its own, made by makeMonitor.
     using MonitorFactory = std::function<std::unique_ptr<KeyboardMonitor>()>;
 
+    // `wording`: the desktop's texts of the key's access.
     HotkeyInstaller(AppState& state, DiagnosticsLog& log, MonitorFactory makeMonitor,
-                    std::function<KeyboardAccess()> keyboardAccess, QObject* parent = nullptr);
+                    std::function<KeyboardAccess()> keyboardAccess, DesktopWording wording,
+                    QObject* parent = nullptr);
     ~HotkeyInstaller() override;
 
     // "Hold Right Super — Lumo is listening", naming the keys of the configured shortcut, or the trigger the
-    // desktop assigned to dictation when it did; while the engine cannot be configured, what is missing
-    // instead.
+    // desktop assigned to dictation when it did, or the custom shortcut of a desktop where that toggles;
+    // while the engine cannot be configured, what is missing instead.
     QString readyStatusMessage() const;
 
     // Whether this session offers what the hotkey needs (there is no prompt on this desktop). Logs the
@@ -55,12 +57,16 @@ private:
     void reserveDictationKeys();
     // The desktop's answer moved (AppState::keyboardAccessChanged): a ready status names the new trigger.
     void followKeyboardAccess();
+    // Keeps what the ready text says of the desktop's answer.
+    void takeTrigger(const KeyboardAccess& access);
 
     AppState& m_state;
     DiagnosticsLog& m_log;
     MonitorFactory m_makeMonitor;
     std::function<KeyboardAccess()> m_keyboardAccess;
+    DesktopWording m_wording;
     // The desktop's trigger as last read, so that the ready text does not ask the desktop each time.
     QString m_assignedTrigger;
+    bool m_customShortcut = false;
     std::unique_ptr<GlobalHotkey> m_hotkey;
 };

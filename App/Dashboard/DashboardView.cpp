@@ -104,10 +104,13 @@ void DashboardView::addHistorySection(QWidget* section)
     m_sections->insertWidget(m_sections->count() - 1, section);
 }
 
+// The first show is a showing whatever caused it (a start straight into the dashboard is mapped by the window
+// system); after that, the window coming back from the task bar is not.
 void DashboardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) {
+    if (!event->spontaneous() || !m_appeared) {
+        m_appeared = true;
         onAppear();
     }
 }

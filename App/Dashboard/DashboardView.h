@@ -58,6 +58,7 @@ private:
 
     Application& m_app;
     LumoUpdateModel& m_updates;
+    bool m_appeared = false;
     QScrollArea* m_scroll;
     QWidget* m_column;
     QVBoxLayout* m_sections;

@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "Settings/SettingsDeepLink.h"
+#include "SettingsWindow/Sections/KeyHandOverHelp.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 #include "Theme/StatusPill.h"
@@ -115,8 +116,9 @@ PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> a
     //: Button requesting accessibility permission
     m_grant = permissionWarningsSmallButton(tr("Grant access"), content());
     m_accessibility = warningRow(
-        new StatusPill(LinuxWording::keyboardAccessMissingWarning(), error, QStringLiteral("lock.shield")),
+        new StatusPill(app.wording().keyboardAccessMissingWarning(), error, QStringLiteral("lock.shield")),
         m_grant, content());
+    m_handOver = new KeyHandOverHelp(KeyHandOverHelp::runningLumoCommand(), content());
     //: Dashboard button to the settings page where the engine is set up
     m_engineSettings = permissionWarningsSmallButton(tr("Open Settings"), content());
     m_engineSettings->setObjectName(QStringLiteral("engineSettingsButton"));
@@ -129,6 +131,7 @@ PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> a
     column->addWidget(m_microphone);
     column->addWidget(m_soundSettingsNote);
     column->addWidget(m_accessibility);
+    column->addWidget(m_handOver);
     column->addWidget(m_engine);
     column->addWidget(m_error);
 
@@ -139,6 +142,10 @@ PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> a
     connect(&state, &AppState::microphonePermissionStatusChanged, this, &PermissionWarnings::showWarnings);
     connect(&state, &AppState::lastErrorChanged, this, &PermissionWarnings::showWarnings);
     connect(&state, &AppState::engineSetupProblemChanged, this, &PermissionWarnings::showWarnings);
+    // The desktop's answer can move while the dashboard is up: the first press of sway's binding, the portal
+    // answering after the start.
+    connect(&state, &AppState::keyboardAccessChanged, this, &PermissionWarnings::checkAccessibility);
+    connect(&state, &AppState::settingsChanged, this, &PermissionWarnings::showWarnings);
     showWarnings();
 }
 
@@ -186,6 +193,11 @@ void PermissionWarnings::showWarnings()
         m_soundSettingsNote->hide();
     }
     m_accessibility->setVisible(!m_accessibilityGranted);
+    if (m_accessibilityGranted) {
+        m_handOver->hide();
+    } else {
+        m_handOver->showAccess(m_app.keyboardAccess(), state.settings().shortcut);
+    }
     m_enginePill->setText(engineProblem.value_or(QString()));
     m_engine->setVisible(engineProblem.has_value());
     static_cast<ErrorText*>(m_error)->setFullText(lastError.value_or(QString()));

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Application;
+class KeyHandOverHelp;
 class QPushButton;
 class StatusPill;
 
@@ -15,8 +16,10 @@ class StatusPill;
 // that installs the dictation key once it is there), an engine that cannot be configured (what is missing,
 // with the way to the settings page that mends it), and the last error.
 //
-// Keyboard access is what the dashboard last found: checked each time the dashboard is shown and on "Grant
-// access", never while painting. It counts as granted until the first check, so no warning flashes up.
+// Keyboard access is what the dashboard last found: checked each time the dashboard is shown, whenever the
+// desktop's answer moves, and on "Grant access", never while painting. It counts as granted until the first
+// check, so no warning flashes up. While it is missing and the user can hand the key over (sway's lines, a
+// custom shortcut), the card shows what to add, ready to copy.
 class PermissionWarnings : public KMCard {
     Q_OBJECT
 public:
@@ -43,6 +46,7 @@ public:
     QPushButton* soundSettingsButton() const { return m_soundSettings; }
     QLabel* soundSettingsNote() const { return m_soundSettingsNote; }
     QWidget* accessibilityRow() const { return m_accessibility; }
+    KeyHandOverHelp* handOverHelp() const { return m_handOver; }
     QPushButton* grantButton() const { return m_grant; }
     QWidget* engineRow() const { return m_engine; }
     QPushButton* engineSettingsButton() const { return m_engineSettings; }
@@ -61,6 +65,7 @@ private:
     QLabel* m_soundSettingsNote = nullptr;
     QWidget* m_accessibility = nullptr;
     QPushButton* m_grant = nullptr;
+    KeyHandOverHelp* m_handOver = nullptr;
     QWidget* m_engine = nullptr;
     StatusPill* m_enginePill = nullptr;
     QPushButton* m_engineSettings = nullptr;

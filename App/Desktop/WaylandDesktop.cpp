@@ -30,5 +30,6 @@ DesktopServices WaylandDesktop::make()
         [] { return true; },
         std::move(shortcuts),
         std::make_unique<WaylandLayerSurface>(),
+        LinuxWording::waylandDesktop(),
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/LinuxWording.h"
+
 #include "Settings/LumoSettingsSection.h"
 
 #include <QDateTime>
@@ -80,6 +82,10 @@ public:
     QString engineName() const { return m_engineName; }
     bool engineRunsLocally() const { return m_engineRunsLocally; }
     PhaseToken phaseToken() const { return m_phaseToken; }
+    // The hint while recording: the keys that act on a dictation on this desktop. Set once by the
+    // application before the HUD shows; X11's keys until then.
+    QString recordingHint() const { return m_recordingHint; }
+    void setRecordingHint(QString hint) { m_recordingHint = std::move(hint); }
 
     void setPhase(Phase phase);
     void setLevels(QList<double> levels);
@@ -118,4 +124,5 @@ private:
     QString m_engineName;
     bool m_engineRunsLocally = false;
     PhaseToken m_phaseToken = 0;
+    QString m_recordingHint = LinuxWording::x11Desktop().recordingHint();
 };

@@ -386,8 +386,7 @@ void RecordingHUDView::renderBottomRow(const RecordingHUDState::Phase& phase)
     m_engineChip->setVisible(chips && !m_state->engineName().isEmpty());
     QString hint;
     if (phase.kind() == Kind::recording) {
-        //: HUD hint: release key to insert, Esc cancels, digits switch mode
-        hint = tr("Release · Esc · 1–9");
+        hint = m_state->recordingHint();
     } else if (phase.kind() == Kind::forging) {
         //: HUD hint while forging: Esc cancels
         hint = tr("Esc · cancel");

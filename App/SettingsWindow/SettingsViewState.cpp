@@ -13,6 +13,16 @@ SettingsViewState::SettingsViewState(AccessibilityCheck accessibilityCheck, QStr
 {
 }
 
+void SettingsViewState::requestAccess()
+{
+    if (!m_accessRequest) {
+        refreshAccessibility();
+        return;
+    }
+    m_accessRequest();
+    reloadKeyboardAccess();
+}
+
 void SettingsViewState::refreshAccessibility()
 {
     reloadKeyboardAccess();
@@ -27,6 +37,7 @@ void SettingsViewState::reloadKeyboardAccess()
     const bool grantedMoved = access.granted != m_keyboardAccess.granted;
     const bool moved = grantedMoved || access.problem != m_keyboardAccess.problem ||
                        access.compositorBindings != m_keyboardAccess.compositorBindings ||
+                       access.customShortcut != m_keyboardAccess.customShortcut ||
                        access.assignedTrigger != m_keyboardAccess.assignedTrigger;
     m_keyboardAccess = access;
     if (grantedMoved) {

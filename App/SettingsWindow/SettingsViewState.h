@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/LinuxWording.h"
 #include "Intelligence/LumoCLITool.h"
 #include "Platform/KeyboardAccess.h"
 
@@ -24,12 +25,21 @@ public:
     bool accessibilityGranted() const { return m_keyboardAccess.granted; }
     const KeyboardAccess& keyboardAccess() const { return m_keyboardAccess; }
     const QString& lumoCommand() const { return m_lumoCommand; }
+    // The desktop's texts of the key; X11's unless set.
+    const DesktopWording& wording() const { return m_wording; }
+    void setWording(DesktopWording wording) { m_wording = wording; }
+    // What "Check again" asks of the application besides the check: the desktop is asked once more
+    // (Application::grantKeyboardAccess), and the application installs the key itself once it is there.
+    void setAccessRequest(std::function<void()> request) { m_accessRequest = std::move(request); }
     const QList<LumoCLITool>& installedCLITools() const { return m_installedCLITools; }
 
     // Checks again. When the key can work, lumoSettingsDidChange is posted, so the application installs it
     // again (for a shortcut recorded meanwhile, or a display that has appeared). There is no prompt to show
-    // on this desktop: nothing can be granted, only a session with X to log in to.
+    // on this desktop: nothing is granted in a pane here.
     void refreshAccessibility();
+    // "Check again": the access request asks the desktop once more and the answer is read; without one, as
+    // refreshAccessibility().
+    void requestAccess();
     // Reads the desktop's answer again without asking for the key to be installed: the desktop said it moved.
     void reloadKeyboardAccess();
     void refreshInstalledCLITools();
@@ -43,6 +53,8 @@ Q_SIGNALS:
 private:
     AccessibilityCheck m_accessibilityCheck;
     QString m_lumoCommand;
+    DesktopWording m_wording = LinuxWording::x11Desktop();
+    std::function<void()> m_accessRequest;
     KeyboardAccess m_keyboardAccess;
     QList<LumoCLITool> m_installedCLITools;
 };

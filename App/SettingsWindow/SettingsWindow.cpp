@@ -57,6 +57,8 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     , m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("settingsWindow"));
+    m_view->setWording(options.wording);
+    m_view->setAccessRequest(std::move(options.accessRequest));
     setMinimumSize(minimumWindowSize);
     resize(idealWindowSize);
     m_sidebar->setObjectName(QStringLiteral("settingsSidebar"));

@@ -45,6 +45,10 @@ public:
         std::shared_ptr<LumoCredentialStoring> credentialStore;
         CredentialValidator::Endpoints keyCheckEndpoints;
         SettingsViewState::AccessibilityCheck accessibilityCheck;
+        // What "Check again" asks besides the check (SettingsViewState::setAccessRequest); none: the check.
+        std::function<void()> accessRequest;
+        // The desktop's texts of the key.
+        DesktopWording wording = LinuxWording::x11Desktop();
         // How a compositor's key binding runs this program, for the lines the dictation page shows.
         QString lumoCommand = QStringLiteral("lumo");
         // The program the autostart entry starts.

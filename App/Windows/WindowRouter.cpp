@@ -59,6 +59,8 @@ void WindowRouter::showSettings()
         // The keyring service the application reads its keys from.
         options.credentialStore = std::make_shared<LumoKeychainCredentialStore>(m_app.credentialService());
         options.accessibilityCheck = [this] { return m_app.keyboardAccess(); };
+        options.accessRequest = [this] { m_app.grantKeyboardAccess(); };
+        options.wording = m_app.wording();
         options.applications = m_app.applications();
         options.state = &m_app.state();
         options.retryWarmUp = [this] { m_app.retryModelPreparation(); };

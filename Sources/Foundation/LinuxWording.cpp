@@ -5,12 +5,113 @@
 namespace LinuxWording {
 
 namespace {
-bool waylandSession = false;
+namespace x11 {
+QString keyboardAccessCheck(bool granted)
+{
+    return QStringLiteral("Keyboard access check (X display): granted=") +
+           (granted ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString grantKeyboardAccess()
+{
+    //: Status message
+    return QCoreApplication::translate("AppState",
+                                       "Log in to an X11 session (XInput 2.1 and XTest), then relaunch.");
+}
+
+QString keyboardAccessMissing()
+{
+    //: Global hotkey access: the X display the dictation key needs is missing
+    return QCoreApplication::translate("LumoSettingsView", "Needs an X11 session");
+}
+
+QString keyboardAccessMissingWarning()
+{
+    //: Permission warning pill
+    return QCoreApplication::translate("LumoDashboardView",
+                                       "X11 keyboard access missing — the hotkey and pasting need it");
+}
+
+QString permissionsExplanation()
+{
+    //: First-run guide: explanation of the permissions step
+    return QCoreApplication::translate("OnboardingView",
+                                       "Lumo needs both to work everywhere on your desktop. "
+                                       "Nothing runs in the background.");
+}
+
+QString recordingHint()
+{
+    //: HUD hint: release key to insert, Esc cancels, digits switch mode
+    return QCoreApplication::translate("RecordingHUDView", "Release · Esc · 1–9");
+}
+} // namespace x11
+
+namespace wayland {
+QString keyboardAccessCheck(bool granted)
+{
+    return QStringLiteral("Keyboard access check (desktop shortcuts): granted=") +
+           (granted ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString grantKeyboardAccess()
+{
+    //: Status message on Wayland
+    return QCoreApplication::translate(
+        "AppState", "Allow Lumo's dictation shortcut when the desktop asks, or bind the key as "
+                    "Settings › Dictation shows.");
+}
+
+QString keyboardAccessMissing()
+{
+    //: Global hotkey access on Wayland: the desktop has not handed the dictation key to Lumo yet
+    return QCoreApplication::translate("LumoSettingsView", "Not handed over yet");
+}
+
+QString keyboardAccessMissingWarning()
+{
+    //: Permission warning pill on Wayland
+    return QCoreApplication::translate("LumoDashboardView", "The dictation key does not reach Lumo yet");
+}
+
+QString enableGlobalKeys()
+{
+    //: What makes the dictation key work on Wayland
+    return QCoreApplication::translate(
+        "HotkeyError", "On Wayland the desktop hands the dictation key to Lumo: allow Lumo's shortcut when "
+                       "the desktop asks, or bind the key as Settings › Dictation shows.");
+}
+
+QString permissionsExplanation()
+{
+    //: First-run guide on Wayland: explanation of the permissions step
+    return QCoreApplication::translate(
+        "OnboardingView", "Lumo needs both to work everywhere on your desktop. On Wayland the desktop "
+                          "hands Lumo the dictation key: the row below says how on this desktop.");
+}
+
+QString recordingHint()
+{
+    //: HUD hint on Wayland: release the key to insert, Esc cancels
+    return QCoreApplication::translate("RecordingHUDView", "Release · Esc");
+}
+} // namespace wayland
 } // namespace
 
-void setWaylandSession(bool wayland)
+DesktopWording x11Desktop()
 {
-    waylandSession = wayland;
+    return DesktopWording{x11::keyboardAccessCheck,   x11::grantKeyboardAccess,
+                          x11::keyboardAccessMissing, x11::keyboardAccessMissingWarning,
+                          enableGlobalKeys,           x11::permissionsExplanation,
+                          x11::recordingHint};
+}
+
+DesktopWording waylandDesktop()
+{
+    return DesktopWording{wayland::keyboardAccessCheck,   wayland::grantKeyboardAccess,
+                          wayland::keyboardAccessMissing, wayland::keyboardAccessMissingWarning,
+                          wayland::enableGlobalKeys,      wayland::permissionsExplanation,
+                          wayland::recordingHint};
 }
 
 QString whisperEngineName()
@@ -67,12 +168,6 @@ QString runtimeIdentity(const QString& desktopEntry, const QString& programFolde
     return QStringLiteral("Runtime identity: desktopEntry=%1, programFolder=%2, executablePath=%3, pid=%4")
         .arg(desktopEntry, programFolder, executable)
         .arg(pid);
-}
-
-QString keyboardAccessCheck(bool granted)
-{
-    return QStringLiteral("Keyboard access check (X display): granted=") +
-           (granted ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QString keyboardAccessCheckRequested()
@@ -181,19 +276,6 @@ QString systemDefaultMicrophone()
     return QStringLiteral("System Default");
 }
 
-QString grantKeyboardAccess()
-{
-    if (waylandSession) {
-        //: Status message on Wayland
-        return QCoreApplication::translate(
-            "AppState", "Allow Lumo's dictation shortcut in the desktop's dialog, or bind a "
-                        "key to “lumo --dictation press” in its keyboard settings.");
-    }
-    //: Status message
-    return QCoreApplication::translate("AppState",
-                                       "Log in to an X11 session (XInput 2.1 and XTest), then relaunch.");
-}
-
 QString desktopShortcutsPending()
 {
     //: Global hotkey access on Wayland: the desktop has not answered yet
@@ -206,8 +288,8 @@ QString desktopShortcutsRefused(const QString& reason)
     //: Global hotkey access on Wayland: the desktop refused the shortcuts; %1 is its answer
     return QCoreApplication::translate(
                "AppState", "The desktop did not hand over the dictation shortcut (%1). Check again "
-                           "to be asked once more, or bind a key to “lumo --dictation press” in "
-                           "the desktop's keyboard settings.")
+                           "to be asked once more, or bind “lumo --dictation toggle” to a custom "
+                           "shortcut in the desktop's keyboard settings.")
         .arg(reason);
 }
 
@@ -226,13 +308,43 @@ QString swayBindingsUnheard(const QString& reason)
         .arg(reason);
 }
 
+QString swayBindingsMissing()
+{
+    //: Global hotkey access under sway: none of Lumo's key bindings has been seen yet
+    return QCoreApplication::translate("AppState", "The key needs sway's bindings: add Lumo's lines to "
+                                                   "~/.config/sway/config, then run swaymsg reload.");
+}
+
+QString swayBindingsInstruction()
+{
+    //: Beside sway's binding lines in the guide and the dashboard
+    return QCoreApplication::translate(
+        "AppState", "Add these lines to ~/.config/sway/config, run swaymsg reload, then press the key: "
+                    "Lumo notices the first press.");
+}
+
 QString desktopCustomShortcut()
 {
     //: Global hotkey access on Wayland: the desktop neither hands shortcuts over nor binds key releases
     return QCoreApplication::translate(
-        "AppState", "This desktop does not hand its keys to programs. Add a custom keyboard shortcut in the "
-                    "desktop's keyboard settings that runs “lumo --dictation toggle”: press it once to start "
-                    "a dictation and again to end it.");
+        "AppState",
+        "Bind “lumo --dictation toggle” to a custom shortcut in the desktop's keyboard settings.");
+}
+
+QString customShortcutInstruction()
+{
+    //: Beside the toggle command in the guide, the dashboard and the settings
+    return QCoreApplication::translate(
+        "AppState", "This desktop does not hand its keys to programs. In its keyboard settings, add a custom "
+                    "shortcut that runs this command: press it once to start a dictation and again to end "
+                    "it.");
+}
+
+QString customShortcutReady()
+{
+    //: Status message when ready to dictate with the desktop's custom shortcut
+    return QCoreApplication::translate(
+        "AppState", "Press your shortcut to start and end a dictation — Lumo is listening");
 }
 
 QString keyboardHeldBy(const QString& holder)
@@ -266,17 +378,6 @@ QString dictationSectionFooter()
         "desktop's sound settings. What happens to the text is decided by the selected mode.");
 }
 
-QString keyboardAccessMissing()
-{
-    if (waylandSession) {
-        //: Global hotkey access on Wayland: the desktop has not handed the dictation shortcut to Lumo
-        return QCoreApplication::translate("LumoSettingsView",
-                                           "The desktop has not handed over the shortcut");
-    }
-    //: Global hotkey access: the X display the dictation key needs is missing
-    return QCoreApplication::translate("LumoSettingsView", "Needs an X11 session");
-}
-
 QString checkKeyboardAccess()
 {
     //: Button that checks the global hotkey access again
@@ -298,6 +399,12 @@ QString compositorBindingsFooter()
         "to its configuration and reload it: holding the key starts a dictation, letting go ends it, and Esc "
         "while the key is held cancels it. sway's lines start no program: sway tells the running Lumo. "
         "Typing digits to choose a mode works only in an X11 session.");
+}
+
+QString customShortcutTitle()
+{
+    //: Title of the command a custom keyboard shortcut of the desktop runs
+    return QCoreApplication::translate("LumoSettingsView", "Custom shortcut");
 }
 
 QString swayBindingsTitle()
@@ -335,19 +442,6 @@ QString shortcutRecorderPrompt()
     //: Shortcut recorder status while recording
     return QCoreApplication::translate("ShortcutRecorderButton",
                                        "Press a modifier key, or Super + Alt together.");
-}
-
-QString keyboardAccessMissingWarning()
-{
-    if (waylandSession) {
-        //: Permission warning pill on Wayland
-        return QCoreApplication::translate(
-            "LumoDashboardView",
-            "The desktop has not handed over the dictation shortcut — check again in Settings › Dictation");
-    }
-    //: Permission warning pill
-    return QCoreApplication::translate("LumoDashboardView",
-                                       "X11 keyboard access missing — the hotkey and pasting need it");
 }
 
 QString openSoundSettings()
@@ -466,21 +560,6 @@ QString appRulesFooter()
         "When you dictate into one of these apps, Lumo switches to that mode automatically — e.g. VibeCode "
         "in your editor and Professional in your mail program. A 1–9 press still wins. The app list shows "
         "currently running apps.");
-}
-
-QString permissionsExplanation()
-{
-    if (waylandSession) {
-        //: First-run guide on Wayland: explanation of the permissions step
-        return QCoreApplication::translate(
-            "OnboardingView",
-            "Lumo needs both to work everywhere on your desktop. On Wayland the desktop hands Lumo the "
-            "dictation shortcut: allow it when the desktop asks, or bind a key to “lumo --dictation press”.");
-    }
-    //: First-run guide: explanation of the permissions step
-    return QCoreApplication::translate("OnboardingView",
-                                       "Lumo needs both to work everywhere on your desktop. "
-                                       "Nothing runs in the background.");
 }
 
 QString keyboardAccessTitle()

@@ -6,11 +6,29 @@
 // sound server, the processor, the Super and Alt keys. Each one says what failed or what to do in the terms
 // of this desktop. They are kept together, declared here and written in LinuxWording.cpp, so that all of
 // them can be reviewed in one place.
+// The texts in which the desktops differ: on X11 Lumo hears the key itself, on Wayland the desktop owns the
+// keys and hands the dictation key over. Each desktop's services carry their own (DesktopServices::wording),
+// so each desktop's texts show, and are tested, where that desktop is.
+struct DesktopWording {
+    // Diagnostics line (not localised) of a check of the dictation key's access.
+    QString (*keyboardAccessCheck)(bool granted);
+    // The status while the key cannot work, where nothing more particular is known.
+    QString (*grantKeyboardAccess)();
+    // The settings' state of the key while it cannot work, and the dashboard's warning.
+    QString (*keyboardAccessMissing)();
+    QString (*keyboardAccessMissingWarning)();
+    // What makes the key work on this desktop, where nothing more particular is known.
+    QString (*enableGlobalKeys)();
+    // The guide's explanation of the permissions step.
+    QString (*permissionsExplanation)();
+    // The HUD's hint while recording: the keys that do something then.
+    QString (*recordingHint)();
+};
+
 namespace LinuxWording {
 
-// On a Wayland session the desktop owns the keys and the paste: the texts about keyboard access say so.
-// Set once, before any text is read.
-void setWaylandSession(bool wayland);
+DesktopWording x11Desktop();
+DesktopWording waylandDesktop();
 
 // The on-device engine is whisper.cpp here: users see it as "Whisper", whatever the code calls it.
 QString whisperEngineName();
@@ -31,7 +49,6 @@ QString whisperPrewarmStarting();
 // global key.
 QString runtimeIdentity(const QString& desktopEntry, const QString& programFolder, const QString& executable,
                         qint64 pid);
-QString keyboardAccessCheck(bool granted);
 QString keyboardAccessCheckRequested();
 QString keyboardAccessFoundInstallingKey();
 QString keyboardListenerInstalled(const QString& shortcut);
@@ -61,8 +78,6 @@ QString enableGlobalKeys();
 
 // The microphone's name when the sound server names no default input device.
 QString systemDefaultMicrophone();
-// The dictation key needs an X display that can be listened to; there is no permission to grant.
-QString grantKeyboardAccess();
 // On a Wayland session the desktop hands the dictation key over through its global shortcuts: it is still
 // being asked, it refused (`reason` is its answer), or it took the shortcuts back.
 QString desktopShortcutsPending();
@@ -70,6 +85,15 @@ QString desktopShortcutsRefused(const QString& reason);
 QString desktopShortcutsClosed();
 // sway's key bindings hand the key over through its IPC socket, and that socket failed (`reason`).
 QString swayBindingsUnheard(const QString& reason);
+// Neither has sway reported one of Lumo's bindings nor does its configuration hold them: the lines are
+// missing, or sway has not been reloaded since they were added.
+QString swayBindingsMissing();
+// Where the lines go and how sway takes them, beside the lines the guide and the dashboard show.
+QString swayBindingsInstruction();
+// The custom shortcut of a desktop that toggles: what to add, beside the command shown with its Copy button,
+// and the ready text once it was used.
+QString customShortcutInstruction();
+QString customShortcutReady();
 // Neither the portal's shortcuts nor key bindings that see the release: the user binds a shortcut to toggle.
 QString desktopCustomShortcut();
 // Another program holds the keyboard so that the dictation key is not seen (`holder` names it).
@@ -81,12 +105,12 @@ QString noMicrophoneError();
 // The settings window's dictation page: where the microphone is chosen, and the state of the global key,
 // which needs an X display rather than a permission (so its button checks again instead of opening a pane).
 QString dictationSectionFooter();
-QString keyboardAccessMissing();
 QString checkKeyboardAccess();
 // Where the compositor's own key bindings hand the key to Lumo: the lines to put in its configuration, per
 // compositor, each with a button that copies them; and the trigger a desktop's shortcut service assigned.
 QString compositorBindingsHeader();
 QString compositorBindingsFooter();
+QString customShortcutTitle();
 QString swayBindingsTitle();
 QString hyprlandBindingsTitle();
 QString copyBindings();
@@ -97,7 +121,6 @@ QString shortcutRecorderPrompt();
 
 // The dashboard's warnings: the dictation key needs the X display's keyboard access, and the microphone is
 // chosen in the desktop's sound settings, which may be missing.
-QString keyboardAccessMissingWarning();
 QString openSoundSettings();
 QString noSoundSettingsProgram();
 
@@ -127,7 +150,6 @@ QString appRulesFooter();
 
 // The first-run guide's permissions step: the two things dictation needs here are a microphone the sound
 // server offers and an X display the dictation key can be heard on; neither is granted in a settings pane.
-QString permissionsExplanation();
 QString keyboardAccessTitle();
 QString noMicrophoneHint();
 // The engine and setup steps: the local engines run on this computer, keys go to the keyring.

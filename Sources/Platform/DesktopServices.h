@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/LinuxWording.h"
 #include "Platform/ActiveWindowWatcher.h"
 #include "Platform/DesktopApplications.h"
 #include "Platform/DesktopShortcuts.h"
@@ -47,4 +48,6 @@ struct DesktopServices {
     std::unique_ptr<DesktopShortcuts> dictationShortcuts = nullptr;
     // Where the HUD shows when the desktop keeps other windows from floating unfocused; null: in a window.
     std::unique_ptr<OverlaySurface> hudOverlay = nullptr;
+    // The texts that speak of this desktop's keys.
+    DesktopWording wording = LinuxWording::x11Desktop();
 };

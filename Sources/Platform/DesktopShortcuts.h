@@ -16,6 +16,8 @@ public:
     virtual void start() = 0;
     // Whether the key reaches Lumo this way now, and how (see KeyboardAccess).
     virtual KeyboardAccess access() const = 0;
+    // A key binding's `lumo --dictation ...` reached the running Lumo: the user's binding works.
+    virtual void noteBindingUsed() = 0;
 
 Q_SIGNALS:
     void dictationPressed();

@@ -14,4 +14,8 @@ struct KeyboardAccess {
     // The trigger the desktop itself assigned to dictation (its shortcut settings may differ from Lumo's
     // key); empty when Lumo listens to the key itself.
     QString assignedTrigger;
+    // The desktop neither hands its keys over nor binds a key's release: a custom shortcut of its own runs
+    // `lumo --dictation toggle`, once to start a dictation and once to end it. Nothing can be checked before
+    // the first use, so a window lets the user go on with the instruction; the use grants the access.
+    bool customShortcut = false;
 };

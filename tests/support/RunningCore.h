@@ -17,14 +17,20 @@ struct ShutDownCore {
 };
 using RunningCore = std::unique_ptr<AppCore, ShutDownCore>;
 
-// A core over the keyring service `credentialService` and a desktop of fakes, its bootstrap finished.
-inline RunningCore startCore(const QString& credentialService, int limitMs = 60000)
+// A core over the keyring service `credentialService` and a desktop of fakes (`desktop`), its bootstrap
+// finished.
+inline RunningCore startCore(const QString& credentialService, TestDesktop desktop, int limitMs = 60000)
 {
-    RunningCore core(new AppCore(TestDesktop().make(), AppCoreOptions{credentialService}));
+    RunningCore core(new AppCore(desktop.make(), AppCoreOptions{credentialService}));
     QSignalSpy finished(core.get(), &AppCore::bootstrapFinished);
     core->start();
     if (!finished.wait(limitMs)) {
         qFatal("the bootstrap did not finish");
     }
     return core;
+}
+
+inline RunningCore startCore(const QString& credentialService, int limitMs = 60000)
+{
+    return startCore(credentialService, TestDesktop(), limitMs);
 }

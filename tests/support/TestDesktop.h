@@ -103,6 +103,9 @@ struct TestDesktop {
     // The dictation key handed over by the desktop portal's global shortcuts (the stand-in portal's, on the
     // test's session bus), as on a Wayland session, instead of a keyboard monitor.
     bool portalShortcuts = false;
+    // The compositor those shortcuts fall back on without the portal, and sway's IPC socket there.
+    WaylandCompositor shortcutsCompositor = WaylandCompositor::sway;
+    QString swaySocket;
 
     DesktopServices make()
     {
@@ -120,20 +123,22 @@ struct TestDesktop {
         applications = running.get();
         sounds = played.get();
         if (portalShortcuts) {
-            auto shortcuts = std::make_unique<PortalDictationShortcuts>(WaylandCompositor::sway);
+            auto shortcuts = std::make_unique<PortalDictationShortcuts>(shortcutsCompositor, swaySocket);
             PortalDictationShortcuts* access = shortcuts.get();
-            return DesktopServices{std::move(paster),
-                                   std::move(running),
-                                   std::move(played),
-                                   {},
-                                   nullptr,
-                                   nullptr,
-                                   std::make_unique<LoginSessionWatcher>(),
-                                   nullptr,
-                                   nullptr,
-                                   [access] { return access->access(); },
-                                   [] { return false; },
-                                   std::move(shortcuts)};
+            DesktopServices services{std::move(paster),
+                                     std::move(running),
+                                     std::move(played),
+                                     {},
+                                     nullptr,
+                                     nullptr,
+                                     std::make_unique<LoginSessionWatcher>(),
+                                     nullptr,
+                                     nullptr,
+                                     [access] { return access->access(); },
+                                     [] { return false; },
+                                     std::move(shortcuts)};
+            services.wording = LinuxWording::waylandDesktop();
+            return services;
         }
         return DesktopServices{std::move(paster),
                                std::move(running),

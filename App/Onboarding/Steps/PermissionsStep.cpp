@@ -6,6 +6,7 @@
 #include "Onboarding/OnboardingSymbol.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/PermissionRow.h"
+#include "SettingsWindow/Sections/KeyHandOverHelp.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
 #include "Theme/ProminentButton.h"
@@ -69,7 +70,7 @@ PermissionsStep::PermissionsStep(OnboardingViewState& viewState, QWidget* parent
     //: First-run guide: title of the permissions step
     layout->addWidget(new OnboardingStepHeader(QStringLiteral("checkmark.shield"),
                                                tr("Two permissions, then you are set"),
-                                               LinuxWording::permissionsExplanation(), this));
+                                               viewState.app().wording().permissionsExplanation(), this));
     layout->addWidget(m_microphone);
     layout->addWidget(m_access);
     layout->addWidget(m_listening);
@@ -79,6 +80,7 @@ PermissionsStep::PermissionsStep(OnboardingViewState& viewState, QWidget* parent
             &PermissionsStep::showPermissions);
     connect(&viewState, &OnboardingViewState::accessibilityGrantedChanged, this,
             &PermissionsStep::showPermissions);
+    connect(&viewState.state(), &AppState::keyboardAccessChanged, this, &PermissionsStep::showPermissions);
     showPermissions();
 }
 
@@ -103,17 +105,21 @@ QWidget* PermissionsStep::makeMicrophoneActions()
     return actions;
 }
 
-// There is nothing to grant here: the button asks again, and the text says what would make it work.
+// There is nothing to grant here: the button asks again, and the text says what would make it work: the
+// desktop's own answer, or the lines or the shortcut to add, ready to copy.
 QWidget* PermissionsStep::makeAccessActions()
 {
     auto* actions = new QWidget;
     auto* layout = new QVBoxLayout(actions);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* hint = new TintedLabel(LinuxWording::enableGlobalKeys(), KMTheme::textMuted,
-                                 KMTheme::systemFont(12, QFont::Normal), actions);
-    hint->setWordWrap(true);
-    layout->addWidget(hint);
+    m_accessHint =
+        new TintedLabel(QString(), KMTheme::textMuted, KMTheme::systemFont(12, QFont::Normal), actions);
+    m_accessHint->setObjectName(QStringLiteral("keyboardAccessHint"));
+    m_accessHint->setWordWrap(true);
+    layout->addWidget(m_accessHint);
+    m_handOver = new KeyHandOverHelp(KeyHandOverHelp::runningLumoCommand(), actions);
+    layout->addWidget(m_handOver);
     //: First-run guide: button that checks the keyboard access again
     auto* request = tealButton(tr("Request access"), actions);
     request->setObjectName(QStringLiteral("requestAccessButton"));
@@ -133,9 +139,12 @@ void PermissionsStep::left()
     m_poll->stop();
 }
 
+// A desktop whose custom shortcut toggles cannot say whether the user added it: the guide goes on with the
+// instruction, and the row turns to granted at the shortcut's first use.
 bool PermissionsStep::isReady() const
 {
-    return viewState().bothPermissionsGranted();
+    return viewState().bothPermissionsGranted() ||
+           (viewState().microphoneGranted() && viewState().app().keyboardAccess().customShortcut);
 }
 
 // Both checks are cheap: one question to the sound server, one to the desktop.
@@ -161,7 +170,13 @@ void PermissionsStep::requestAccess()
 void PermissionsStep::showPermissions()
 {
     const OnboardingViewState& state = viewState();
+    const KeyboardAccess access = state.app().keyboardAccess();
     m_microphone->setGranted(state.microphoneGranted());
     m_access->setGranted(state.accessibilityGranted());
+    m_handOver->showAccess(access, state.state().settings().shortcut);
+    m_accessHint->setText(access.problem.isEmpty() ? state.app().wording().enableGlobalKeys()
+                                                   : access.problem);
+    m_accessHint->setVisible(!m_handOver->isVisibleTo(m_access));
     m_listening->setVisible(state.bothPermissionsGranted());
+    requestReadinessCheck();
 }

@@ -2,8 +2,10 @@
 
 #include "Onboarding/OnboardingStepPage.h"
 
+class KeyHandOverHelp;
 class PermissionRow;
 class QPushButton;
+class TintedLabel;
 class QTimer;
 
 // The second step: the two things dictation needs, each on its own row with what can be done while it is
@@ -15,8 +17,12 @@ class QTimer;
 // asks the application to reload its configuration, so the dictation key is installed before the first
 // dictation; the reload waits while a dictation runs.
 //
-// Widgets: "microphoneRow", "keyboardAccessRow", "requestAccessButton", "soundSettingsButton",
-// "listeningLine", and the poll's timer "permissionsPoll".
+// Where the desktop leaves it to the user to hand the key over (sway's lines, a custom shortcut), the row
+// shows what to add, ready to copy; a custom shortcut cannot be checked before its first use, so with it
+// the guide may go on before the row is granted.
+//
+// Widgets: "microphoneRow", "keyboardAccessRow", "keyboardAccessHint", "keyHandOverHelp",
+// "requestAccessButton", "soundSettingsButton", "listeningLine", and the poll's timer "permissionsPoll".
 class PermissionsStep : public OnboardingStepPage {
     Q_OBJECT
 public:
@@ -38,6 +44,9 @@ private:
     QWidget* makeAccessActions();
     void showPermissions();
 
+    // Made by makeAccessActions() while the row is built, so declared before it.
+    TintedLabel* m_accessHint = nullptr;
+    KeyHandOverHelp* m_handOver = nullptr;
     QTimer* m_poll;
     PermissionRow* m_microphone;
     PermissionRow* m_access;

@@ -4,6 +4,7 @@
 #include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/CompositorBindingRow.h"
+#include "SettingsWindow/Sections/KeyHandOverHelp.h"
 #include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 #include "SettingsWindow/Sections/VocabularyEditor.h"
 #include "SettingsWindow/SettingsViewState.h"
@@ -87,6 +88,11 @@ SettingsFormSection* DictationPage::makeDictationSection()
     });
     section->addRow(m_recorder);
     section->addRow(makeAccessRow());
+    // Where the desktop's own custom shortcut is the way, the command it runs, ready to copy.
+    m_customShortcut = new CompositorBindingRow(LinuxWording::customShortcutTitle());
+    m_customShortcut->setObjectName(QStringLiteral("customShortcut"));
+    m_customShortcut->setLines({KeyHandOverHelp::toggleCommand(m_context.view.lumoCommand())});
+    section->addRow(m_customShortcut);
 
     m_assignedTrigger = new QLabel;
     m_assignedTrigger->setObjectName(QStringLiteral("assignedTrigger"));
@@ -165,8 +171,8 @@ QWidget* DictationPage::makeAccessRow()
     m_accessStatus->setObjectName(QStringLiteral("accessibilityStatus"));
     m_accessButton = new QPushButton(row);
     m_accessButton->setObjectName(QStringLiteral("accessibilityButton"));
-    m_accessButton->setToolTip(LinuxWording::enableGlobalKeys());
-    connect(m_accessButton, &QPushButton::clicked, &m_context.view, &SettingsViewState::refreshAccessibility);
+    m_accessButton->setToolTip(m_context.view.wording().enableGlobalKeys());
+    connect(m_accessButton, &QPushButton::clicked, &m_context.view, &SettingsViewState::requestAccess);
     layout->addWidget(label);
     layout->addSpacing(8);
     layout->addWidget(m_accessStatus);
@@ -223,7 +229,7 @@ void DictationPage::showAccess()
         m_accessButton->setText(tr("Check again"));
     } else {
         m_accessStatus->setContent(QStringLiteral("exclamationmark.triangle"),
-                                   LinuxWording::keyboardAccessMissing(), KMTheme::systemOrange);
+                                   m_context.view.wording().keyboardAccessMissing(), KMTheme::systemOrange);
         m_accessButton->setText(LinuxWording::checkKeyboardAccess());
     }
 }
@@ -236,6 +242,7 @@ void DictationPage::showKeyHandOver()
     m_assignedTrigger->setText(access.assignedTrigger);
     m_assignedTriggerRow->setVisible(!access.assignedTrigger.isEmpty());
     m_bindings->setVisible(access.compositorBindings);
+    m_customShortcut->setVisible(access.customShortcut);
     const LumoShortcutChoice shortcut = m_context.draft.draft().shortcut;
     const QString& lumo = m_context.view.lumoCommand();
     m_swayBindings->setLines(CompositorBindingLines::sway(shortcut));

@@ -47,6 +47,7 @@ private:
     QPushButton* m_accessButton = nullptr;
     QWidget* m_assignedTriggerRow = nullptr;
     QLabel* m_assignedTrigger = nullptr;
+    CompositorBindingRow* m_customShortcut = nullptr;
     SettingsFormSection* m_bindings = nullptr;
     CompositorBindingRow* m_swayBindings = nullptr;
     CompositorBindingRow* m_hyprlandBindings = nullptr;

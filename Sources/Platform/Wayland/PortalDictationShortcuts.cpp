@@ -17,6 +17,11 @@ PortalDictationShortcuts::PortalDictationShortcuts(WaylandCompositor compositor,
         connect(sway, &SwayBindingEvents::dictationToggled, this, &DesktopShortcuts::dictationToggled);
         connect(sway, &SwayBindingEvents::cancelPressed, this, &DesktopShortcuts::cancelPressed);
         connect(sway, &SwayBindingEvents::failed, this, &DesktopShortcuts::accessChanged);
+        connect(sway, &SwayBindingEvents::configurationRead, this, &DesktopShortcuts::accessChanged);
+        for (auto heard : {&SwayBindingEvents::dictationPressed, &SwayBindingEvents::dictationReleased,
+                           &SwayBindingEvents::dictationToggled, &SwayBindingEvents::cancelPressed}) {
+            connect(sway, heard, this, &PortalDictationShortcuts::noteBindingUsed);
+        }
     }
     connect(&m_portal, &PortalGlobalShortcuts::dictationPressed, this, &DesktopShortcuts::dictationPressed);
     connect(&m_portal, &PortalGlobalShortcuts::dictationReleased, this, &DesktopShortcuts::dictationReleased);
@@ -79,22 +84,41 @@ void PortalDictationShortcuts::setState(State state, const QString& problem)
     Q_EMIT accessChanged();
 }
 
+void PortalDictationShortcuts::noteBindingUsed()
+{
+    if (m_bindingUsed) {
+        return;
+    }
+    m_bindingUsed = true;
+    if (m_state == State::compositorBindings || m_state == State::customShortcut) {
+        Q_EMIT accessChanged();
+    }
+}
+
 KeyboardAccess PortalDictationShortcuts::access() const
 {
     switch (m_state) {
     case State::asking:
         return KeyboardAccess{false, LinuxWording::desktopShortcutsPending(), false, {}};
     case State::compositorBindings:
-        if (m_swayBindings && !m_swayBindings->problem().isEmpty()) {
-            return KeyboardAccess{
-                false, LinuxWording::swayBindingsUnheard(m_swayBindings->problem()), true, {}};
-        }
-        return KeyboardAccess{true, {}, true, {}};
+        return compositorBindingsAccess();
     case State::bound:
         return KeyboardAccess{true, {}, false, m_portal.trigger(PortalGlobalShortcuts::dictateID)};
     case State::customShortcut:
+        return KeyboardAccess{m_bindingUsed, m_bindingUsed ? QString() : m_problem, false, {}, true};
     case State::refused:
         return KeyboardAccess{false, m_problem, false, {}};
     }
     return {};
+}
+
+KeyboardAccess PortalDictationShortcuts::compositorBindingsAccess() const
+{
+    if (m_swayBindings && !m_swayBindings->problem().isEmpty()) {
+        return KeyboardAccess{false, LinuxWording::swayBindingsUnheard(m_swayBindings->problem()), true, {}};
+    }
+    if (m_swayBindings && !m_bindingUsed && !m_swayBindings->configurationBindsDictation()) {
+        return KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
+    }
+    return KeyboardAccess{true, {}, true, {}};
 }

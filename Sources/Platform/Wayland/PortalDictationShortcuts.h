@@ -17,6 +17,11 @@
 // `lumo --dictation ...`, which reaches the running Lumo without passing through here, both with press and
 // release; where the custom shortcuts fire on the press only (older GNOME, KDE without the portal) such a
 // shortcut toggles.
+//
+// Neither the lines nor the shortcut can be asked of the compositor everywhere, so they count once they have
+// been seen at work: sway's once one of the bindings was reported, or its configuration holds them; a custom
+// shortcut once its command came. Hyprland's bindings run the command without passing here and are taken
+// on trust.
 class PortalDictationShortcuts final : public DesktopShortcuts {
     Q_OBJECT
 public:
@@ -29,16 +34,19 @@ public:
 
     void start() override;
     KeyboardAccess access() const override;
+    void noteBindingUsed() override;
 
 private:
     enum class State { asking, compositorBindings, customShortcut, bound, refused };
 
     [[nodiscard]] static QCoro::Task<void> bindIn(QPointer<PortalDictationShortcuts> self);
     void setState(State state, const QString& problem = {});
+    KeyboardAccess compositorBindingsAccess() const;
 
     WaylandCompositor m_compositor;
     PortalGlobalShortcuts m_portal;
     std::unique_ptr<SwayBindingEvents> m_swayBindings;
     State m_state = State::asking;
     QString m_problem;
+    bool m_bindingUsed = false;
 };

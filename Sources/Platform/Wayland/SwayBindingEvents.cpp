@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 constexpr QLatin1StringView commandPrefix("nop lumo --dictation ");
@@ -16,6 +17,7 @@ SwayBindingEvents::SwayBindingEvents(QString socketPath, QObject* parent)
     connect(&m_socket, &QLocalSocket::connected, this, [this] {
         m_socket.write(
             SwayIpcMessage::request(SwayIpcMessage::subscribe, QByteArrayLiteral("[\"binding\"]")));
+        m_socket.write(SwayIpcMessage::request(SwayIpcMessage::getConfig));
     });
     connect(&m_socket, &QLocalSocket::readyRead, this, &SwayBindingEvents::readMessages);
     connect(&m_socket, &QLocalSocket::errorOccurred, this, [this] { fail(m_socket.errorString()); });
@@ -41,10 +43,24 @@ std::optional<QString> SwayBindingEvents::actionOf(const QString& command)
     return std::nullopt;
 }
 
+bool SwayBindingEvents::bindsDictation(const QString& configuration)
+{
+    // A binding line as sway reads it: options, keys, then the command, its words apart by any blanks.
+    static const QRegularExpression binding(
+        QStringLiteral(R"(^\s*bind(?:sym|code)\s+(?:--\S+\s+)*\S+\s+nop\s+lumo\s+--dictation\s+(\w+)\s*$)"),
+        QRegularExpression::MultilineOption);
+    QStringList actions;
+    for (const QRegularExpressionMatch& match : binding.globalMatch(configuration)) {
+        actions.append(match.captured(1));
+    }
+    return (actions.contains(u"press") && actions.contains(u"release")) || actions.contains(u"toggle");
+}
+
 void SwayBindingEvents::listen()
 {
     m_problem.clear();
     m_subscribed = false;
+    m_configurationBinds = false;
     m_received.clear();
     m_socket.abort();
     m_socket.connectToServer(m_socketPath);
@@ -66,6 +82,10 @@ void SwayBindingEvents::readMessages()
         }
         if (message.type == SwayIpcMessage::bindingEvent) {
             handleBinding(message.payload);
+        } else if (message.type == SwayIpcMessage::getConfig) {
+            m_configurationBinds =
+                bindsDictation(QJsonDocument::fromJson(message.payload).object().value(u"config").toString());
+            Q_EMIT configurationRead();
         } else if (message.type == SwayIpcMessage::subscribe && !m_subscribed) {
             m_subscribed = QJsonDocument::fromJson(message.payload).object().value(u"success").toBool();
             if (!m_subscribed) {

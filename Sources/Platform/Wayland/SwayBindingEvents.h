@@ -23,11 +23,18 @@ public:
     static QString bindingCommand(const QString& action);
     // The action such a binding hands over; none for any other command.
     static std::optional<QString> actionOf(const QString& command);
+    // Whether sway's configuration text binds a key that starts and ends a dictation: a press and a release
+    // line, or a toggle.
+    static bool bindsDictation(const QString& configuration);
 
-    // Connects and subscribes; `failed` says when that did not work, or when sway ended the connection.
+    // Connects, subscribes and reads sway's configuration; `failed` says when that did not work, or when sway
+    // ended the connection.
     void listen();
     // Whether sway took the subscription: from then on every binding it runs is reported.
     bool isListening() const { return m_subscribed && m_problem.isEmpty(); }
+    // Whether the configuration sway loaded last binds the dictation key (bindsDictation), as it answered
+    // after listen(). Lines in files the configuration includes are not seen: those show at the first press.
+    bool configurationBindsDictation() const { return m_configurationBinds; }
     // The reason the events stopped or never came; empty while listening or until the first failure.
     QString problem() const { return m_problem; }
 
@@ -37,6 +44,8 @@ Q_SIGNALS:
     void dictationToggled();
     void cancelPressed();
     void failed(const QString& reason);
+    // sway answered with its configuration: configurationBindsDictation() holds its answer.
+    void configurationRead();
 
 private:
     void readMessages();
@@ -47,5 +56,6 @@ private:
     QLocalSocket m_socket;
     QByteArray m_received;
     bool m_subscribed = false;
+    bool m_configurationBinds = false;
     QString m_problem;
 };

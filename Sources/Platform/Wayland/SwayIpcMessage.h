@@ -9,6 +9,7 @@ namespace SwayIpcMessage {
 
 constexpr quint32 subscribe = 2;
 constexpr quint32 getTree = 4;
+constexpr quint32 getConfig = 9;
 constexpr quint32 bindingEvent = 0x80000005;
 
 struct Message {

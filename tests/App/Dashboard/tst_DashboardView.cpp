@@ -401,6 +401,21 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("Reloading configuration")), 1);
     }
 
+    // The desktop's answer can come or move while the dashboard is up (the portal answering after the start,
+    // the first press of sway's binding): the warning follows it without a new showing.
+    void theAccessWarningFollowsTheDesktopsAnswer()
+    {
+        m_access = false;
+        state().setMicrophonePermissionStatus(QStringLiteral("authorized"));
+        QVERIFY(showView());
+        QVERIFY(m_view->warnings()->accessibilityRow()->isVisible());
+
+        m_access = true;
+        Q_EMIT state().keyboardAccessChanged();
+        QVERIFY(!m_view->warnings()->accessibilityRow()->isVisible());
+        QVERIFY(!m_view->warnings()->isVisible());
+    }
+
     void theBannerShowsAnAvailableVersion_data()
     {
         QTest::addColumn<QByteArray>("document");

@@ -1,7 +1,10 @@
 // lumo-test-resource: microphone
+// lumo-test-resource: portal
 // The permissions step's poll against the private sound server: taking the microphone away
 // and giving it back is seen without any action in the guide, a microphone that arrives asks the application
 // to reload (so the dictation key is installed before the first dictation), and the poll stops with the step.
+// On a Wayland desktop without the shortcuts portal (the test bus has none) whose custom shortcuts toggle,
+// the step says what to bind and lets the user go on.
 #include "Core/AppState.h"
 #include "Onboarding/OnboardingControls.h"
 #include "Onboarding/OnboardingSteps.h"
@@ -9,6 +12,8 @@
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/PermissionRow.h"
 #include "Onboarding/Steps/PermissionsStep.h"
+#include "SettingsWindow/Sections/CompositorBindingRow.h"
+#include "SettingsWindow/Sections/KeyHandOverHelp.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/ProminentButton.h"
 
@@ -16,8 +21,10 @@
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
 
+#include "Foundation/LinuxWording.h"
 #include "Platform/Keyring.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -129,6 +136,47 @@ private Q_SLOTS:
         QVERIFY(step->pollTimer()->isActive());
         view.hide();
         QVERIFY(!step->pollTimer()->isActive());
+    }
+
+    // Nothing tells whether the user bound the command before it is used: the step shows the command to bind,
+    // ready to copy, claims nothing, and lets the user go on; its first use ticks the row, and the status
+    // names the shortcut rather than a key the desktop never hands over.
+    void aDesktopWhoseShortcutTogglesLetsTheGuideGoOnWithTheCommand()
+    {
+        // An engine that can work, so that the status is the key's.
+        qputenv("GROQ_API_KEY", "gsk_permissions-test-key-0123456789");
+        const auto unsetKey = qScopeGuard([] { qunsetenv("GROQ_API_KEY"); });
+        TestDesktop desktop;
+        desktop.portalShortcuts = true;
+        desktop.shortcutsCompositor = WaylandCompositor::other;
+        const RunningCore core = startCore(m_service, desktop);
+        QTRY_VERIFY_WITH_TIMEOUT(core->keyboardAccess().customShortcut, waitMs);
+        WhisperKitModelDownloads downloads(WhisperKitModelDownloads::Source::standard());
+        OnboardingView view(*core, downloads);
+        OnboardingSteps::addAll(view);
+        view.setTransitionDuration(0);
+        view.show();
+        view.goTo(OnboardingStep::permissions);
+        auto* access = view.findChild<PermissionRow*>(QStringLiteral("keyboardAccessRow"));
+        auto* help = view.findChild<KeyHandOverHelp*>(QStringLiteral("keyHandOverHelp"));
+        auto* listening = view.findChild<QWidget*>(QStringLiteral("listeningLine"));
+        QTRY_VERIFY_WITH_TIMEOUT(view.viewState().microphoneGranted(), waitMs);
+        QVERIFY(!access->isGranted());
+        QVERIFY(!listening->isVisible());
+        QVERIFY(help->isVisible());
+        QVERIFY(help->customShortcut()->isVisible());
+        QVERIFY(!help->swayLines()->isVisible());
+        QCOMPARE(help->customShortcut()->lines(),
+                 QStringList{KeyHandOverHelp::toggleCommand(KeyHandOverHelp::runningLumoCommand())});
+        QVERIFY(view.controls()->primaryButton()->isEnabled());
+        QVERIFY(core->state().statusMessage().contains(QLatin1String("lumo --dictation toggle")));
+
+        core->noteKeyBindingUsed();
+        QTRY_VERIFY_WITH_TIMEOUT(access->isGranted(), waitMs);
+        QVERIFY(!help->isVisible());
+        QVERIFY(listening->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(core->state().statusMessage(), LinuxWording::customShortcutReady(), waitMs);
+        view.hide();
     }
 };
 

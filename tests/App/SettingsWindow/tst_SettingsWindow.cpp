@@ -16,6 +16,7 @@
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 
+#include "Foundation/LinuxWording.h"
 #include "Platform/Autostart.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -402,6 +403,40 @@ private Q_SLOTS:
         QVERIFY(!bindings->isVisibleTo(&window));
         QVERIFY(trigger->isVisibleTo(&window));
         QCOMPARE(trigger->text(), QStringLiteral("Ctrl+Alt+D"));
+    }
+
+    // Where the desktop's custom shortcut toggles, the page shows the command to bind, ready to copy, in the
+    // desktop's own words; "Check again" asks the desktop once more before it reads the answer.
+    void aShortcutThatTogglesShowsItsCommandAndCheckAgainAsksTheDesktop()
+    {
+        AppState state;
+        auto access = std::make_shared<KeyboardAccess>(
+            KeyboardAccess{false, QStringLiteral("Bind it."), false, {}, true});
+        int requests = 0;
+        SettingsWindow::Options options = SettingsWindow::Options::standard();
+        options.accessibilityCheck = [access] { return *access; };
+        options.accessRequest = [access, &requests] {
+            ++requests;
+            access->granted = true;
+        };
+        options.wording = LinuxWording::waylandDesktop();
+        options.applications = std::make_shared<FixedDesktopApplications>();
+        options.lumoCommand = QStringLiteral("lumo");
+        options.state = &state;
+        SettingsWindow window(std::move(options));
+        window.show();
+        auto* command = child<CompositorBindingRow>(window, QStringLiteral("customShortcut"));
+        QVERIFY(command->isVisibleTo(&window));
+        QCOMPARE(command->lines(), QStringList{QStringLiteral("lumo --dictation toggle")});
+        auto* status = child<SymbolLabel>(window, QStringLiteral("accessibilityStatus"));
+        QCOMPARE(status->text(), LinuxWording::waylandDesktop().keyboardAccessMissing());
+        auto* check = child<QPushButton>(window, QStringLiteral("accessibilityButton"));
+        QCOMPARE(check->toolTip(), LinuxWording::waylandDesktop().enableGlobalKeys());
+
+        check->click();
+        QCOMPARE(requests, 1);
+        QVERIFY(window.viewState().accessibilityGranted());
+        QVERIFY(command->isVisibleTo(&window));
     }
 
     void launchAtLogin()

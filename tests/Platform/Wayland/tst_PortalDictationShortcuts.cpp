@@ -1,4 +1,5 @@
 // lumo-test-resource: portal
+// lumo-test-resource: wayland
 // The dictation key of a Wayland session as Lumo's core sees it, against the stand-in portal on the test's
 // session bus: how the key reaches Lumo (the desktop's shortcut, or the compositor's own bindings where no
 // portal offers shortcuts, or a shortcut of the desktop's that toggles where its bindings see no release),
@@ -8,6 +9,7 @@
 #include "Foundation/LinuxWording.h"
 
 #include "StandInPortal.h"
+#include "TestSway.h"
 #include "TestWait.h"
 
 #include <QDBusConnection>
@@ -33,6 +35,7 @@ private Q_SLOTS:
 
     // The portal's answer wins on every desktop; without the portal, what the compositor's own bindings can
     // do decides: hold-to-talk lines where they see the release, a shortcut that toggles where they do not.
+    // A refusal names the toggle too: that desktop's custom shortcuts fire on the press alone.
     void accessFollowsTheDesktopsAnswer_data()
     {
         QTest::addColumn<WaylandCompositor>("compositor");
@@ -61,7 +64,7 @@ private Q_SLOTS:
             << WaylandCompositor::other << true
             << QStringList{QStringLiteral("--decline"),
                            QStringLiteral("org.freedesktop.portal.GlobalShortcuts.BindShortcuts")}
-            << false << false << QString() << false;
+            << false << false << QString() << true;
     }
 
     void accessFollowsTheDesktopsAnswer()
@@ -110,6 +113,54 @@ private Q_SLOTS:
             TestWait::limitMs()));
         QVERIFY(!shortcuts.access().granted);
         QVERIFY(shortcuts.access().problem.contains(QLatin1String("sway")));
+    }
+
+    // On sway the key counts once sway has reported one of Lumo's bindings: before that the user is told
+    // that the key needs the lines and where they go, and the lines are to be shown.
+    void swayBindingsCountOnceOneIsHeard()
+    {
+        QVERIFY(TestSway::isRunning());
+        PortalDictationShortcuts shortcuts(WaylandCompositor::sway, TestSway::ipcSocket());
+        QVERIFY(answered(shortcuts));
+        // sway's answer with its configuration comes after the portal's.
+        QTRY_COMPARE_WITH_TIMEOUT(shortcuts.access().problem, LinuxWording::swayBindingsMissing(),
+                                  TestWait::limitMs());
+        KeyboardAccess access = shortcuts.access();
+        QVERIFY(!access.granted);
+        QVERIFY(access.compositorBindings);
+        QVERIFY(access.problem.contains(QLatin1String("~/.config/sway/config")));
+        QVERIFY(access.problem.contains(QLatin1String("swaymsg reload")));
+
+        const QString binding = QStringLiteral("bindsym F19 nop lumo --dictation cancel");
+        QVERIFY(TestSway::bind({binding}));
+        const bool typed =
+            TestSway::run(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("F19")}).has_value();
+        const bool heard = QTest::qWaitFor([&] { return shortcuts.access().granted; }, TestWait::limitMs());
+        QVERIFY(TestSway::unbind({binding}));
+        QVERIFY(typed);
+        QVERIFY(heard);
+        access = shortcuts.access();
+        QVERIFY(access.granted);
+        QVERIFY(access.compositorBindings);
+        QVERIFY(access.problem.isEmpty());
+    }
+
+    // A desktop whose custom shortcut toggles cannot be asked whether the user bound it: the shortcut counts
+    // from its first use.
+    void aCustomShortcutCountsFromItsFirstUse()
+    {
+        PortalDictationShortcuts shortcuts(WaylandCompositor::other);
+        QVERIFY(answered(shortcuts));
+        QVERIFY(shortcuts.access().customShortcut);
+        QVERIFY(!shortcuts.access().granted);
+        QSignalSpy changed(&shortcuts, &DesktopShortcuts::accessChanged);
+        shortcuts.noteBindingUsed();
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(shortcuts.access().granted);
+        QVERIFY(shortcuts.access().customShortcut);
+        QVERIFY(shortcuts.access().problem.isEmpty());
+        shortcuts.noteBindingUsed();
+        QCOMPARE(changed.size(), 1);
     }
 
     // The desktop's presses are the dictation key's; once it ends the session the key is gone, and the

@@ -52,6 +52,48 @@ private Q_SLOTS:
         QCOMPARE(SwayBindingEvents::actionOf(command).value_or(QString()), action);
     }
 
+    // Lumo's lines as a configuration holds them, however the user spaced them: a press and a release line,
+    // or a toggle, make a dictation key.
+    void bindsDictation_data()
+    {
+        QTest::addColumn<QString>("configuration");
+        QTest::addColumn<bool>("binds");
+        const QString press = QStringLiteral("bindsym --no-repeat Super_R nop lumo --dictation press\n");
+        const QString release = QStringLiteral("bindsym --release Super_R nop lumo --dictation release\n");
+        QTest::newRow("none") << QStringLiteral("output HEADLESS-1 resolution 1280x720\n") << false;
+        QTest::newRow("the press alone") << press << false;
+        QTest::newRow("press and release") << QStringLiteral("set $mod Mod4\n") + press + release << true;
+        QTest::newRow("spaced and indented")
+            << QStringLiteral("  bindsym   --no-repeat Super_R   nop  lumo --dictation   press\n"
+                              "\tbindcode --release 134 nop lumo --dictation release  \n")
+            << true;
+        QTest::newRow("a toggle") << QStringLiteral("bindsym Mod4+d nop lumo --dictation toggle\n") << true;
+        QTest::newRow("commented out")
+            << QStringLiteral("# ") + press + QStringLiteral("# ") + release << false;
+        QTest::newRow("the program run instead")
+            << QStringLiteral("bindsym Super_R exec lumo --dictation press\n"
+                              "bindsym --release Super_R exec lumo --dictation release\n")
+            << false;
+    }
+
+    void bindsDictation()
+    {
+        QFETCH(QString, configuration);
+        QTEST(SwayBindingEvents::bindsDictation(configuration), "binds");
+    }
+
+    // sway answers with the configuration it loaded (the test services' has none of Lumo's lines).
+    void theConfigurationSwayLoadedIsRead()
+    {
+        QVERIFY(TestSway::isRunning());
+        SwayBindingEvents events(TestSway::ipcSocket());
+        QSignalSpy read(&events, &SwayBindingEvents::configurationRead);
+        events.listen();
+        QVERIFY(read.wait(TestWait::limitMs()));
+        QVERIFY(!events.configurationBindsDictation());
+        QVERIFY(events.problem().isEmpty());
+    }
+
     // Each action's binding, pressed on a keyboard, comes through once; bindings of other commands do not.
     void bindingsRunOnSwayReachTheListener()
     {
@@ -131,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(events.problem(), failed.first().first().toString());
         QVERIFY(!events.isListening());
         if (serve) {
-            QCOMPARE(asked, SwayIpcMessage::request(SwayIpcMessage::subscribe, "[\"binding\"]"));
+            QVERIFY(asked.startsWith(SwayIpcMessage::request(SwayIpcMessage::subscribe, "[\"binding\"]")));
         }
     }
 };
