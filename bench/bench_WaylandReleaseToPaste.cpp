@@ -291,9 +291,10 @@ int main(int argc, char** argv)
         return TestSway::focus(waylandTargetID) &&
                waylandTarget.copy({{QStringLiteral("text/plain"), userCopy}});
     };
-    // sway's bindings as the dictation page shows them for the default key, and a keyboard to set them off.
+    // sway's bindings as the dictation page shows them for the default key, in its configuration as a user
+    // puts them, and a keyboard to set them off.
     const QStringList bindings = CompositorBindingLines::sway(LumoShortcutChoice::rightCommand);
-    if (!TestSway::bind(bindings)) {
+    if (!TestSway::configure(bindings)) {
         return 1;
     }
     SwayKeyboard waylandKeyboard(TestSway::display());
@@ -384,6 +385,6 @@ int main(int argc, char** argv)
     bench.printSplits();
     x11Lumo.terminate();
     waylandLumo.terminate();
-    TestSway::unbind(bindings);
+    TestSway::unconfigure(bindings);
     return 0;
 }

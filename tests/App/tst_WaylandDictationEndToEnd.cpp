@@ -6,7 +6,8 @@
 // The real application on a Wayland session (the test services' headless sway) dictating into a Wayland
 // client: the session says Wayland while an X display is there too, as with Xwayland, and nothing of X11
 // may be used. Sway offers no global-shortcuts portal, so the dictation key is the user's compositor
-// bindings, the lines the dictation page shows, set off by a keyboard of the test's own; the cancel is also
+// bindings, the lines the dictation page shows, in sway's configuration and set off by a keyboard of the
+// test's own; the cancel is also
 // sent as the command `lumo --dictation cancel` that other compositors' bindings run.
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
@@ -134,7 +135,9 @@ private Q_SLOTS:
         qputenv("XDG_SESSION_TYPE", "wayland");
         qputenv("WAYLAND_DISPLAY", TestSway::display().toUtf8());
         qputenv("SWAYSOCK", TestSway::ipcSocket().toUtf8());
-        QVERIFY(TestSway::bind(bindings()));
+        // As a user adds them: into sway's configuration, then a reload. Lumo reads them there at its start,
+        // so the key counts before its first press.
+        QVERIFY(TestSway::configure(bindings()));
         m_keyboard = std::make_unique<SwayKeyboard>(TestSway::display());
         QVERIFY(m_keyboard->isReady());
     }
@@ -142,7 +145,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_keyboard.reset();
-        TestSway::unbind(bindings());
+        QVERIFY(TestSway::unconfigure(bindings()));
     }
 
     void init()

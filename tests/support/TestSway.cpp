@@ -3,6 +3,9 @@
 #include "TestWait.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,6 +104,36 @@ bool unbind(const QStringList& lines)
         all = swaymsg({QStringLiteral("un") + words.mid(0, keys + 1).join(u' ')}).has_value() && all;
     }
     return all;
+}
+
+namespace {
+// The configuration the services started sway with, beside its IPC socket.
+QString configurationFile()
+{
+    return QFileInfo(ipcSocket()).dir().filePath(QStringLiteral("config"));
+}
+
+bool rewriteConfiguration(const std::function<QString(QString)>& change)
+{
+    QFile file(configurationFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QString changed = change(QString::fromUtf8(file.readAll()));
+    file.close();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(changed.toUtf8()) >= 0 &&
+           file.flush() && swaymsg({QStringLiteral("reload")}).has_value();
+}
+} // namespace
+
+bool configure(const QStringList& lines)
+{
+    return rewriteConfiguration([&](QString text) { return text + lines.join(u'\n') + u'\n'; });
+}
+
+bool unconfigure(const QStringList& lines)
+{
+    return rewriteConfiguration([&](QString text) { return text.remove(lines.join(u'\n') + u'\n'); });
 }
 
 namespace {

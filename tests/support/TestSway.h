@@ -31,6 +31,10 @@ std::optional<QByteArray> swaymsg(const QStringList& arguments);
 bool bind(const QStringList& lines);
 // Takes back the bindings of those lines (each by its options and keys).
 bool unbind(const QStringList& lines);
+// Adds the lines to sway's configuration file and reloads sway, as a user does; `unconfigure` takes them out
+// and reloads again. A reload drops the bindings bind() gave.
+bool configure(const QStringList& lines);
+bool unconfigure(const QStringList& lines);
 
 // The app_id of the window that has the keyboard focus in sway's tree; empty when none has.
 QString focusedAppID();
