@@ -2,13 +2,17 @@
 
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
+#include "Settings/LumoDefaultsKeys.h"
 
 #include "Foundation/Detached.h"
 #include "Foundation/UrlPath.h"
 #include "Intelligence/LLMProvider.h"
 #include "Network/HttpClient.h"
+#include "Platform/UserDefaults.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 OllamaProbe::OllamaProbe(AppState& state, DiagnosticsLog& log, QObject* parent)
     : QObject(parent)
@@ -16,24 +20,64 @@ OllamaProbe::OllamaProbe(AppState& state, DiagnosticsLog& log, QObject* parent)
     , m_log(log)
 {
     m_timer.setInterval(interval);
-    connect(&m_timer, &QTimer::timeout, this, &OllamaProbe::refresh);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        followNeed();
+        refresh();
+    });
+    connect(&m_state, &AppState::settingsChanged, this, &OllamaProbe::followNeed);
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == LumoDefaultsKeys::onboardingCompleted()) {
+            followNeed();
+        }
+    });
 }
 
 void OllamaProbe::startMonitoring()
 {
-    refresh();
-    m_timer.start();
+    m_monitoring = true;
+    followNeed();
 }
 
 void OllamaProbe::refresh()
 {
-    startDetached(refreshIn(QPointer(this), m_stop), QStringLiteral("Ollama probe"));
+    if (isNeeded()) {
+        startDetached(refreshIn(QPointer(this), m_stop), QStringLiteral("Ollama probe"));
+    }
 }
 
 void OllamaProbe::stop()
 {
+    m_monitoring = false;
     m_timer.stop();
     m_stop.cancel();
+}
+
+bool OllamaProbe::isNeeded() const
+{
+    if (!UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false)) {
+        return true;
+    }
+    const LumoAppSettings& settings = m_state.settings();
+    return std::any_of(settings.modes.cbegin(), settings.modes.cend(), [&](const DictationMode& mode) {
+        if (mode.behavior == DictationMode::Behavior::insertRaw) {
+            return false;
+        }
+        const std::optional<LLMSelection>& selection = mode.llm ? mode.llm : settings.defaultLLM;
+        return selection && selection->provider.kind() == LLMProvider::Case::ollama;
+    });
+}
+
+// Starts the periodic probe when the answer has come to matter (probing at once: what was last known may be
+// long out of date) and stops it when it no longer does.
+void OllamaProbe::followNeed()
+{
+    const bool needed = m_monitoring && isNeeded();
+    if (needed && !m_timer.isActive()) {
+        m_timer.start();
+        refresh();
+    } else if (!needed) {
+        m_timer.stop();
+    }
 }
 
 QUrl OllamaProbe::modelsURL()

@@ -13,6 +13,10 @@ class DiagnosticsLog;
 // Keeps AppState.ollamaReachable current, so that modes using a local Ollama server show as needing setup
 // while it is down: a probe of the server's model list at start, every 30 seconds, and at every reload.
 // Any HTTP answer counts as reachable; only a failed request (refused, no answer in time) does not.
+//
+// Probes are made only while the answer matters: while a mode that can run uses the local server (itself or
+// through the default language model), or while the first-run guide, which recommends by it, is not done.
+// Otherwise the timer is stopped, so an idle Lumo is not woken for it.
 class OllamaProbe : public QObject {
     Q_OBJECT
 public:
@@ -23,9 +27,9 @@ public:
 
     OllamaProbe(AppState& state, DiagnosticsLog& log, QObject* parent = nullptr);
 
-    // Probes now and then every 30 seconds, for the life of the object.
+    // Probes now and then every 30 seconds, for the life of the object, while the answer matters.
     void startMonitoring();
-    // One probe; its result is stored when it arrives (the last probe to finish wins).
+    // One probe if the answer matters; its result is stored when it arrives (the last probe to finish wins).
     void refresh();
     // Ends monitoring and abandons the probe in flight, for shutting down.
     void stop();
@@ -35,12 +39,18 @@ public:
     // Never fails: true for any HTTP response, false for anything else.
     [[nodiscard]] static QCoro::Task<bool> probe(QUrl modelsURL, CancellationToken token = {});
 
+    // Whether the periodic probe runs now.
+    bool isMonitoring() const { return m_timer.isActive(); }
+
 private:
+    bool isNeeded() const;
+    void followNeed();
     static QCoro::Task<void> refreshIn(QPointer<OllamaProbe> self, CancellationToken token);
     void store(bool reachable);
 
     AppState& m_state;
     DiagnosticsLog& m_log;
     QTimer m_timer;
+    bool m_monitoring = false;
     CancellationToken m_stop;
 };

@@ -9,7 +9,9 @@
 namespace {
 using namespace std::chrono_literals;
 
-constexpr auto watchdogInterval = 5s;
+// How often a lost keyboard listener that could not reconnect tries again (a wake or an unlock tries at
+// once).
+constexpr auto retryInterval = 5s;
 
 // The device-independent modifier flag of each modifier key's family.
 quint32 familyFlag(quint16 keyCode)
@@ -164,7 +166,6 @@ void GlobalHotkey::install()
     m_diagnosticLog(LinuxWording::keyboardListenerInstalled(describe(m_shortcut.keys)));
 
     watchLoginSession();
-    startWatchdog();
 }
 
 void GlobalHotkey::watchLoginSession()
@@ -189,16 +190,21 @@ void GlobalHotkey::watchLoginSession()
     m_session->start();
 }
 
-void GlobalHotkey::startWatchdog()
+// The listener says when its connection is lost, so nothing needs to look in on it while it works: only a
+// reconnection that failed is tried again, until one succeeds.
+void GlobalHotkey::retryLater()
 {
-    m_watchdogTimer.reset(new QTimer());
-    QObject::connect(m_watchdogTimer.get(), &QTimer::timeout, m_watchdogTimer.get(), [this] { rearm(); });
-    m_watchdogTimer->start(watchdogInterval);
+    if (m_retryTimer) {
+        return;
+    }
+    m_retryTimer.reset(new QTimer());
+    QObject::connect(m_retryTimer.get(), &QTimer::timeout, m_retryTimer.get(), [this] { rearm(); });
+    m_retryTimer->start(retryInterval);
 }
 
 void GlobalHotkey::uninstall()
 {
-    m_watchdogTimer.reset();
+    m_retryTimer.reset();
     if (m_session) {
         m_session->stop();
         m_session.reset();
@@ -334,8 +340,10 @@ void GlobalHotkey::rearm()
         if (wasDown) {
             reportUp();
         }
+        retryLater();
         return;
     }
+    m_retryTimer.reset();
     resynchronise();
     const auto holder = secureInputHolderPID();
     m_diagnosticLog(LinuxWording::keyboardListenerReenabled());

@@ -106,7 +106,7 @@ public:
 
 private:
     void watchLoginSession();
-    void startWatchdog();
+    void retryLater();
     void handleFlagsChanged(Key key, quint32 flags);
     void handleKeyDown(quint16 keyCode);
     void handleConnectionLost(const QString& reason);
@@ -123,7 +123,7 @@ private:
     };
     std::unique_ptr<KeyboardMonitor, DeleteLater> m_monitor;
     std::unique_ptr<LoginSessionWatcher, DeleteLater> m_session;
-    std::unique_ptr<QTimer, DeleteLater> m_watchdogTimer;
+    std::unique_ptr<QTimer, DeleteLater> m_retryTimer;
     bool m_installed = false;
     std::set<Key> m_pressedKeys;
     bool m_isDown = false;

@@ -80,12 +80,14 @@ private Q_SLOTS:
         QVERIFY(owner.edges.isEmpty());
     }
 
-    // A connection that could not be re-established waits for the next wake, unlock or watchdog tick.
+    // A connection that could not be re-established is tried again at the next wake or unlock, and on its
+    // own a few seconds later when neither comes.
     void wakeAndUnlockRearm_data()
     {
         QTest::addColumn<QString>("signal");
         QTest::newRow("wake") << QStringLiteral("wake");
         QTest::newRow("unlock") << QStringLiteral("unlock");
+        QTest::newRow("neither") << QString();
     }
 
     void wakeAndUnlockRearm()
@@ -140,7 +142,7 @@ private:
     {
         if (signal == QLatin1String("wake")) {
             m_logind->emitPrepareForSleep();
-        } else {
+        } else if (signal == QLatin1String("unlock")) {
             m_logind->emitUnlock();
         }
     }

@@ -2,13 +2,19 @@
 // process, and an on-device warm-up that a newer configuration supersedes.
 #include "Core/AppState.h"
 #include "Core/AppStateTimeout.h"
+#include "Core/DiagnosticsLog.h"
 #include "Core/OllamaProbe.h"
 #include "Core/WhisperKitWarmUp.h"
+#include "Settings/LumoDefaultsKeys.h"
 
 #include "AsyncTest.h"
 #include "EnvLoader.h"
 #include "HttpTestServer.h"
 #include "Process/Subprocess.h"
+#include "TemporaryHome.h"
+
+#include "Intelligence/DictationMode.h"
+#include "Platform/UserDefaults.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -74,6 +80,37 @@ private Q_SLOTS:
     void ollamaProbeAddress()
     {
         QCOMPARE(OllamaProbe::modelsURL(), QUrl("http://127.0.0.1:11434/v1/models"));
+    }
+
+    // The periodic probe runs only while its answer matters (the guide not done, or a mode on the local
+    // server), follows the settings and the guide as they change, and probes at once when it starts.
+    void ollamaProbeRunsOnlyWhileItMatters()
+    {
+        const TemporaryHome home;
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+        AppState state;
+        DiagnosticsLog log(state);
+        OllamaProbe probe(state, log);
+        probe.startMonitoring();
+        QVERIFY(!probe.isMonitoring());
+
+        LumoAppSettings settings = state.settings();
+        settings.defaultLLM = LLMSelection{LLMProvider::ollama(), QStringLiteral("gemma3")};
+        state.setSettings(settings);
+        QVERIFY(probe.isMonitoring());
+        // Nothing listens on the server's port here.
+        QTRY_COMPARE_WITH_TIMEOUT(state.ollamaReachable(), std::optional(false), limitMs);
+
+        // Only the raw mode left on it: a raw mode asks no language model.
+        settings.modes = {DictationMode::builtInModes().constFirst()};
+        QCOMPARE(settings.modes.constFirst().behavior, DictationMode::Behavior::insertRaw);
+        state.setSettings(settings);
+        QVERIFY(!probe.isMonitoring());
+
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), false);
+        QVERIFY(probe.isMonitoring());
+        probe.stop();
+        QVERIFY(!probe.isMonitoring());
     }
 
     void withTimeoutGivesAFastValue()
