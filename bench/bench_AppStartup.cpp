@@ -5,6 +5,7 @@
 // once start-up is over and again after every window was opened and closed, and processor time over a minute
 // of idling. Needs the services of scripts/test.sh (an X display, a
 // session bus) and the trayer tray host. Arguments: --rounds=N (default 12).
+#include "AsyncTest.h"
 #include "GoalReport.h"
 #include "InterleavedRounds.h"
 #include "LumoProcess.h"
@@ -14,6 +15,9 @@
 #include "Xdotool.h"
 
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoSettingsStore.h"
+
+#include "DictationHistory/DictationHistoryStore.h"
 
 #include "Platform/UserDefaults.h"
 
@@ -141,6 +145,25 @@ Started startUntilPopupAnswers(X11Windows& windows, XTestPointer& pointer, const
     return started;
 }
 
+void fillHistory()
+{
+    LumoAppSettings settings = LumoSettingsStore().load();
+    settings.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
+    LumoSettingsStore().save(settings);
+    const DictationHistoryStore store(DictationHistoryStore::defaultFilePath(), settings.historyLimit);
+    for (qint64 item = 0; item < settings.historyLimit; ++item) {
+        const auto added = awaitOutcome(store.add(
+            QStringLiteral("Dictated sentence number %1, about as long as a sentence usually is.").arg(item),
+            QStringLiteral("Dictated sentence number %1, cleaned up.").arg(item), QStringLiteral("groq"),
+            QStringLiteral("Clean text"),
+            item % 3 ? QStringLiteral("Firefox") : QStringLiteral("Text Editor"), QStringLiteral("en"),
+            std::nullopt, 4.5, 0.8, DictationInsertionStatus::inserted));
+        if (!added.value || !*added.value) {
+            qFatal("the history could not be written");
+        }
+    }
+}
+
 bool waitFor(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, limitMs);
@@ -246,10 +269,13 @@ int main(int argc, char** argv)
                       startRounds.contestant(), startRounds.baseline(), startRounds.baselineAgain(), 1.2,
                       QStringLiteral("ms"));
 
+    // The memory goals hold with a history as long as the settings allow, as someone who dictates every day
+    // has it.
+    fillHistory();
     Started lumo = startLumo();
     Started bare = startBare();
-    // Start-up is over once the first Ollama probe has come back; then let the last timers settle.
-    if (!LumoProcess::waitForLogMessage(QStringLiteral("Ollama reachability changed: "))) {
+    // Start-up is over once the dictation key is installed; then let the last timers settle.
+    if (!LumoProcess::waitForLogMessage(QStringLiteral("Hotkey installed"))) {
         qFatal("Lumo did not finish starting");
     }
     QTest::qWait(2000);
