@@ -44,11 +44,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links come from dpkg-shlibdeps. These are loaded at run time instead, so they are
 # named here: Qt's Wayland platform, which Lumo selects in a Wayland session (without it Qt aborts there), the
 # event sounds' PulseAudio backend, and the libraries opened on first use (SharedLibrary) with the versions
-# dpkg-shlibdeps would ask for. The keyring and a sound server are what a desktop normally has.
+# dpkg-shlibdeps would ask for. libcurl is linked, and named too with the version whose options the HTTP client
+# sets; the certificate store is what it checks TLS against. The keyring and a sound server are what a desktop
+# normally has.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-wayland, libcanberra-pulse, libcanberra0 (>= 0.30), libpulse0 (>= 5.0), libsndfile1 (>= 1.0.20), \
-libsecret-1-0 (>= 0.19.1), libatspi2.0-0 (>= 2.9.90), libsoxr0 (>= 0.1.3)")
+libsecret-1-0 (>= 0.19.1), libatspi2.0-0 (>= 2.9.90), libsoxr0 (>= 0.1.3), libcurl4 (>= 7.85), \
+ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, pulseaudio | pipewire-pulse, xdg-desktop-portal")
 # CPack indents the lines after the summary itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "push-to-talk dictation for the desktop

@@ -17,6 +17,8 @@ PACKAGES=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins
   qcoro-qt6-dev libsecret-1-dev libpulse-dev libsndfile1-dev libsoxr-dev
+  # every HTTP request goes through libcurl (TLS with OpenSSL, HTTP/2); the system's certificate store
+  libcurl4-openssl-dev ca-certificates
   libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-ewmh-dev libatspi2.0-dev
   # the Wayland client library and the scanner that turns protocol descriptions into its C bindings
   libwayland-dev libwayland-bin
@@ -44,6 +46,8 @@ PACKAGES=(
   fonts-dejavu-core
   # the interpreter that runs the Zizive runner script in its tests
   python3
+  # the HTTP tests' certificates (made by each test) and an HTTP/2 server to speak to
+  openssl nghttp2-server
   # spoken words for the microphone of the first-start test, converted to the pipe source's format
   espeak-ng sox
   # the manual page, made from the program's --help; what checks the Debian package (scripts/package.sh --check)

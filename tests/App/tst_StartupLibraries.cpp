@@ -55,6 +55,7 @@ private Q_SLOTS:
         }
         const QList<std::pair<const char*, QString>> engineLibraries{
             {"network", QStringLiteral("libQt6Network.so.6")},
+            {"HTTP", QStringLiteral("libcurl.so.4")},
             {"web sockets", QStringLiteral("libQt6WebSockets.so.6")},
             {"Kerberos", QStringLiteral("libgssapi_krb5.so.2")}};
         for (const auto& [libraryName, soname] : engineLibraries) {

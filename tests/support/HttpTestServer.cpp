@@ -1,5 +1,6 @@
 #include "HttpTestServer.h"
 
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,8 @@ ScriptedResponse ScriptedResponse::json(int status, const QByteArray& body)
 
 namespace {
 const char kBuffer[] = "lumoRequestBuffer";
+const char kConnection[] = "lumoConnection";
+const char kIdleClose[] = "lumoIdleClose";
 
 // Parses one complete request from the front of `buffer`; returns false while more bytes are needed.
 bool parseRequest(QByteArray& buffer, RecordedRequest& request)
@@ -41,7 +44,10 @@ bool parseRequest(QByteArray& buffer, RecordedRequest& request)
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     request.method = requestLine.value(0);
-    const QUrl target(QString::fromUtf8("http://localhost" + requestLine.value(1)));
+    // A proxy is asked in absolute form ("POST http://host/path HTTP/1.1"), a server by the path alone.
+    const QByteArray requestTarget = requestLine.value(1);
+    const QUrl target(QString::fromUtf8(requestTarget.startsWith('/') ? "http://localhost" + requestTarget
+                                                                      : requestTarget));
     request.path = target.path();
     request.query = QUrlQuery(target);
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -127,6 +133,22 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+// Closes the connection after an answer, or keeps it for the next request (closing it later when asked).
+void endAnswer(QTcpSocket* socket, const ScriptedResponse& response)
+{
+    if (!response.keepConnection) {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (response.closeKeptAfterMs >= 0) {
+        auto* idleClose = new QTimer(socket);
+        idleClose->setObjectName(QLatin1String(kIdleClose));
+        idleClose->setSingleShot(true);
+        QObject::connect(idleClose, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
+        idleClose->start(response.closeKeptAfterMs);
+    }
+}
+
 constexpr qint64 endlessCap = qint64(256) << 20;
 
 // Keeps a few pieces ahead of the client, so the server never holds more than that however long it goes on.
@@ -146,16 +168,40 @@ void pourEndlessly(QTcpSocket* socket, const QByteArray& piece)
 
 HttpTestServer::HttpTestServer(QObject* parent)
     : QObject(parent)
+    , m_server(std::make_unique<QTcpServer>())
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::onNewConnection);
-    if (!m_server.listen(QHostAddress::LocalHost, 0)) {
-        qFatal("loopback HTTP server cannot listen: %s", qPrintable(m_server.errorString()));
+    connect(m_server.get(), &QTcpServer::newConnection, this, &HttpTestServer::onNewConnection);
+    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
+        qFatal("loopback HTTP server cannot listen: %s", qPrintable(m_server->errorString()));
     }
+}
+
+HttpTestServer::HttpTestServer(const QSslConfiguration& tls, QObject* parent)
+    : QObject(parent)
+    , m_tls(true)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    m_server = std::move(server);
+    // A TLS connection is handed over once its handshake is done.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpTestServer::onNewConnection);
+    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
+        qFatal("loopback HTTPS server cannot listen: %s", qPrintable(m_server->errorString()));
+    }
+}
+
+HttpTestServer::~HttpTestServer() = default;
+
+quint16 HttpTestServer::port() const
+{
+    return m_server->serverPort();
 }
 
 QUrl HttpTestServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(m_server->serverPort()));
 }
 
 void HttpTestServer::enqueue(ScriptedResponse response)
@@ -191,8 +237,9 @@ void HttpTestServer::releaseHeld()
 
 void HttpTestServer::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
+        socket->setProperty(kConnection, ++m_accepted);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -201,8 +248,12 @@ void HttpTestServer::onNewConnection()
 void HttpTestServer::onReadyRead(QTcpSocket* socket)
 {
     QByteArray buffer = socket->property(kBuffer).toByteArray() + socket->readAll();
+    if (auto* idleClose = socket->findChild<QTimer*>(QLatin1String(kIdleClose))) {
+        idleClose->stop();
+    }
     RecordedRequest request;
     while (parseRequest(buffer, request)) {
+        request.connection = socket->property(kConnection).toInt();
         m_requests.append(request);
         Q_EMIT requestReceived(request);
         const ScriptedResponse response = responseFor(request);
@@ -239,8 +290,11 @@ void HttpTestServer::respond(QPointer<QTcpSocket> socket, const ScriptedResponse
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
         return;
     }
-    QByteArray head =
-        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray head;
+    for (const int interim : response.interimStatuses) {
+        head += "HTTP/1.1 " + QByteArray::number(interim) + ' ' + reasonPhrase(interim) + "\r\n\r\n";
+    }
+    head += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
     }
@@ -249,18 +303,18 @@ void HttpTestServer::respond(QPointer<QTcpSocket> socket, const ScriptedResponse
     } else if (!response.omitContentLength && !response.closeMidBody && !response.endless) {
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     }
-    head += "Connection: close\r\n\r\n";
+    head += response.keepConnection ? "\r\n" : "Connection: close\r\n\r\n";
     socket->write(head);
 
+    auto frame = [chunked = response.chunked](const QByteArray& piece) {
+        return chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
+    };
     if (response.closeMidBody) {
-        socket->write(response.body.left(response.body.size() / 2));
+        socket->write(frame(response.body.left(response.body.size() / 2)));
         socket->flush();
         socket->disconnectFromHost();
         return;
     }
-    auto frame = [chunked = response.chunked](const QByteArray& piece) {
-        return chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
-    };
     if (response.endless) {
         pourEndlessly(socket, frame(response.body));
         return;
@@ -272,7 +326,7 @@ void HttpTestServer::respond(QPointer<QTcpSocket> socket, const ScriptedResponse
         if (response.chunked) {
             socket->write("0\r\n\r\n");
         }
-        socket->disconnectFromHost();
+        endAnswer(socket, response);
         return;
     }
     auto offset = std::make_shared<qsizetype>(0);
@@ -283,7 +337,7 @@ void HttpTestServer::respond(QPointer<QTcpSocket> socket, const ScriptedResponse
             if (response.chunked) {
                 socket->write("0\r\n\r\n");
             }
-            socket->disconnectFromHost();
+            endAnswer(socket, response);
             return;
         }
         socket->write(frame(response.body.mid(*offset, response.dripBytes)));

@@ -12,7 +12,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
+class QSslConfiguration;
 class QTcpSocket;
 
 // One request as the loopback server received it. Header names are lower-case.
@@ -22,6 +24,7 @@ struct RecordedRequest {
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    int connection = 0; // which connection it came on, counted from 1 in the order they were accepted
 
     QByteArray header(const QByteArray& name) const;
 };
@@ -35,7 +38,9 @@ struct ScriptedResponse {
     bool stall = false;             // never answer; the connection stays open
     bool held = false;              // answer only when the test lets go (HttpTestServer::releaseHeld)
     bool resetAfterRequest = false; // read the whole request, then reset the connection without a word
-    bool closeMidBody = false;      // send the headers and half the body, then close the connection
+    // Send the headers and half the body, then close the connection: without a length, which ends such a body
+    // there, or chunked, whose last chunk then never comes.
+    bool closeMidBody = false;
     bool chunked = false;           // send the body with chunked transfer encoding
     bool omitContentLength = false; // no length: the body ends when the connection closes
     int dripBytes = 0;              // send the body in pieces of this many bytes...
@@ -44,19 +49,27 @@ struct ScriptedResponse {
     // reads. A client that never stops reading gets 256 MiB, then silence on the open connection, so that it
     // fails its test rather than the machine.
     bool endless = false;
+    QList<int> interimStatuses{}; // interim answers (1xx) sent before this one, in order
+    // Keep the connection open for the next request, as providers do, instead of closing it after the
+    // answer; close it after this many milliseconds without a request (-1: never).
+    bool keepConnection = false;
+    int closeKeptAfterMs = -1;
 
     static ScriptedResponse json(int status, const QByteArray& body);
 };
 
 // An HTTP/1.1 server on 127.0.0.1 that records every request and answers from a script: queued responses
-// first, then the handler, then the default response.
+// first, then the handler, then the default response. Plain, or over TLS with the given configuration (its
+// certificate and key; see TestCertificates).
 class HttpTestServer : public QObject {
     Q_OBJECT
 public:
     explicit HttpTestServer(QObject* parent = nullptr);
+    explicit HttpTestServer(const QSslConfiguration& tls, QObject* parent = nullptr);
+    ~HttpTestServer() override;
 
     QUrl baseUrl() const;
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const;
 
     void enqueue(ScriptedResponse response);
     void setHandler(std::function<ScriptedResponse(const RecordedRequest&)> handler);
@@ -67,6 +80,8 @@ public:
     bool waitForRequests(int count, int timeoutMs = TestWait::limitMs());
     // Open connections right now (a client that aborted closes its connection).
     int openConnections() const;
+    // Connections accepted so far.
+    int acceptedConnections() const { return m_accepted; }
     // Answers every request held so far (ScriptedResponse::held), oldest first.
     void releaseHeld();
 
@@ -80,7 +95,9 @@ private:
     void respond(QPointer<QTcpSocket> socket, const ScriptedResponse& response);
     ScriptedResponse responseFor(const RecordedRequest& request);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
+    int m_accepted = 0;
     std::deque<ScriptedResponse> m_queue;
     std::function<ScriptedResponse(const RecordedRequest&)> m_handler;
     ScriptedResponse m_default;

@@ -1,24 +1,36 @@
 #include "Network/HttpClient.h"
 
-#include "AnswerTooLargeError.h"
-#include "Foundation/Completion.h"
-#include "Network/LowDelayNetworkManager.h"
-#include "Network/OneShotBody.h"
-#include "Network/SharedNetworkManager.h"
+#include "Network/CurlTransfer.h"
+#include "Network/HttpSession.h"
+#include "Network/IdleLimit.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
+
+#include <algorithm>
+#include <cctype>
 
 namespace {
 constexpr int kMaximumRedirects = 10;
 
-bool containsLineBreakOrNul(const QByteArray& text)
+// A header name is a token; anything else could end the header early or be read as another one.
+bool isToken(const QByteArray& name)
 {
-    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+    static const QByteArray punctuation("!#$%&'*+-.^_`|~");
+    return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || punctuation.contains(c);
+    });
+}
+
+// A header value is visible text with spaces and tabs between: no line break, NUL or other control.
+bool isFieldValue(const QByteArray& value)
+{
+    return std::all_of(value.cbegin(), value.cend(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '\t' || (byte >= 0x20 && byte != 0x7f);
+    });
 }
 
 void checkRequest(const HttpRequest& request)
@@ -28,12 +40,11 @@ void checkRequest(const HttpRequest& request)
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         throw TransportError(TransportError::Kind::unsupportedURL);
     }
-    if (containsLineBreakOrNul(request.method) || request.method.contains(' ')) {
+    if (!isToken(request.method)) {
         throw TransportError(TransportError::Kind::invalidHeader);
     }
     for (const auto& [name, value] : request.headers) {
-        if (name.isEmpty() || containsLineBreakOrNul(name) || name.contains(':') ||
-            containsLineBreakOrNul(value)) {
+        if (!isToken(name) || !isFieldValue(value)) {
             throw TransportError(TransportError::Kind::invalidHeader);
         }
     }
@@ -49,125 +60,39 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
            a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
-// Statuses of this kind arrive with an error code from Qt (401 as AuthenticationRequiredError, 500 as
-// InternalServerError...). They are still complete responses; the network and proxy codes are not.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
+bool mayFollow(const HttpRequest& request, const QUrl& target)
 {
-    const int code = error;
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+    if (sameOrigin(request.url, target)) {
+        return true;
+    }
+    const QString from = request.url.scheme().toLower();
+    const QString to = target.scheme().toLower();
+    return request.redirects == HttpRequest::Redirects::anyOriginWithoutHeaders &&
+           (to == QLatin1String("https") || (to == QLatin1String("http") && from == to));
 }
 
-TransportError transportErrorFor(const QNetworkReply& reply)
-{
-    using Kind = TransportError::Kind;
-    switch (reply.error()) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-        return TransportError(Kind::cannotConnectToHost);
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    // The connection broke after the request went out; Qt would send it again but cannot rewind the body.
-    case QNetworkReply::ContentReSendError:
-        return TransportError(Kind::networkConnectionLost);
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ProxyNotFoundError:
-        return TransportError(Kind::cannotFindHost);
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return TransportError(Kind::timedOut);
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        return TransportError(Kind::notConnectedToInternet);
-    case QNetworkReply::SslHandshakeFailedError:
-        return TransportError(Kind::secureConnectionFailed, reply.errorString());
-    case QNetworkReply::TooManyRedirectsError:
-        return TransportError(Kind::tooManyRedirects);
-    case QNetworkReply::ProtocolUnknownError:
-        return TransportError(Kind::unsupportedURL);
-    default:
-        return TransportError(Kind::other, reply.errorString());
-    }
-}
+enum class AbortReason { none, timedOut, cancelled };
 
-QNetworkReply* start(QNetworkAccessManager& manager, const HttpRequest& request)
-{
-    QNetworkRequest qtRequest(request.url);
-    // Redirects are ours to judge (same origin only), so Qt must hand every 3xx back.
-    qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    for (const auto& [name, value] : request.headers) {
-        qtRequest.setRawHeader(name, value);
-    }
-    if ((request.method == "GET" || request.method == "HEAD") && request.body.isEmpty()) {
-        return request.method == "GET" ? manager.get(qtRequest) : manager.head(qtRequest);
-    }
-    // Qt streams a sequential body of known length as it is, without a copy it could rewind, so the request
-    // can never be sent a second time behind our back.
-    auto* body = new OneShotBody(request.body);
-    qtRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
-    qtRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    QNetworkReply* reply = request.method == "POST"
-                               ? manager.post(qtRequest, body)
-                               : manager.sendCustomRequest(qtRequest, request.method, body);
-    // The body lives exactly as long as the reply that reads it.
-    body->setParent(reply);
-    return reply;
-}
-
-struct DeleteReplyLater {
-    void operator()(QNetworkReply* reply) const
-    {
-        // Nothing may call back into a finished coroutine frame; deleting an unfinished reply aborts it.
-        reply->disconnect();
-        reply->deleteLater();
-    }
-};
-
-enum class AbortReason { none, timedOut, cancelled, tooLarge };
-
-// One request and its response, without redirects. Qt 6.4 reports our own abort for a time-out and for a
-// cancel alike (OperationCanceledError), so the reason is recorded when we abort.
-QCoro::Task<HttpResponse> exchange(QPointer<QNetworkAccessManager> manager, HttpRequest request,
+// One request and its response, without redirects. The reason is recorded when we end the transfer
+// ourselves, so a time-out and a cancel are told apart.
+QCoro::Task<HttpResponse> exchange(QPointer<HttpSession> session, HttpRequest request,
                                    QDeadlineTimer deadline, CancellationToken token)
 {
     token.throwIfCancelled();
-    if (!manager) {
+    if (!session) {
         throw TransportError(TransportError::Kind::other, QStringLiteral("the network layer has shut down"));
     }
-    const std::unique_ptr<QNetworkReply, DeleteReplyLater> reply(start(*manager, request));
+    CurlTransfer transfer(request, session->share());
     AbortReason reason = AbortReason::none;
-    const auto abortFor = [&reason, replyPointer = reply.get()](AbortReason why) {
-        if (reason == AbortReason::none && replyPointer->isRunning()) {
+    const auto abortFor = [&reason, &transfer](AbortReason why) {
+        if (reason == AbortReason::none && transfer.isRunning()) {
             reason = why;
-            replyPointer->abort();
+            transfer.stop();
         }
     };
 
-    const Completion<bool> finished;
-    QObject::connect(reply.get(), &QNetworkReply::finished, [finished] { finished.resolve(true); });
-
-    // Taken and counted as it arrives, so the limit holds however long the answer goes on.
-    QByteArray body;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead,
-                     [&body, &abortFor, &request, replyPointer = reply.get()] {
-                         body.append(replyPointer->readAll());
-                         if (body.size() > request.maximumBodyBytes) {
-                             abortFor(AbortReason::tooLarge);
-                         }
-                     });
-
-    // Precise timers: Qt's default may fire a limit up to 5 % early (a 60-second one a whole second early).
-    QTimer idle;
-    idle.setTimerType(Qt::PreciseTimer);
-    idle.setSingleShot(true);
-    idle.setInterval(request.timeout);
-    QObject::connect(&idle, &QTimer::timeout, [&abortFor] { abortFor(AbortReason::timedOut); });
-    const auto restartIdle = [&idle] { idle.start(); };
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &idle, restartIdle);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, restartIdle);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, restartIdle);
-    idle.start();
-
+    IdleLimit idle(request.timeout, [&abortFor] { abortFor(AbortReason::timedOut); });
+    transfer.onActivity = [&idle] { idle.noteActivity(); };
     QTimer whole;
     whole.setTimerType(Qt::PreciseTimer);
     whole.setSingleShot(true);
@@ -175,10 +100,11 @@ QCoro::Task<HttpResponse> exchange(QPointer<QNetworkAccessManager> manager, Http
     if (!deadline.isForever()) {
         whole.start(std::max<qint64>(0, deadline.remainingTime()));
     }
+    const auto subscription =
+        token.onCancel(QCoreApplication::instance(), [&abortFor] { abortFor(AbortReason::cancelled); });
 
-    const auto subscription = token.onCancel(reply.get(), [&abortFor] { abortFor(AbortReason::cancelled); });
-
-    co_await finished.wait();
+    session->start(transfer);
+    co_await transfer.done().wait();
     idle.stop();
     whole.stop();
 
@@ -187,24 +113,10 @@ QCoro::Task<HttpResponse> exchange(QPointer<QNetworkAccessManager> manager, Http
         throw CancellationError();
     case AbortReason::timedOut:
         throw TransportError(TransportError::Kind::timedOut);
-    case AbortReason::tooLarge:
-        throw AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, request.maximumBodyBytes);
     case AbortReason::none:
         break;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || !isHttpStatusError(reply->error())) {
-        throw transportErrorFor(*reply);
-    }
-    HttpResponse response;
-    response.status = status.toInt();
-    response.headers = reply->rawHeaderPairs();
-    body.append(reply->readAll());
-    if (body.size() > request.maximumBodyBytes) {
-        throw AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, request.maximumBodyBytes);
-    }
-    response.body = std::move(body);
-    co_return response;
+    co_return transfer.takeResponse();
 }
 
 // The request to send after a redirect response, or none when the response is final. Like browsers, 303 and
@@ -217,10 +129,13 @@ std::optional<HttpRequest> followUp(const HttpRequest& request, const HttpRespon
         return std::nullopt;
     }
     const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
-    if (!target.isValid() || !sameOrigin(request.url, target)) {
+    if (!target.isValid() || !mayFollow(request, target)) {
         return std::nullopt;
     }
     HttpRequest next = request;
+    if (!sameOrigin(request.url, target)) {
+        next.headers.clear();
+    }
     next.url = target;
     const bool becomesGet = response.status == 303 ? request.method != "HEAD"
                                                    : (response.status <= 302 && request.method == "POST");
@@ -235,16 +150,16 @@ std::optional<HttpRequest> followUp(const HttpRequest& request, const HttpRespon
     return next;
 }
 
-// `owned` keeps an ephemeral client's manager alive until its last request has ended.
-QCoro::Task<HttpResponse> sendRequest([[maybe_unused]] std::shared_ptr<QNetworkAccessManager> owned,
-                                      QPointer<QNetworkAccessManager> manager, HttpRequest request,
+// `owned` keeps an ephemeral client's session alive until its last request has ended.
+QCoro::Task<HttpResponse> sendRequest([[maybe_unused]] std::shared_ptr<HttpSession> owned,
+                                      QPointer<HttpSession> session, HttpRequest request,
                                       CancellationToken token)
 {
     checkRequest(request);
     const QDeadlineTimer deadline = request.totalTimeout ? QDeadlineTimer(*request.totalTimeout)
                                                          : QDeadlineTimer(QDeadlineTimer::Forever);
     for (int redirects = 0;; ++redirects) {
-        HttpResponse response = co_await exchange(manager, request, deadline, token);
+        HttpResponse response = co_await exchange(session, request, deadline, token);
         std::optional<HttpRequest> next = followUp(request, response);
         if (!next) {
             co_return response;
@@ -290,26 +205,35 @@ QString HttpResponse::bodyTextForError() const
     return utf8Body().value_or(QStringLiteral("<%1 bytes>").arg(body.size()));
 }
 
-HttpClient::HttpClient(std::shared_ptr<QNetworkAccessManager> owned, QPointer<QNetworkAccessManager> manager)
+HttpClient::HttpClient(std::shared_ptr<HttpSession> owned, QPointer<HttpSession> session)
     : m_owned(std::move(owned))
-    , m_manager(std::move(manager))
+    , m_session(std::move(session))
 {
 }
 
 HttpClient HttpClient::shared()
 {
-    return HttpClient(nullptr, &sharedNetworkManager());
+    static QPointer<HttpSession> session;
+    if (!session) {
+        // Goes with the application object, while the event loop's sockets and timers still work.
+        session = new HttpSession(QCoreApplication::instance());
+    }
+    return HttpClient(nullptr, session);
 }
 
 HttpClient HttpClient::ephemeral()
 {
-    std::shared_ptr<QNetworkAccessManager> owned(
-        new LowDelayNetworkManager, [](QNetworkAccessManager* manager) { manager->deleteLater(); });
-    QPointer<QNetworkAccessManager> manager(owned.get());
-    return HttpClient(std::move(owned), std::move(manager));
+    std::shared_ptr<HttpSession> owned(new HttpSession, [](HttpSession* session) { session->deleteLater(); });
+    QPointer<HttpSession> session(owned.get());
+    return HttpClient(std::move(owned), std::move(session));
+}
+
+void HttpClient::dropKeptConnections()
+{
+    HttpSession::dropEveryKeptConnection();
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToken token) const
 {
-    return sendRequest(m_owned, m_manager, std::move(request), std::move(token));
+    return sendRequest(m_owned, m_session, std::move(request), std::move(token));
 }

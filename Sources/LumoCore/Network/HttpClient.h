@@ -12,10 +12,11 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+class HttpSession;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -23,6 +24,13 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // the reply, each later piece); `totalTimeout`, when set, bounds the whole exchange including redirects.
 // `maximumBodyBytes` is the most of a response body that is read, whatever its status.
 struct HttpRequest {
+    enum class Redirects {
+        sameOrigin, // followed only to the same scheme, host and port
+        // Followed to any host too, never from https to plain http, and without this request's headers: for
+        // a public file whose host sends it on to another (a download from a content network).
+        anyOriginWithoutHeaders,
+    };
+
     QUrl url;
     QByteArray method = "GET";
     HttpHeaders headers;
@@ -30,6 +38,12 @@ struct HttpRequest {
     std::chrono::milliseconds timeout{60000};
     std::optional<std::chrono::milliseconds> totalTimeout;
     qint64 maximumBodyBytes = AnswerLimits::answerBytes;
+    Redirects redirects = Redirects::sameOrigin;
+    // When set, the body is handed over piece by piece as it arrives, with its response's status (a
+    // redirect's body too), instead of being kept: HttpResponse::body stays empty and maximumBodyBytes does
+    // not apply. It runs while the transfer is in progress: it may cancel the request's token, but nothing
+    // else of the client's.
+    std::function<void(int status, QByteArrayView piece)> receiveBody;
 
     // Replaces any earlier value of the header `name` (compared without case).
     void setHeader(const QByteArray& name, const QByteArray& value);
@@ -50,31 +64,42 @@ struct HttpResponse {
     QString bodyTextForError() const;
 };
 
-// Sends HTTP requests on one QNetworkAccessManager, on the main thread. Every engine, key probe and chat
-// client sends through this type, so these rules hold everywhere:
+// Sends HTTP requests with libcurl, driven by the main thread's event loop. Every engine, key probe, chat
+// client, download and feed sends through this type, so these rules hold everywhere:
 // - A response with an HTTP status is returned whatever the status; only a missing response throws.
 // - Failures without a response throw TransportError; the request's own time-out is TransportError::timedOut.
 // - A cancelled token aborts the request and throws CancellationError, told apart from a time-out.
 // - A response body is counted as it arrives: one that grows past the request's maximumBodyBytes is aborted
 //   there and throws AnswerTooLargeError, so an endless answer never grows memory.
 // - Redirects are followed only within the same origin (scheme, host, port), at most ten, so credentials in
-//   the headers never reach another host; a redirect elsewhere is returned as the 3xx response it is.
-// - Header names and values with CR, LF or NUL are refused before anything is sent.
-// - A request with a body goes out at most once: a connection that breaks before the reply ends the call with
-//   networkConnectionLost, never with a silent second copy (which could bill an upload or a prompt twice).
-// Copies share the manager; a request in flight keeps it alive.
+//   the headers never reach another host; a redirect elsewhere is returned as the 3xx response it is
+//   (unless the request asks for Redirects::anyOriginWithoutHeaders).
+// - Header names must be tokens and values visible text, spaces and tabs: anything that could split or
+//   bend the request (CR, LF, NUL, other controls) is refused before anything is sent.
+// - TLS is checked against the system's certificate store; a refused certificate or a broken handshake ends
+//   the call at once with secureConnectionFailed, naming the reason.
+// - Connections are kept for the next request (HTTP/2 where the server offers it) and have TCP_NODELAY; a
+//   large body follows its head without waiting for "100 Continue". Interim answers (1xx) are skipped. The
+//   proxy settings of the environment (http_proxy, https_proxy, no_proxy) apply.
+// - A request goes out once, with one exception: when a kept connection turns out to have been closed by the
+//   server before any byte of the answer came, it is sent again, once, on a new connection. A request on a
+//   new connection, or one that got any part of an answer, is never repeated (a second copy could bill an
+//   upload or a prompt twice): a connection that breaks ends the call with networkConnectionLost.
+// Copies share the session; a request in flight keeps it alive.
 class HttpClient {
 public:
-    // The process-wide client on sharedNetworkManager(), used by the engines and the key probes.
+    // The process-wide client, used by the engines, the key probes, the downloads and the feeds.
     static HttpClient shared();
-    // A client with a manager of its own: its own connections and cookies, nothing written to disk.
+    // A client with a session of its own: its own connections and cookies, nothing written to disk.
     static HttpClient ephemeral();
+    // Closes the kept connections of every client, for when the machine wakes from sleep: the servers have
+    // long closed them, and packets sent on them may go nowhere.
+    static void dropKeptConnections();
 
     [[nodiscard]] QCoro::Task<HttpResponse> send(HttpRequest request, CancellationToken token = {}) const;
 
 private:
-    explicit HttpClient(std::shared_ptr<QNetworkAccessManager> owned,
-                        QPointer<QNetworkAccessManager> manager);
-    std::shared_ptr<QNetworkAccessManager> m_owned;
-    QPointer<QNetworkAccessManager> m_manager;
+    explicit HttpClient(std::shared_ptr<HttpSession> owned, QPointer<HttpSession> session);
+    std::shared_ptr<HttpSession> m_owned;
+    QPointer<HttpSession> m_session;
 };

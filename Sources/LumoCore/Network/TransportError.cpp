@@ -35,13 +35,14 @@ QString TransportError::description() const
         text = QStringLiteral("Unsupported URL.");
         break;
     case Kind::invalidHeader:
-        text = QStringLiteral("The request has a header that contains a line break; it was not sent.");
+        text = QStringLiteral("The request has a header that contains a line break or another control "
+                              "character; it was not sent.");
         break;
     case Kind::other:
         text = QStringLiteral("The request failed.");
         break;
     }
-    // The detail is Qt's own wording of the failure. Request URLs never carry secrets here, so it is safe to
-    // show, and it tells a certificate problem from a proxy problem.
+    // The detail is the HTTP library's own wording of the failure. Request URLs never carry secrets here, so
+    // it is safe to show, and it tells a certificate problem from a proxy problem.
     return m_detail.isEmpty() ? text : text + QStringLiteral(" (") + m_detail + QLatin1Char(')');
 }

@@ -3,7 +3,7 @@
 #include "Foundation/LumoError.h"
 
 // A request that produced no HTTP response: the connection failed, timed out, broke, or the request could
-// not be sent at all. A reply with any HTTP status is never a TransportError, whatever Qt reported with it.
+// not be sent at all. A reply with any HTTP status is never a TransportError.
 // Cancellation is not one either: it ends with CancellationError.
 class TransportError : public LumoError {
 public:
@@ -16,7 +16,7 @@ public:
         secureConnectionFailed, // TLS handshake or certificate failure
         tooManyRedirects,
         unsupportedURL, // not an absolute http(s) URL
-        invalidHeader,  // a header name or value that would break the request (line breaks)
+        invalidHeader,  // a header name or value that would break the request (line breaks, controls)
         other,
     };
 

@@ -3,11 +3,19 @@
 #include "CoarseTimerTrap.h"
 #include "HttpTestServer.h"
 #include "Network/HttpClient.h"
+#include "TestCertificates.h"
 #include "TestWait.h"
 
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace std::chrono_literals;
 
@@ -29,6 +37,65 @@ QUrl at(const HttpTestServer& server, const QString& path)
     url.setPath(path);
     return url;
 }
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had) {
+            qputenv(m_name, m_old);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// This process's own sockets whose far end is the loopback port `port`: the client's side of the
+// connections to a server of the test.
+QList<int> clientSocketsTo(quint16 port)
+{
+    QList<int> sockets;
+    for (int descriptor = 0; descriptor < 1024; ++descriptor) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            peer.sin_family == AF_INET && ntohs(peer.sin_port) == port) {
+            sockets.append(descriptor);
+        }
+    }
+    return sockets;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+ScriptedResponse kept(const QByteArray& body)
+{
+    ScriptedResponse response = ScriptedResponse::json(200, body);
+    response.keepConnection = true;
+    return response;
+}
 } // namespace
 
 class HttpClientTest : public QObject {
@@ -42,7 +109,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("errorText");
         QTest::newRow("200") << 200 << QByteArray(R"({"text":"hi"})") << true << R"({"text":"hi"})";
         QTest::newRow("299") << 299 << QByteArray("x") << true << "x";
-        QTest::newRow("199") << 199 << QByteArray() << false << "";
         QTest::newRow("300 without location") << 300 << QByteArray("m") << false << "m";
         QTest::newRow("401 json") << 401 << QByteArray(R"({"error":{"message":"bad key"}})") << false
                                   << R"({"error":{"message":"bad key"}})";
@@ -331,6 +397,227 @@ private Q_SLOTS:
         QCOMPARE(server.requests().first().body, body);
     }
 
+    // A connection stays open for the next request, small or large, and has TCP_NODELAY; a large body does
+    // not wait for "100 Continue".
+    void keptConnectionsCarryTheNextRequests()
+    {
+        HttpTestServer server;
+        server.setDefaultResponse(kept("ok"));
+        const QByteArray small(200, 's');
+        const QByteArray large(2 * 1024 * 1024, 'L');
+        for (const QByteArray& body : {small, large, small}) {
+            const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), body)));
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+            QCOMPARE(outcome.value->body, QByteArray("ok"));
+            QCOMPARE(server.requests().constLast().body, body);
+            QCOMPARE(server.requests().constLast().header("expect"), QByteArray());
+        }
+        QCOMPARE(server.acceptedConnections(), 1);
+        const QList<int> sockets = clientSocketsTo(server.port());
+        QCOMPARE(sockets.size(), 1);
+        int noDelay = 0;
+        socklen_t length = sizeof noDelay;
+        QCOMPARE(getsockopt(sockets.constFirst(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+        QCOMPARE(noDelay, 1);
+    }
+
+    // A server closes kept connections when it likes: while one waits, or as the next request arrives. The
+    // request then goes again, once, on a new connection; but never when any of the answer had come.
+    void aKeptConnectionTheServerClosed_data()
+    {
+        QTest::addColumn<ScriptedResponse>("first");
+        QTest::addColumn<ScriptedResponse>("second");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("connections");
+        ScriptedResponse closedLater = kept("one");
+        closedLater.closeKeptAfterMs = 0;
+        ScriptedResponse reset;
+        reset.resetAfterRequest = true;
+        ScriptedResponse cutShort = kept(QByteArray(1000, 'c'));
+        cutShort.closeMidBody = true;
+        cutShort.chunked = true;
+        QTest::newRow("closed while it waited") << closedLater << kept("two") << true << 2 << 2;
+        QTest::newRow("closed as the request arrived") << kept("one") << reset << true << 3 << 2;
+        QTest::newRow("closed in the middle of the answer") << kept("one") << cutShort << false << 2 << 1;
+    }
+    void aKeptConnectionTheServerClosed()
+    {
+        QFETCH(ScriptedResponse, first);
+        QFETCH(ScriptedResponse, second);
+        QFETCH(bool, answered);
+        QFETCH(int, requests);
+        QFETCH(int, connections);
+        HttpTestServer server;
+        server.enqueue(first);
+        server.enqueue(second);
+        server.setDefaultResponse(kept("two"));
+        QVERIFY(awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "first"))).succeeded());
+        if (first.closeKeptAfterMs >= 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, TestWait::limitMs());
+        }
+
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "second")));
+        if (answered) {
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+            QCOMPARE(outcome.value->body, QByteArray("two"));
+        } else {
+            QCOMPARE(outcome.errorAs<TransportError>().value().kind(),
+                     TransportError::Kind::networkConnectionLost);
+        }
+        QCOMPARE(server.requests().size(), requests);
+        QCOMPARE(server.acceptedConnections(), connections);
+        QCOMPARE(server.requests().constLast().body, QByteArray("second"));
+    }
+
+    // After the machine slept, kept connections are closed; one carrying a request finishes it first.
+    void keptConnectionsAreDroppedOnRequest()
+    {
+        HttpTestServer server;
+        ScriptedResponse held = kept("held");
+        held.held = true;
+        server.enqueue(held);
+        server.setDefaultResponse(kept("next"));
+        auto inFlight = HttpClient::shared().send(post(server.baseUrl(), "x"));
+        QVERIFY(server.waitForRequests(1));
+        HttpClient::dropKeptConnections();
+        server.releaseHeld();
+        const auto first = awaitOutcome(std::move(inFlight));
+        QVERIFY2(first.succeeded(), qPrintable(first.errorText()));
+        QCOMPARE(first.value->body, QByteArray("held"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, TestWait::limitMs());
+
+        const auto next = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "y")));
+        QVERIFY2(next.succeeded(), qPrintable(next.errorText()));
+        QCOMPARE(server.acceptedConnections(), 2);
+    }
+
+    // Interim answers (1xx) come before the answer; the connection then serves the next request in step.
+    void interimAnswersAreSkipped()
+    {
+        HttpTestServer server;
+        ScriptedResponse answer = kept("final");
+        answer.interimStatuses = {100, 103, 104, 199};
+        server.enqueue(answer);
+        server.setDefaultResponse(kept("next"));
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "x")));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->status, 200);
+        QCOMPARE(outcome.value->body, QByteArray("final"));
+        QCOMPARE(outcome.value->header("content-type"), QByteArray("application/json"));
+        const auto next = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "y")));
+        QCOMPARE(next.value->body, QByteArray("next"));
+        QCOMPARE(server.acceptedConnections(), 1);
+    }
+
+    // TLS is checked: against the system's store (which knows nothing of the test's authority), or, in
+    // the tests, against the authority that made the server's certificate. A refusal comes at once and says
+    // why.
+    void tlsIsVerified_data()
+    {
+        QTest::addColumn<bool>("trustTheTestAuthority");
+        QTest::addColumn<int>("host");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("trusted") << true << int(TestCertificates::Host::loopback) << QString();
+        QTest::newRow("unknown authority")
+            << false << int(TestCertificates::Host::loopback) << "SSL certificate problem";
+        QTest::newRow("another host's certificate")
+            << true << int(TestCertificates::Host::elsewhere) << "127.0.0.1";
+    }
+    void tlsIsVerified()
+    {
+        QFETCH(bool, trustTheTestAuthority);
+        QFETCH(int, host);
+        QFETCH(QString, failure);
+        const TestCertificates certificates;
+        HttpTestServer server(certificates.serverConfiguration(TestCertificates::Host(host)));
+        const ScopedEnvironment authority(
+            "LUMO_TLS_CA_FILE", trustTheTestAuthority ? certificates.authorityFile().toUtf8() : QByteArray());
+        HttpRequest request = post(server.baseUrl(), "over TLS");
+        request.timeout = 600s;
+        const auto outcome = awaitOutcome(HttpClient::shared().send(request));
+        if (failure.isEmpty()) {
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+            QCOMPARE(server.requests().constFirst().body, QByteArray("over TLS"));
+            return;
+        }
+        QCOMPARE(outcome.errorAs<TransportError>().value().kind(),
+                 TransportError::Kind::secureConnectionFailed);
+        QVERIFY2(outcome.errorText().startsWith(
+                     QStringLiteral("A secure connection to the server could not be made. (")),
+                 qPrintable(outcome.errorText()));
+        QVERIFY2(outcome.errorText().contains(failure), qPrintable(outcome.errorText()));
+        QCOMPARE(server.requests().size(), 0);
+    }
+
+    // A peer that takes the TLS hello and hangs up (a middlebox, a refused name) ends the request at once,
+    // as a TLS failure: not at the end of its time-out.
+    void aCutHandshakeFailsAtOnce()
+    {
+        QTcpServer cutter;
+        QVERIFY(cutter.listen(QHostAddress::LocalHost));
+        connect(&cutter, &QTcpServer::newConnection, this, [&cutter] {
+            QTcpSocket* socket = cutter.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->disconnectFromHost(); });
+        });
+        HttpRequest request =
+            post(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(cutter.serverPort())), "x");
+        request.timeout = 600s;
+        const auto outcome = awaitOutcome(HttpClient::shared().send(request));
+        QCOMPARE(outcome.errorAs<TransportError>().value().kind(),
+                 TransportError::Kind::secureConnectionFailed);
+    }
+
+    // A server that speaks HTTP/2 alone (nghttpd offers nothing else) is spoken to in HTTP/2.
+    void http2WhereTheServerOffersIt()
+    {
+        const TestCertificates certificates;
+        const ScopedEnvironment authority("LUMO_TLS_CA_FILE", certificates.authorityFile().toUtf8());
+        QTemporaryDir documents;
+        QFile answer(documents.filePath(QStringLiteral("answer.json")));
+        QVERIFY(answer.open(QIODevice::WriteOnly) && answer.write(R"({"text":"h2"})") > 0);
+        answer.close();
+        const quint16 port = freePort();
+        QProcess server;
+        server.start(QStringLiteral("nghttpd"),
+                     {QStringLiteral("--address=127.0.0.1"), QStringLiteral("--htdocs=") + documents.path(),
+                      QString::number(port), certificates.keyFile(TestCertificates::Host::loopback),
+                      certificates.certificateFile(TestCertificates::Host::loopback)});
+        QVERIFY2(server.waitForStarted(TestWait::limitMs()), qPrintable(server.errorString()));
+        QVERIFY(QTest::qWaitFor(
+            [port] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, port);
+                return probe.waitForConnected(TestWait::limitMs());
+            },
+            TestWait::limitMs()));
+
+        HttpRequest request = post(QUrl(QStringLiteral("https://127.0.0.1:%1/answer.json").arg(port)), "x");
+        for (int round = 0; round < 2; ++round) {
+            const auto outcome = awaitOutcome(HttpClient::shared().send(request));
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+            QCOMPARE(outcome.value->status, 200);
+            QCOMPARE(outcome.value->body, QByteArray(R"({"text":"h2"})"));
+        }
+        QCOMPARE(clientSocketsTo(port).size(), 1);
+        server.terminate();
+        QVERIFY(server.waitForFinished(TestWait::limitMs()));
+    }
+
+    // The proxy the environment names carries the requests.
+    void theEnvironmentsProxyCarriesRequests()
+    {
+        HttpTestServer proxy;
+        proxy.enqueue(ScriptedResponse::json(200, "through the proxy"));
+        const ScopedEnvironment setting("http_proxy", proxy.baseUrl().toEncoded());
+        const auto outcome = awaitOutcome(
+            HttpClient::shared().send(post(QUrl(QStringLiteral("http://provider.invalid/v1/x")), "x")));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->body, QByteArray("through the proxy"));
+        QCOMPARE(proxy.requests().constFirst().header("host"), QByteArray("provider.invalid"));
+        QCOMPARE(proxy.requests().constFirst().path, QStringLiteral("/v1/x"));
+    }
+
     void redirectsStayWithinTheOrigin()
     {
         HttpTestServer origin;
@@ -366,6 +653,27 @@ private Q_SLOTS:
         QCOMPARE(refused.value->status, 302);
         QTest::qWait(50);
         QCOMPARE(elsewhere.requests().size(), 0);
+    }
+
+    // A public file may be sent on to another host; the request's headers stay behind.
+    void aDownloadFollowsElsewhereWithoutItsHeaders()
+    {
+        HttpTestServer origin;
+        HttpTestServer elsewhere;
+        ScriptedResponse away;
+        away.status = 302;
+        away.headers = {{"Location", at(elsewhere, "/blob").toEncoded()}};
+        origin.enqueue(away);
+        elsewhere.enqueue(ScriptedResponse::json(200, "blob"));
+        HttpRequest request;
+        request.url = at(origin, "/file");
+        request.setHeader("Authorization", "Bearer secret");
+        request.redirects = HttpRequest::Redirects::anyOriginWithoutHeaders;
+        const auto outcome = awaitOutcome(HttpClient::shared().send(request));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->body, QByteArray("blob"));
+        QCOMPARE(elsewhere.requests().constFirst().path, QStringLiteral("/blob"));
+        QCOMPARE(elsewhere.requests().constFirst().header("authorization"), QByteArray());
     }
 
     void endlessRedirectsStop()

@@ -2,18 +2,15 @@
 
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Foundation/Completion.h"
+#include "Foundation/Detached.h"
 #include "Foundation/FileError.h"
 #include "Foundation/UuidText.h"
-#include "Network/SharedNetworkManager.h"
+#include "Network/HttpClient.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QTimer>
 #include <QUuid>
 
 #include <cmath>
@@ -126,11 +123,8 @@ public:
         , m_base(std::move(downloadBase))
         , m_url(m_file.downloadUrl(hubBase))
         , m_key(WhisperModelStore::modelFolder(m_base, m_file.modelID))
+        , m_stallLimit(stallLimit)
     {
-        // Precise: Qt's default may fire a limit up to 5 % early.
-        m_stallTimer.setTimerType(Qt::PreciseTimer);
-        m_stallTimer.setSingleShot(true);
-        m_stallTimer.setInterval(stallLimit);
     }
 
     const QString& key() const { return m_key; }
@@ -166,52 +160,48 @@ public:
                 FileError(FileError::Operation::create, m_partial.fileName(), m_partial.errorString())));
             return;
         }
-        QNetworkRequest request(m_url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        m_reply = sharedNetworkManager().get(request);
-        const std::weak_ptr<DownloadJob> weak = weak_from_this();
-        // A connection that stays open without delivering anything never ends by itself: the transfer fails
-        // once nothing has arrived, headers or body, for the stall limit.
-        QObject::connect(&m_stallTimer, &QTimer::timeout, [weak] {
-            if (auto job = weak.lock()) {
-                job->stalled();
-            }
-        });
-        m_stallTimer.start();
-        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, &m_handlers, [weak] {
-            if (auto job = weak.lock()) {
-                job->m_stallTimer.start();
-            }
-        });
-        QObject::connect(m_reply, &QNetworkReply::readyRead, &m_handlers, [weak] {
-            if (auto job = weak.lock()) {
-                job->m_stallTimer.start();
-                job->receive();
-            }
-        });
-        QObject::connect(m_reply, &QNetworkReply::finished, &m_handlers, [weak] {
-            if (auto job = weak.lock()) {
-                job->complete();
-            }
-        });
+        startDetached(transfer(shared_from_this()), QStringLiteral("model download"));
     }
 
 private:
-    int status() const { return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
-
-    void receive()
+    // The request, written to the partial file as it arrives. The job lives as long as its transfer.
+    static QCoro::Task<void> transfer(std::shared_ptr<DownloadJob> self)
     {
-        if (m_ended || status() != 200) {
+        HttpRequest request;
+        request.url = self->m_url;
+        // A connection that stays open without delivering anything never ends by itself: the transfer fails
+        // once nothing has arrived, headers or body, for the stall limit.
+        request.timeout = self->m_stallLimit;
+        // The hub hands its files over to a content network on another host.
+        request.redirects = HttpRequest::Redirects::anyOriginWithoutHeaders;
+        request.receiveBody = [job = self.get()](int status, QByteArrayView piece) {
+            job->receive(status, piece);
+        };
+        try {
+            const HttpResponse response =
+                co_await HttpClient::shared().send(std::move(request), self->m_stop);
+            self->complete(response.status);
+        } catch (const TransportError& error) {
+            self->fail(
+                std::make_exception_ptr(error.kind() == TransportError::Kind::timedOut
+                                            ? self->stalled()
+                                            : WhisperModelDownloadError::transport(error.description())));
+        } catch (const CancellationError&) {
+            // The job ended first: a failure it found in the data, or its last listener left.
+        }
+    }
+
+    void receive(int status, QByteArrayView data)
+    {
+        if (m_ended || status != 200) {
             return; // an error page's body is not the model; complete() reports the status
         }
-        const QByteArray data = m_reply->readAll();
         if (m_received + data.size() > m_file.byteSize) {
             fail(std::make_exception_ptr(
                 WhisperModelDownloadError::sizeMismatch(m_file.byteSize, m_received + data.size())));
             return;
         }
-        if (m_partial.write(data) != data.size()) {
+        if (m_partial.write(data.data(), data.size()) != data.size()) {
             fail(std::make_exception_ptr(
                 FileError(FileError::Operation::write, m_partial.fileName(), m_partial.errorString())));
             return;
@@ -234,20 +224,13 @@ private:
         forEachListener([fraction](auto& listener) { listener.push(fraction); });
     }
 
-    void complete()
+    void complete(int status)
     {
         if (m_ended) {
             return;
         }
-        if (m_reply->error() != QNetworkReply::NoError || status() != 200) {
-            const int code = status();
-            fail(std::make_exception_ptr(code >= 300 || (code > 0 && code != 200)
-                                             ? WhisperModelDownloadError::httpStatus(code)
-                                             : WhisperModelDownloadError::transport(m_reply->errorString())));
-            return;
-        }
-        receive();
-        if (m_ended) {
+        if (status != 200) {
+            fail(std::make_exception_ptr(WhisperModelDownloadError::httpStatus(status)));
             return;
         }
         try {
@@ -282,11 +265,11 @@ private:
         forEachListener([](auto& listener) { listener.push(1.0); });
     }
 
-    void stalled()
+    WhisperModelDownloadError stalled() const
     {
-        const QString seconds = QString::number(double(m_stallTimer.interval()) / 1000.0);
-        fail(std::make_exception_ptr(WhisperModelDownloadError::transport(
-            QStringLiteral("nothing arrived from the server for %1 seconds").arg(seconds))));
+        const QString seconds = QString::number(double(m_stallLimit.count()) / 1000.0);
+        return WhisperModelDownloadError::transport(
+            QStringLiteral("nothing arrived from the server for %1 seconds").arg(seconds));
     }
 
     void fail(std::exception_ptr error)
@@ -303,12 +286,7 @@ private:
 
     void stopTransfer()
     {
-        m_stallTimer.stop();
-        if (m_reply) {
-            // Only our own handlers: the reply's other connections are how the abort reaches the connection.
-            QObject::disconnect(m_reply, nullptr, &m_handlers, nullptr);
-            m_reply->abort();
-        }
+        m_stop.cancel();
         if (m_partial.isOpen()) {
             m_partial.close();
         }
@@ -323,10 +301,6 @@ private:
             return;
         }
         m_ended = true;
-        m_stallTimer.stop();
-        if (m_reply) {
-            m_reply->deleteLater();
-        }
         // The registry may hold the last reference: this job lives on until its listeners have been told.
         const auto keepAlive = shared_from_this();
         runningJobs().remove(m_key);
@@ -348,10 +322,9 @@ private:
     QString m_base;
     QUrl m_url;
     QString m_key;
+    std::chrono::milliseconds m_stallLimit;
     std::vector<std::weak_ptr<ModelDownloadProgress::State>> m_listeners;
-    QPointer<QNetworkReply> m_reply;
-    QObject m_handlers; // the context of our connections to the reply
-    QTimer m_stallTimer;
+    CancellationToken m_stop;
     QFile m_partial;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     qint64 m_received = 0;

@@ -68,7 +68,7 @@ private Q_SLOTS:
     void downloadsVerifiesAndInstalls_data()
     {
         QTest::addColumn<ScriptedResponse>("response");
-        QTest::addColumn<bool>("redirect");
+        QTest::addColumn<QString>("redirect");
         const QByteArray bytes = modelBytes(300000);
         ScriptedResponse plain{200, {}, bytes};
         ScriptedResponse drip = plain;
@@ -78,31 +78,35 @@ private Q_SLOTS:
         noLength.omitContentLength = true;
         ScriptedResponse chunked = plain;
         chunked.chunked = true;
-        QTest::newRow("plain") << plain << false;
-        QTest::newRow("redirected") << plain << true;
-        QTest::newRow("slow drip") << drip << false;
-        QTest::newRow("no Content-Length") << noLength << false;
-        QTest::newRow("chunked") << chunked << false;
+        QTest::newRow("plain") << plain << QString();
+        QTest::newRow("redirected") << plain << "same host";
+        // The hub hands its files over to a content network elsewhere.
+        QTest::newRow("redirected to another host") << plain << "another host";
+        QTest::newRow("slow drip") << drip << QString();
+        QTest::newRow("no Content-Length") << noLength << QString();
+        QTest::newRow("chunked") << chunked << QString();
     }
 
     void downloadsVerifiesAndInstalls()
     {
         QFETCH(ScriptedResponse, response);
-        QFETCH(bool, redirect);
+        QFETCH(QString, redirect);
         QTemporaryDir base;
         HttpTestServer hub;
+        HttpTestServer elsewhere;
+        HttpTestServer& blobs = redirect == QLatin1String("another host") ? elsewhere : hub;
         const WhisperModelFile file = pinned(response.body);
-        if (redirect) {
+        if (!redirect.isEmpty()) {
             hub.enqueue(
-                ScriptedResponse{302, {{"Location", hub.baseUrl().toString().toUtf8() + "/cdn/blob"}}, {}});
+                ScriptedResponse{302, {{"Location", blobs.baseUrl().toString().toUtf8() + "/cdn/blob"}}, {}});
         }
-        hub.enqueue(response);
+        blobs.enqueue(response);
 
         const Drained result = drain(WhisperModelDownloads::start(file, base.path(), hub.baseUrl()));
         QVERIFY2(!result.error, qPrintable(describeError(result.error)));
         QCOMPARE(hub.requests().constFirst().path, modelPath);
-        if (redirect) {
-            QCOMPARE(hub.requests().at(1).path, QStringLiteral("/cdn/blob"));
+        if (!redirect.isEmpty()) {
+            QCOMPARE(blobs.requests().constLast().path, QStringLiteral("/cdn/blob"));
         }
         QVERIFY(result.fractions.size() >= 2);
         QCOMPARE(result.fractions.constLast(), 1.0);

@@ -1,0 +1,163 @@
+#include "Network/CurlMulti.h"
+
+#include "Network/CurlTransfer.h"
+
+#include <QSocketNotifier>
+
+#include <curl/curl.h>
+
+namespace {
+// The notifiers of one socket that libcurl waits on, enabled for what it waits for.
+class SocketWatch : public QObject {
+public:
+    SocketWatch(curl_socket_t socket, QObject* parent, const std::function<void(int events)>& act)
+        : QObject(parent)
+        , m_read(socket, QSocketNotifier::Read, this)
+        , m_write(socket, QSocketNotifier::Write, this)
+    {
+        connect(&m_read, &QSocketNotifier::activated, this, [act] { act(CURL_CSELECT_IN); });
+        connect(&m_write, &QSocketNotifier::activated, this, [act] { act(CURL_CSELECT_OUT); });
+    }
+
+    void want(int what)
+    {
+        m_read.setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+        m_write.setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+    }
+
+    // libcurl is done with the socket and closes it: the watch goes on the next turn of the loop, as it may
+    // be the one whose notifier called libcurl.
+    void end()
+    {
+        m_read.setEnabled(false);
+        m_write.setEnabled(false);
+        deleteLater();
+    }
+
+private:
+    QSocketNotifier m_read;
+    QSocketNotifier m_write;
+};
+} // namespace
+
+struct CurlMultiCallbacks {
+    static int socket(CURL*, curl_socket_t socket, int what, void* multi, void* watch)
+    {
+        auto* self = static_cast<CurlMulti*>(multi);
+        auto* existing = static_cast<SocketWatch*>(watch);
+        if (what == CURL_POLL_REMOVE) {
+            if (existing) {
+                existing->end();
+            }
+            return 0;
+        }
+        if (!existing) {
+            existing =
+                new SocketWatch(socket, self, [self, socket](int events) { self->act(socket, events); });
+            curl_multi_assign(self->m_multi, socket, existing);
+        }
+        existing->want(what);
+        return 0;
+    }
+
+    static int timer(CURLM*, long milliseconds, void* multi)
+    {
+        QTimer& timer = static_cast<CurlMulti*>(multi)->m_timer;
+        if (milliseconds < 0) {
+            timer.stop();
+        } else {
+            // libcurl must not be called from here: a deadline due now is served on the next turn of the
+            // loop.
+            timer.start(int(std::min<long>(milliseconds, std::numeric_limits<int>::max())));
+        }
+        return 0;
+    }
+};
+
+CurlMulti::CurlMulti(QObject* parent)
+    : QObject(parent)
+    , m_multi(curl_multi_init())
+{
+    if (!m_multi) {
+        qFatal("libcurl cannot make a multi handle");
+    }
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlMultiCallbacks::socket);
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlMultiCallbacks::timer);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+}
+
+CurlMulti::~CurlMulti()
+{
+    for (CurlTransfer* transfer : std::exchange(m_transfers, {})) {
+        curl_multi_remove_handle(m_multi, transfer->handle());
+        transfer->abandoned();
+    }
+    // The watches go with this object; libcurl need not report the sockets it closes now.
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, nullptr);
+    curl_multi_cleanup(m_multi);
+}
+
+void CurlMulti::start(CurlTransfer& transfer)
+{
+    Q_ASSERT(!m_retired);
+    m_transfers.append(&transfer);
+    transfer.started(*this);
+    if (const CURLMcode added = curl_multi_add_handle(m_multi, transfer.handle()); added != CURLM_OK) {
+        m_transfers.removeOne(&transfer);
+        transfer.ended(CURLE_FAILED_INIT);
+    }
+}
+
+void CurlMulti::remove(CurlTransfer& transfer)
+{
+    if (!m_transfers.removeOne(&transfer)) {
+        return;
+    }
+    curl_multi_remove_handle(m_multi, transfer.handle());
+    transfer.m_multi = nullptr;
+    goWhenIdle();
+}
+
+void CurlMulti::retire()
+{
+    m_retired = true;
+    goWhenIdle();
+}
+
+void CurlMulti::act(int socket, int events)
+{
+    int running = 0;
+    curl_multi_socket_action(m_multi, socket, events, &running);
+    collectEnded();
+}
+
+void CurlMulti::collectEnded()
+{
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        // The message is gone once its handle is removed: read it first.
+        CURL* handle = message->easy_handle;
+        const CURLcode result = message->data.result;
+        CurlTransfer* transfer = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_PRIVATE, &transfer);
+        curl_multi_remove_handle(m_multi, handle);
+        m_transfers.removeOne(transfer);
+        transfer->ended(result);
+    }
+    goWhenIdle();
+}
+
+void CurlMulti::goWhenIdle()
+{
+    if (m_retired && m_transfers.isEmpty()) {
+        deleteLater();
+    }
+}

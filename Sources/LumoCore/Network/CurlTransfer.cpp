@@ -1,0 +1,267 @@
+#include "Network/CurlTransfer.h"
+
+#include "AnswerTooLargeError.h"
+#include "Network/CurlMulti.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+
+static_assert(CURL_ERROR_SIZE <= 256, "CurlTransfer's error text holds CURL_ERROR_SIZE bytes");
+
+struct CurlTransferCallbacks {
+    static size_t header(char* data, size_t size, size_t count, void* transfer)
+    {
+        return static_cast<CurlTransfer*>(transfer)->receiveHeader(data, size * count);
+    }
+    static size_t body(char* data, size_t size, size_t count, void* transfer)
+    {
+        return static_cast<CurlTransfer*>(transfer)->receiveBody(data, size * count);
+    }
+    static int progress(void* transfer, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+    {
+        static_cast<CurlTransfer*>(transfer)->noteProgress(qint64(received) + qint64(sent));
+        return 0;
+    }
+};
+
+namespace {
+// Headers that describe the connection or the body's framing are libcurl's to write, for HTTP/1.1 and
+// HTTP/2 alike.
+bool isOwnHeader(const QByteArray& name)
+{
+    for (const char* own : {"Host", "Content-Length", "Connection", "Transfer-Encoding", "Expect"}) {
+        if (name.compare(own, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hasHeader(const HttpHeaders& headers, const char* wanted)
+{
+    return std::any_of(headers.cbegin(), headers.cend(), [wanted](const auto& header) {
+        return header.first.compare(wanted, Qt::CaseInsensitive) == 0;
+    });
+}
+
+curl_slist* headerList(const HttpRequest& request, bool withBody)
+{
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : request.headers) {
+        if (!isOwnHeader(name)) {
+            // "Name;" is how libcurl sends a header with an empty value ("Name:" would remove it).
+            const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+            list = curl_slist_append(list, line.constData());
+        }
+    }
+    // A large body follows its head at once: no waiting for a "100 Continue" that many servers never send.
+    list = curl_slist_append(list, "Expect:");
+    if (withBody && !hasHeader(request.headers, "Content-Type")) {
+        // libcurl would announce a form; the body goes as the caller gave it.
+        list = curl_slist_append(list, "Content-Type:");
+    }
+    return list;
+}
+
+TransportError transportErrorFor(CURLcode result, long osError, const char* errorText)
+{
+    using Kind = TransportError::Kind;
+    // libcurl's own wording of the failure: it names the certificate problem or the proxy, never a header.
+    const QString detail =
+        QString::fromUtf8(*errorText != '\0' ? errorText : curl_easy_strerror(result)).trimmed();
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return TransportError(Kind::cannotFindHost);
+    case CURLE_COULDNT_CONNECT:
+        return TransportError(osError == ENETUNREACH || osError == ENETDOWN ? Kind::notConnectedToInternet
+                                                                            : Kind::cannotConnectToHost);
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransportError(Kind::timedOut);
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2_STREAM:
+        return TransportError(Kind::networkConnectionLost);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+        return TransportError(Kind::secureConnectionFailed, detail);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return TransportError(Kind::unsupportedURL);
+    case CURLE_TOO_MANY_REDIRECTS:
+        return TransportError(Kind::tooManyRedirects);
+    default:
+        return TransportError(Kind::other, detail);
+    }
+}
+} // namespace
+
+CurlTransfer::CurlTransfer(const HttpRequest& request, void* share)
+    : m_request(request)
+    , m_handle(curl_easy_init())
+{
+    if (!m_handle) {
+        throw TransportError(TransportError::Kind::other, QStringLiteral("out of memory"));
+    }
+    CURL* handle = m_handle;
+    const bool withBody = !((request.method == "GET" || request.method == "HEAD") && request.body.isEmpty());
+    m_headers = headerList(request, withBody);
+    curl_easy_setopt(handle, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, m_errorText.data());
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.toEncoded().constData());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(handle, CURLOPT_SHARE, share);
+    // The session's cookies live in its share, in memory only.
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    if (!hasHeader(request.headers, "User-Agent")) {
+        // Some front ends turn away requests without one.
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, "Mozilla/5.0");
+    }
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(m_headers));
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CurlTransferCallbacks::header);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransferCallbacks::body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CurlTransferCallbacks::progress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    if (!withBody) {
+        curl_easy_setopt(handle, request.method == "HEAD" ? CURLOPT_NOBODY : CURLOPT_HTTPGET, 1L);
+    } else {
+        // Read where it lies: m_request holds the bytes until the transfer is gone.
+        // A recording goes out in a few large writes instead of libcurl's default 64 KiB pieces, each of
+        // which would be a turn of the event loop: a 30-second upload takes half the time on loopback.
+        curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE,
+                         long(std::clamp<qsizetype>(m_request.body.size(), 64 * 1024, 512 * 1024)));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, m_request.body.constData());
+        if (request.method != "POST") {
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        }
+    }
+#ifdef LUMO_TEST_HOOKS
+    // A test's loopback TLS server has a certificate from an authority the test made: that authority alone is
+    // trusted then, never the system's.
+    if (const QByteArray authority = qgetenv("LUMO_TLS_CA_FILE"); !authority.isEmpty()) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, authority.constData());
+        curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+    }
+#endif
+}
+
+CurlTransfer::~CurlTransfer()
+{
+    if (m_multi) {
+        m_multi->remove(*this);
+    }
+    curl_easy_cleanup(m_handle);
+    curl_slist_free_all(static_cast<curl_slist*>(m_headers));
+}
+
+bool CurlTransfer::isRunning() const
+{
+    return m_multi != nullptr;
+}
+
+void CurlTransfer::stop()
+{
+    if (m_multi) {
+        m_multi->remove(*this);
+    }
+    m_done.resolve(true);
+}
+
+void CurlTransfer::ended(int result)
+{
+    m_multi = nullptr;
+    m_result = result;
+    m_done.resolve(true);
+}
+
+void CurlTransfer::abandoned()
+{
+    m_multi = nullptr;
+    // The share goes with the session; this handle must not point at it any more.
+    curl_easy_setopt(m_handle, CURLOPT_SHARE, nullptr);
+    m_done.resolve(true);
+}
+
+HttpResponse CurlTransfer::takeResponse()
+{
+    if (m_tooLarge) {
+        throw AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, m_request.maximumBodyBytes);
+    }
+    if (!m_result) {
+        throw TransportError(TransportError::Kind::other, QStringLiteral("the network layer has shut down"));
+    }
+    const auto result = CURLcode(*m_result);
+    if (result != CURLE_OK) {
+        long osError = 0;
+        curl_easy_getinfo(m_handle, CURLINFO_OS_ERRNO, &osError);
+        throw transportErrorFor(result, osError, m_errorText.data());
+    }
+    if (m_response.status == 0) {
+        throw TransportError(TransportError::Kind::other, QStringLiteral("the answer had no HTTP status"));
+    }
+    return std::move(m_response);
+}
+
+size_t CurlTransfer::receiveHeader(const char* data, size_t size)
+{
+    const QByteArray line = QByteArray::fromRawData(data, qsizetype(size)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // Each response starts afresh: an interim one (1xx) is followed by the one that answers.
+        m_response.headers.clear();
+        m_response.status = line.split(' ').value(1).toInt();
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        m_response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    if (onActivity) {
+        onActivity();
+    }
+    return size;
+}
+
+size_t CurlTransfer::receiveBody(const char* data, size_t size)
+{
+    const auto count = qsizetype(size);
+    if (onActivity) {
+        onActivity();
+    }
+    if (m_request.receiveBody) {
+        m_request.receiveBody(m_response.status, QByteArrayView(data, count));
+        return size;
+    }
+    if (m_response.body.size() + count > m_request.maximumBodyBytes) {
+        m_tooLarge = true;
+        return 0; // libcurl ends the transfer at this piece
+    }
+    m_response.body.append(data, count);
+    return size;
+}
+
+void CurlTransfer::noteProgress(qint64 moved)
+{
+    if (moved != m_moved) {
+        m_moved = moved;
+        if (onActivity) {
+            onActivity();
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class CurlMulti;
+class CurlTransfer;
+
+// What one HttpClient's requests share: kept connections (a CurlMulti), and the session's cookies, TLS
+// sessions and name look-ups (a libcurl share handle), all in memory. Main thread only.
+class HttpSession : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpSession(QObject* parent = nullptr);
+    ~HttpSession() override;
+
+    void start(CurlTransfer& transfer);
+    void* share() const { return m_share; }
+
+    // Closes the connections kept for later requests; those carrying a request finish it first, and the
+    // next request opens a new one. Cookies and TLS sessions stay.
+    void dropKeptConnections();
+    // The same for every session of the process: after the machine slept, a kept connection is likely dead
+    // at the far end, and on a clock that stopped meanwhile it still looks fresh.
+    static void dropEveryKeptConnection();
+
+private:
+    void* m_share = nullptr;
+    QPointer<CurlMulti> m_current;
+};
