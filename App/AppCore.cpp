@@ -15,6 +15,7 @@
 
 #include "Foundation/Detached.h"
 #include "Foundation/LinuxWording.h"
+#include "Network/HttpClient.h"
 #include "Platform/MicrophoneCapture.h"
 
 #include <QGuiApplication>
@@ -72,6 +73,10 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
             &DictationFlow::handleKeyWhileDictating, Qt::QueuedConnection);
     connect(m_hotkeys.get(), &HotkeyInstaller::keyboardBlocked, flow, &DictationFlow::reportTapBlocked,
             Qt::QueuedConnection);
+    // After sleep the servers have long closed the connections kept for the next upload or prompt, and what
+    // is sent on one may go nowhere: the next request opens a new one.
+    connect(desk.loginSession.get(), &LoginSessionWatcher::resumed, this,
+            [] { HttpClient::dropKeptConnections(); });
     if (DesktopShortcuts* shortcuts = desk.dictationShortcuts.get()) {
         connect(shortcuts, &DesktopShortcuts::dictationPressed, this, &AppCore::pressDictationKey);
         connect(shortcuts, &DesktopShortcuts::dictationReleased, this, &AppCore::releaseDictationKey);

@@ -1,6 +1,7 @@
 #include "Flow/DictationTranscriptionFailure.h"
 
 #include "AnswerTooLargeError.h"
+#include "Network/TransportError.h"
 
 namespace {
 bool isAnswerTooLarge(const std::exception_ptr& error)
@@ -11,6 +12,22 @@ bool isAnswerTooLarge(const std::exception_ptr& error)
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+// A refused certificate or a broken TLS handshake, said with its reason: trying again does not help, and the
+// reason (an unknown authority, another host's name) is what the user or an administrator acts on.
+std::optional<QString> secureConnectionFailure(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError& transport) {
+        if (transport.kind() == TransportError::Kind::secureConnectionFailed) {
+            return transport.description();
+        }
+        return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
     }
 }
 } // namespace
@@ -27,6 +44,9 @@ QString DictationTranscriptionFailure::description() const
     QString text = genericMessage();
     if (m_underlying && isAnswerTooLarge(m_underlying)) {
         text = tooLargeMessage();
+    } else if (const std::optional<QString> secure =
+                   m_underlying ? secureConnectionFailure(m_underlying) : std::nullopt) {
+        text = *secure;
     } else if (const std::optional<APIFailureReason> reason = APIFailureReason::reason(m_underlying)) {
         text = specificMessage(*reason).value_or(text);
     }

@@ -876,6 +876,35 @@ private Q_SLOTS:
         QCOMPARE(state().historyItems().constFirst().insertionStatus, DictationInsertionStatus::notInserted);
     }
 
+    // The upload's connection is kept for the next dictation, but not across a sleep: the machine wakes with
+    // a new one.
+    void aWakeFromSleepOpensANewConnection()
+    {
+        m_transcription.keepConnection = true;
+        startCore();
+        const auto sessionFollowed = [this](bool locked) {
+            m_logind->setLocked(locked);
+            return QTest::qWaitFor(
+                [this, locked] {
+                    return AppCoreInternals::services(*m_core).desktop.loginSession->isLocked() == locked;
+                },
+                limitMs);
+        };
+        QVERIFY(dictate());
+        const int accepted = m_server.acceptedConnections();
+        QVERIFY(dictate());
+        QCOMPARE(m_server.acceptedConnections(), accepted);
+
+        // logind's signals come in order: once the lock after the wake is seen, so is the wake.
+        QVERIFY(sessionFollowed(true));
+        QVERIFY(sessionFollowed(false));
+        m_logind->emitPrepareForSleep();
+        QVERIFY(sessionFollowed(true));
+        QVERIFY(sessionFollowed(false));
+        QVERIFY(dictate());
+        QCOMPARE(m_server.acceptedConnections(), accepted + 1);
+    }
+
     void withoutASessionTheKeyReloads()
     {
         qunsetenv("GROQ_API_KEY");

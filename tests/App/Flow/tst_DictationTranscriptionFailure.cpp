@@ -48,6 +48,13 @@ private Q_SLOTS:
             << "No connection to the transcription service. Check your internet and "
                "try again." +
                    keptNote;
+        QTest::newRow("refused certificate")
+            << error(TransportError(TransportError::Kind::secureConnectionFailed,
+                                    "SSL certificate problem: self-signed certificate"))
+            << true
+            << "A secure connection to the server could not be made. (SSL certificate problem: self-signed "
+               "certificate)" +
+                   keptNote;
         const QString server =
             QStringLiteral("The transcription service had a problem. Try again in a moment.");
         QTest::newRow("500, audio kept")
