@@ -1,13 +1,13 @@
 // Uploads a 30-second recording through each batch engine to a lean loopback server and compares each engine
-// call with a bare POST of the same multipart bytes through Qt's network access manager, the HTTP stack the
-// engines build on (goal for the engines fed by a microphone stream: at most 1.2x). A POST of the same bytes
-// from a blocking socket is listed beside them, with each stream engine's ratio to it: what is left above it
-// is the event loop, the reply's parsing and the body being built. Every round runs each contestant a few
-// times, in passes of a fresh random order, so a machine that slows down or speeds up meanwhile weighs on all
-// of them alike, and takes each contestant's median call of the round; the bare POST runs twice per pass, and
-// the ratio of those two is the noise floor that any other ratio must be read against. It also reports the
-// peak extra heap memory of one engine call against the audio's size (goal for the streams: the body alone)
-// and the page faults per call.
+// call with a bare POST of the same multipart bytes through libcurl, the HTTP stack the engines build on
+// (goal for the engines fed by a microphone stream: at most 1.2x). A POST of the same bytes from a blocking
+// socket is listed beside them, with each stream engine's ratio to it: what is left above it is the event
+// loop, the reply's parsing and the body being built. Every round runs each contestant a few times, in passes
+// of a fresh random order, so a machine that slows down or speeds up meanwhile weighs on all of them alike,
+// and takes each contestant's median call of the round; the bare POST runs twice per pass, and the ratio of
+// those two is the noise floor that any other ratio must be read against. It also reports the peak extra heap
+// memory of one engine call against the audio's size (goal for the streams: the body alone) and the page
+// faults per call.
 //
 // Arguments: --rounds=N (default 100).
 #include "AsyncTest.h"
@@ -16,6 +16,7 @@
 #include "Backends/ScribeV2Backend.h"
 #include "Backends/Upload/MultipartFormBody.h"
 #include "Backends/Upload/PCM16WAV.h"
+#include "BareCurlPost.h"
 #include "BareHttpExchange.h"
 #include "GoalReport.h"
 #include "HeapCounter.h"
@@ -25,12 +26,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -136,9 +133,7 @@ public:
         body.addField(QStringLiteral("model"), QStringLiteral("whisper-large-v3"));
         body.addField(QStringLiteral("temperature"), QStringLiteral("0"));
         body.addField(QStringLiteral("response_format"), QStringLiteral("verbose_json"));
-        m_bareRequest.setUrl(server);
-        m_bareRequest.setRawHeader("Content-Type", body.contentType());
-        m_bareRequest.setRawHeader("Authorization", "Bearer k");
+        m_contentType = body.contentType();
         m_multipart = body.finish(QStringLiteral("recording.wav"), QStringLiteral("audio/wav"), wav.size(),
                                   [&wav](char* destination, qsizetype size) { wav.read(destination, size); });
 
@@ -258,21 +253,15 @@ public:
 private:
     void barePost()
     {
-        QNetworkReply* reply = m_manager.post(m_bareRequest, m_multipart);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (reply->error() != QNetworkReply::NoError) {
-            qFatal("the bare POST failed: %s", qPrintable(reply->errorString()));
+        if (!m_curl.post(m_server, m_contentType, "Bearer k", m_multipart)) {
+            qFatal("the bare POST failed");
         }
-        reply->readAll();
-        reply->deleteLater();
     }
 
     void socketPost()
     {
         const QByteArray path = m_server.path().isEmpty() ? QByteArray("/") : m_server.path().toUtf8();
-        if (!m_bare.post(path, m_bareRequest.rawHeader("Content-Type"), m_multipart)) {
+        if (!m_bare.post(path, m_contentType, m_multipart)) {
             qFatal("the socket POST failed");
         }
     }
@@ -283,7 +272,7 @@ private:
         request.url = m_server;
         request.method = "POST";
         request.body = m_multipart;
-        request.setHeader("Content-Type", m_bareRequest.rawHeader("Content-Type"));
+        request.setHeader("Content-Type", m_contentType);
         request.setHeader("Authorization", "Bearer k");
         const auto outcome = awaitOutcome(HttpClient::shared().send(std::move(request)));
         if (!outcome.succeeded()) {
@@ -311,8 +300,8 @@ private:
     QByteArray m_pcm;
     QString m_wavPath;
     BareHttpExchange m_bare{m_server};
-    QNetworkAccessManager m_manager;
-    QNetworkRequest m_bareRequest;
+    BareCurlPost m_curl;
+    QByteArray m_contentType;
     QByteArray m_multipart;
     std::shared_ptr<PcmChunkChannel> m_stream;
     QList<Contestant> m_contestants;
