@@ -4,6 +4,7 @@
 #include "Core/Application.h"
 #include "Dashboard/StatusOrb.h"
 #include "Theme/BorderlessButton.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/LineClampLabel.h"
@@ -48,7 +49,10 @@ DashboardHeader::DashboardHeader(const Application& app, QWidget* parent)
     auto* wordmark = new LineClampLabel(KMTheme::font(30, QFont::DemiBold), 1, this);
     wordmark->setText(QStringLiteral("Lumo"));
     wordmark->setColor(KMTheme::textPrimary);
+    KMAccessibility::setRole(wordmark, QAccessible::Heading);
     m_status->setColor(KMTheme::textMuted);
+    // What Lumo is doing: a screen reader hears each new status as it comes.
+    KMAccessibility::setRole(m_status, QAccessible::StatusBar);
     m_status->setText(state.statusMessage());
 
     auto* hint = new LineClampLabel(KMTheme::systemFont(11, QFont::Normal), 1, this);
@@ -95,6 +99,8 @@ void DashboardHeader::addMenuButton(QMenu* menu)
     const QString name = tr("Menu");
     m_menuButton->setToolTip(name);
     m_menuButton->setAccessibleName(name);
+    // The desktop's key for a window's menu, as where the menu bar is a button.
+    m_menuButton->setShortcut(QKeySequence(Qt::Key_F10));
     // Under the button, right edges aligned: the button sits at the window's right edge.
     connect(m_menuButton, &QAbstractButton::clicked, menu, [this, menu] {
         const QPoint corner(m_menuButton->width() - menu->sizeHint().width(), m_menuButton->height());

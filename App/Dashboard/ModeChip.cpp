@@ -39,8 +39,8 @@ ModeChip::ModeChip(const ModeChoice& choice, int index, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(m_choice.isReady ? plainToolTip(DisplayTexts::displaySubtitle(m_choice.mode))
-                                : ModeChoices::notReadyToolTip());
+    setPlainToolTip(this, m_choice.isReady ? DisplayTexts::displaySubtitle(m_choice.mode)
+                                           : ModeChoices::notReadyToolTip());
     setAccessibleName(title());
 }
 

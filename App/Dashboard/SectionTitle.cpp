@@ -1,5 +1,6 @@
 #include "Dashboard/SectionTitle.h"
 
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 
@@ -24,6 +25,8 @@ SectionTitle::SectionTitle(QString title, QString symbol, QWidget* parent)
     , m_symbol(std::move(symbol))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KMAccessibility::setRole(this, QAccessible::Heading);
+    setAccessibleName(m_title);
 }
 
 QSize SectionTitle::sizeHint() const

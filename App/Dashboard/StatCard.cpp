@@ -1,5 +1,6 @@
 #include "Dashboard/StatCard.h"
 
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 
@@ -36,6 +37,8 @@ public:
         setMinimumWidth(int(statCardSymbolSize));
         setFixedHeight(int(std::ceil(QFontMetricsF(captionFont()).height())));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        KMAccessibility::setRole(this, QAccessible::StaticText);
+        setAccessibleName(m_label);
     }
 
 protected:
@@ -66,21 +69,31 @@ public:
     {
         setFixedHeight(int(std::ceil(QFontMetricsF(valueFont(1)).height())));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        KMAccessibility::setRole(this, QAccessible::StaticText);
     }
 
-    QString text;
+    QString text() const { return m_text; }
+    void setText(const QString& text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal natural = QFontMetricsF(valueFont(1)).horizontalAdvance(text);
+        const qreal natural = QFontMetricsF(valueFont(1)).horizontalAdvance(m_text);
         const qreal scale = natural > width() ? qMax(statCardSmallestScale, width() / natural) : 1.0;
         painter.setFont(valueFont(scale));
         painter.setPen(KMTheme::textPrimary.resolved(this));
-        painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
+
+private:
+    QString m_text;
 };
 
 QWidget* statCardMakeContent(const QString& label, const QString& symbol)
@@ -108,18 +121,20 @@ StatCard::StatCard(QString label, QString symbol, QWidget* parent)
     // The four cards share the row's width evenly, whatever their figures.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setMinimumWidth(60);
+    // One group per figure, named by its label, holding the label and the figure.
+    KMAccessibility::setRole(this, QAccessible::Grouping);
+    setAccessibleName(m_label);
 }
 
 QString StatCard::value() const
 {
-    return valueOf(*this)->text;
+    return valueOf(*this)->text();
 }
 
 void StatCard::setValue(const QString& value)
 {
     Value* shown = valueOf(*this);
-    if (shown->text != value) {
-        shown->text = value;
-        shown->update();
+    if (shown->text() != value) {
+        shown->setText(value);
     }
 }

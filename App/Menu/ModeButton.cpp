@@ -22,8 +22,8 @@ ModeButton::ModeButton(const ModeChoice& choice, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(tileWidth, tileHeight);
-    setToolTip(m_choice.isReady ? plainToolTip(DisplayTexts::displayTitle(m_choice.mode))
-                                : ModeChoices::notReadyToolTip());
+    setPlainToolTip(this, m_choice.isReady ? DisplayTexts::displayTitle(m_choice.mode)
+                                           : ModeChoices::notReadyToolTip());
     setAccessibleName(DisplayTexts::displayTitle(m_choice.mode));
 }
 

@@ -1,5 +1,7 @@
 #include "Theme/CardBadge.h"
 
+#include "Theme/KMAccessibility.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -21,6 +23,7 @@ CardBadge::CardBadge(QString text, KMAdaptiveColor tint, QWidget* parent)
     , m_tint(tint)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KMAccessibility::setRole(this, QAccessible::StaticText);
     setAccessibleName(m_text);
 }
 

@@ -1,8 +1,7 @@
 #include "Theme/ElidedLabel.h"
 
-#include "Theme/PlainToolTip.h"
-
 #include <QFontMetrics>
+#include <QTextDocument>
 
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
     : QLabel(parent)
@@ -17,7 +16,10 @@ ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* p
 void ElidedLabel::setFullText(const QString& text)
 {
     m_fullText = text;
-    setToolTip(plainToolTip(text));
+    // Shown as written even where it looks like markup; a screen reader reads all of it, not the part that
+    // fits.
+    setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
+    setAccessibleName(text);
     elide();
 }
 

@@ -1,5 +1,6 @@
 #include "Theme/KeyCapView.h"
 
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMTheme.h"
 
 #include <QFontMetricsF>
@@ -48,6 +49,14 @@ KeyCapView::KeyCapView(QStringList keys, qreal size, QWidget* parent)
     , m_size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KMAccessibility::setRole(this, QAccessible::StaticText);
+    nameKeys();
+}
+
+// Read out as the caps show them: "Super + Alt".
+void KeyCapView::nameKeys()
+{
+    setAccessibleName(m_keys.join(QLatin1Char(' ') + plusText() + QLatin1Char(' ')));
 }
 
 void KeyCapView::setKeys(QStringList keys)
@@ -56,6 +65,7 @@ void KeyCapView::setKeys(QStringList keys)
         return;
     }
     m_keys = std::move(keys);
+    nameKeys();
     updateGeometry();
     update();
 }

@@ -30,6 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void nameKeys();
     void layoutEntries(QPointF origin, QList<QRectF>* caps, QList<QRectF>* pluses) const;
     // The caps with their shadow, unscaled, and the room kept around them for the headroom.
     QSizeF capsSize() const;

@@ -1,5 +1,7 @@
 #include "Theme/LineClampLabel.h"
 
+#include "Theme/KMAccessibility.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
@@ -18,6 +20,7 @@ LineClampLabel::LineClampLabel(const QFont& font, int maximumLines, QWidget* par
     , m_maximumLines(maximumLines)
 {
     setFont(font);
+    KMAccessibility::setRole(this, QAccessible::StaticText);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -29,6 +32,8 @@ void LineClampLabel::setText(const QString& text)
         return;
     }
     m_text = text;
+    // The whole text, not only the lines shown: a screen reader reads what the label says.
+    setAccessibleName(text);
     m_cachedLines.clear();
     m_cachedHintWidth.reset();
     updateGeometry();

@@ -10,7 +10,8 @@
 
 // Plain text wrapped to the label's width and cut to at most a number of lines, the last one ending in "…"
 // when the text goes on. Text from outside (a transcript, an error) is never read as markup. As tall as its
-// lines at the width it is given.
+// lines at the width it is given. A screen reader sees a label with the whole text; a change of the text
+// reaches it at once.
 class LineClampLabel : public QWidget {
     Q_OBJECT
 public:
