@@ -13,6 +13,7 @@
 #include "Menu/LumoTrayIcon.h"
 #include "Menu/MenuPopup.h"
 #include "Settings/LumoDefaultsKeys.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KMTheme.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdatePrompt.h"
@@ -20,6 +21,7 @@
 #include "Windows/WindowRouter.h"
 
 #include "Platform/DesktopColorScheme.h"
+#include "Platform/DesktopMotionPreference.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/PrivateTempFolder.h"
 #include "Platform/SessionBus.h"
@@ -103,6 +105,8 @@ int lumoApplicationMain(int argc, char** argv, QSystemTrayIcon* shownIcon)
     // starts) need not hold the icon back.
     DesktopColorScheme colorScheme;
     KMTheme::followColorScheme(colorScheme);
+    DesktopMotionPreference motion;
+    KMMotion::follow(motion);
 
     // Before the first read of the settings, so that what the former product stored is seen at once.
     LumoMigration::runIfNeeded();

@@ -1,6 +1,7 @@
 #include "Dashboard/StatusOrb.h"
 
 #include "Theme/EmberGlow.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KMSymbols.h"
 
 #include <QPainter>
@@ -50,7 +51,7 @@ void StatusOrb::setState(bool recording, bool transcribing)
         m_previousSymbol = m_symbol;
         m_symbol = symbol;
         m_swap->stop();
-        m_swap->start();
+        KMMotion::run(m_swap);
     }
     emberGlow(this, recording);
     update();

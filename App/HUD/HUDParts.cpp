@@ -1,6 +1,7 @@
 #include "HUD/HUDParts.h"
 
 #include "HUD/HUDPalette.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 
@@ -236,7 +237,7 @@ void PulsingDot::showEvent(QShowEvent*)
     // Each time the dot appears anew it starts from its small, dim state.
     m_pulse = 0;
     m_breath->stop();
-    m_breath->start();
+    KMMotion::run(m_breath);
 }
 
 void PulsingDot::hideEvent(QHideEvent*)

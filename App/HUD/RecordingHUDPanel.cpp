@@ -1,6 +1,7 @@
 #include "HUD/RecordingHUDPanel.h"
 
 #include "HUD/RecordingHUDView.h"
+#include "Theme/KMMotion.h"
 
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -52,7 +53,7 @@ void RecordingHUDPanel::fadeIn()
         show();
         raise();
     }
-    m_fade->setDuration(fadeInMs);
+    m_fade->setDuration(KMMotion::duration(fadeInMs));
     m_fade->setStartValue(windowOpacity());
     m_fade->setEndValue(1.0);
     m_fade->start();
@@ -62,7 +63,7 @@ void RecordingHUDPanel::fadeOut()
 {
     m_fade->stop();
     m_fadingOut = true;
-    m_fade->setDuration(fadeOutMs);
+    m_fade->setDuration(KMMotion::duration(fadeOutMs));
     m_fade->setStartValue(windowOpacity());
     m_fade->setEndValue(0.0);
     m_fade->start();

@@ -4,6 +4,7 @@
 #include "HUD/HUDParts.h"
 #include "HUD/WaveformView.h"
 #include "Theme/EmberGlow.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KMTheme.h"
 
 #include <QBitmap>
@@ -300,7 +301,7 @@ void RecordingHUDView::onPhaseChanged()
     emberGlow(m_plate, m_state->phase().kind() == Kind::recording);
     m_springProgress = 0;
     m_phaseSpring->stop();
-    m_phaseSpring->start();
+    KMMotion::run(m_phaseSpring);
 }
 
 void RecordingHUDView::render()

@@ -2,6 +2,7 @@
 
 #include "Onboarding/OnboardingStepMachine.h"
 #include "Theme/EmberGlow.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KMTheme.h"
 
 #include <QPainter>
@@ -65,7 +66,7 @@ void OnboardingProgressRail::setStep(OnboardingStep step)
 {
     const double target = railWidth * OnboardingStepMachine::railFraction(step);
     m_move->stop();
-    if (m_move->duration() == 0) {
+    if (m_move->duration() == 0 || KMMotion::instance().isReduced()) {
         m_headCentre = target;
         m_fillWidth = OnboardingStepMachine::railFillWidth(step, railWidth);
         placeHead();

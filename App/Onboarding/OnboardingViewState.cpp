@@ -8,6 +8,7 @@
 #include "Settings/LumoNotificationNames.h"
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/KMMotion.h"
 
 #include "Backends/Zizive/LocalZiziveRuntime.h"
 #include "Foundation/Detached.h"
@@ -210,4 +211,9 @@ bool OnboardingViewState::isClosed() const
 void OnboardingViewState::requestReadinessCheck()
 {
     Q_EMIT readinessInputsChanged();
+}
+
+bool OnboardingViewState::animates() const
+{
+    return m_animates && !KMMotion::instance().isReduced();
 }

@@ -84,8 +84,9 @@ public:
     // installed, or the draft's on-device model is downloaded.
     bool engineReady(LumoSpeechBackendChoice engine) const;
 
-    // Whether steps animate what they reveal; off with the frame's transitions (tests, screenshots).
-    bool animates() const { return m_animates; }
+    // Whether steps animate what they reveal; off with the frame's transitions (tests, screenshots) and
+    // while the desktop asks for reduced motion.
+    bool animates() const;
     void setAnimates(bool animates) { m_animates = animates; }
 
     // The guide was finished or skipped: the draft keeps nothing more.

@@ -1,5 +1,6 @@
 #include "Onboarding/SlidingStackedWidget.h"
 
+#include "Theme/KMMotion.h"
 #include "Theme/KMTheme.h"
 
 #include <QPainter>
@@ -55,7 +56,8 @@ void SlidingStackedWidget::slideTo(QWidget* page)
 {
     QWidget* previous = currentWidget();
     m_animation->stop();
-    if (m_duration == 0 || previous == nullptr || previous == page || !isVisible()) {
+    const int duration = KMMotion::duration(m_duration);
+    if (duration == 0 || previous == nullptr || previous == page || !isVisible()) {
         m_curtain->hide();
         setCurrentWidget(page);
         return;
@@ -68,7 +70,7 @@ void SlidingStackedWidget::slideTo(QWidget* page)
     m_curtain->setGeometry(rect());
     m_curtain->raise();
     m_curtain->show();
-    m_animation->setDuration(m_duration);
+    m_animation->setDuration(duration);
     m_animation->start();
 }
 

@@ -1,5 +1,6 @@
 #include "Theme/BorderlessButton.h"
 
+#include "Theme/FocusRing.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 
@@ -21,7 +22,7 @@ BorderlessButton::BorderlessButton(const QString& text, std::optional<QString> s
     , m_fontSize(fontSize)
 {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -64,7 +65,8 @@ void BorderlessButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = (underMouse() && isEnabled() ? KMTheme::textPrimary : KMTheme::textMuted).resolved(this);
+    const bool lit = (underMouse() || hasFocus()) && isEnabled();
+    QColor color = (lit ? KMTheme::textPrimary : KMTheme::textMuted).resolved(this);
     if (!isEnabled()) {
         color.setAlphaF(0.45f);
     } else if (isDown()) {
@@ -81,12 +83,7 @@ void BorderlessButton::paintEvent(QPaintEvent*)
         painter.setPen(color);
         painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
-    // Only where the owner lets the button take the keyboard focus (the first-run guide) does it show it.
     if (hasFocus()) {
-        QColor focus = KMTheme::cyan.resolved(this);
-        focus.setAlphaF(0.8f);
-        painter.setPen(QPen(focus, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        FocusRing::paint(painter, QRectF(rect()), 4, KMTheme::focusRing.resolved(this));
     }
 }

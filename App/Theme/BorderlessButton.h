@@ -5,7 +5,8 @@
 #include <optional>
 
 // A button without a bezel: a symbol, a text or both, in the muted text colour, brighter under the pointer.
-// It never takes the keyboard focus, so pressing it leaves the focus where it was.
+// Tab reaches it, and then a ring shows it; a click leaves the keyboard focus where it was, so a text field
+// keeps what a dictation pastes into it.
 class BorderlessButton : public QAbstractButton {
     Q_OBJECT
 public:

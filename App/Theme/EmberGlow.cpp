@@ -1,5 +1,6 @@
 #include "Theme/EmberGlow.h"
 
+#include "Theme/KMMotion.h"
 #include "Theme/KMTheme.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -15,6 +16,7 @@ constexpr qreal restingOpacity = 0.25;
 constexpr qreal fullOpacity = 0.55;
 constexpr qreal restingRadius = 8;
 constexpr qreal fullRadius = 14;
+constexpr qreal stillPulse = 0.5;
 
 QVariantAnimation* pulseAnimation(qreal from, qreal to, int durationMs, QEasingCurve curve, QObject* parent)
 {
@@ -56,21 +58,37 @@ EmberGlow::EmberGlow(QWidget* view)
     m_settle = pulseAnimation(0, 0, settleMs, QEasingCurve::OutCubic, this);
     connect(m_settle, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setPulse(value.toReal()); });
+    connect(&KMMotion::instance(), &KMMotion::changed, this, &EmberGlow::followMotion);
     apply();
+}
+
+// An active glow breathes, or holds still while motion is reduced.
+void EmberGlow::followMotion()
+{
+    if (!m_active) {
+        return;
+    }
+    if (KMMotion::instance().isReduced()) {
+        m_breathing->stop();
+        setPulse(stillPulse);
+    } else if (!isBreathing()) {
+        m_breathing->start();
+    }
 }
 
 void EmberGlow::setActive(bool active)
 {
-    if (active == m_active && (active == isBreathing())) {
+    if (active == m_active) {
         return;
     }
     m_active = active;
     if (active) {
         m_settle->stop();
-        m_breathing->start();
+        followMotion();
     } else {
         m_breathing->stop();
         m_settle->setStartValue(m_pulse);
+        m_settle->setDuration(KMMotion::duration(settleMs));
         m_settle->start();
     }
     apply();

@@ -9,7 +9,11 @@ class QVariantAnimation;
 class QWidget;
 
 // The breathing amber glow around an active element: while active it swings between a faint, tight glow and
-// a brighter, wider one, one way every 0.9 s; while inactive it is invisible.
+// a brighter, wider one, one way every 0.9 s; while inactive it is invisible. While the desktop asks for
+// reduced motion an active glow holds still halfway.
+//
+// The glow is the shadow of what the element draws: an element drawn translucent casts a faint one, so an
+// element meant to glow draws its shape opaque (its own fill over the ground it sits on).
 class EmberGlow : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +33,7 @@ private:
     explicit EmberGlow(QWidget* view);
     void setPulse(qreal pulse);
     void apply();
+    void followMotion();
 
     QPointer<QGraphicsDropShadowEffect> m_effect;
     QSequentialAnimationGroup* m_breathing;

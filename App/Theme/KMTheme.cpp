@@ -11,7 +11,19 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+double relativeLuminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
 
 QColor rgb(quint32 value, double alpha)
 {
@@ -60,6 +72,28 @@ QColor KMAdaptiveColor::resolved(KMAppearance appearance) const
 QColor KMAdaptiveColor::resolved(const QWidget* widget) const
 {
     return resolved(KMTheme::appearance(widget));
+}
+
+double KMTheme::contrastRatio(const QColor& one, const QColor& other)
+{
+    const double a = relativeLuminance(one);
+    const double b = relativeLuminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor KMTheme::inkOn(const QColor& fill)
+{
+    const QColor white(Qt::white);
+    return contrastRatio(white, fill) >= 4.5 ? white : petrol.resolved(KMAppearance::dark);
+}
+
+QColor KMTheme::blended(const QColor& tint, qreal opacity, const QColor& ground)
+{
+    const auto mix = [opacity](float top, float bottom) {
+        return float(top * opacity + bottom * (1 - opacity));
+    };
+    return QColor::fromRgbF(mix(tint.redF(), ground.redF()), mix(tint.greenF(), ground.greenF()),
+                            mix(tint.blueF(), ground.blueF()));
 }
 
 bool KMTheme::familiesIncludeJost(const QStringList& families)

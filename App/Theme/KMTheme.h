@@ -58,6 +58,17 @@ public:
     // The desktop's usual green and orange for "ready" and "needs attention" in the settings.
     static constexpr KMAdaptiveColor systemGreen{0x30D158, 0x1A732F};
     static constexpr KMAdaptiveColor systemOrange{0xFF9F0A, 0xC93400};
+    // The ring around the control that has the keyboard focus, drawn on a ground of the window's colours:
+    // it stands out from every one of them at 3:1 or better in both appearances.
+    static constexpr KMAdaptiveColor focusRing = teal;
+
+    // The contrast ratio of two opaque colours, 1 to 21, as the web's accessibility guidelines define it.
+    static double contrastRatio(const QColor& one, const QColor& other);
+    // The colour of a text on a filled control: white where it reads at 4.5:1 or better, else the dark
+    // petrol.
+    static QColor inkOn(const QColor& fill);
+    // `tint` at `opacity` over `ground`, as one opaque colour.
+    static QColor blended(const QColor& tint, qreal opacity, const QColor& ground);
 
     // Sizes are the design's logical pixels: Qt's point sizes would draw every text a third larger. Each is
     // drawn at `textScale()` times its design size, except on a surface whose own size is fixed by the design

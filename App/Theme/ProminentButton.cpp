@@ -1,7 +1,7 @@
 #include "Theme/ProminentButton.h"
 
+#include "Theme/FocusRing.h"
 #include "Theme/KMSymbols.h"
-#include "Theme/KMTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -31,16 +31,35 @@ qreal symbolRoom(const QString& symbol)
 ProminentButton::ProminentButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ProminentButton::setTint(const QColor& tint)
+QColor ProminentButton::tint() const
+{
+    return m_tint.resolved(this);
+}
+
+void ProminentButton::setTint(const KMAdaptiveColor& tint)
 {
     m_tint = tint;
     update();
+}
+
+QColor ProminentButton::ink() const
+{
+    return KMTheme::inkOn(m_tint.resolved(this));
+}
+
+// Under the pointer and pressed the fill moves away from the title's colour (darker under a white title,
+// lighter under a dark one), so the title never reads worse than at rest.
+QColor ProminentButton::fill() const
+{
+    const QColor tint = m_tint.resolved(this);
+    const int shift = isDown() ? 120 : (underMouse() && isEnabled() ? 108 : 100);
+    return ink() == QColor(Qt::white) ? tint.darker(shift) : tint.lighter(shift);
 }
 
 void ProminentButton::setSymbol(const QString& symbol)
@@ -73,30 +92,23 @@ void ProminentButton::paintEvent(QPaintEvent*)
     if (!isEnabled()) {
         painter.setOpacity(0.45);
     }
-    QColor fill = m_tint;
-    if (isDown()) {
-        fill = fill.darker(115);
-    } else if (underMouse() && isEnabled()) {
-        fill = fill.lighter(110);
-    }
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), prominentButtonCornerRadius, prominentButtonCornerRadius);
-    painter.fillPath(shape, fill);
+    painter.fillPath(shape, fill());
+    const QColor label = ink();
 
     const QFont font = titleFont();
     const qreal contentWidth = symbolRoom(m_symbol) + QFontMetricsF(font).horizontalAdvance(text());
     qreal x = (width() - contentWidth) / 2;
     KMSymbols::paint(painter, m_symbol, QRectF(x, (height() - symbolSize) / 2, symbolSize, symbolSize),
-                     Qt::white);
+                     label);
     x += symbolRoom(m_symbol);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(label);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    // Only where the owner lets the button take the keyboard focus (the first-run guide) does it show it.
+    // In the title's colour, a little inside the edge: it reads on the fill as well as the title does.
     if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 220), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5),
-                                prominentButtonCornerRadius - 2, prominentButtonCornerRadius - 2);
+        FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), prominentButtonCornerRadius - 2,
+                         label);
     }
 }

@@ -1,19 +1,27 @@
 #pragma once
 
+#include "Theme/KMTheme.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
-// The main action of a window: a filled, rounded button in a tint colour with a symbol and a white title,
-// stretched to the width it is given. It never takes the keyboard focus.
+// The main action of a window: a filled, rounded button in a tint colour with a symbol and a title, stretched
+// to the width it is given. The title is white where white reads well on the tint, else dark. Tab reaches
+// it; a click leaves the keyboard focus where it was (the text field a dictation pastes into keeps it).
 class ProminentButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit ProminentButton(QWidget* parent = nullptr);
 
-    QColor tint() const { return m_tint; }
+    // The tint as drawn now, in the appearance the button is shown in.
+    QColor tint() const;
     QString symbol() const { return m_symbol; }
-    void setTint(const QColor& tint);
+    void setTint(const KMAdaptiveColor& tint);
     void setSymbol(const QString& symbol);
+    // The fill as drawn in the button's state (at rest, under the pointer, pressed) and the colour of the
+    // title and symbol on it.
+    QColor fill() const;
+    QColor ink() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,6 +34,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_tint;
+    KMAdaptiveColor m_tint = KMTheme::teal;
     QString m_symbol;
 };

@@ -1,7 +1,7 @@
 #include "Theme/StatusPill.h"
 
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
-#include "Theme/KMTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -23,19 +23,23 @@ QFont statusPillTextFont()
 
 } // namespace
 
-StatusPill::StatusPill(QString text, QColor tint, std::optional<QString> systemImage, QWidget* parent)
+StatusPill::StatusPill(QString text, KMAdaptiveColor tint, std::optional<QString> systemImage,
+                       QWidget* parent)
     : QWidget(parent)
     , m_text(std::move(text))
-    , m_tint(std::move(tint))
+    , m_tint(tint)
     , m_systemImage(std::move(systemImage))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KMAccessibility::setRole(this, QAccessible::StaticText);
+    setAccessibleName(m_text);
 }
 
 void StatusPill::setText(const QString& text)
 {
     if (text != m_text) {
         m_text = text;
+        setAccessibleName(text);
         updateGeometry();
         update();
     }
@@ -62,13 +66,14 @@ void StatusPill::paintEvent(QPaintEvent*)
     const QRectF bounds(rect());
     const qreal radius = bounds.height() / 2;
 
-    QColor fill = m_tint;
-    fill.setAlphaF(m_tint.alphaF() * 0.12f);
+    const QColor tint = m_tint.resolved(this);
+    QColor fill = tint;
+    fill.setAlphaF(tint.alphaF() * 0.12f);
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, radius, radius);
     painter.fillPath(capsule, fill);
-    QColor stroke = m_tint;
-    stroke.setAlphaF(m_tint.alphaF() * 0.25f);
+    QColor stroke = tint;
+    stroke.setAlphaF(tint.alphaF() * 0.25f);
     painter.setPen(QPen(stroke, 1));
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 
@@ -77,16 +82,15 @@ void StatusPill::paintEvent(QPaintEvent*)
     if (m_systemImage) {
         KMSymbols::paint(
             painter, *m_systemImage,
-            QRectF(x, centreY - statusPillSymbolSize / 2, statusPillSymbolSize, statusPillSymbolSize),
-            m_tint);
+            QRectF(x, centreY - statusPillSymbolSize / 2, statusPillSymbolSize, statusPillSymbolSize), tint);
     } else {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_tint);
+        painter.setBrush(tint);
         painter.drawEllipse(QRectF(x, centreY - statusPillDotSize / 2, statusPillDotSize, statusPillDotSize));
     }
     x += leadingWidth() + statusPillSpacing;
     painter.setFont(statusPillTextFont());
-    painter.setPen(m_tint);
+    painter.setPen(tint);
     painter.drawText(QRectF(x, 0, bounds.width() - x, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_text);
 }

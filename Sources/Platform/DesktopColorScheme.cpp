@@ -1,28 +1,18 @@
 #include "Platform/DesktopColorScheme.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include "Platform/SettingsPortal.h"
+
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 
-// The theme is built at start-up; a portal that does not answer quickly is treated as absent.
-constexpr int portalReadTimeoutMs = 500;
-
-// Read answers the value wrapped in one variant more than SettingChanged carries; unwrap any depth.
-DesktopColorScheme::Preference preferenceFrom(QVariant value)
+DesktopColorScheme::Preference preferenceFrom(const QVariant& value)
 {
-    while (value.userType() == qMetaTypeId<QDBusVariant>()) {
-        value = value.value<QDBusVariant>().variant();
-    }
     bool ok = false;
     const uint raw = value.toUInt(&ok);
     if (!ok || raw > 2) {
@@ -37,18 +27,9 @@ DesktopColorScheme::DesktopColorScheme(QObject* parent)
     : QObject(parent)
     , m_paletteIsDark(QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        return;
-    }
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read =
-        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << appearanceNamespace << colorSchemeKey;
-    const QDBusMessage reply = bus.call(read, QDBus::Block, portalReadTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        m_preference = preferenceFrom(reply.arguments().constFirst());
+    SettingsPortal::watch(this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (const std::optional<QVariant> scheme = SettingsPortal::read(appearanceNamespace, colorSchemeKey)) {
+        m_preference = preferenceFrom(*scheme);
     }
 }
 
@@ -71,7 +52,7 @@ void DesktopColorScheme::onSettingChanged(const QString& nameSpace, const QStrin
     if (nameSpace != appearanceNamespace || key != colorSchemeKey) {
         return;
     }
-    const Preference preference = preferenceFrom(value.variant());
+    const Preference preference = preferenceFrom(SettingsPortal::unwrapped(value.variant()));
     if (preference == m_preference) {
         return;
     }

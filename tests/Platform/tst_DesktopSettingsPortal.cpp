@@ -1,5 +1,7 @@
 // lumo-test-resource: portal
+// What Lumo reads of the desktop's settings portal: the colour scheme and whether to reduce motion.
 #include "Platform/DesktopColorScheme.h"
+#include "Platform/DesktopMotionPreference.h"
 #include "TestWait.h"
 
 #include <QDBusConnection>
@@ -17,18 +19,30 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 
+// A setting's value as the test gives it: "true" and "false" are booleans, anything else a number.
+QVariant settingValue(const QString& word)
+{
+    if (word == QLatin1String("true") || word == QLatin1String("false")) {
+        return word == QLatin1String("true");
+    }
+    return word.toUInt();
+}
+
 // The settings portal as the desktop runs it, in a process of its own on the test session bus (this program
-// started with --fake-portal SCHEME). Each line "NAMESPACE KEY VALUE" on its input announces a change.
+// started with --fake-portal and then "NAMESPACE KEY VALUE" for each setting it offers). Each line
+// "NAMESPACE KEY VALUE" on its input announces a change.
 class FakeSettingsPortal : public QDBusVirtualObject {
 public:
-    explicit FakeSettingsPortal(uint scheme)
-        : m_scheme(scheme)
+    explicit FakeSettingsPortal(QHash<std::pair<QString, QString>, QVariant> settings)
+        : m_settings(std::move(settings))
     {
     }
 
@@ -40,25 +54,30 @@ public:
             return false;
         }
         const QList<QVariant> arguments = message.arguments();
-        if (arguments.value(0).toString() != QLatin1String("org.freedesktop.appearance") ||
-            arguments.value(1).toString() != QLatin1String("color-scheme")) {
+        const auto setting =
+            m_settings.constFind({arguments.value(0).toString(), arguments.value(1).toString()});
+        if (setting == m_settings.constEnd()) {
             connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
                                                      QStringLiteral("Requested setting not found")));
             return true;
         }
         // The portal wraps the value in one more variant than the signal does.
-        const QVariant inner = QVariant::fromValue(QDBusVariant(m_scheme));
+        const QVariant inner = QVariant::fromValue(QDBusVariant(*setting));
         connection.send(message.createReply(QVariant::fromValue(QDBusVariant(inner))));
         return true;
     }
 
 private:
-    uint m_scheme;
+    QHash<std::pair<QString, QString>, QVariant> m_settings;
 };
 
-int runFakePortal(uint scheme)
+int runFakePortal(const QStringList& words)
 {
-    FakeSettingsPortal portal(scheme);
+    QHash<std::pair<QString, QString>, QVariant> settings;
+    for (qsizetype index = 0; index + 2 < words.size(); index += 3) {
+        settings.insert({words.at(index), words.at(index + 1)}, settingValue(words.at(index + 2)));
+    }
+    FakeSettingsPortal portal(settings);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject(portalPath, &portal) || !bus.registerService(portalService)) {
         return 1;
@@ -75,7 +94,7 @@ int runFakePortal(uint scheme)
         QDBusMessage signal =
             QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
         signal << QString::fromUtf8(words[0]) << QString::fromUtf8(words[1])
-               << QVariant::fromValue(QDBusVariant(words[2].toUInt()));
+               << QVariant::fromValue(QDBusVariant(settingValue(QString::fromUtf8(words[2]))));
         bus.send(signal);
     });
     QTextStream(stdout) << "ready" << Qt::endl;
@@ -88,13 +107,14 @@ int runFakePortal(uint scheme)
 // departure, still on its way, would be taken as the news about the next one.
 class PortalProcess {
 public:
-    PortalProcess(uint scheme, QDBusServiceWatcher& watcher)
+    // `settings`: "NAMESPACE KEY VALUE" for each setting the portal offers.
+    PortalProcess(const QStringList& settings, QDBusServiceWatcher& watcher)
         : m_watcher(watcher)
     {
         QSignalSpy registered(&m_watcher, &QDBusServiceWatcher::serviceRegistered);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--fake-portal"), QString::number(scheme)});
+                        QStringList{QStringLiteral("--fake-portal")} + settings.join(u' ').split(u' '));
         m_ready = m_process.waitForReadyRead(TestWait::limitMs()) &&
                   m_process.readLine().trimmed() == "ready" &&
                   (!registered.isEmpty() || registered.wait(TestWait::limitMs()));
@@ -115,10 +135,7 @@ public:
 
     bool isReady() const { return m_ready; }
 
-    void change(const QString& nameSpace, const QString& key, uint scheme)
-    {
-        m_process.write(QStringLiteral("%1 %2 %3\n").arg(nameSpace, key).arg(scheme).toUtf8());
-    }
+    void change(const QString& setting) { m_process.write((setting + u'\n').toUtf8()); }
 
 private:
     QDBusServiceWatcher& m_watcher;
@@ -128,7 +145,12 @@ private:
 
 } // namespace
 
-class DesktopColorSchemeTest : public QObject {
+QString colorSchemeSetting(uint scheme)
+{
+    return QStringLiteral("org.freedesktop.appearance color-scheme %1").arg(scheme);
+}
+
+class DesktopSettingsPortalTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QVERIFY(QDBusConnection::sessionBus().isConnected()); }
@@ -147,7 +169,7 @@ private Q_SLOTS:
     {
         QFETCH(uint, scheme);
         QFETCH(bool, dark);
-        PortalProcess portal(scheme, m_portalWatcher);
+        PortalProcess portal({colorSchemeSetting(scheme)}, m_portalWatcher);
         QVERIFY(portal.isReady());
         DesktopColorScheme colorScheme;
         QCOMPARE(colorScheme.prefersDark(), dark);
@@ -162,15 +184,61 @@ private Q_SLOTS:
 
     void followsChanges()
     {
-        PortalProcess portal(2, m_portalWatcher);
+        PortalProcess portal({colorSchemeSetting(2)}, m_portalWatcher);
         QVERIFY(portal.isReady());
-        DesktopColorScheme colorScheme;
-        QSignalSpy changed(&colorScheme, &DesktopColorScheme::changed);
-        portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 1);
-        portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
+        DesktopColorScheme scheme;
+        QSignalSpy changed(&scheme, &DesktopColorScheme::changed);
+        portal.change(QStringLiteral("org.gnome.desktop.interface color-scheme 1"));
+        portal.change(colorSchemeSetting(1));
         QVERIFY(changed.wait(TestWait::limitMs()));
         QCOMPARE(changed.count(), 1);
-        QVERIFY(colorScheme.prefersDark());
+        QVERIFY(scheme.prefersDark());
+    }
+
+    // The portal's own setting, and GNOME's switch where the desktop's portal does not have that yet.
+    void motionIsReducedWhenTheDesktopAsks_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("no portal settings") << QStringList{} << false;
+        QTest::newRow("reduced motion")
+            << QStringList{u"org.freedesktop.appearance reduced-motion 1"_s} << true;
+        QTest::newRow("no preference")
+            << QStringList{u"org.freedesktop.appearance reduced-motion 0"_s} << false;
+        QTest::newRow("an unknown value is no preference")
+            << QStringList{u"org.freedesktop.appearance reduced-motion 7"_s} << false;
+        QTest::newRow("GNOME animations off")
+            << QStringList{u"org.gnome.desktop.interface enable-animations false"_s} << true;
+        QTest::newRow("GNOME animations on")
+            << QStringList{u"org.gnome.desktop.interface enable-animations true"_s} << false;
+    }
+
+    void motionIsReducedWhenTheDesktopAsks()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(bool, reduced);
+        PortalProcess portal(settings, m_portalWatcher);
+        QVERIFY(portal.isReady());
+        DesktopMotionPreference motion;
+        QCOMPARE(motion.reducesMotion(), reduced);
+    }
+
+    void motionFollowsChanges()
+    {
+        PortalProcess portal({u"org.gnome.desktop.interface enable-animations true"_s}, m_portalWatcher);
+        QVERIFY(portal.isReady());
+        DesktopMotionPreference motion;
+        QSignalSpy changed(&motion, &DesktopMotionPreference::changed);
+        portal.change(u"org.gnome.desktop.interface enable-animations false"_s);
+        QVERIFY(changed.wait(TestWait::limitMs()));
+        QVERIFY(motion.reducesMotion());
+        // Already reduced: the portal's own setting adds nothing to announce.
+        portal.change(u"org.freedesktop.appearance reduced-motion 1"_s);
+        portal.change(u"org.gnome.desktop.interface enable-animations true"_s);
+        portal.change(u"org.freedesktop.appearance reduced-motion 0"_s);
+        QVERIFY(changed.wait(TestWait::limitMs()));
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!motion.reducesMotion());
     }
 
 private:
@@ -180,12 +248,12 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--fake-portal") == 0) {
+    if (argc >= 2 && qstrcmp(argv[1], "--fake-portal") == 0) {
         QCoreApplication app(argc, argv);
-        return runFakePortal(QByteArray(argv[2]).toUInt());
+        return runFakePortal(QCoreApplication::arguments().mid(2));
     }
     QGuiApplication app(argc, argv);
-    DesktopColorSchemeTest test;
+    DesktopSettingsPortalTest test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_DesktopColorScheme.moc"
+#include "tst_DesktopSettingsPortal.moc"

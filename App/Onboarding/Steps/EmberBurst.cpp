@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/EmberBurst.h"
 
 #include "Onboarding/Steps/EmberParticles.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 #include "Theme/SpringAnimation.h"
@@ -32,7 +33,7 @@ void EmberBurst::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_burst = 0;
     m_animation->stop();
-    m_animation->start();
+    KMMotion::run(m_animation);
 }
 
 void EmberBurst::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/EmberIgnite.h"
 
 #include "Onboarding/Steps/EmberParticles.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 #include "Theme/SpringAnimation.h"
@@ -66,8 +67,8 @@ void EmberIgnite::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_ignition = 0;
     m_ignite->stop();
-    m_ignite->start();
-    m_breathing->start();
+    KMMotion::run(m_ignite);
+    KMMotion::run(m_breathing);
 }
 
 void EmberIgnite::hideEvent(QHideEvent* event)

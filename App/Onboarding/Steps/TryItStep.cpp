@@ -9,6 +9,7 @@
 #include "Onboarding/Steps/TryItField.h"
 #include "Settings/LumoShortcutChoice.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/SpringAnimation.h"
 
@@ -129,7 +130,7 @@ void TryItStep::entered()
     m_successSpring->stop();
     m_status->setCurrentIndex(0);
     if (m_breathing->state() != QAbstractAnimation::Running) {
-        m_breathing->start();
+        KMMotion::run(m_breathing);
     }
 }
 
@@ -154,7 +155,7 @@ void TryItStep::showSuccess()
     m_successReveal->setOpacity(0);
     m_successReveal->setScale(tryItStepSmallestScale);
     m_status->setCurrentIndex(1);
-    m_successSpring->start();
+    KMMotion::run(m_successSpring);
 }
 
 QString TryItStep::statusText() const
