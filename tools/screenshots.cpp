@@ -251,12 +251,11 @@ bool saveTheme(KMAppearance appearance, const QDir& folder)
     column->addWidget(new KMCard(16, inside));
 
     auto* pills = new QHBoxLayout;
-    pills->addWidget(new StatusPill(QStringLiteral("Idle"), KMTheme::stateIdle.resolved(appearance)));
+    pills->addWidget(new StatusPill(QStringLiteral("Idle"), KMTheme::stateIdle));
+    pills->addWidget(new StatusPill(QStringLiteral("Recording"), KMTheme::stateRecording));
     pills->addWidget(
-        new StatusPill(QStringLiteral("Recording"), KMTheme::stateRecording.resolved(appearance)));
-    pills->addWidget(new StatusPill(QStringLiteral("Forging"), KMTheme::stateForging.resolved(appearance),
-                                    QStringLiteral("hammer.fill")));
-    pills->addWidget(new StatusPill(QStringLiteral("No key"), KMTheme::stateError.resolved(appearance),
+        new StatusPill(QStringLiteral("Forging"), KMTheme::stateForging, QStringLiteral("hammer.fill")));
+    pills->addWidget(new StatusPill(QStringLiteral("No key"), KMTheme::stateError,
                                     QStringLiteral("exclamationmark.triangle.fill")));
     pills->addStretch(1);
     column->addLayout(pills);

@@ -29,9 +29,7 @@ public:
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setFont(KMTheme::monospacedDigitFont(10, QFont::Normal));
-        QPalette colors = palette();
-        colors.setColor(QPalette::WindowText, KMTheme::stateError.resolved(KMAppearance::light));
-        setPalette(colors);
+        showErrorColour();
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
 
@@ -53,7 +51,25 @@ protected:
         }
     }
 
+    // The appearance reaches the label as a new palette from its window: the error's shade follows it.
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && !m_colouring) {
+            showErrorColour();
+        }
+    }
+
 private:
+    void showErrorColour()
+    {
+        m_colouring = true;
+        QPalette colors = palette();
+        colors.setColor(QPalette::WindowText, KMTheme::stateError.resolved(this));
+        setPalette(colors);
+        m_colouring = false;
+    }
+
     void clamp(int width)
     {
         // Before the first layout the widget has no width of its own: a wide guess, narrowed on resize.
@@ -62,6 +78,7 @@ private:
     }
 
     QString m_fullText;
+    bool m_colouring = false;
 };
 
 QPushButton* permissionWarningsSmallButton(const QString& text, QWidget* parent)
@@ -102,7 +119,7 @@ PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> a
     , m_accessibilityCheck(std::move(accessibilityCheck))
     , m_openSettings(std::move(openSettings))
 {
-    const QColor error = KMTheme::stateError.resolved(KMAppearance::light);
+    const KMAdaptiveColor error = KMTheme::stateError;
     m_soundSettings = permissionWarningsSmallButton(LinuxWording::openSoundSettings(), content());
     //: Permission warning pill
     m_microphone =

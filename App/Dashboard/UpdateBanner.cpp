@@ -47,7 +47,7 @@ UpdateBanner::UpdateBanner(LumoUpdateModel& updates, QWidget* parent)
     //: Dashboard update banner install button
     m_button->setText(tr("Update now"));
     m_button->setSymbol(QStringLiteral("arrow.down.circle"));
-    m_button->setTint(KMTheme::teal.resolved(KMAppearance::light));
+    m_button->setTint(KMTheme::teal);
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* texts = new QVBoxLayout;

@@ -339,12 +339,12 @@ void MenuBarContent::showDictationState()
         //: Menu bar primary button while recording
         m_toggle->setText(tr("Stop dictation"));
         m_toggle->setSymbol(QStringLiteral("stop.fill"));
-        m_toggle->setTint(KMTheme::ember.resolved(this));
+        m_toggle->setTint(KMTheme::ember);
     } else {
         //: Menu bar primary button when idle
         m_toggle->setText(tr("Start dictation"));
         m_toggle->setSymbol(QStringLiteral("mic.fill"));
-        m_toggle->setTint(KMTheme::teal.resolved(this));
+        m_toggle->setTint(KMTheme::teal);
     }
     // A dictation recorded while an earlier one is still forged can be stopped here too.
     m_toggle->setEnabled(state.isRecording() || !state.isTranscribing());

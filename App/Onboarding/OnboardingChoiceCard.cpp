@@ -4,6 +4,7 @@
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/CardBadge.h"
 #include "Theme/EmberGlow.h"
+#include "Theme/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -139,10 +140,11 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), onboardingChoiceCardCornerRadius, onboardingChoiceCardCornerRadius);
-    QColor fill = m_selected ? KMTheme::teal.resolved(this) : KMTheme::surface.resolved(this);
-    if (m_selected) {
-        fill.setAlphaF(0.12);
-    }
+    // The selected card's faint teal is drawn opaque over the guide's ground: its glow is the shadow of the
+    // card, and through a translucent fill the texts would cast one of their own.
+    const QColor fill =
+        m_selected ? KMTheme::blended(KMTheme::teal.resolved(this), 0.12, KMTheme::background.resolved(this))
+                   : KMTheme::surface.resolved(this);
     painter.fillPath(shape, fill);
     const qreal lineWidth = m_selected ? 1.5 : 1;
     const qreal inset = lineWidth / 2;
@@ -153,10 +155,7 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(frame, onboardingChoiceCardCornerRadius - inset,
                             onboardingChoiceCardCornerRadius - inset);
     if (hasFocus()) {
-        QColor focus = KMTheme::cyan.resolved(this);
-        focus.setAlphaF(0.8);
-        painter.setPen(QPen(focus, 1, Qt::DotLine));
-        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), onboardingChoiceCardCornerRadius - 2,
-                                onboardingChoiceCardCornerRadius - 2);
+        FocusRing::paint(painter, frame.adjusted(2, 2, -2, -2), onboardingChoiceCardCornerRadius - 2,
+                         KMTheme::focusRing.resolved(this));
     }
 }

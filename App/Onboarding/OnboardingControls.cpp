@@ -21,7 +21,7 @@ OnboardingControls::OnboardingControls(QWidget* parent)
     m_skip->setObjectName(QStringLiteral("skipButton"));
     m_back->setObjectName(QStringLiteral("backButton"));
     m_primary->setObjectName(QStringLiteral("primaryButton"));
-    m_primary->setTint(KMTheme::ember.resolved(KMAppearance::dark));
+    m_primary->setTint(KMTheme::ember);
     m_primary->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The primary button answers Return for the whole guide, so no button may keep Return for itself.
     m_back->setAutoDefault(false);

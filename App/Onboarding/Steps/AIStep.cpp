@@ -161,9 +161,8 @@ void AIStep::showState()
 
 void AIStep::showPill()
 {
-    // The pill's green is taken for the appearance the guide is drawn in when the step comes on screen.
     delete m_pill;
-    m_pill = new StatusPill(LinuxWording::runsEntirelyOnThisComputer(), KMTheme::systemGreen.resolved(this),
+    m_pill = new StatusPill(LinuxWording::runsEntirelyOnThisComputer(), KMTheme::systemGreen,
                             QStringLiteral("lock.shield.fill"));
     m_pill->setObjectName(QStringLiteral("fullyLocalPill"));
     m_pillSlot->addWidget(m_pill, 0, Qt::AlignLeft);

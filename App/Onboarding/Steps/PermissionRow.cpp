@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/PermissionRow.h"
 
 #include "Onboarding/OnboardingSymbol.h"
+#include "Onboarding/Steps/GrowFade.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
 
@@ -14,6 +15,7 @@ PermissionRow::PermissionRow(const QString& symbol, const QString& title, const 
     : QWidget(parent)
     , m_symbol(new OnboardingSymbol(symbol, 22, KMTheme::tealLight, this))
     , m_check(new OnboardingSymbol(QStringLiteral("checkmark.circle.fill"), 16, KMTheme::systemGreen, this))
+    , m_checkFade(new GrowFade(m_check, 0.4))
     , m_actions(actions)
 {
     m_symbol->setFrameWidth(28);
@@ -47,7 +49,7 @@ void PermissionRow::setGranted(bool granted)
 {
     m_granted = granted;
     m_symbol->setTint(granted ? KMTheme::systemGreen : KMTheme::tealLight);
-    m_check->setVisible(granted);
+    m_checkFade->setShown(granted);
     m_actions->setVisible(!granted);
 }
 

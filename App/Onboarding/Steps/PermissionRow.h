@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
+class GrowFade;
 class OnboardingSymbol;
 
 // One permission of the permissions step, on a card: its symbol (green once granted), its title with a check
-// mark once granted, why it is needed, and while it is missing the actions that can get it.
+// mark once granted (it grows in, and shrinks away when the grant goes), why it is needed, and while it is
+// missing the actions that can get it.
 class PermissionRow : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ protected:
 private:
     OnboardingSymbol* m_symbol;
     OnboardingSymbol* m_check;
+    GrowFade* m_checkFade;
     QWidget* m_actions;
     bool m_granted = false;
 };

@@ -5,6 +5,7 @@
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingSymbol.h"
 #include "Onboarding/OnboardingViewState.h"
+#include "Onboarding/Steps/GrowFade.h"
 #include "Onboarding/Steps/PermissionRow.h"
 #include "SettingsWindow/Sections/KeyHandOverHelp.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
@@ -26,7 +27,7 @@ ProminentButton* tealButton(const QString& text, QWidget* parent)
 {
     auto* button = new ProminentButton(parent);
     button->setText(text);
-    button->setTint(KMTheme::teal.resolved(KMAppearance::dark));
+    button->setTint(KMTheme::teal);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
@@ -62,7 +63,8 @@ PermissionsStep::PermissionsStep(OnboardingViewState& viewState, QWidget* parent
     //: First-run guide: shown once both permissions are granted
     listening->addWidget(new TintedLabel(tr("Lumo is listening for the key."), KMTheme::textPrimary,
                                          KMTheme::systemFont(13, QFont::Medium), m_listening));
-    listening->addStretch(1);
+    // As wide as what it says, so that it grows about its own centre.
+    m_listeningFade = new GrowFade(m_listening, 0.4);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,7 +75,7 @@ PermissionsStep::PermissionsStep(OnboardingViewState& viewState, QWidget* parent
                                                viewState.app().wording().permissionsExplanation(), this));
     layout->addWidget(m_microphone);
     layout->addWidget(m_access);
-    layout->addWidget(m_listening);
+    layout->addWidget(m_listening, 0, Qt::AlignLeading);
     layout->addStretch(1);
 
     connect(&viewState.state(), &AppState::microphonePermissionStatusChanged, this,
@@ -177,6 +179,6 @@ void PermissionsStep::showPermissions()
     m_accessHint->setText(access.problem.isEmpty() ? state.app().wording().enableGlobalKeys()
                                                    : access.problem);
     m_accessHint->setVisible(!m_handOver->isVisibleTo(m_access));
-    m_listening->setVisible(state.bothPermissionsGranted());
+    m_listeningFade->setShown(state.bothPermissionsGranted());
     requestReadinessCheck();
 }

@@ -2,6 +2,7 @@
 
 #include "Onboarding/OnboardingStepPage.h"
 
+class GrowFade;
 class KeyHandOverHelp;
 class PermissionRow;
 class QPushButton;
@@ -22,7 +23,8 @@ class QTimer;
 // the guide may go on before the row is granted.
 //
 // Widgets: "microphoneRow", "keyboardAccessRow", "keyboardAccessHint", "keyHandOverHelp",
-// "requestAccessButton", "soundSettingsButton", "listeningLine", and the poll's timer "permissionsPoll".
+// "requestAccessButton", "soundSettingsButton", "listeningLine" (it grows in once both are granted), and the
+// poll's timer "permissionsPoll".
 class PermissionsStep : public OnboardingStepPage {
     Q_OBJECT
 public:
@@ -51,4 +53,5 @@ private:
     PermissionRow* m_microphone;
     PermissionRow* m_access;
     QWidget* m_listening;
+    GrowFade* m_listeningFade = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "Onboarding/Steps/RevealEffect.h"
 #include "Settings/LumoShortcutChoice.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/SpringAnimation.h"
 #include "Theme/StatusPill.h"
@@ -156,8 +157,8 @@ void ReadyStep::showRecap()
     m_recapTexts = texts;
     qDeleteAll(m_recap->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     m_rowReveals.clear();
-    const QColor teal = KMTheme::teal.resolved(this);
-    const QColor tealLight = KMTheme::tealLight.resolved(this);
+    const KMAdaptiveColor teal = KMTheme::teal;
+    const KMAdaptiveColor tealLight = KMTheme::tealLight;
     //: Recap row label in the guide
     m_recap->addWidget(recapRow(tr("Engine"), 0, new StatusPill(engine, teal, QStringLiteral("waveform"))));
     //: Recap row label in the guide
@@ -169,9 +170,8 @@ void ReadyStep::showRecap()
 
 void ReadyStep::entered()
 {
-    // The pill's green is taken for the appearance the guide is drawn in now.
     delete m_pill;
-    m_pill = new StatusPill(LinuxWording::runsEntirelyOnThisComputer(), KMTheme::systemGreen.resolved(this),
+    m_pill = new StatusPill(LinuxWording::runsEntirelyOnThisComputer(), KMTheme::systemGreen,
                             QStringLiteral("lock.shield.fill"));
     m_pill->setObjectName(QStringLiteral("fullyLocalPill"));
     m_pillReveal = new RevealEffect(m_pill);
@@ -201,7 +201,7 @@ void ReadyStep::entered()
         }));
     }
     m_reveal->addAnimation(together);
-    m_reveal->start();
+    KMMotion::run(m_reveal);
 }
 
 void ReadyStep::left()

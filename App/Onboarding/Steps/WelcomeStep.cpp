@@ -66,10 +66,11 @@ protected:
         const QPointF centre = QRectF(rect()).center();
         painter.translate(centre);
         painter.scale(m_scale, m_scale);
-        QColor fill = KMTheme::teal.resolved(this);
-        fill.setAlphaF(0.14);
+        // The faint teal of the design, drawn opaque over the guide's ground: the glow is the shadow of what
+        // is drawn, and a translucent disc would cast next to none.
         painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
+        painter.setBrush(
+            KMTheme::blended(KMTheme::teal.resolved(this), 0.14, KMTheme::background.resolved(this)));
         painter.drawEllipse(QPointF(0, 0), emblemSize / 2.0, emblemSize / 2.0);
         KMSymbols::paint(painter, QStringLiteral("waveform"), QRectF(-19, -19, 38, 38),
                          KMTheme::tealLight.resolved(this));

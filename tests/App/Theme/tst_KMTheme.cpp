@@ -146,7 +146,7 @@ private Q_SLOTS:
                         << appearance << text.colour << KMTheme::surface << text.colour << 0.10;
                 }
             }
-            for (const Text& pill : {texts[2], texts[4]}) {
+            for (const Text& pill : {texts[2], texts[4], texts[6]}) {
                 QTest::addRow("%s: %s pill", shade, pill.name)
                     << appearance << pill.colour << KMTheme::surface << pill.colour << 0.12;
             }
@@ -175,6 +175,89 @@ private Q_SLOTS:
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
                                               .arg(text.resolved(appearance).name(), shown.name())
                                               .arg(ratio, 0, 'f', 2)));
+    }
+
+    // The main buttons' titles on their fill, as drawn at rest, under the pointer and pressed, in the tints
+    // the windows give them: large enough only for the 3:1 of large text they are not, so 4.5:1.
+    void buttonTitlesAreReadable_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::addColumn<KMAdaptiveColor>("tint");
+        QTest::addColumn<int>("state");
+        const std::pair<const char*, KMAdaptiveColor> tints[] = {
+            {"ember", KMTheme::ember}, {"teal", KMTheme::teal}, {"teal light", KMTheme::tealLight}};
+        for (const KMAppearance appearance : {KMAppearance::dark, KMAppearance::light}) {
+            const char* shade = appearance == KMAppearance::dark ? "dark" : "light";
+            for (const auto& [name, tint] : tints) {
+                for (const auto& [state, label] : {std::pair{0, "at rest"}, {1, "hovered"}, {2, "pressed"}}) {
+                    QTest::addRow("%s: %s %s", shade, name, label) << appearance << tint << state;
+                }
+            }
+        }
+    }
+
+    void buttonTitlesAreReadable()
+    {
+        QFETCH(KMAppearance, appearance);
+        QFETCH(KMAdaptiveColor, tint);
+        QFETCH(int, state);
+        QWidget window;
+        window.setPalette(KMTheme::palette(appearance));
+        window.setAttribute(Qt::WA_Hover);
+        auto* button = new ProminentButton(&window);
+        button->setText(QStringLiteral("Continue"));
+        button->setTint(tint);
+        window.resize(200, 60);
+        button->setGeometry(10, 10, 120, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (state == 1) {
+            QTest::mouseMove(button, button->rect().center());
+            QTRY_VERIFY(button->underMouse());
+        }
+        button->setDown(state == 2);
+        const QColor fill = button->fill();
+        QCOMPARE(fill.rgb() == tint.resolved(appearance).rgb(), state == 0 && !button->underMouse());
+        const double ratio = contrastRatio(button->ink(), fill);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                              .arg(button->ink().name(), fill.name())
+                                              .arg(ratio, 0, 'f', 2)));
+        // What is drawn is what was measured: the title's pixels carry the ink.
+        const QImage picture = button->grab().toImage();
+        bool inked = false;
+        for (int y = 0; y < picture.height() && !inked; ++y) {
+            for (int x = 0; x < picture.width() && !inked; ++x) {
+                inked = picture.pixelColor(x, y).rgb() == button->ink().rgb();
+            }
+        }
+        QVERIFY(inked);
+    }
+
+    // The ring around the focused control stands out from every ground it is drawn on, as anything that is
+    // not text must: 3:1.
+    void focusRingsStandOut_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::addColumn<KMAdaptiveColor>("ground");
+        const std::pair<const char*, KMAdaptiveColor> grounds[] = {
+            {"background", KMTheme::background},
+            {"surface", KMTheme::surface},
+            {"hovered surface", KMTheme::surfaceHover}};
+        for (const KMAppearance appearance : {KMAppearance::dark, KMAppearance::light}) {
+            for (const auto& [name, ground] : grounds) {
+                QTest::addRow("%s: on %s", appearance == KMAppearance::dark ? "dark" : "light", name)
+                    << appearance << ground;
+            }
+        }
+    }
+
+    void focusRingsStandOut()
+    {
+        QFETCH(KMAppearance, appearance);
+        QFETCH(KMAdaptiveColor, ground);
+        const double ratio =
+            contrastRatio(KMTheme::focusRing.resolved(appearance), ground.resolved(appearance));
+        QVERIFY2(ratio >= 3, qPrintable(QString::number(ratio, 'f', 2)));
     }
 
     void widgetsResolveAgainstTheirPalette()
@@ -255,9 +338,9 @@ private Q_SLOTS:
 
     void statusPillShowsDotOrSymbol()
     {
-        StatusPill dot(QStringLiteral("Ready"), QColor(Qt::green));
+        StatusPill dot(QStringLiteral("Ready"), KMTheme::systemGreen);
         QVERIFY(dot.showsDot());
-        StatusPill symbol(QStringLiteral("Ready"), QColor(Qt::green), QStringLiteral("laptopcomputer"));
+        StatusPill symbol(QStringLiteral("Ready"), KMTheme::systemGreen, QStringLiteral("laptopcomputer"));
         QVERIFY(!symbol.showsDot());
         // The 9-point symbol takes the place of the 6-point dot.
         QCOMPARE(symbol.sizeHint().width() - dot.sizeHint().width(), 3);
