@@ -6,8 +6,10 @@
 #include "Theme/ElidedLabel.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
+#include "Theme/KeyboardNavigation.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -152,4 +154,13 @@ void DiagnosticsWindow::applyColors()
     const QIcon clearIcon = KMSymbols::icon(QStringLiteral("trash"), KMTheme::textPrimary.resolved(this));
     m_copy->setIcon(copyIcon);
     m_clear->setIcon(clearIcon);
+}
+
+void DiagnosticsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyboardNavigation::pressFocusedButton(this, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

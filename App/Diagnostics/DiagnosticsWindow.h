@@ -23,6 +23,8 @@ public:
     bool showsPlaceholder() const;
 
 protected:
+    // Return on a focused button presses it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

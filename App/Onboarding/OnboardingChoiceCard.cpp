@@ -5,6 +5,7 @@
 #include "Theme/CardBadge.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/FocusRing.h"
+#include "Theme/KeyboardNavigation.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -28,6 +29,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSi
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab (or the arrows from a neighbour) and chosen with Space, like the settings' cards.
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardNavigation::markAsChoice(this);
     // The texts on the card take the window's text roles (a button's would be ButtonText).
     setBackgroundRole(QPalette::Window);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

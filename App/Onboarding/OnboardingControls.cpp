@@ -23,11 +23,6 @@ OnboardingControls::OnboardingControls(QWidget* parent)
     m_primary->setObjectName(QStringLiteral("primaryButton"));
     m_primary->setTint(KMTheme::ember);
     m_primary->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The primary button answers Return for the whole guide, so no button may keep Return for itself.
-    m_back->setAutoDefault(false);
-    // The whole guide works from the keyboard: Tab reaches every control, Space presses it.
-    m_skip->setFocusPolicy(Qt::StrongFocus);
-    m_primary->setFocusPolicy(Qt::StrongFocus);
 
     auto* trailing = new QHBoxLayout;
     trailing->setSpacing(10);

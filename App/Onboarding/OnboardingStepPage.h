@@ -22,6 +22,10 @@ public:
     virtual void left() {}
     // Whether the steps this page gates may be left; the step machine names them.
     virtual bool isReady() const { return true; }
+    // What takes the keyboard when the step comes on screen (the key field, the text field to dictate
+    // into); none leaves it to the guide: the chosen card, else the primary button, else the step's first
+    // control.
+    virtual QWidget* mainControl() const { return nullptr; }
 
 Q_SIGNALS:
     void readinessChanged();

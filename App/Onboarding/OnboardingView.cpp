@@ -1,18 +1,22 @@
 #include "Onboarding/OnboardingView.h"
 
+#include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingControls.h"
 #include "Onboarding/OnboardingStepMachine.h"
 #include "Onboarding/OnboardingStepPage.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/SlidingStackedWidget.h"
 #include "Settings/LumoDefaultsKeys.h"
+#include "Theme/BorderlessButton.h"
 #include "Theme/KMTheme.h"
+#include "Theme/KeyboardNavigation.h"
 #include "Theme/ProminentButton.h"
 
 #include "Platform/UserDefaults.h"
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 OnboardingView::OnboardingView(Application& app, WhisperKitModelDownloads& downloads, QWidget* parent)
@@ -157,6 +161,52 @@ void OnboardingView::moveTo(OnboardingStep step)
     next->entered();
     m_pages->slideTo(next);
     refreshReadiness();
+    focusStep();
+}
+
+void OnboardingView::focusStep()
+{
+    OnboardingStepPage* current = page(m_step);
+    if (current == nullptr) {
+        return;
+    }
+    QWidget* target = current->mainControl();
+    if (!KeyboardNavigation::reachable(target)) {
+        const QList<OnboardingChoiceCard*> cards = current->findChildren<OnboardingChoiceCard*>();
+        const auto chosen = std::find_if(cards.cbegin(), cards.cend(), [](const OnboardingChoiceCard* card) {
+            return card->isSelected() && card->isVisible();
+        });
+        target = chosen != cards.cend() ? *chosen : nullptr;
+    }
+    if (!KeyboardNavigation::reachable(target)) {
+        target = m_controls->primaryButton();
+    }
+    if (!KeyboardNavigation::reachable(target)) {
+        target = KeyboardNavigation::readingOrder(current).value(0, nullptr);
+    }
+    // Where the step offers nothing to press, Back: Skip, which Space would press, ends the whole guide.
+    if (!KeyboardNavigation::reachable(target)) {
+        target = m_controls->backButton();
+    }
+    if (KeyboardNavigation::reachable(target)) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool OnboardingView::focusNextPrevChild(bool next)
+{
+    QList<QWidget*> order;
+    if (OnboardingStepPage* current = page(m_step)) {
+        order = KeyboardNavigation::readingOrder(current);
+    }
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_controls->skipButton()), static_cast<QWidget*>(m_controls->backButton()),
+          static_cast<QWidget*>(m_controls->primaryButton())}) {
+        if (KeyboardNavigation::reachable(control)) {
+            order.append(control);
+        }
+    }
+    return KeyboardNavigation::moveFocus(order, next) != nullptr;
 }
 
 void OnboardingView::refreshReadiness()
@@ -178,6 +228,7 @@ void OnboardingView::showEvent(QShowEvent* event)
         m_pages->setCurrentWidget(first);
         refreshReadiness();
         first->entered();
+        focusStep();
     }
 }
 
@@ -194,8 +245,11 @@ void OnboardingView::hideEvent(QHideEvent* event)
 
 void OnboardingView::keyPressEvent(QKeyEvent* event)
 {
-    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (KeyboardNavigation::pressFocusedButton(this, event)) {
+        event->accept();
+        return;
+    }
+    if (KeyboardNavigation::isReturn(event)) {
         if (m_controls->primaryButton()->isEnabled()) {
             pressPrimary();
         }

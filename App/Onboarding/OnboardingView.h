@@ -15,8 +15,10 @@ class SlidingStackedWidget;
 class WhisperKitModelDownloads;
 
 // The first-run guide: the current step's page above the bar of controls. A plain widget in the main window,
-// not a dialog: Esc belongs to the dictation (it cancels one) and is never taken here; Return presses the
-// primary button while it is enabled.
+// not a dialog: Esc belongs to the dictation (it cancels one) and is never taken here. The keyboard works it
+// all: each step comes on screen with the keyboard on its main control, Tab goes through the step's controls
+// as they read and then Skip, Back and the primary button; Return presses the focused button, and anywhere
+// else the primary button while it is enabled.
 //
 // The route, the button titles and which step's readiness gates the primary button come from
 // OnboardingStepMachine. Each step is one OnboardingStepPage given with setPage(); a step without a page is
@@ -54,12 +56,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     // The next step on the route that has a page, either way; none when the route ends here.
     std::optional<OnboardingStep> shownNeighbour(OnboardingStep step, bool forward) const;
     void moveTo(OnboardingStep step);
+    // Gives the keyboard to the current step's main control.
+    void focusStep();
     void refreshReadiness();
 
     OnboardingViewState* m_viewState;

@@ -15,11 +15,13 @@
 #include "SettingsWindow/Sections/PrivacyPage.h"
 #include "SettingsWindow/Sections/SettingsSidebar.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/KeyboardNavigation.h"
 
 #include "Platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -146,4 +148,13 @@ void SettingsWindow::takePendingSection()
     if (const std::optional<LumoSettingsSection> pending = SettingsDeepLink::consumePending()) {
         setSelectedSection(*pending);
     }
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyboardNavigation::pressFocusedButton(this, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

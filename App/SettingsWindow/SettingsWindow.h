@@ -80,6 +80,8 @@ public:
     void setSelectedSection(LumoSettingsSection section);
 
 protected:
+    // Return on a focused button presses it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

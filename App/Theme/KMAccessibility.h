@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 
-class QKeyEvent;
 class QWidget;
 
 // What a screen reader learns of the widgets Lumo draws itself. A plain widget is an unnamed "filler" on the
@@ -12,11 +11,5 @@ class QWidget;
 namespace KMAccessibility {
 
 void setRole(QWidget* widget, QAccessible::Role role);
-
-// Return and Enter on a focused button press that button, as Space does: the window's own meaning of Return
-// (the guide's primary button) is only for the keys that reach it from elsewhere. True when it did.
-bool pressFocusedButton(const QWidget* window, const QKeyEvent* event);
-// Whether the key is a plain Return or Enter (the keypad's counts).
-bool isReturn(const QKeyEvent* event);
 
 } // namespace KMAccessibility

@@ -8,6 +8,7 @@
 #include "Onboarding/OnboardingView.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/KeyboardNavigation.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/MainWindowMenu.h"
 #include "Windows/WindowRouter.h"
@@ -15,6 +16,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -78,4 +80,13 @@ void MainWindow::followOnboardingFlag()
         m_pages->addWidget(m_guide);
     }
     m_pages->setCurrentWidget(m_guide);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyboardNavigation::pressFocusedButton(this, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

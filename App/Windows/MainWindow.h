@@ -30,6 +30,8 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    // Return on a focused button presses it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -13,6 +13,7 @@
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
 #include "Theme/KMTheme.h"
+#include "Theme/LinkButton.h"
 
 #include "Foundation/LinuxWording.h"
 
@@ -58,6 +59,11 @@ SetupStep::SetupStep(OnboardingViewState& viewState, QWidget* parent)
 void SetupStep::entered()
 {
     showEngine();
+}
+
+QWidget* SetupStep::mainControl() const
+{
+    return m_keyField;
 }
 
 bool SetupStep::isReady() const
@@ -202,14 +208,8 @@ QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
         const QString text = groq ? tr("Get a free key — Groq is free")
                                   //: First-run guide: link to a provider's key page; %1 is the provider
                                   : tr("Get a key for %1").arg(providerName);
-        auto* link = new QLabel(entry);
+        auto* link = new LinkButton(text, page, 12, entry);
         link->setObjectName(QStringLiteral("getKeyLink"));
-        link->setFont(KMTheme::systemFont(12, groq ? QFont::Medium : QFont::Normal));
-        link->setTextFormat(Qt::RichText);
-        link->setOpenExternalLinks(true);
-        link->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
-                          .arg(page.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                               KMTheme::tealLight.resolved(KMAppearance::dark).name(), text.toHtmlEscaped()));
         layout->addWidget(link, 0, Qt::AlignLeading);
     }
     //: First-run guide: shown while the chosen cloud engine has no key (the same words for every provider)

@@ -27,6 +27,7 @@ public:
     explicit SetupStep(OnboardingViewState& viewState, QWidget* parent = nullptr);
 
     void entered() override;
+    QWidget* mainControl() const override;
     bool isReady() const override;
 
     // The "Save" button (and Enter in the field): stores the field's key for the provider (a blank one

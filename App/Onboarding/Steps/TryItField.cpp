@@ -25,6 +25,8 @@ TryItField::TryItField(QWidget* parent)
     // The field's own surface shows through: the editor draws no background of its own.
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setAutoFillBackground(false);
+    // Tab goes on to the guide's buttons; a tab character means nothing in a dictation.
+    m_editor->setTabChangesFocus(true);
     m_editor->installEventFilter(this);
     setMinimumHeight(fieldMinimumHeight);
 
@@ -41,12 +43,12 @@ void TryItField::setBreath(qreal breath)
 
 qreal TryItField::borderOpacity() const
 {
-    return m_editor->hasFocus() ? 0.4 + 0.35 * m_breath : 1.0;
+    return m_editor->hasFocus() ? 0.75 + 0.25 * m_breath : 1.0;
 }
 
 qreal TryItField::borderWidth() const
 {
-    return m_editor->hasFocus() ? 1.5 : 1.0;
+    return m_editor->hasFocus() ? 2.0 : 1.0;
 }
 
 bool TryItField::eventFilter(QObject* watched, QEvent* event)

@@ -124,7 +124,6 @@ void TryItStep::showShortcut()
 void TryItStep::entered()
 {
     m_shown = true;
-    m_field->editor()->setFocus(Qt::OtherFocusReason);
     m_baseline = viewState().state().lastTranscript();
     m_success = false;
     m_successSpring->stop();
@@ -132,6 +131,11 @@ void TryItStep::entered()
     if (m_breathing->state() != QAbstractAnimation::Running) {
         KMMotion::run(m_breathing);
     }
+}
+
+QWidget* TryItStep::mainControl() const
+{
+    return m_field->editor();
 }
 
 void TryItStep::left()

@@ -24,6 +24,7 @@ public:
     // Takes the focus into the field and the current last transcript as the baseline, and clears the
     // success: each entry is a new test.
     void entered() override;
+    QWidget* mainControl() const override;
     void left() override;
 
     bool didDictateSuccessfully() const { return m_success; }

@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -265,6 +266,65 @@ private Q_SLOTS:
         // Esc belongs to the dictation: the guide leaves it alone.
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QVERIFY(view->step() != OnboardingStep::welcome);
+    }
+
+    // The guide by the keys alone, as they are pressed on whatever has the keyboard: each step starts on its
+    // main control (never on Skip, where Space would end the guide), a focused button answers Return and
+    // Space as itself, Tab goes through the step's controls (the key page's link too) and then Skip, Back and
+    // the primary button, and leaves the field dictated into without typing a tab.
+    void theKeysAloneWalkTheGuide()
+    {
+        chooseEngine(LumoSpeechBackendChoice::groqWhisper);
+        const auto view = makeGuide();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        };
+        OnboardingControls* controls = view->controls();
+        QCOMPARE(QApplication::focusWidget(), controls->primaryButton());
+        press(Qt::Key_Space);
+        QCOMPARE(view->step(), OnboardingStep::permissions);
+        // What is missing here has the keyboard, or Continue once nothing is, or Back while nothing can be
+        // done (a test beside this one may have taken the microphone away): never Skip.
+        QWidget* first = QApplication::focusWidget();
+        QVERIFY(first == controls->primaryButton() || first == controls->backButton() ||
+                view->page(OnboardingStep::permissions)->isAncestorOf(first));
+        for (int tab = 0; tab < 4 && QApplication::focusWidget() != controls->backButton(); ++tab) {
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+        }
+        QCOMPARE(QApplication::focusWidget(), controls->backButton());
+        press(Qt::Key_Return);
+        QCOMPARE(view->step(), OnboardingStep::welcome);
+        press(Qt::Key_Return);
+        QCOMPARE(view->step(), OnboardingStep::permissions);
+        view->goTo(OnboardingStep::engine);
+        QCOMPARE(QApplication::focusWidget(),
+                 child<OnboardingChoiceCard>(*view, QStringLiteral("engineCard.groqWhisper")));
+        // The chosen card is a choice: Return still goes on.
+        press(Qt::Key_Return);
+        QCOMPARE(view->step(), OnboardingStep::setup);
+        auto* field = child<QLineEdit>(*view, QStringLiteral("apiKeyField"));
+        QCOMPARE(QApplication::focusWidget(), field);
+        QList<QWidget*> reached;
+        for (int tab = 0; tab < 4; ++tab) {
+            press(Qt::Key_Tab);
+            reached.append(QApplication::focusWidget());
+        }
+        // Save and Continue wait for a key.
+        QCOMPARE(reached, (QList<QWidget*>{child<QWidget>(*view, QStringLiteral("getKeyLink")),
+                                           controls->skipButton(), controls->backButton(), field}));
+
+        view->goTo(OnboardingStep::tryIt);
+        auto* editor = child<QPlainTextEdit>(*view, QStringLiteral("tryItEditor"));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClicks(editor, QStringLiteral("hello"));
+        press(Qt::Key_Tab);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("hello"));
+        QCOMPARE(QApplication::focusWidget(), controls->skipButton());
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(!completed());
     }
 
     // A saved key is checked with its provider: the tick and the recap's "Everything is connected." come

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+
+class QAbstractButton;
+class QKeyEvent;
+class QWidget;
+
+// How Lumo's windows are worked from the keyboard. A view whose controls come and go (rows built as they
+// scroll into view, a step's content made for the chosen engine) gives Tab its order itself rather than
+// leaving it to the order the widgets were made in.
+namespace KeyboardNavigation {
+
+// Whether Tab may reach the widget now: shown, enabled, taking the focus by Tab.
+bool reachable(const QWidget* widget);
+// The widgets under `root` that Tab may reach now, as a reader goes: line by line from the top, left to
+// right within a line (a widget whose box overlaps a line's height is on that line).
+QList<QWidget*> readingOrder(const QWidget* root);
+// Gives the focus to the widget after (or before) the focused one in `order`, round from the end to the
+// start, and returns it; the first (or last) when the focus is on none of them. Null when `order` is empty.
+QWidget* moveFocus(const QList<QWidget*>& order, bool forward);
+
+// Marks a button that picks one of several choices (a card among cards), as a radio button does: Space
+// picks it, and Return keeps the window's meaning.
+void markAsChoice(QAbstractButton* button);
+// Return and Enter on a focused button inside `window` press that button, as Space does: the window's own
+// meaning of Return (the guide's primary button) is only for the keys that reach it from elsewhere, and for
+// a focused choice. True when it pressed one.
+bool pressFocusedButton(const QWidget* window, const QKeyEvent* event);
+// Whether the key is a plain Return or Enter (the keypad's counts).
+bool isReturn(const QKeyEvent* event);
+
+} // namespace KeyboardNavigation
