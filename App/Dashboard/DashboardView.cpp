@@ -2,16 +2,20 @@
 
 #include "Core/Application.h"
 #include "Dashboard/DashboardHeader.h"
+#include "Dashboard/ModeChip.h"
 #include "Dashboard/ModePicker.h"
 #include "Dashboard/PermissionWarnings.h"
 #include "Dashboard/Scratchpad.h"
 #include "Dashboard/StatisticsRow.h"
 #include "Dashboard/UpdateBanner.h"
 #include "Theme/KMTheme.h"
+#include "Theme/KeyboardNavigation.h"
 #include "Updates/LumoUpdateModel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -97,10 +101,45 @@ DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::fu
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+
+    // Whatever takes the keyboard comes into view; a click has put it there already.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_column->isAncestorOf(now) && now->focusPolicy() != Qt::NoFocus &&
+            QApplication::mouseButtons() == Qt::NoButton) {
+            m_scroll->ensureWidgetVisible(now, dashboardViewPadding, dashboardViewPadding);
+        }
+    });
+}
+
+// The focus leaves the column as it goes with the view: the view no longer listens by then.
+DashboardView::~DashboardView()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+bool DashboardView::focusNextPrevChild(bool next)
+{
+    QList<QWidget*> order;
+    const auto add = [&order](QWidget* widget) {
+        if (KeyboardNavigation::reachable(widget)) {
+            order.append(widget);
+        }
+    };
+    add(m_header->menuButton());
+    order += KeyboardNavigation::readingOrder(m_banner);
+    order += KeyboardNavigation::readingOrder(m_warnings);
+    add(m_modes->keyboardStop());
+    add(m_scratchpad->editor());
+    add(m_scratchpad->clearButton());
+    if (m_history) {
+        order += KeyboardNavigation::readingOrder(m_history);
+    }
+    return KeyboardNavigation::moveFocus(order, next) != nullptr;
 }
 
 void DashboardView::addHistorySection(QWidget* section)
 {
+    m_history = section;
     m_sections->insertWidget(m_sections->count() - 1, section);
 }
 
@@ -117,6 +156,8 @@ void DashboardView::showEvent(QShowEvent* event)
 
 void DashboardView::onAppear()
 {
+    // The text field is the dashboard's main control: a dictation pastes into it.
+    m_scratchpad->focusEditor();
     m_warnings->checkAccessibility();
     m_updates.updater().checkForUpdateInformation();
     m_modes->refresh();

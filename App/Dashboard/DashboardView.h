@@ -22,6 +22,10 @@ class UpdateBanner;
 //
 // Each time it is shown (the window opens, or the dashboard replaces the guide) it checks keyboard access
 // and asks for a quiet update check, once; the window coming back from the task bar is not a new showing.
+//
+// By keyboard: the scratchpad has it first; Tab goes from the header's menu through the banner, the
+// warnings, the mode row (one stop), the scratchpad and its Clear, to the history's search, its trash and
+// its entries as they stand; the column scrolls to whatever takes the keyboard.
 class DashboardView : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +40,7 @@ public:
                   QWidget* parent = nullptr);
     DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,
                   Options options, QWidget* parent = nullptr);
+    ~DashboardView() override;
 
     // Puts the history section at the end of the column, below the scratchpad.
     void addHistorySection(QWidget* section);
@@ -52,6 +57,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void onAppear();
@@ -68,4 +74,5 @@ private:
     ModePicker* m_modes;
     StatisticsRow* m_statistics;
     Scratchpad* m_scratchpad;
+    QWidget* m_history = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Dashboard/ModeChip.h"
 
 #include "DisplayTexts.h"
+#include "Theme/FocusRing.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 #include "Theme/PlainToolTip.h"
@@ -36,7 +37,11 @@ ModeChip::ModeChip(const ModeChoice& choice, int index, QWidget* parent)
     , m_choice(choice)
     , m_index(index)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the row of chips (on the selected one), the arrows go along it; a click leaves the
+    // keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    setCheckable(true);
+    setChecked(m_choice.isSelected);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setPlainToolTip(this, m_choice.isReady ? DisplayTexts::displaySubtitle(m_choice.mode)
@@ -150,4 +155,10 @@ void ModeChip::paintEvent(QPaintEvent*)
     painter.setFont(modeChipTitleFont());
     painter.drawText(QRectF(x, 0, bounds.width() - x - modeChipHorizontalPadding, bounds.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, title());
+    if (hasFocus()) {
+        // On the cyan of the selected chip in its dark ink; elsewhere in the ring's own colour.
+        painter.setOpacity(1);
+        FocusRing::paint(painter, bounds, radius,
+                         m_choice.isSelected ? ink : KMTheme::focusRing.resolved(this));
+    }
 }

@@ -7,7 +7,9 @@
 
 // One dictation mode in the dashboard's mode row: a capsule with the digit that picks the mode while
 // dictating, the mode's symbol and title; cyan when it is the selected mode. A mode that cannot run yet is
-// dimmed, shows a crossed-out key instead of a digit, and says that a click opens the settings.
+// dimmed, shows a crossed-out key instead of a digit, and says that a click opens the settings. To a screen
+// reader it is a toggle that is on for the selected mode; a click never turns it off itself (the selection
+// comes from the settings).
 class ModeChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -8,6 +8,7 @@
 #include "Theme/LineClampLabel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -87,9 +88,68 @@ void ModePicker::refresh()
     m_choices->refresh();
 }
 
+ModeChip* ModePicker::keyboardStop() const
+{
+    const QList<ModeChip*> all = chips();
+    for (ModeChip* chip : all) {
+        if (chip->hasFocus()) {
+            return chip;
+        }
+    }
+    for (ModeChip* chip : all) {
+        if (chip->choice().isSelected) {
+            return chip;
+        }
+    }
+    return all.value(0, nullptr);
+}
+
+bool ModePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* chip = qobject_cast<ModeChip*>(watched);
+    if (!chip || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const QList<ModeChip*> all = chips();
+    const qsizetype at = all.indexOf(chip);
+    qsizetype to = at;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+        to = at - 1;
+        break;
+    case Qt::Key_Right:
+        to = at + 1;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = all.size() - 1;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    if (to >= 0 && to < all.size()) {
+        all.at(to)->setFocus(Qt::TabFocusReason);
+        m_scroll->ensureWidgetVisible(all.at(to), 0, 0);
+    }
+    return true;
+}
+
 void ModePicker::showChips()
 {
-    qDeleteAll(chips());
+    // Choosing a mode makes the chips anew: the keyboard stays on the chip at the same place.
+    const QList<ModeChip*> before = chips();
+    qsizetype focused = -1;
+    for (qsizetype index = 0; index < before.size(); ++index) {
+        if (before.at(index)->hasFocus()) {
+            focused = index;
+        }
+    }
+    if (focused >= 0) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    qDeleteAll(before);
     int index = 0;
     int height = 0;
     for (const ModeChoice& choice : m_choices->choices()) {
@@ -98,7 +158,13 @@ void ModePicker::showChips()
         connect(chip, &QAbstractButton::clicked, m_choices,
                 [this, mode = choice.mode] { m_choices->choose(mode); });
         m_row->insertWidget(index - 1, chip, 0, Qt::AlignVCenter);
+        chip->installEventFilter(this);
         height = qMax(height, chip->sizeHint().height());
     }
     m_scroll->setFixedHeight(height);
+    if (focused >= 0) {
+        if (ModeChip* chip = chips().value(focused, nullptr)) {
+            chip->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }

@@ -13,6 +13,9 @@ class QScrollArea;
 // "Mode": one chip per dictation mode in the settings' order, in a row that scrolls sideways when it is
 // wider than the column, and the hint about the digit keys. A click selects a ready mode (asked again at the
 // click); a mode that is not ready opens the settings on language models and modes instead.
+//
+// By keyboard the row is one stop: Tab lands on the selected chip, Left and Right (Home and End) go along
+// the row, Space or Return picks the chip.
 class ModePicker : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +25,11 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     // Takes the modes' readiness again (the dashboard does each time it is shown).
     void refresh();
+    // Where Tab enters the row: the chip that has the keyboard, else the selected one, else the first.
+    ModeChip* keyboardStop() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showChips();

@@ -85,8 +85,9 @@ QPushButton* permissionWarningsSmallButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setFont(KMTheme::systemFont(11, QFont::Normal));
-    // Pressing it leaves the keyboard where it was (the scratchpad keeps what a dictation pastes).
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the keyboard where it was (the scratchpad keeps what a dictation
+    // pastes).
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

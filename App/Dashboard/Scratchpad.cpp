@@ -5,6 +5,7 @@
 #include "Dashboard/SectionTitle.h"
 #include "Settings/LumoShortcutChoice.h"
 #include "Theme/BorderlessButton.h"
+#include "Theme/FocusRing.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 
@@ -55,12 +56,12 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), scratchpadCornerRadius, scratchpadCornerRadius);
         painter.fillPath(shape, KMTheme::surface.resolved(this));
-        QColor edge = KMTheme::border.resolved(this);
         if (m_focused) {
-            edge = KMTheme::teal.resolved(this);
-            edge.setAlphaF(0.6f);
+            FocusRing::paint(painter, QRectF(rect()), scratchpadCornerRadius,
+                             KMTheme::focusRing.resolved(this));
+            return;
         }
-        painter.setPen(QPen(edge, 1));
+        painter.setPen(QPen(KMTheme::border.resolved(this), 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), scratchpadCornerRadius - 0.5,
                                 scratchpadCornerRadius - 0.5);
     }

@@ -30,6 +30,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSi
     // Reached with Tab (or the arrows from a neighbour) and chosen with Space, like the settings' cards.
     setFocusPolicy(Qt::StrongFocus);
     KeyboardNavigation::markAsChoice(this);
+    setCheckable(true);
     // The texts on the card take the window's text roles (a button's would be ButtonText).
     setBackgroundRole(QPalette::Window);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -78,6 +79,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSi
 void OnboardingChoiceCard::setSelected(bool selected)
 {
     m_selected = selected;
+    setChecked(selected);
     m_symbol->setTint(selected ? KMTheme::cyan : KMTheme::teal);
     // The check mark keeps its room, so choosing a card never re-wraps its subtitle.
     QSizePolicy keepRoom = m_check->sizePolicy();

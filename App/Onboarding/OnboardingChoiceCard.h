@@ -15,7 +15,8 @@ class QVBoxLayout;
 // One choice of a step (an engine, a mode): a card that is one button as a whole. Its top row is a symbol,
 // the title with badges and a subtitle under it, and the check mark of the selected card; what a card shows
 // under its top row goes into extraLayout(). The selected card is tinted, outlined in ember and glows; a card
-// given keyboard focus shows it with a dotted ring.
+// given keyboard focus shows it with a ring. To a screen reader it is a toggle that is on while selected; a
+// click never turns it off itself (the guide decides what is selected).
 class OnboardingChoiceCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -39,6 +40,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& position) const override { return rect().contains(position); }
 

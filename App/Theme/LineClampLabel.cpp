@@ -2,7 +2,10 @@
 
 #include "Theme/KMAccessibility.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextLayout>
@@ -38,6 +41,7 @@ void LineClampLabel::setText(const QString& text)
     m_cachedHintWidth.reset();
     updateGeometry();
     update();
+    showSelectable();
 }
 
 void LineClampLabel::setMaximumLines(int maximumLines)
@@ -50,12 +54,92 @@ void LineClampLabel::setMaximumLines(int maximumLines)
     m_cachedHintWidth.reset();
     updateGeometry();
     update();
+    showSelectable();
+}
+
+void LineClampLabel::setSelectable(bool selectable)
+{
+    if (selectable == isSelectable()) {
+        return;
+    }
+    if (!selectable) {
+        delete m_selectable;
+        m_selectable = nullptr;
+        KMAccessibility::setRole(this, QAccessible::StaticText);
+        update();
+        return;
+    }
+    m_selectable = new QLabel(this);
+    m_selectable->setTextFormat(Qt::PlainText);
+    m_selectable->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_selectable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A plain click leaves the keyboard where it was (the text field a dictation pastes into keeps it).
+    m_selectable->setFocusPolicy(Qt::NoFocus);
+    m_selectable->installEventFilter(this);
+    // The label that selects is what a screen reader reads; this one only holds it.
+    KMAccessibility::setRole(this, QAccessible::Grouping);
+    m_selectable->show();
+    showSelectable();
+}
+
+bool LineClampLabel::hasSelectedText() const
+{
+    return m_selectable && m_selectable->hasSelectedText();
+}
+
+void LineClampLabel::showSelectable()
+{
+    if (!m_selectable) {
+        return;
+    }
+    m_selectable->setGeometry(rect());
+    m_selectable->setFont(font());
+    QPalette colours = m_selectable->palette();
+    colours.setColor(QPalette::WindowText,
+                     m_color ? m_color->resolved(this) : palette().color(QPalette::WindowText));
+    m_selectable->setPalette(colours);
+    m_selectable->setText(linesAt(width()).join(QLatin1Char('\n')));
+    m_selectable->setAccessibleName(m_text);
+}
+
+bool LineClampLabel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_selectable) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_pressedAt = static_cast<QMouseEvent*>(event)->position().toPoint();
+        m_doubleClicked = false;
+        break;
+    case QEvent::MouseButtonDblClick:
+        // A double click selects a word: the clicks that make it open nothing.
+        m_doubleClicked = true;
+        break;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) {
+            break;
+        }
+        if (m_selectable->hasSelectedText()) {
+            m_selectable->setFocus(Qt::MouseFocusReason);
+        } else if (!m_doubleClicked && (mouse->position().toPoint() - m_pressedAt).manhattanLength() <
+                                           QApplication::startDragDistance()) {
+            Q_EMIT clicked();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LineClampLabel::setColor(const KMAdaptiveColor& color)
 {
     m_color = color;
     update();
+    showSelectable();
 }
 
 QStringList LineClampLabel::linesAt(qreal width) const
@@ -80,6 +164,9 @@ void LineClampLabel::changeEvent(QEvent* event)
         m_cachedHintWidth.reset();
     }
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        showSelectable();
+    }
 }
 
 namespace {
@@ -186,10 +273,14 @@ void LineClampLabel::resizeEvent(QResizeEvent* event)
     if (event->size().width() != event->oldSize().width()) {
         updateGeometry();
     }
+    showSelectable();
 }
 
 void LineClampLabel::paintEvent(QPaintEvent*)
 {
+    if (m_selectable) {
+        return;
+    }
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(m_color ? m_color->resolved(this) : palette().color(QPalette::WindowText));

@@ -2,6 +2,7 @@
 
 #include "Theme/KMTheme.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <limits>
@@ -12,6 +13,8 @@
 // when the text goes on. Text from outside (a transcript, an error) is never read as markup. As tall as its
 // lines at the width it is given. A screen reader sees a label with the whole text; a change of the text
 // reaches it at once.
+class QLabel;
+
 class LineClampLabel : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,12 @@ public:
     void setColor(const KMAdaptiveColor& color);
     int maximumLines() const { return m_maximumLines; }
     void setMaximumLines(int maximumLines);
+    // Lets the user select the lines shown with the pointer and copy them. A click that selects nothing
+    // is reported as clicked(), so a row that opens on a click still does; a selection takes the keyboard,
+    // so that the copy keys reach it.
+    void setSelectable(bool selectable);
+    bool isSelectable() const { return m_selectable != nullptr; }
+    bool hasSelectedText() const;
 
     // The lines shown at `width`, each as drawn (the last one possibly elided).
     QStringList linesAt(qreal width) const;
@@ -42,13 +51,24 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+Q_SIGNALS:
+    // A click on a selectable label that selected nothing.
+    void clicked();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // What the label that selects shows: the lines at the current width, in the current colour.
+    void showSelectable();
+
     QString m_text;
+    QLabel* m_selectable = nullptr;
+    QPoint m_pressedAt;
+    bool m_doubleClicked = false;
     std::optional<KMAdaptiveColor> m_color;
     int m_maximumLines;
     // The lines of the widths asked about last, newest first: layouts ask at a few widths while they settle

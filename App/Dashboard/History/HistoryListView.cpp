@@ -3,11 +3,16 @@
 #include "Dashboard/History/HistoryGroupHeader.h"
 #include "Dashboard/History/HistoryListModel.h"
 #include "Dashboard/History/HistoryRow.h"
+#include "Theme/KMMotion.h"
 #include "Theme/LineClampLabel.h"
+#include "Theme/SpringAnimation.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QResizeEvent>
 #include <QSet>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -20,6 +25,16 @@ constexpr int buildAhead = 48;
 // The rows measured in one turn of the background measuring, and the pause between turns.
 constexpr int measuredPerTurn = 25;
 constexpr int measuringPauseMs = 10;
+// The spring rows open and groups fold with, and how far above its place a row that comes starts.
+constexpr qreal historyMoveResponse = 0.25;
+constexpr int appearingRise = 8;
+
+QRect lerp(const QRect& from, const QRect& to, qreal progress)
+{
+    const auto mix = [progress](int a, int b) { return int(std::lround(a + (b - a) * progress)); };
+    return QRect(QPoint(mix(from.left(), to.left()), mix(from.top(), to.top())),
+                 QSize(mix(from.width(), to.width()), mix(from.height(), to.height())));
+}
 
 bool isHeader(const HistoryListEntry& entry)
 {
@@ -30,11 +45,30 @@ bool isHeader(const HistoryListEntry& entry)
 HistoryListView::HistoryListView(HistoryListModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_move(SpringAnimation::make(historyMoveResponse, this))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_focusEntry = entryHolding(QApplication::focusWidget());
+        // A move still running lands first: the next one starts from where the entries stand.
+        m_move->stop();
+        finishMove();
+        // Where the entries stand now, for the move an open or a fold starts.
+        if (m_moveNext && !KMMotion::instance().isReduced() && isVisible()) {
+            for (QWidget* widget : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (widget->isVisible()) {
+                    m_before.insert(widget, widget->geometry());
+                }
+            }
+        }
+        m_moveNext = false;
+    });
     connect(&m_model, &QAbstractItemModel::modelReset, this, &HistoryListView::onModelReset);
+    connect(m_move, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { moveAlong(value.toReal()); });
+    connect(m_move, &QVariantAnimation::finished, this, &HistoryListView::finishMove);
     m_measuring.setSingleShot(true);
     m_measuring.setInterval(measuringPauseMs);
     connect(&m_measuring, &QTimer::timeout, this, &HistoryListView::measureSome);
@@ -49,6 +83,66 @@ void HistoryListView::onModelReset()
     m_offsets.clear();
     updateGeometry();
     placeVisible();
+    // The entry the keyboard was on went (deleted, or folded away): the one now in its place takes it.
+    if (m_focusEntry >= 0 && QApplication::focusWidget() == this && !m_model.entries().isEmpty()) {
+        if (QWidget* successor =
+                builtEntry(int(std::min<qsizetype>(m_focusEntry, m_model.entries().size() - 1)))) {
+            successor->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    m_focusEntry = -1;
+}
+
+bool HistoryListView::isMoving() const
+{
+    return m_move->state() == QAbstractAnimation::Running;
+}
+
+void HistoryListView::place(QWidget* widget, const QRect& rect, bool appearing)
+{
+    if (!m_before.isEmpty()) {
+        const QRect from = m_before.value(widget, rect.translated(0, -appearingRise));
+        const bool comes = appearing || !m_before.contains(widget);
+        m_moving.insert(widget, Move{from, rect, comes});
+        if (comes && !widget->graphicsEffect()) {
+            auto* fade = new QGraphicsOpacityEffect(widget);
+            fade->setOpacity(0);
+            widget->setGraphicsEffect(fade);
+        }
+        widget->setGeometry(from);
+        return;
+    }
+    const auto moving = m_moving.find(widget);
+    if (moving != m_moving.end()) {
+        // Placed again while it moves (the column scrolled): it goes on to where it now belongs.
+        moving->to = rect;
+        widget->setGeometry(lerp(moving->from, rect, m_move->currentValue().toReal()));
+        return;
+    }
+    widget->setGeometry(rect);
+}
+
+void HistoryListView::finishMove()
+{
+    moveAlong(1);
+    for (auto move = m_moving.cbegin(); move != m_moving.cend(); ++move) {
+        if (move->appearing) {
+            move.key()->setGraphicsEffect(nullptr);
+        }
+    }
+    m_moving.clear();
+}
+
+void HistoryListView::moveAlong(qreal progress)
+{
+    for (auto move = m_moving.cbegin(); move != m_moving.cend(); ++move) {
+        move.key()->setGeometry(lerp(move->from, move->to, progress));
+        if (move->appearing) {
+            if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(move.key()->graphicsEffect())) {
+                fade->setOpacity(progress);
+            }
+        }
+    }
 }
 
 // Laying out every row's text is what a long history would cost to show, so closed rows start with a guess
@@ -198,6 +292,22 @@ void HistoryListView::placeVisible()
     if (!isVisible() || width() <= 0) {
         return;
     }
+    // Placing moves the keyboard off a row it drops, which may scroll the column: the list is placed again
+    // once this pass is done, never inside it.
+    if (m_placing) {
+        m_placeAgain = true;
+        return;
+    }
+    m_placing = true;
+    do {
+        m_placeAgain = false;
+        placeOnce();
+    } while (m_placeAgain);
+    m_placing = false;
+}
+
+void HistoryListView::placeOnce()
+{
     // The rows about to be built stand where their real heights put them.
     while (measureBand()) {
         m_offsets.clear();
@@ -247,10 +357,16 @@ void HistoryListView::placeVisible()
             widget = row;
         }
         if (widget) {
-            widget->setGeometry(rect);
+            const bool appearing = widget->isHidden();
+            place(widget, rect, appearing);
             widget->show();
             placed.insert(widget);
         }
+    }
+    if (!m_before.isEmpty()) {
+        m_before.clear();
+        m_move->stop();
+        KMMotion::run(m_move);
     }
     for (auto row = m_rows.begin(); row != m_rows.end();) {
         if (placed.contains(row.value())) {
@@ -278,7 +394,11 @@ HistoryRow* HistoryListView::rowFor(const DictationHistoryItem& item)
     }
     row = new HistoryRow(item, this);
     const QUuid id = item.id;
-    connect(row, &HistoryRow::toggleExpanded, this, [this, id] { Q_EMIT rowClicked(id); });
+    connect(row, &HistoryRow::toggleExpanded, this, [this, id] {
+        m_moveNext = true;
+        Q_EMIT rowClicked(id);
+    });
+    connect(row, &HistoryRow::stepRequested, this, [this, row](int by) { step(row, by); });
     connect(row, &HistoryRow::copyRequested, this, [this, row] { Q_EMIT copyRequested(row->item()); });
     connect(row, &HistoryRow::reinsertRequested, this,
             [this, row] { Q_EMIT reinsertRequested(row->item()); });
@@ -291,17 +411,63 @@ HistoryGroupHeader* HistoryListView::headerFor(const QString& app)
     HistoryGroupHeader*& header = m_headers[app];
     if (!header) {
         header = new HistoryGroupHeader(app, this);
-        connect(header, &QAbstractButton::clicked, this, [this, app] { Q_EMIT headerClicked(app); });
+        connect(header, &QAbstractButton::clicked, this, [this, app] {
+            m_moveNext = true;
+            Q_EMIT headerClicked(app);
+        });
+        connect(header, &HistoryGroupHeader::stepRequested, this,
+                [this, header](int by) { step(header, by); });
     }
     return header;
 }
 
 void HistoryListView::drop(QWidget* widget)
 {
+    // The list keeps the keyboard until the entry that takes this one's place is known (onModelReset).
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == widget || widget->isAncestorOf(focus))) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    m_moving.remove(widget);
     // Later: the widget may be the one whose click led here.
     widget->hide();
     widget->disconnect(this);
     widget->deleteLater();
+}
+
+int HistoryListView::entryHolding(const QWidget* widget) const
+{
+    while (widget && widget->parentWidget() != this) {
+        widget = widget->parentWidget();
+    }
+    if (!widget) {
+        return -1;
+    }
+    const QList<HistoryListEntry>& entries = m_model.entries();
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        if (builtEntry(int(index)) == widget) {
+            return int(index);
+        }
+    }
+    return -1;
+}
+
+QWidget* HistoryListView::builtEntry(int entry) const
+{
+    if (entry < 0 || entry >= m_model.entries().size()) {
+        return nullptr;
+    }
+    const HistoryListEntry& shown = m_model.entries().at(entry);
+    return isHeader(shown) ? static_cast<QWidget*>(m_headers.value(shown.app))
+                           : static_cast<QWidget*>(m_rows.value(shown.item.id));
+}
+
+void HistoryListView::step(const QWidget* from, int by)
+{
+    const int entry = entryHolding(from);
+    if (QWidget* next = entry < 0 ? nullptr : builtEntry(entry + by)) {
+        next->setFocus(by < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
 }
 
 QList<HistoryGroupHeader*> HistoryListView::shownHeaders() const

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -12,6 +13,7 @@
 class HistoryGroupHeader;
 class HistoryListModel;
 class HistoryRow;
+class QVariantAnimation;
 
 // The history's list of group headers and rows, as tall as all of them, that builds widgets only for the
 // entries on screen (and a little around them). It sits in the dashboard's scrolling column: when the
@@ -19,7 +21,10 @@ class HistoryRow;
 // that go far out of it are dropped. The height of an entry it has not built comes from the row's own
 // height rule, so the list is as tall as if every row were there.
 //
-// It follows the model's resets; a row whose item is unchanged is kept.
+// It follows the model's resets; a row whose item is unchanged is kept. A row opened or closed, or a group
+// folded or opened, moves the entries to their new places along a short spring, the rows that come fading
+// in from a little above (at once while the desktop asks for reduced motion). The keyboard stays in the
+// list when the entry it was on goes (deleted): on the entry that took its place.
 class HistoryListView : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +42,8 @@ public:
 
     // Shows the time of every built row again as of now (rows built later read the clock themselves).
     void refreshTimestamps();
+    // Whether entries are moving to new places now.
+    bool isMoving() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -76,10 +83,20 @@ private:
     void measureSome();
     void relayOut();
     void placeVisible();
+    void placeOnce();
     void watchAncestors();
     HistoryRow* rowFor(const DictationHistoryItem& item);
     HistoryGroupHeader* headerFor(const QString& app);
     void drop(QWidget* widget);
+    // The entry a built widget shows, or the one whose row holds it; -1 for none.
+    int entryHolding(const QWidget* widget) const;
+    QWidget* builtEntry(int entry) const;
+    // Gives the keyboard to the entry `step` away from the one holding `from`.
+    void step(const QWidget* from, int step);
+    // Places `widget` at `rect`, or along the move when one runs.
+    void place(QWidget* widget, const QRect& rect, bool appearing);
+    void moveAlong(qreal progress);
+    void finishMove();
 
     HistoryListModel& m_model;
 
@@ -94,4 +111,19 @@ private:
     QHash<QUuid, HistoryRow*> m_rows;
     QHash<QString, HistoryGroupHeader*> m_headers;
     QList<QPointer<QWidget>> m_watched;
+
+    // The move after a row was opened or a group folded: where each entry came from and goes to.
+    struct Move {
+        QRect from;
+        QRect to;
+        bool appearing = false;
+    };
+    QVariantAnimation* m_move;
+    bool m_moveNext = false;
+    bool m_placing = false;
+    bool m_placeAgain = false;
+    // The entry the keyboard was on when the list was about to change; -1 for none.
+    int m_focusEntry = -1;
+    QHash<QWidget*, QRect> m_before;
+    QHash<QWidget*, Move> m_moving;
 };

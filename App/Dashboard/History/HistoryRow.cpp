@@ -3,13 +3,17 @@
 #include "Dashboard/History/HistoryGroups.h"
 #include "Dashboard/History/HistoryMetaChip.h"
 #include "Theme/BorderlessButton.h"
+#include "Theme/FocusRing.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 
 #include "DictationHistory/DictationStats.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,20 +86,24 @@ QString shortTimeFormat(const QLocale& locale)
 class RawBlock : public QWidget {
 public:
     explicit RawBlock(const QString& raw)
+        : m_text(new LineClampLabel(rawTextFont(), openLines))
     {
         //: Expanded history label
         auto* label = new LineClampLabel(rawLabelFont(), 1);
         label->setText(title());
         label->setColor(KMTheme::textMuted);
-        auto* text = new LineClampLabel(rawTextFont(), openLines);
+        auto* text = m_text;
         text->setText(raw);
         text->setColor(KMTheme::textMuted);
+        text->setSelectable(true);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(rawPadding, rawPadding, rawPadding, rawPadding);
         layout->setSpacing(rawSpacing);
         layout->addWidget(label);
         layout->addWidget(text);
     }
+
+    LineClampLabel* text() const { return m_text; }
 
     static QString title()
     {
@@ -120,6 +128,9 @@ protected:
         shape.addRoundedRect(QRectF(rect()), 8, 8);
         painter.fillPath(shape, KMTheme::surfaceHover.resolved(this));
     }
+
+private:
+    LineClampLabel* m_text;
 };
 } // namespace
 
@@ -136,9 +147,21 @@ HistoryRow::HistoryRow(const DictationHistoryItem& item, QWidget* parent)
     , m_delete(makeAction(QStringLiteral("trash"), tr("Delete")))
 {
     setAttribute(Qt::WA_Hover);
+    // Reached by Tab; a click opens the row and leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    KMAccessibility::setRole(this, QAccessible::ListItem);
     setAccessibleName(HistoryGroups::shownText(m_item));
     m_text->setText(HistoryGroups::shownText(m_item));
     m_text->setColor(KMTheme::textPrimary);
+    m_text->setSelectable(true);
+    connect(m_text, &LineClampLabel::clicked, this, &HistoryRow::toggleExpanded);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const bool within = now && (now == this || isAncestorOf(now));
+        if (within != m_focusWithin) {
+            m_focusWithin = within;
+            showActions();
+        }
+    });
     connect(m_copy, &QAbstractButton::clicked, this, &HistoryRow::copyRequested);
     connect(m_reinsert, &QAbstractButton::clicked, this, &HistoryRow::reinsertRequested);
     connect(m_delete, &QAbstractButton::clicked, this, &HistoryRow::deleteRequested);
@@ -150,6 +173,18 @@ HistoryRow::HistoryRow(const DictationHistoryItem& item, QWidget* parent)
     layout->addWidget(makeMetaLine());
     refreshTimestamp(QDateTime::currentDateTime());
     setHovering(false);
+}
+
+// What the meta line shows, for a screen reader: "14:02, Clean, 12 words, 4 s".
+QString HistoryRow::metaDescription() const
+{
+    return (QStringList{timestampText()} + chipTexts()).join(QStringLiteral(", "));
+}
+
+// The focus leaves the buttons as they go with the row: the row no longer listens by then.
+HistoryRow::~HistoryRow()
+{
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 int HistoryRow::metaLineHeight()
@@ -247,7 +282,9 @@ void HistoryRow::setExpanded(bool expanded)
     m_expanded = expanded;
     m_text->setMaximumLines(expanded ? openLines : closedLines);
     if (expanded && showsRawBlock(m_item) && !m_rawBlock) {
-        m_rawBlock = new RawBlock(m_item.rawTranscript);
+        auto* raw = new RawBlock(m_item.rawTranscript);
+        connect(raw->text(), &LineClampLabel::clicked, this, &HistoryRow::toggleExpanded);
+        m_rawBlock = raw;
         static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_rawBlock);
     }
     if (m_rawBlock) {
@@ -263,6 +300,7 @@ bool HistoryRow::showsRawBlock(const DictationHistoryItem& item)
 void HistoryRow::refreshTimestamp(const QDateTime& now)
 {
     m_timestamp->setText(rowTimestamp(m_item.createdAt, now));
+    setAccessibleDescription(metaDescription());
 }
 
 QString HistoryRow::rowTimestamp(const QDateTime& date, const QDateTime& now)
@@ -305,10 +343,32 @@ void HistoryRow::leaveEvent(QEvent* event)
 void HistoryRow::setHovering(bool hovering)
 {
     m_hovering = hovering;
+    showActions();
+}
+
+void HistoryRow::showActions()
+{
     for (BorderlessButton* button : {m_copy, m_reinsert, m_delete}) {
-        button->setVisible(hovering);
+        button->setVisible(m_hovering || m_focusWithin);
     }
     update();
+}
+
+void HistoryRow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Q_EMIT toggleExpanded();
+    } else if (event->matches(QKeySequence::Copy)) {
+        Q_EMIT copyRequested();
+    } else if (event->matches(QKeySequence::Delete)) {
+        Q_EMIT deleteRequested();
+    } else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        Q_EMIT stepRequested(event->key() == Qt::Key_Up ? -1 : 1);
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void HistoryRow::mousePressEvent(QMouseEvent* event)
@@ -330,8 +390,12 @@ void HistoryRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), historyRowCornerRadius, historyRowCornerRadius);
-    painter.fillPath(shape, (m_hovering ? KMTheme::surfaceHover : KMTheme::surface).resolved(this));
+    const bool lit = m_hovering || m_focusWithin;
+    painter.fillPath(shape, (lit ? KMTheme::surfaceHover : KMTheme::surface).resolved(this));
     painter.setPen(QPen(KMTheme::border.resolved(this), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), historyRowCornerRadius - 0.5,
                             historyRowCornerRadius - 0.5);
+    if (hasFocus()) {
+        FocusRing::paint(painter, QRectF(rect()), historyRowCornerRadius, KMTheme::focusRing.resolved(this));
+    }
 }

@@ -11,12 +11,17 @@ class LineClampLabel;
 
 // One dictation in the dashboard's history: its text (three lines while closed, all of it while open), the
 // raw transcript while open when a language model changed it, and a meta line with the time, the mode, the
-// word count and the duration. A click anywhere outside the buttons asks to open or close it; while the
-// pointer is over it, it is highlighted and offers Copy, Reinsert and Delete.
+// word count and the duration. Both texts can be selected and copied. A click anywhere outside the buttons
+// that selects nothing asks to open or close it; while the pointer is over it, or the keyboard is on it or
+// its buttons, it is highlighted and offers Copy, Reinsert and Delete.
+//
+// Tab reaches the row and then its buttons. On the row, Space and Return open or close it, the copy keys
+// copy its text, Delete deletes it, and Up and Down go to the entry above or below.
 class HistoryRow : public QWidget {
     Q_OBJECT
 public:
     explicit HistoryRow(const DictationHistoryItem& item, QWidget* parent = nullptr);
+    ~HistoryRow() override;
 
     const DictationHistoryItem& item() const { return m_item; }
     bool isExpanded() const { return m_expanded; }
@@ -64,12 +69,15 @@ Q_SIGNALS:
     void copyRequested();
     void reinsertRequested();
     void deleteRequested();
+    // Up or Down on the row: the list gives the keyboard to the entry above (-1) or below (1).
+    void stepRequested(int step);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -78,6 +86,9 @@ private:
     QWidget* makeMetaLine();
     BorderlessButton* makeAction(const QString& symbol, const QString& toolTip);
     void setHovering(bool hovering);
+    // Shows the buttons while the pointer or the keyboard is on the row.
+    void showActions();
+    QString metaDescription() const;
 
     DictationHistoryItem m_item;
     LineClampLabel* m_text;
@@ -89,4 +100,5 @@ private:
     BorderlessButton* m_delete;
     bool m_expanded = false;
     bool m_hovering = false;
+    bool m_focusWithin = false;
 };

@@ -1,5 +1,6 @@
 #include "Dashboard/History/HistorySearchField.h"
 
+#include "Theme/FocusRing.h"
 #include "Theme/KMTheme.h"
 #include "Theme/SymbolImage.h"
 
@@ -29,6 +30,7 @@ HistorySearchField::HistorySearchField(QWidget* parent)
     transparent.setColor(QPalette::Base, Qt::transparent);
     m_edit->setPalette(transparent);
     connect(m_edit, &QLineEdit::textChanged, this, &HistorySearchField::textChanged);
+    m_edit->installEventFilter(this);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -40,6 +42,14 @@ HistorySearchField::HistorySearchField(QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+bool HistorySearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void HistorySearchField::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -48,6 +58,10 @@ void HistorySearchField::paintEvent(QPaintEvent*)
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     painter.fillPath(capsule, KMTheme::surface.resolved(this));
+    if (m_edit->hasFocus()) {
+        FocusRing::paint(painter, bounds, bounds.height() / 2, KMTheme::focusRing.resolved(this));
+        return;
+    }
     painter.setPen(QPen(KMTheme::border.resolved(this), 1));
     const QRectF outline = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(outline, outline.height() / 2, outline.height() / 2);

@@ -4,7 +4,8 @@
 
 class QLineEdit;
 
-// The history's search field: a magnifying glass and a plain text field in a capsule.
+// The history's search field: a magnifying glass and a plain text field in a capsule, ringed while the
+// field has the keyboard.
 class HistorySearchField : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ Q_SIGNALS:
     void textChanged(const QString& text);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
