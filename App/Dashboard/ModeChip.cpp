@@ -2,6 +2,7 @@
 
 #include "DisplayTexts.h"
 #include "Theme/FocusRing.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 #include "Theme/PlainToolTip.h"
@@ -37,6 +38,9 @@ ModeChip::ModeChip(const ModeChoice& choice, int index, QWidget* parent)
     , m_choice(choice)
     , m_index(index)
 {
+    // One mode among the others: a screen reader reads it as a radio button, checked when selected. Given
+    // before anything the bus hears of.
+    KMAccessibility::setRole(this, QAccessible::RadioButton);
     // Tab reaches the row of chips (on the selected one), the arrows go along it; a click leaves the
     // keyboard where it was.
     setFocusPolicy(Qt::TabFocus);

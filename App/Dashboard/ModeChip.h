@@ -8,7 +8,7 @@
 // One dictation mode in the dashboard's mode row: a capsule with the digit that picks the mode while
 // dictating, the mode's symbol and title; cyan when it is the selected mode. A mode that cannot run yet is
 // dimmed, shows a crossed-out key instead of a digit, and says that a click opens the settings. To a screen
-// reader it is a toggle that is on for the selected mode; a click never turns it off itself (the selection
+// reader it is a radio button, checked for the selected mode; a click never unchecks it (the selection
 // comes from the settings).
 class ModeChip : public QAbstractButton {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "Core/DiagnosticsLog.h"
 #include "Diagnostics/DiagnosticsLogView.h"
 #include "Theme/ElidedLabel.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyboardNavigation.h"
@@ -63,6 +64,8 @@ DiagnosticsWindow::DiagnosticsWindow(const AppState& state, DiagnosticsLog& log,
 {
     //: Diagnostics window title
     setWindowTitle(tr("Diagnostics"));
+    // A window to a screen reader, named by its title, not an unnamed part of one.
+    KMAccessibility::setRole(this, QAccessible::Window);
     setMinimumSize(560, 380);
     resize(640, 420);
     setAutoFillBackground(true);

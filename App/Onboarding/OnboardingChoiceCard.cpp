@@ -5,6 +5,7 @@
 #include "Theme/CardBadge.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/FocusRing.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KeyboardNavigation.h"
 
 #include <QHBoxLayout>
@@ -26,6 +27,9 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSi
     , m_check(new OnboardingSymbol(QStringLiteral("checkmark.circle.fill"), 16, KMTheme::cyan, this))
     , m_extra(new QVBoxLayout)
 {
+    // One choice among the step's cards: a screen reader reads it as a radio button, checked when chosen.
+    // Given before anything the bus hears of.
+    KMAccessibility::setRole(this, QAccessible::RadioButton);
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab (or the arrows from a neighbour) and chosen with Space, like the settings' cards.
     setFocusPolicy(Qt::StrongFocus);

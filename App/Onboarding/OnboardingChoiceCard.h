@@ -15,7 +15,7 @@ class QVBoxLayout;
 // One choice of a step (an engine, a mode): a card that is one button as a whole. Its top row is a symbol,
 // the title with badges and a subtitle under it, and the check mark of the selected card; what a card shows
 // under its top row goes into extraLayout(). The selected card is tinted, outlined in ember and glows; a card
-// given keyboard focus shows it with a ring. To a screen reader it is a toggle that is on while selected; a
+// given keyboard focus shows it with a ring. To a screen reader it is a radio button, checked while chosen; a
 // click never turns it off itself (the guide decides what is selected).
 class OnboardingChoiceCard : public QAbstractButton {
     Q_OBJECT

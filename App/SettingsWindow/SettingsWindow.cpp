@@ -15,6 +15,7 @@
 #include "SettingsWindow/Sections/PrivacyPage.h"
 #include "SettingsWindow/Sections/SettingsSidebar.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KeyboardNavigation.h"
 
 #include "Platform/NotificationCenter.h"
@@ -61,6 +62,8 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     setObjectName(QStringLiteral("settingsWindow"));
     m_view->setWording(options.wording);
     m_view->setAccessRequest(std::move(options.accessRequest));
+    // A window to a screen reader, named by its title, not an unnamed part of one.
+    KMAccessibility::setRole(this, QAccessible::Window);
     setMinimumSize(minimumWindowSize);
     resize(idealWindowSize);
     m_sidebar->setObjectName(QStringLiteral("settingsSidebar"));

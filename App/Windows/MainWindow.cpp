@@ -8,6 +8,7 @@
 #include "Onboarding/OnboardingView.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KeyboardNavigation.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/MainWindowMenu.h"
@@ -30,6 +31,8 @@ MainWindow::MainWindow(Application& app, LumoUpdateModel& updates, WindowRouter&
 {
     //: Main window title
     setWindowTitle(tr("Lumo"));
+    // A window to a screen reader, named by its title, not an unnamed part of one.
+    KMAccessibility::setRole(this, QAccessible::Window);
     resize(860, 620);
     m_dashboard->addHistorySection(new HistorySection(app, router.reinsert()));
     m_pages->addWidget(m_dashboard);

@@ -43,6 +43,8 @@ const QByteArray apiKey = "gsk_first-start-key-0123456789abcdef";
 const QString transcript = u"Hello Lumo, this is my first dictation."_s;
 const QString cleaned = u"Hello Lumo, this is my first dictation, cleaned."_s;
 const QString pushButton = u"push button"_s;
+// The guide's cards are one choice among several.
+const QString radioButton = u"radio button"_s;
 const QString label = u"label"_s;
 const QString readyLine = u"Lumo is ready."_s;
 const Formats userCopy{{u"text/plain"_s, "the user's copy"}};
@@ -67,9 +69,9 @@ class FirstStartEndToEndTest : public QObject {
                        .size());
     }
 
-    bool press(const QString& name) const
+    bool press(const QString& name, const QString& role = pushButton) const
     {
-        return QTest::qWaitFor([&] { return AccessibleTree::press(pid(), pushButton, name); }, limitMs);
+        return QTest::qWaitFor([&] { return AccessibleTree::press(pid(), role, name); }, limitMs);
     }
 
     bool waitForLog(const QString& prefix, int count) const
@@ -118,7 +120,8 @@ class FirstStartEndToEndTest : public QObject {
     // its model, so the language-model step is passed over), the recap, "Try it".
     bool walkToTheTestField(bool typeKey)
     {
-        if (!press(u"Begin"_s) || !press(u"Continue"_s) || !press(u"Groq"_s) || !press(u"Set up"_s)) {
+        if (!press(u"Begin"_s) || !press(u"Continue"_s) || !press(u"Groq"_s, radioButton) ||
+            !press(u"Set up"_s)) {
             return false;
         }
         if (typeKey) {
@@ -130,7 +133,7 @@ class FirstStartEndToEndTest : public QObject {
             }
         }
         const int installs = logCount(u"Hotkey installed"_s);
-        return press(u"Continue"_s) && press(u"Clean text"_s) &&
+        return press(u"Continue"_s) && press(u"Clean text"_s, radioButton) &&
                waitForLog(u"Hotkey installed"_s, installs + 1) && press(u"Continue"_s) &&
                press(u"Try it"_s) && activateLumo();
     }

@@ -22,6 +22,7 @@ bool walk(AtspiAccessible* accessible,
     AccessibleTree::Node node;
     node.role = takeText(atspi_accessible_get_role_name(accessible, nullptr));
     node.name = takeText(atspi_accessible_get_name(accessible, nullptr));
+    node.description = takeText(atspi_accessible_get_description(accessible, nullptr));
     if (AtspiText* text = atspi_accessible_get_text_iface(accessible)) {
         const gint count = atspi_text_get_character_count(text, nullptr);
         node.text = takeText(atspi_text_get_text(text, 0, count, nullptr));

@@ -11,6 +11,7 @@ namespace AccessibleTree {
 struct Node {
     QString role;
     QString name;
+    QString description;
     // The text of an editable or text-bearing node; empty for the others.
     QString text;
     bool showing = false;
