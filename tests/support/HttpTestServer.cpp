@@ -326,6 +326,7 @@ void HttpTestServer::respond(QPointer<QTcpSocket> socket, const ScriptedResponse
         if (response.chunked) {
             socket->write("0\r\n\r\n");
         }
+        socket->write(response.afterAnswer);
         endAnswer(socket, response);
         return;
     }

@@ -50,6 +50,7 @@ struct ScriptedResponse {
     // fails its test rather than the machine.
     bool endless = false;
     QList<int> interimStatuses{}; // interim answers (1xx) sent before this one, in order
+    QByteArray afterAnswer{};     // bytes sent right behind the answer, with it
     // Keep the connection open for the next request, as providers do, instead of closing it after the
     // answer; close it after this many milliseconds without a request (-1: never).
     bool keepConnection = false;

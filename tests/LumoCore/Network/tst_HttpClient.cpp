@@ -510,6 +510,18 @@ private Q_SLOTS:
         QCOMPARE(server.acceptedConnections(), 1);
     }
 
+    // A server that ends its answer with a stray line break has still answered.
+    void aStrayLineAfterTheAnswerIsNotAFailure()
+    {
+        HttpTestServer server;
+        ScriptedResponse answer = ScriptedResponse::json(200, "done");
+        answer.afterAnswer = "\r\n";
+        server.enqueue(answer);
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "x")));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->body, QByteArray("done"));
+    }
+
     // TLS is checked: against the system's store (which knows nothing of the test's authority), or, in
     // the tests, against the authority that made the server's certificate. A refusal comes at once and says
     // why.
