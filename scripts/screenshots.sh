@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Developer tool: builds Lumo and renders every phase of the recording HUD, the theme's components, the tray
 # popup, the diagnostics window, the dashboard, the settings window's pages and the first-run guide's steps
-# (dark and light) to PNG files in build/screenshots, for reviewing the look. Fails on any Qt warning.
+# (dark and light; the windows also tiled at 640 pixels wide, half a 1280-pixel output as sway splits it, and as
+# sway and a desktop whose custom shortcut toggles show them before the key is handed over) to PNG files in
+# build/screenshots, for reviewing the look. Fails on any Qt warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

@@ -28,7 +28,7 @@
 #include <QStandardPaths>
 
 namespace {
-constexpr QSize minimumWindowSize(720, 480);
+constexpr QSize minimumWindowSize(640, 480);
 constexpr QSize idealWindowSize(780, 560);
 constexpr int sidebarMinimumWidth = 160;
 constexpr int sidebarMaximumWidth = 220;

@@ -8,6 +8,7 @@
 #include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 #include "SettingsWindow/Sections/VocabularyEditor.h"
 #include "SettingsWindow/SettingsViewState.h"
+#include "Theme/LabelledValueRow.h"
 #include "Theme/SymbolLabel.h"
 #include "Theme/ToggleSwitch.h"
 
@@ -16,7 +17,6 @@
 #include "Platform/Autostart.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -162,8 +162,6 @@ SettingsFormSection* DictationPage::makeVocabularySection()
 QWidget* DictationPage::makeAccessRow()
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
     //: Settings row label
     auto* label = new QLabel(tr("Global hotkey access"), row);
     label->setFont(bodyFont());
@@ -173,11 +171,8 @@ QWidget* DictationPage::makeAccessRow()
     m_accessButton->setObjectName(QStringLiteral("accessibilityButton"));
     m_accessButton->setToolTip(m_context.view.wording().enableGlobalKeys());
     connect(m_accessButton, &QPushButton::clicked, &m_context.view, &SettingsViewState::requestAccess);
-    layout->addWidget(label);
-    layout->addSpacing(8);
-    layout->addWidget(m_accessStatus);
-    layout->addStretch(1);
-    layout->addWidget(m_accessButton);
+    // Tiled at half a screen, the state goes under the label rather than off the right edge.
+    new LabelledValueRow(label, m_accessStatus, m_accessButton, row);
     return row;
 }
 

@@ -13,6 +13,7 @@
 #include "Theme/SymbolLabel.h"
 #include "Theme/ToggleSwitch.h"
 
+#include "CutOffWidgets.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 
@@ -37,6 +38,9 @@
 
 namespace {
 enum class Edit { typeTwoCharacters, repickShortcut, toggleSwitch };
+// What the desktop answers of the dictation key, and in whose words: X11's granted key, sway without Lumo's
+// lines, a desktop whose custom shortcut toggles and has not been used yet.
+enum class KeyDesktop { x11, swayWithoutLines, customShortcut };
 
 // Counts the writes of the settings record and the settings-changed notifications from now on.
 struct SaveCounter {
@@ -80,6 +84,8 @@ template <typename T> T* child(const QWidget& window, const QString& name)
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(KeyDesktop)
+Q_DECLARE_METATYPE(LumoSettingsSection)
 
 class SettingsWindowTest : public QObject {
     Q_OBJECT
@@ -119,7 +125,7 @@ private Q_SLOTS:
     void shellLayout()
     {
         auto window = makeWindow();
-        QCOMPARE(window->minimumSize(), QSize(720, 480));
+        QCOMPARE(window->minimumSize(), QSize(640, 480));
         QCOMPARE(window->size(), QSize(780, 560));
         auto* sidebar = child<QListWidget>(*window, QStringLiteral("settingsSidebar"));
         QStringList titles;
@@ -135,6 +141,51 @@ private Q_SLOTS:
             child<QStackedWidget>(*window, QStringLiteral("settingsPages"))->currentWidget()->objectName(),
             QStringLiteral("settingsPage.advanced"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Advanced"));
+    }
+
+    // Tiled beside another window on a 1280-pixel output (sway's default split), every page shows whole, with
+    // whatever the desktop's answer adds to the dictation page.
+    void everyPageStaysWholeTiledAt640_data()
+    {
+        QTest::addColumn<LumoSettingsSection>("section");
+        QTest::addColumn<KeyDesktop>("desktop");
+        for (const LumoSettingsSection section : allSettingsSections()) {
+            QTest::addRow("%s", qPrintable(rawValue(section))) << section << KeyDesktop::x11;
+        }
+        QTest::newRow("dictation on sway") << LumoSettingsSection::dictation << KeyDesktop::swayWithoutLines;
+        QTest::newRow("dictation with a custom shortcut")
+            << LumoSettingsSection::dictation << KeyDesktop::customShortcut;
+    }
+
+    void everyPageStaysWholeTiledAt640()
+    {
+        QFETCH(LumoSettingsSection, section);
+        QFETCH(KeyDesktop, desktop);
+        SettingsWindow::Options options = SettingsWindow::Options::standard();
+        options.applications = std::make_shared<FixedDesktopApplications>();
+        options.lumoCommand = QStringLiteral("lumo");
+        if (desktop != KeyDesktop::x11) {
+            options.wording = LinuxWording::waylandDesktop();
+        }
+        options.accessibilityCheck = [desktop] {
+            switch (desktop) {
+            case KeyDesktop::x11:
+                break;
+            case KeyDesktop::swayWithoutLines:
+                return KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
+            case KeyDesktop::customShortcut:
+                return KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true};
+            }
+            return KeyboardAccess{true, {}, false, {}};
+        };
+        SettingsWindow window(std::move(options));
+        window.resize(640, 480);
+        window.show();
+        window.setSelectedSection(section);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.width(), 640);
+        const QStringList cut = cutOffWidgets(window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     void draftStartsFromTheStoredRecord()
