@@ -70,6 +70,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -469,18 +470,59 @@ void answerKeyChecksWith(const QByteArray& status)
     qputenv("LUMO_GROQ_API_ROOT", provider->origin().toString().toUtf8());
 }
 
+// Tiled beside another window on a 1280-pixel output, as sway splits it by default.
+constexpr int tiledWidth = 640;
+
+enum class KeyDesktop { x11, swayWithoutLines, customShortcut };
+
+// The desktop the windows are drawn for: X11, where Lumo hears the key itself; sway before Lumo's lines are
+// in its configuration; a desktop whose own custom shortcut runs the toggle command, before its first use.
+DesktopServices keyDesktop(KeyDesktop kind)
+{
+    DesktopServices desktop = X11Desktop::make();
+    if (kind == KeyDesktop::x11) {
+        // As in an X11 session: the pictures are drawn without a display.
+        desktop.keyboardAccess = [] { return KeyboardAccess{true, {}, false, {}}; };
+        return desktop;
+    }
+    desktop.keyboardMonitors = {};
+    desktop.wording = LinuxWording::waylandDesktop();
+    desktop.keyboardAccess = [kind] {
+        return kind == KeyDesktop::swayWithoutLines
+                   ? KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}}
+                   : KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true};
+    };
+    return desktop;
+}
+
+QString keyDesktopSuffix(KeyDesktop kind)
+{
+    switch (kind) {
+    case KeyDesktop::x11:
+        return {};
+    case KeyDesktop::swayWithoutLines:
+        return QStringLiteral("-sway");
+    case KeyDesktop::customShortcut:
+        return QStringLiteral("-custom-shortcut");
+    }
+    return {};
+}
+
 enum class DashboardShot { fresh, noKey, busy };
 
 // The dashboard as a first-time user sees it, as one who has no key for the engine yet, or one with a
 // history, an update waiting and everything wrong at once: no microphone, no keyboard access on the display,
 // and a failed dictation.
-bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& folder)
+bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& folder, int width = 860,
+                   KeyDesktop desktop = KeyDesktop::x11)
 {
     const bool busy = shot == DashboardShot::busy;
-    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    AppCore core(keyDesktop(desktop), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
     AppState& state = core.state();
     state.setMicrophonePermissionStatus(QStringLiteral("authorized"));
-    state.setStatusMessage(QStringLiteral("Hold Right Super — Lumo is listening"));
+    // The status the key's check leaves: ready, or what the desktop still needs.
+    state.setStatusMessage(desktop == KeyDesktop::x11 ? QStringLiteral("Hold Right Super — Lumo is listening")
+                                                      : core.keyboardAccess().problem);
     if (shot == DashboardShot::noKey) {
         const QString missing = QStringLiteral("Add a Groq API key in Settings");
         state.setEngineSetupProblem(missing);
@@ -505,21 +547,24 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
     }
     ReinsertOnReturn reinsert(core);
     DashboardView::Options options;
-    options.accessibilityCheck = [busy] { return !busy; };
+    options.accessibilityCheck = [busy, desktop] { return !busy && desktop == KeyDesktop::x11; };
     DashboardView view(
         core, updates, [] {}, options);
     view.addHistorySection(new HistorySection(core, reinsert));
     view.setPalette(KMTheme::palette(appearance));
     view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(860, 620);
+    view.resize(width, 620);
     view.show();
     QApplication::processEvents();
     // Tall enough for the whole column, so the picture shows every section.
-    view.resize(860, qMax(620, view.scrollArea()->widget()->sizeHint().height()));
+    const QWidget* column = view.scrollArea()->widget();
+    view.resize(width, std::max({620, column->sizeHint().height(), column->heightForWidth(width)}));
     QApplication::processEvents();
     const QString name = (busy                           ? QStringLiteral("dashboard")
                           : shot == DashboardShot::noKey ? QStringLiteral("dashboard-no-key")
                                                          : QStringLiteral("dashboard-fresh")) +
+                         keyDesktopSuffix(desktop) +
+                         (width == tiledWidth ? QStringLiteral("-tiled") : QString()) +
                          appearanceSuffix(appearance);
     const bool written = write(view.grab(), folder, name);
     core.shutdown();
@@ -841,7 +886,43 @@ QList<SettingsShot> settingsShots()
     };
     // The About page from the version to the last notice.
     const auto aboutWholePage = [](SettingsWindow& window) { window.resize(window.width(), 1300); };
+    // Sway before Lumo's lines are in its configuration, and a desktop whose custom shortcut toggles, before
+    // its first use: the key is not handed over yet.
+    const auto swayWithoutLines = [](SettingsWindow::Options& options) {
+        options.wording = LinuxWording::waylandDesktop();
+        options.accessibilityCheck = [] {
+            return KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
+        };
+    };
+    const auto customShortcut = [](SettingsWindow::Options& options) {
+        options.wording = LinuxWording::waylandDesktop();
+        options.accessibilityCheck = [] {
+            return KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true};
+        };
+    };
+    // Tiled beside another window: as wide as half the output, tall enough for the page (or its top).
+    const auto tiled = [](int height) {
+        return [height](SettingsWindow& window) { window.resize(tiledWidth, height); };
+    };
+    const auto tiledBindingsInView = [bindingsInView](SettingsWindow& window) {
+        window.resize(tiledWidth, window.height());
+        bindingsInView(window);
+    };
+    const auto tiledIntelligence = [](SettingsWindow& window) {
+        window.resize(tiledWidth, 1500);
+        fillIntelligence(window);
+    };
     return {{LumoSettingsSection::dictation, QString(), true, {}},
+            {LumoSettingsSection::dictation, QStringLiteral("tiled"), true, tiled(1000)},
+            {LumoSettingsSection::dictation, QStringLiteral("sway"), false, {}, swayWithoutLines},
+            {LumoSettingsSection::dictation, QStringLiteral("sway-tiled"), false, tiledBindingsInView,
+             swayWithoutLines},
+            {LumoSettingsSection::dictation, QStringLiteral("custom-shortcut"), false, {}, customShortcut},
+            {LumoSettingsSection::engine, QStringLiteral("tiled"), true, tiled(1000)},
+            {LumoSettingsSection::intelligence, QStringLiteral("tiled"), true, tiledIntelligence},
+            {LumoSettingsSection::advanced, QStringLiteral("tiled"), true, tiled(1000)},
+            {LumoSettingsSection::privacy, QStringLiteral("tiled"), true, tiled(1000)},
+            {LumoSettingsSection::about, QStringLiteral("tiled"), true, tiled(1300)},
             {LumoSettingsSection::dictation, QStringLiteral("compositor-bindings"), true, bindingsInView,
              compositorBindings},
             {LumoSettingsSection::dictation, QStringLiteral("assigned-trigger"), true, {}, assignedTrigger},
@@ -917,13 +998,15 @@ struct OnboardingShot {
     QSize size = QSize(860, 620);
     // Called once the guide shows the step.
     std::function<void(OnboardingView&)> prepare = {};
+    KeyDesktop desktop = KeyDesktop::x11;
 };
 
 // The guide on each step built so far, in the main window's default size (or the guide's smallest); the
 // setup step for each kind of engine (a cloud engine without a key shows its hint).
 bool saveOnboarding(KMAppearance appearance, const OnboardingShot& shot, const QDir& folder)
 {
-    AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    AppCore core(keyDesktop(shot.desktop),
+                 AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
     core.updateSettings([&shot](LumoAppSettings& settings) { settings.speechBackend = shot.engine; });
     OnboardingView view(core, installedModels());
     OnboardingSteps::addAll(view);
@@ -987,7 +1070,37 @@ void focusedEngineCard(OnboardingView& view)
 
 const QList<OnboardingShot> onboardingShots{
     {QStringLiteral("welcome"), OnboardingStep::welcome},
+    {QStringLiteral("welcome-sway"),
+     OnboardingStep::welcome,
+     LumoSpeechBackendChoice::localWhisperKit,
+     QSize(860, 620),
+     {},
+     KeyDesktop::swayWithoutLines},
+    {QStringLiteral("welcome-custom-shortcut"),
+     OnboardingStep::welcome,
+     LumoSpeechBackendChoice::localWhisperKit,
+     QSize(860, 620),
+     {},
+     KeyDesktop::customShortcut},
     {QStringLiteral("permissions"), OnboardingStep::permissions},
+    {QStringLiteral("permissions-sway"),
+     OnboardingStep::permissions,
+     LumoSpeechBackendChoice::localWhisperKit,
+     QSize(860, 620),
+     {},
+     KeyDesktop::swayWithoutLines},
+    {QStringLiteral("permissions-sway-tiled"),
+     OnboardingStep::permissions,
+     LumoSpeechBackendChoice::localWhisperKit,
+     QSize(tiledWidth, 620),
+     {},
+     KeyDesktop::swayWithoutLines},
+    {QStringLiteral("permissions-custom-shortcut"),
+     OnboardingStep::permissions,
+     LumoSpeechBackendChoice::localWhisperKit,
+     QSize(860, 620),
+     {},
+     KeyDesktop::customShortcut},
     {QStringLiteral("engine"), OnboardingStep::engine},
     {QStringLiteral("engine-keyboard"), OnboardingStep::engine, LumoSpeechBackendChoice::localWhisperKit,
      QSize(860, 620), focusedEngineCard},
@@ -1047,6 +1160,13 @@ int main(int argc, char** argv)
         for (const DashboardShot shot : {DashboardShot::fresh, DashboardShot::noKey, DashboardShot::busy}) {
             ok = saveDashboard(appearance, shot, folder) && ok;
         }
+        ok = saveDashboard(appearance, DashboardShot::busy, folder, tiledWidth) && ok;
+        for (const KeyDesktop desktop : {KeyDesktop::swayWithoutLines, KeyDesktop::customShortcut}) {
+            ok = saveDashboard(appearance, DashboardShot::fresh, folder, 860, desktop) && ok;
+        }
+        ok = saveDashboard(appearance, DashboardShot::fresh, folder, tiledWidth,
+                           KeyDesktop::swayWithoutLines) &&
+             ok;
         ok = saveMainWindowMenu(appearance, folder) && ok;
         for (const QString& variant :
              {QStringLiteral("empty"), QStringLiteral("items"), QStringLiteral("folded"),

@@ -3,11 +3,14 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "Dashboard/StatusOrb.h"
+#include "Settings/DictationKeyUse.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/KMAccessibility.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/LineClampLabel.h"
+
+#include "Foundation/LinuxWording.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -43,6 +46,7 @@ DashboardHeader::DashboardHeader(const Application& app, QWidget* parent)
     , m_orb(new StatusOrb(this))
     , m_status(new LineClampLabel(KMTheme::systemFont(13, QFont::Normal), 2, this))
     , m_keyCaps(new KeyCapView({}, keyCapSize, this))
+    , m_hint(new LineClampLabel(KMTheme::systemFont(11, QFont::Normal), 1, this))
 {
     const AppState& state = m_state;
     showKeys();
@@ -55,11 +59,9 @@ DashboardHeader::DashboardHeader(const Application& app, QWidget* parent)
     KMAccessibility::setRole(m_status, QAccessible::StatusBar);
     m_status->setText(state.statusMessage());
 
-    auto* hint = new LineClampLabel(KMTheme::systemFont(11, QFont::Normal), 1, this);
-    //: Hero hint under the shortcut key caps
-    hint->setText(tr("Hold — speak — release"));
-    hint->setColor(KMTheme::textMuted);
-    hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_hint->setObjectName(QStringLiteral("keyHint"));
+    m_hint->setColor(KMTheme::textMuted);
+    m_hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* titles = new QVBoxLayout;
     titles->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +73,7 @@ DashboardHeader::DashboardHeader(const Application& app, QWidget* parent)
     keys->setContentsMargins(0, 0, 0, 0);
     keys->setSpacing(6);
     keys->addWidget(m_keyCaps, 0, Qt::AlignRight);
-    keys->addWidget(hint, 0, Qt::AlignRight);
+    keys->addWidget(m_hint, 0, Qt::AlignRight);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -123,11 +125,21 @@ QStringList DashboardHeader::shortcutKeyCaps(LumoShortcutChoice choice)
     return caps;
 }
 
+// The keys, and how they are used once they work; until then, what they still need.
 void DashboardHeader::showKeys()
 {
-    const QString trigger = m_app.keyboardAccess().assignedTrigger;
-    m_keyCaps->setKeys(trigger.isEmpty() ? shortcutKeyCaps(m_state.settings().shortcut)
-                                         : QStringList{trigger});
+    const KeyboardAccess access = m_app.keyboardAccess();
+    const LumoShortcutChoice shortcut = m_state.settings().shortcut;
+    const bool oneCap = !access.assignedTrigger.isEmpty() || DictationKeyUse::toggles(access);
+    m_keyCaps->setKeys(oneCap ? QStringList{DictationKeyUse::key(shortcut, access)}
+                              : shortcutKeyCaps(shortcut));
+    QString hint = DictationKeyUse::shortNeed(access, m_app.wording());
+    if (hint.isEmpty()) {
+        //: Hero hint under the shortcut key caps
+        hint = DictationKeyUse::toggles(access) ? LinuxWording::customShortcutUse()
+                                                : tr("Hold — speak — release");
+    }
+    m_hint->setText(hint);
 }
 
 void DashboardHeader::showDictationState()

@@ -14,8 +14,9 @@ class QMenu;
 class StatusOrb;
 
 // The top of the dashboard: the status orb, the wordmark with the status message under it, and the keys to
-// hold: the configured shortcut's, or the one trigger the desktop assigned to dictation when it did. It
-// follows AppState live.
+// hold: the configured shortcut's, or the one trigger the desktop assigned to dictation when it did, or the
+// desktop's custom shortcut where that toggles. Under the keys, how they are used; until the desktop hands
+// the key over, what it still needs instead. It follows AppState and the desktop's answer live.
 class DashboardHeader : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
     StatusOrb* orb() const { return m_orb; }
     LineClampLabel* statusLabel() const { return m_status; }
     KeyCapView* keyCaps() const { return m_keyCaps; }
+    LineClampLabel* keyHint() const { return m_hint; }
 
     // Puts a button at the right end that opens `menu` under it; the header does not own the menu.
     void addMenuButton(QMenu* menu);
@@ -43,5 +45,6 @@ private:
     StatusOrb* m_orb;
     LineClampLabel* m_status;
     KeyCapView* m_keyCaps;
+    LineClampLabel* m_hint;
     BorderlessButton* m_menuButton = nullptr;
 };

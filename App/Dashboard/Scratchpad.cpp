@@ -3,7 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "Dashboard/SectionTitle.h"
-#include "Settings/LumoShortcutChoice.h"
+#include "Settings/DictationKeyUse.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/FocusRing.h"
 #include "Theme/KMTheme.h"
@@ -169,8 +169,10 @@ void Scratchpad::focusEditor()
 void Scratchpad::showPlaceholder()
 {
     //: Scratchpad placeholder
-    m_placeholder->setText(tr("Click here, hold %1 and say hello to Lumo.")
-                               .arg(dictationTrigger(m_state.settings().shortcut, m_assignedTrigger)));
+    m_placeholder->setText(DictationKeyUse::toggles(m_access)
+                               ? LinuxWording::customShortcutScratchpadPlaceholder()
+                               : tr("Click here, hold %1 and say hello to Lumo.")
+                                     .arg(DictationKeyUse::key(m_state.settings().shortcut, m_access)));
     const QWidget* frame = m_placeholder->parentWidget();
     const int width = qMax(0, frame->width() - placeholderLeading - scratchpadPadding);
     m_placeholder->resize(width, m_placeholder->heightForWidth(width));
@@ -179,6 +181,6 @@ void Scratchpad::showPlaceholder()
 
 void Scratchpad::followKeyboardAccess()
 {
-    m_assignedTrigger = m_app.keyboardAccess().assignedTrigger;
+    m_access = m_app.keyboardAccess();
     showPlaceholder();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/KeyboardAccess.h"
+
 #include <QWidget>
 
 class AppState;
@@ -31,8 +33,9 @@ private:
 
     const Application& m_app;
     const AppState& m_state;
-    // The trigger the desktop assigned, as last announced: the placeholder is drawn again on every keystroke.
-    QString m_assignedTrigger;
+    // The desktop's answer as last announced (its trigger, whether its shortcut toggles): the placeholder is
+    // drawn again on every keystroke.
+    KeyboardAccess m_access;
     QPlainTextEdit* m_editor;
     BorderlessButton* m_clear;
     LineClampLabel* m_placeholder;

@@ -331,6 +331,73 @@ QString desktopCustomShortcut()
         "Bind “lumo --dictation toggle” to a custom shortcut in the desktop's keyboard settings.");
 }
 
+QString swayLinesNeeded()
+{
+    //: Under the dictation key's caps in the dashboard while sway has not handed the key over
+    return QCoreApplication::translate("LumoDashboardView", "Needs sway's lines");
+}
+
+QString swayLinesNeededSentence()
+{
+    //: Under the dictation key in the guide's welcome while sway has not handed the key over
+    return QCoreApplication::translate(
+        "OnboardingView", "The key works once sway has Lumo's lines: the guide shows them in a moment.");
+}
+
+QString customShortcutNeeded()
+{
+    //: Under the dictation key's caps in the dashboard while the desktop's custom shortcut has not been used
+    return QCoreApplication::translate("LumoDashboardView", "Needs a desktop shortcut");
+}
+
+QString customShortcutNeededSentence()
+{
+    //: In the guide's welcome while the desktop's custom shortcut has not been used
+    return QCoreApplication::translate(
+        "OnboardingView",
+        "This desktop starts Lumo with a shortcut of its own: the guide shows how to add it "
+        "in a moment.");
+}
+
+QString customShortcutKeyCap()
+{
+    //: Key cap of the desktop's custom shortcut, whose keys the user chose in the desktop's settings
+    return QCoreApplication::translate("LumoShortcutChoice", "Your shortcut");
+}
+
+QString customShortcutUse()
+{
+    //: Under the custom shortcut's key cap in the dashboard: pressed to start and pressed again to end
+    return QCoreApplication::translate("LumoDashboardView", "Press — speak — press");
+}
+
+QString customShortcutWelcomeLine()
+{
+    //: First-run guide: the welcome step's instruction where the desktop's custom shortcut toggles
+    return QCoreApplication::translate("OnboardingView", "Press your shortcut. Speak. Press it again.");
+}
+
+QString customShortcutTryIt()
+{
+    //: Explanation of the guide's test dictation step where the desktop's custom shortcut toggles
+    return QCoreApplication::translate("OnboardingView",
+                                       "Click the field, press your shortcut, say something — and press it "
+                                       "again.");
+}
+
+QString customShortcutTryItHint()
+{
+    //: Hint under the guide's test field where the desktop's custom shortcut toggles
+    return QCoreApplication::translate("OnboardingView", "Press, speak, press — Lumo writes it right here.");
+}
+
+QString customShortcutScratchpadPlaceholder()
+{
+    //: Scratchpad placeholder where the desktop's custom shortcut toggles
+    return QCoreApplication::translate("Scratchpad",
+                                       "Click here, press your shortcut and say hello to Lumo.");
+}
+
 QString customShortcutInstruction()
 {
     //: Beside the toggle command in the guide, the dashboard and the settings

@@ -96,6 +96,21 @@ QString customShortcutInstruction();
 QString customShortcutReady();
 // Neither the portal's shortcuts nor key bindings that see the release: the user binds a shortcut to toggle.
 QString desktopCustomShortcut();
+// Where the windows show the dictation key before it reaches Lumo: what it still needs, in a few words beside
+// its key caps and in a sentence where there is room.
+QString swayLinesNeeded();
+QString swayLinesNeededSentence();
+QString customShortcutNeeded();
+QString customShortcutNeededSentence();
+// The desktop's custom shortcut as the windows show it, whose keys are the user's own: its key cap, and how
+// it is used (pressed once to start and once to end) under the cap, in the guide's welcome, the guide's test
+// and the dashboard's test field.
+QString customShortcutKeyCap();
+QString customShortcutUse();
+QString customShortcutWelcomeLine();
+QString customShortcutTryIt();
+QString customShortcutTryItHint();
+QString customShortcutScratchpadPlaceholder();
 // Another program holds the keyboard so that the dictation key is not seen (`holder` names it).
 QString keyboardHeldBy(const QString& holder);
 // No input source to record from: the status line, and the last error that says what to do.

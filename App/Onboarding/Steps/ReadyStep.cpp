@@ -8,7 +8,7 @@
 #include "Onboarding/Steps/CleanupModelRules.h"
 #include "Onboarding/Steps/EmberIgnite.h"
 #include "Onboarding/Steps/RevealEffect.h"
-#include "Settings/LumoShortcutChoice.h"
+#include "Settings/DictationKeyUse.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMMotion.h"
 #include "Theme/KeyCapView.h"
@@ -142,8 +142,7 @@ void ReadyStep::showRecap()
     const LumoAppSettings& settings = viewState().state().settings();
     const QString engine = shortTitle(settings.speechBackend);
     const QString cleanup = cleanupTitle(settings);
-    const QString key =
-        dictationTrigger(settings.shortcut, viewState().app().keyboardAccess().assignedTrigger);
+    const QString key = DictationKeyUse::key(settings.shortcut, viewState().app().keyboardAccess());
     const QStringList texts{engine, cleanup, key};
     const LumoSettingsDraft& draft = viewState().draft().draft();
     const bool fullyLocal = CleanupModelRules::isFullyLocal(

@@ -7,7 +7,7 @@
 #include "Onboarding/Steps/EmberBurst.h"
 #include "Onboarding/Steps/RevealEffect.h"
 #include "Onboarding/Steps/TryItField.h"
-#include "Settings/LumoShortcutChoice.h"
+#include "Settings/DictationKeyUse.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMMotion.h"
 #include "Theme/KeyCapView.h"
@@ -44,6 +44,7 @@ TryItStep::TryItStep(OnboardingViewState& viewState, QWidget* parent)
     , m_field(new TryItField(this))
     , m_status(new QStackedWidget(this))
     , m_keyCap(new KeyCapView({}, 26))
+    , m_hint(new TintedLabel(QString(), KMTheme::textMuted, KMTheme::systemFont(12, QFont::Normal)))
     , m_successLine(new QWidget)
     , m_successReveal(new RevealEffect(m_successLine))
     , m_successSpring(SpringAnimation::make(0.4, this))
@@ -58,10 +59,8 @@ TryItStep::TryItStep(OnboardingViewState& viewState, QWidget* parent)
     hintLayout->setContentsMargins(0, 0, 0, 0);
     hintLayout->setSpacing(10);
     hintLayout->addWidget(m_keyCap);
-    hintLayout->addWidget(new TintedLabel(
-        //: Hint under the guide's test field
-        tr("Hold and speak — Lumo writes it right here."), KMTheme::textMuted,
-        KMTheme::systemFont(12, QFont::Normal)));
+    m_hint->setObjectName(QStringLiteral("tryItHintText"));
+    hintLayout->addWidget(m_hint);
     hintLayout->addStretch();
 
     m_successLine->setObjectName(QStringLiteral("tryItSuccess"));
@@ -109,16 +108,22 @@ TryItStep::TryItStep(OnboardingViewState& viewState, QWidget* parent)
     showShortcut();
 }
 
+// Where the desktop's custom shortcut toggles, it is pressed twice rather than held.
 void TryItStep::showShortcut()
 {
-    const QString key = dictationTrigger(viewState().state().settings().shortcut,
-                                         viewState().app().keyboardAccess().assignedTrigger);
+    const KeyboardAccess access = viewState().app().keyboardAccess();
+    const QString key = DictationKeyUse::key(viewState().state().settings().shortcut, access);
+    const bool toggles = DictationKeyUse::toggles(access);
     m_header->setContent(QStringLiteral("mic.badge.plus"),
                          //: Title of the guide's test dictation step
                          tr("Say hello to Lumo"),
                          //: Explanation of the guide's test dictation step; %1 is the dictation key
-                         tr("Click the field, hold %1, say something — and let go.").arg(key));
+                         toggles ? LinuxWording::customShortcutTryIt()
+                                 : tr("Click the field, hold %1, say something — and let go.").arg(key));
     m_keyCap->setKeys({key});
+    //: Hint under the guide's test field
+    m_hint->setText(toggles ? LinuxWording::customShortcutTryItHint()
+                            : tr("Hold and speak — Lumo writes it right here."));
 }
 
 void TryItStep::entered()

@@ -10,6 +10,7 @@ class QSequentialAnimationGroup;
 class QStackedWidget;
 class QVariantAnimation;
 class RevealEffect;
+class TintedLabel;
 class TryItField;
 
 // The guide's last step: a field to dictate into, with the dictation key and a hint under it. As soon as the
@@ -40,6 +41,7 @@ private:
     TryItField* m_field;
     QStackedWidget* m_status;
     KeyCapView* m_keyCap;
+    TintedLabel* m_hint;
     QWidget* m_successLine;
     RevealEffect* m_successReveal;
     QVariantAnimation* m_successSpring;

@@ -3,7 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "Onboarding/OnboardingViewState.h"
-#include "Settings/LumoShortcutChoice.h"
+#include "Settings/DictationKeyUse.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMSymbols.h"
@@ -20,6 +20,8 @@ constexpr int emblemSize = 92;
 // Room around the emblem for its breathing and its glow.
 constexpr int emblemRoom = 16;
 constexpr qreal riseDistance = 8;
+// What the key still needs wraps within this width.
+constexpr int needWidth = 440;
 } // namespace
 
 // The round emblem with the waveform, drawn at the reveal's opacity and the breathing's scale (the glow
@@ -85,8 +87,10 @@ WelcomeStep::WelcomeStep(OnboardingViewState& viewState, QWidget* parent)
     : OnboardingStepPage(viewState, parent)
     , m_emblem(new Emblem(this))
     , m_texts(new QWidget(this))
+    , m_line(new TintedLabel(QString(), KMTheme::textMuted, KMTheme::systemFont(16, QFont::Normal), m_texts))
     , m_keyHolder(new QWidget(m_texts))
     , m_key(nullptr)
+    , m_need(new TintedLabel(QString(), KMTheme::textMuted, KMTheme::systemFont(13, QFont::Normal), m_texts))
     , m_reveal(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("welcomeStep"));
@@ -97,21 +101,23 @@ WelcomeStep::WelcomeStep(OnboardingViewState& viewState, QWidget* parent)
     auto* title = new TintedLabel(QStringLiteral("Lumo"), KMTheme::textPrimary,
                                   KMTheme::font(46, QFont::DemiBold), m_texts);
     title->setObjectName(QStringLiteral("welcomeTitle"));
-    //: First-run guide: the welcome step's instruction
-    auto* line = new TintedLabel(tr("Hold the key. Speak. Let go."), KMTheme::textMuted,
-                                 KMTheme::systemFont(16, QFont::Normal), m_texts);
-    line->setObjectName(QStringLiteral("welcomeLine"));
-    line->setAlignment(Qt::AlignCenter);
+    m_line->setObjectName(QStringLiteral("welcomeLine"));
+    m_line->setAlignment(Qt::AlignCenter);
+    m_need->setObjectName(QStringLiteral("welcomeKeyNeed"));
+    m_need->setAlignment(Qt::AlignCenter);
+    m_need->setWordWrap(true);
+    m_need->setFixedWidth(needWidth);
     auto* texts = new QVBoxLayout(m_texts);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(18);
     texts->addWidget(title, 0, Qt::AlignHCenter);
-    texts->addWidget(line, 0, Qt::AlignHCenter);
+    texts->addWidget(m_line, 0, Qt::AlignHCenter);
     // The key sits a little further below the line than the other parts are apart.
     m_keyHolder->setLayout(new QVBoxLayout);
     // Below the cap there is room for its lower edge.
     m_keyHolder->layout()->setContentsMargins(0, 6, 0, 4);
     texts->addWidget(m_keyHolder, 0, Qt::AlignHCenter);
+    texts->addWidget(m_need, 0, Qt::AlignHCenter);
     m_texts->setGraphicsEffect(new QGraphicsOpacityEffect(m_texts));
 
     auto* layout = new QVBoxLayout(this);
@@ -140,6 +146,11 @@ QString WelcomeStep::keyGlyph() const
     return m_key->keys().value(0);
 }
 
+QString WelcomeStep::keyNeed() const
+{
+    return m_need->text();
+}
+
 void WelcomeStep::entered()
 {
     if (m_revealed) {
@@ -155,12 +166,22 @@ void WelcomeStep::entered()
     }
 }
 
-// The key follows the shortcut chosen in the settings, or the desktop's own trigger: one cap, even for a
-// pair of keys.
+// The key follows the shortcut chosen in the settings, or the desktop's own trigger or shortcut: one cap,
+// even for a pair of keys. Until the desktop hands it over, the line under it says what it still needs.
 void WelcomeStep::showKey()
 {
-    const QString glyph = dictationTrigger(viewState().state().settings().shortcut,
-                                           viewState().app().keyboardAccess().assignedTrigger);
+    const KeyboardAccess access = viewState().app().keyboardAccess();
+    //: First-run guide: the welcome step's instruction
+    m_line->setText(DictationKeyUse::toggles(access) ? LinuxWording::customShortcutWelcomeLine()
+                                                     : tr("Hold the key. Speak. Let go."));
+    const QString need = DictationKeyUse::need(access);
+    m_need->setText(need);
+    m_need->setVisible(!need.isEmpty());
+    if (!need.isEmpty()) {
+        // As tall as its lines: a centred part of the column gets its own size, not a height for its width.
+        m_need->setFixedHeight(m_need->heightForWidth(needWidth));
+    }
+    const QString glyph = DictationKeyUse::key(viewState().state().settings().shortcut, access);
     if (m_key != nullptr && m_key->keys() == QStringList{glyph}) {
         return;
     }

@@ -6,6 +6,8 @@
 #include "Core/EngineConfigurator.h"
 #include "Dashboard/DashboardHeader.h"
 #include "Dashboard/DashboardView.h"
+#include "Dashboard/History/HistorySection.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
 #include "Dashboard/ModeChip.h"
 #include "Dashboard/ModePicker.h"
 #include "Dashboard/PermissionWarnings.h"
@@ -28,12 +30,14 @@
 #include "Windows/WindowRouter.h"
 
 #include "AppCoreInternals.h"
+#include "CutOffWidgets.h"
 #include "FakeExecutables.h"
 #include "HttpTestServer.h"
 #include "ShownToolTip.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 
+#include "Foundation/LinuxWording.h"
 #include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -50,6 +54,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(KeyboardAccess)
 
 namespace {
 constexpr int limitMs = 60000;
@@ -108,6 +114,8 @@ class DashboardViewTest : public QObject {
     bool m_access = true;
     // The trigger the desktop's shortcut service assigned; empty: Lumo listens to its own key.
     QString m_assignedTrigger;
+    // The desktop's whole answer, where a test gives one; else the key is granted with that trigger.
+    std::optional<KeyboardAccess> m_desktopAccess;
     int m_settingsOpened = 0;
 
     AppState& state() { return m_core->state(); }
@@ -170,8 +178,11 @@ private Q_SLOTS:
         m_feed->setDefaultResponse(
             ScriptedResponse::json(200, feed(QStringLiteral("1.0.0"), QStringLiteral("1.0"))));
         m_assignedTrigger.clear();
+        m_desktopAccess.reset();
         DesktopServices desktop = TestDesktop().make();
-        desktop.keyboardAccess = [this] { return KeyboardAccess{true, {}, false, m_assignedTrigger}; };
+        desktop.keyboardAccess = [this] {
+            return m_desktopAccess.value_or(KeyboardAccess{true, {}, false, m_assignedTrigger});
+        };
         m_core = std::make_unique<AppCore>(std::move(desktop), AppCoreOptions{m_service});
         m_updates = std::make_unique<LumoUpdateModel>(
             m_feed->baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), QVersionNumber(1, 0, 0));
@@ -284,6 +295,47 @@ private Q_SLOTS:
         m_assignedTrigger.clear();
         Q_EMIT m_core->state().keyboardAccessChanged();
         QCOMPARE(m_view->header()->keyCaps()->keys(), QStringList{QStringLiteral("Right Super")});
+    }
+
+    // Under the keys, how they are used once the desktop hands them over; until then, what they still need.
+    // A custom shortcut of the desktop's is pressed twice rather than held, and its keys are the user's own:
+    // one cap names it, and the scratchpad asks for a press.
+    void theHeaderSaysHowTheKeyIsUsedAndWhatItNeeds_data()
+    {
+        QTest::addColumn<KeyboardAccess>("access");
+        QTest::addColumn<QStringList>("caps");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("placeholder");
+        const QStringList rightSuper{QStringLiteral("Right Super")};
+        const QString hold = QStringLiteral("Hold — speak — release");
+        const QString holdHere = QStringLiteral("Click here, hold Right Super and say hello to Lumo.");
+        const QStringList yourShortcut{LinuxWording::customShortcutKeyCap()};
+        QTest::newRow("heard by Lumo")
+            << KeyboardAccess{true, {}, false, {}} << rightSuper << hold << holdHere;
+        QTest::newRow("sway without Lumo's lines")
+            << KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}} << rightSuper
+            << LinuxWording::swayLinesNeeded() << holdHere;
+        QTest::newRow("sway with Lumo's lines")
+            << KeyboardAccess{true, {}, true, {}} << rightSuper << hold << holdHere;
+        QTest::newRow("the portal not answered yet")
+            << KeyboardAccess{false, LinuxWording::desktopShortcutsPending(), false, {}} << rightSuper
+            << LinuxWording::x11Desktop().keyboardAccessMissing() << holdHere;
+        QTest::newRow("a custom shortcut not used yet")
+            << KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true} << yourShortcut
+            << LinuxWording::customShortcutNeeded() << LinuxWording::customShortcutScratchpadPlaceholder();
+        QTest::newRow("a custom shortcut used")
+            << KeyboardAccess{true, {}, false, {}, true} << yourShortcut << LinuxWording::customShortcutUse()
+            << LinuxWording::customShortcutScratchpadPlaceholder();
+    }
+
+    void theHeaderSaysHowTheKeyIsUsedAndWhatItNeeds()
+    {
+        QFETCH(KeyboardAccess, access);
+        m_desktopAccess = access;
+        Q_EMIT state().keyboardAccessChanged();
+        QTEST(m_view->header()->keyCaps()->keys(), "caps");
+        QTEST(m_view->header()->keyHint()->text(), "hint");
+        QTEST(m_view->scratchpad()->placeholder()->text(), "placeholder");
     }
 
     void theMicrophoneWarningFollowsItsStatus_data()
@@ -659,6 +711,41 @@ private Q_SLOTS:
         const int viewport = m_view->scrollArea()->viewport()->width();
         QTRY_COMPARE(column->width(), qMin(columnWidth, viewport));
         QCOMPARE(column->x(), (viewport - column->width()) / 2);
+    }
+
+    // Tiled beside another window on a 1280-pixel output (sway's default split), with a scroll bar for the
+    // rest of the column, the dashboard shows whole: with every warning at once, and with what sway and a
+    // desktop whose custom shortcut toggles ask the user to add.
+    void theDashboardStaysWholeTiledAt640_data()
+    {
+        QTest::addColumn<KeyboardAccess>("access");
+        QTest::newRow("every warning") << KeyboardAccess{false, QStringLiteral("No X display."), false, {}};
+        QTest::newRow("sway without lines")
+            << KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
+        QTest::newRow("custom shortcut not used yet")
+            << KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true};
+    }
+
+    void theDashboardStaysWholeTiledAt640()
+    {
+        QFETCH(KeyboardAccess, access);
+        m_desktopAccess = access;
+        m_access = false;
+        state().setMicrophonePermissionStatus(QStringLiteral("denied"));
+        state().setEngineSetupProblem(QStringLiteral("Add a Groq API key in Settings"));
+        state().setLastError(QStringLiteral("Transcription failed: the connection was lost."));
+        state().setHistoryItems({historyItem(QStringLiteral("A dictation of yesterday."),
+                                             QDateTime::currentDateTimeUtc().addDays(-1), 1.2)});
+        ReinsertOnReturn reinsert(*m_core);
+        m_view->addHistorySection(new HistorySection(*m_core, reinsert));
+        m_view->resize(640, 620);
+        QVERIFY(showView());
+        QVERIFY(m_view->warnings()->accessibilityRow()->isVisible());
+        QVERIFY(m_view->scrollArea()->verticalScrollBar()->isVisible());
+        QCOMPARE(m_view->width(), 640);
+        const QStringList cut = cutOffWidgets(*m_view);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        m_view.reset();
     }
 
     void soundSettingsOpensAnInstalledProgramOrSaysWhatToDo()

@@ -126,7 +126,9 @@ class DictationFlowTest : public QObject {
 
     // `copyOnly`: a desktop that cannot send the paste chord; `portalShortcuts`: one that hands the key
     // over through the desktop portal.
-    void startCore(bool copyOnly = false, bool portalShortcuts = false)
+    // `compositor`: what those shortcuts fall back on without the portal.
+    void startCore(bool copyOnly = false, bool portalShortcuts = false,
+                   WaylandCompositor compositor = WaylandCompositor::sway)
     {
         AppCoreOptions options;
         options.credentialService = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
@@ -135,6 +137,7 @@ class DictationFlowTest : public QObject {
         TestDesktop desktop;
         desktop.copyOnly = copyOnly;
         desktop.portalShortcuts = portalShortcuts;
+        desktop.shortcutsCompositor = compositor;
         m_core = std::make_unique<AppCore>(desktop.make(), options);
         m_keys = desktop.pasteKeys;
         m_applications = desktop.applications;
@@ -347,6 +350,19 @@ private Q_SLOTS:
         portal.act(QStringLiteral("activate cancel 3500"));
         QVERIFY(QTest::qWaitFor([this] { return !state().isDictationActive(); }, limitMs));
         QCOMPARE(m_keys->pasted.size(), 1);
+    }
+
+    // A desktop without the portal whose custom shortcut toggles (the test bus has no portal): once the
+    // shortcut has been used, the ready status names it, and a dictation ending does not put back a key the
+    // desktop never hands over.
+    void theStatusOfACustomShortcutSurvivesADictation()
+    {
+        startCore(false, true, WaylandCompositor::other);
+        QVERIFY(QTest::qWaitFor([this] { return m_core->keyboardAccess().customShortcut; }, limitMs));
+        m_core->noteKeyBindingUsed();
+        QTRY_COMPARE_WITH_TIMEOUT(state().statusMessage(), LinuxWording::customShortcutReady(), limitMs);
+        QVERIFY(dictate());
+        QCOMPARE(state().statusMessage(), LinuxWording::customShortcutReady());
     }
 
     // The history says what the paste step did, not what the setting says when the result is applied.

@@ -8,6 +8,7 @@
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingControls.h"
 #include "Onboarding/OnboardingDraft.h"
+#include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/AIStep.h"
@@ -18,6 +19,7 @@
 #include "Onboarding/Steps/ReadyStep.h"
 #include "Onboarding/Steps/TryItField.h"
 #include "Onboarding/Steps/TryItStep.h"
+#include "Onboarding/Steps/WelcomeStep.h"
 #include "Settings/FullyLocalChain.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
@@ -27,6 +29,7 @@
 #include "Theme/KeyCapView.h"
 #include "Theme/ProminentButton.h"
 
+#include "Foundation/LinuxWording.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -52,6 +55,7 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(std::optional<LLMSelection>)
 Q_DECLARE_METATYPE(CleanupModelRules::Surroundings)
 Q_DECLARE_METATYPE(OnboardingStep)
+Q_DECLARE_METATYPE(KeyboardAccess)
 
 namespace {
 const QStringList keyVariables{u"ELEVENLABS_API_KEY"_s, u"GROQ_API_KEY"_s, u"OPENAI_API_KEY"_s,
@@ -83,6 +87,8 @@ class OnboardingLastStepsTest : public QObject {
     std::unique_ptr<AppCore> m_core;
     // The trigger the desktop's shortcut service assigned; empty: Lumo listens to its own key.
     QString m_assignedTrigger;
+    // The desktop's whole answer, where a test gives one; else the key is granted with that trigger.
+    std::optional<KeyboardAccess> m_desktopAccess;
     std::unique_ptr<WhisperKitModelDownloads> m_downloads;
     std::unique_ptr<OnboardingViewState> m_viewState;
 
@@ -111,8 +117,11 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<TemporaryHome>();
         m_assignedTrigger.clear();
+        m_desktopAccess.reset();
         DesktopServices desktop = TestDesktop().make();
-        desktop.keyboardAccess = [this] { return KeyboardAccess{true, {}, false, m_assignedTrigger}; };
+        desktop.keyboardAccess = [this] {
+            return m_desktopAccess.value_or(KeyboardAccess{true, {}, false, m_assignedTrigger});
+        };
         m_core = std::make_unique<AppCore>(
             std::move(desktop), AppCoreOptions{u"dk.tesk.lumo.test-onboarding-last.credentials"_s});
         m_downloads =
@@ -435,6 +444,56 @@ private Q_SLOTS:
         QCOMPARE(ready.recapTexts().constLast(), u"Ctrl+Alt+D"_s);
         QVERIFY(tryItKeys().contains(QStringList{u"Ctrl+Alt+D"_s}));
         QVERIFY(!tryItKeys().contains(QStringList{u"Right Super"_s}));
+    }
+
+    // The welcome, the recap and the test dictation say how the key is used on this desktop, and the welcome
+    // claims nothing before the desktop hands the key over: it says what the key still needs. A custom
+    // shortcut of the desktop's is pressed twice rather than held, and its keys are the user's own.
+    void theStepsSayHowTheKeyIsUsedAndWhatItNeeds_data()
+    {
+        QTest::addColumn<KeyboardAccess>("access");
+        QTest::addColumn<QString>("welcomeLine");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("need");
+        QTest::addColumn<QString>("tryIt");
+        const QString hold = u"Hold the key. Speak. Let go."_s;
+        const QString holdToTry = u"Click the field, hold Right Super, say something — and let go."_s;
+        const QString rightSuper = u"Right Super"_s;
+        QTest::newRow("heard by Lumo")
+            << KeyboardAccess{true, {}, false, {}} << hold << rightSuper << QString() << holdToTry;
+        QTest::newRow("sway without Lumo's lines")
+            << KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}} << hold << rightSuper
+            << LinuxWording::swayLinesNeededSentence() << holdToTry;
+        QTest::newRow("sway with Lumo's lines")
+            << KeyboardAccess{true, {}, true, {}} << hold << rightSuper << QString() << holdToTry;
+        QTest::newRow("the portal not answered yet")
+            << KeyboardAccess{false, LinuxWording::desktopShortcutsPending(), false, {}} << hold << rightSuper
+            << LinuxWording::desktopShortcutsPending() << holdToTry;
+        QTest::newRow("a custom shortcut not used yet")
+            << KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true}
+            << LinuxWording::customShortcutWelcomeLine() << LinuxWording::customShortcutKeyCap()
+            << LinuxWording::customShortcutNeededSentence() << LinuxWording::customShortcutTryIt();
+        QTest::newRow("a custom shortcut used")
+            << KeyboardAccess{true, {}, false, {}, true} << LinuxWording::customShortcutWelcomeLine()
+            << LinuxWording::customShortcutKeyCap() << QString() << LinuxWording::customShortcutTryIt();
+    }
+
+    void theStepsSayHowTheKeyIsUsedAndWhatItNeeds()
+    {
+        QFETCH(KeyboardAccess, access);
+        WelcomeStep welcome(*m_viewState);
+        ReadyStep ready(*m_viewState);
+        TryItStep tryIt(*m_viewState);
+        m_desktopAccess = access;
+        Q_EMIT state().keyboardAccessChanged();
+        ready.entered();
+        QTEST(welcome.findChild<QLabel*>(u"welcomeLine"_s)->text(), "welcomeLine");
+        QTEST(welcome.keyGlyph(), "key");
+        QTEST(welcome.keyNeed(), "need");
+        QCOMPARE(welcome.findChild<QLabel*>(u"welcomeKeyNeed"_s)->isVisibleTo(&welcome),
+                 !welcome.keyNeed().isEmpty());
+        QTEST(ready.recapTexts().constLast(), "key");
+        QTEST(tryIt.findChild<OnboardingStepHeader*>()->explanation(), "tryIt");
     }
 
     // Only a new, non-empty last transcript of the application counts, whatever the field holds.
