@@ -73,6 +73,8 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
             &DictationFlow::handleKeyWhileDictating, Qt::QueuedConnection);
     connect(m_hotkeys.get(), &HotkeyInstaller::keyboardBlocked, flow, &DictationFlow::reportTapBlocked,
             Qt::QueuedConnection);
+    connect(m_hotkeys.get(), &HotkeyInstaller::dictationKeysChanged, m_services->desktop.paster.get(),
+            &TextPaster::keepKeysHeld);
     // After sleep the servers have long closed the connections kept for the next upload or prompt, and what
     // is sent on one may go nowhere: the next request opens a new one.
     connect(desk.loginSession.get(), &LoginSessionWatcher::resumed, this,

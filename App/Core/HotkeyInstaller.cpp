@@ -6,6 +6,7 @@
 
 #include "Foundation/LinuxWording.h"
 #include "GlobalHotkey.h"
+#include "Platform/KeyCodes.h"
 #include "Platform/KeyboardMonitor.h"
 
 HotkeyInstaller::HotkeyInstaller(AppState& state, DiagnosticsLog& log, MonitorFactory makeMonitor,
@@ -89,6 +90,13 @@ void HotkeyInstaller::installHotkey()
     }
     m_hotkey = std::move(hotkey);
     reserveDictationKeys();
+    QSet<quint16> keys;
+    for (const GlobalHotkey::Key key : m_hotkey->shortcut().keys) {
+        if (const std::optional<quint16> evdev = KeyCodes::evdevCode(quint16(key))) {
+            keys.insert(*evdev);
+        }
+    }
+    Q_EMIT dictationKeysChanged(keys);
     m_state.setStatusMessage(readyStatusMessage());
     m_log.log(QStringLiteral("Hotkey installed"));
 }
@@ -102,7 +110,10 @@ void HotkeyInstaller::reserveDictationKeys()
 
 void HotkeyInstaller::uninstallHotkey()
 {
-    m_hotkey.reset();
+    if (m_hotkey) {
+        m_hotkey.reset();
+        Q_EMIT dictationKeysChanged({});
+    }
 }
 
 void HotkeyInstaller::followKeyboardAccess()

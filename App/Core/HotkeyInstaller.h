@@ -3,6 +3,7 @@
 #include "Platform/DesktopServices.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -52,6 +53,9 @@ Q_SIGNALS:
     void dictationKeyTyped(quint16 keyCode);
     // The keyboard listener found itself disabled; `holderPID` names who holds the keyboard, if anyone.
     void keyboardBlocked(std::optional<qint32> holderPID);
+    // The keys (evdev codes) of the installed dictation key, none without one: a paste must never let go
+    // of them while the user holds them.
+    void dictationKeysChanged(const QSet<quint16>& evdevCodes);
 
 private:
     void reserveDictationKeys();

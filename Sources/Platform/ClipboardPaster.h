@@ -51,6 +51,7 @@ public:
     [[nodiscard]] QCoro::Task<PasteOutcome> pasteAtCursor(QString text) override;
 
     bool hasPendingRestore() const override { return m_pending.has_value(); }
+    void keepKeysHeld(const QSet<quint16>& evdevCodes) override { m_keys->keepKeysHeld(evdevCodes); }
 
     // The text as it may be pasted into a target that pastes with this chord (see above); every desktop's
     // paster pastes it so.

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 
 // The window a paste goes to, as the desktop found it when the paste began.
 struct PasteTarget {
@@ -31,9 +32,15 @@ public:
     virtual PasteTarget focusedTarget() = 0;
 
     // Sends the target's chord to the window with the keyboard focus. Modifiers the user still holds are
-    // released first and none is pressed again afterwards, so the window sees the chord alone. False when
-    // no chord could be sent (no display, no key for it in the keymap).
+    // released first and none is pressed again afterwards, so the window sees the chord alone, except the
+    // keys given to keepKeysHeld(). False when no chord could be sent (no display, no key for it in the
+    // keymap).
     virtual bool postPasteChord(const PasteTarget& target) = 0;
+
+    // Keys (evdev codes) the chord never lets go of, whoever holds them: the dictation key, whose release
+    // would end the user's recording. Replaces the earlier set. A desktop whose chord comes from a keyboard
+    // of its own, leaving the user's keys alone, has nothing to do here.
+    virtual void keepKeysHeld(const QSet<quint16>& evdevCodes) { Q_UNUSED(evdevCodes); }
 
 Q_SIGNALS:
     // The application the last chord went to has asked this process for the contents of the clipboard or

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // What became of a paste.
@@ -28,6 +29,8 @@ public:
     // Pastes the text and answers once the target has taken it, or once it is clear that it never will.
     [[nodiscard]] virtual QCoro::Task<PasteOutcome> pasteAtCursor(QString text) = 0;
     virtual bool hasPendingRestore() const = 0;
+    // Keys (evdev codes) a paste never lets go of: the dictation key (SyntheticPaste::keepKeysHeld).
+    virtual void keepKeysHeld(const QSet<quint16>& evdevCodes) { Q_UNUSED(evdevCodes); }
 
 Q_SIGNALS:
     // The pending restore is over: the saved contents are back, or another copy was left in place.

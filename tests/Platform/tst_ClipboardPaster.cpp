@@ -324,6 +324,27 @@ private Q_SLOTS:
         QVERIFY(!keyIsDown(evdevCode));
     }
 
+    // The dictation key is never let go by a chord: its release would end the recording the user is
+    // making. Any other held modifier still is.
+    void theDictationKeyIsKeptDown()
+    {
+        constexpr quint16 superRight = 126;
+        constexpr quint16 altLeft = 56;
+        TargetApplication target;
+        QVERIFY(target.start());
+        XTestKeyboard user;
+        QVERIFY(user.isConnected());
+        user.press(superRight);
+        user.press(altLeft);
+
+        X11SyntheticPaste keys;
+        keys.keepKeysHeld({superRight});
+        QVERIFY(keys.postPasteChord(keys.focusedTarget()));
+        QVERIFY(keyIsDown(superRight));
+        QVERIFY(!keyIsDown(altLeft));
+        user.releaseAll();
+    }
+
     // The chord still pastes when the layout in force types no Latin letters.
     void nonLatinLayout()
     {

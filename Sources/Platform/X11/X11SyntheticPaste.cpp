@@ -27,6 +27,8 @@ constexpr xcb_keysym_t keysymV = 0x0076;
 constexpr xcb_keysym_t keysymInsert = 0xff63;
 constexpr int shiftRow = 0;
 constexpr int controlRow = 2;
+// X key codes are evdev codes shifted by 8.
+constexpr int evdevOffset = 8;
 // A display that does not answer within this is not waited for: the claim goes ahead with the time Qt has.
 constexpr auto serverTimeLimit = 2s;
 
@@ -81,11 +83,12 @@ void sendKey(xcb_connection_t* connection, xcb_window_t root, xcb_keycode_t key,
                         0, 0);
 }
 
-// Lets go of every modifier key the server holds down, whoever pressed it: a held Super or Alt would turn
-// the chord into another shortcut. They are not pressed again; the user's own release of such a key later
-// is a release of a key that is already up, which the server ignores.
+// Lets go of every modifier key the server holds down, whoever pressed it, except the kept ones: a held
+// Super or Alt would turn the chord into another shortcut. They are not pressed again; the user's own
+// release of such a key later is a release of a key that is already up, which the server ignores. A kept
+// key (the dictation key) stays down: its release would be seen by every listener, ours included.
 void releaseHeldModifiers(xcb_connection_t* connection, xcb_window_t root,
-                          const QList<QList<xcb_keycode_t>>& modifiers)
+                          const QList<QList<xcb_keycode_t>>& modifiers, const QSet<quint8>& kept)
 {
     Reply<xcb_query_keymap_reply_t> keymap(
         xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
@@ -94,7 +97,7 @@ void releaseHeldModifiers(xcb_connection_t* connection, xcb_window_t root,
     }
     for (const QList<xcb_keycode_t>& row : modifiers) {
         for (const xcb_keycode_t key : row) {
-            if (keymap->keys[key / 8] & (1 << (key % 8))) {
+            if ((keymap->keys[key / 8] & (1 << (key % 8))) && !kept.contains(key)) {
                 sendKey(connection, root, key, false);
             }
         }
@@ -192,7 +195,7 @@ bool X11SyntheticPaste::postPasteChord(const PasteTarget& target)
     watchTarget(*x, target, letterKey);
 
     const xcb_window_t root = x->rootWindow();
-    releaseHeldModifiers(connection, root, modifiers);
+    releaseHeldModifiers(connection, root, modifiers, m_keptKeys);
     QList<xcb_keycode_t> chordKeys;
     if (withControl) {
         chordKeys.append(modifiers[controlRow].first());
@@ -210,6 +213,16 @@ bool X11SyntheticPaste::postPasteChord(const PasteTarget& target)
     Reply<xcb_get_input_focus_reply_t> sync(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
     return sync != nullptr;
+}
+
+void X11SyntheticPaste::keepKeysHeld(const QSet<quint16>& evdevCodes)
+{
+    m_keptKeys.clear();
+    for (const quint16 code : evdevCodes) {
+        if (code + evdevOffset <= 255) {
+            m_keptKeys.insert(quint8(code + evdevOffset));
+        }
+    }
 }
 
 void X11SyntheticPaste::watchTarget(X11Connection& x, const PasteTarget& target, quint8 letterKey)

@@ -7,6 +7,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QList>
+#include <QSet>
 
 #include <memory>
 
@@ -35,6 +36,7 @@ public:
     QCoro::Task<void> catchUp() override;
     PasteTarget focusedTarget() override;
     bool postPasteChord(const PasteTarget& target) override;
+    void keepKeysHeld(const QSet<quint16>& evdevCodes) override;
 
 private:
     enum class Awaiting { nothing, clipboardRequest, ownKeyRelease };
@@ -54,6 +56,8 @@ private:
     quint32 m_targetsAtom = 0;
     quint32 m_timestampAtom = 0;
     quint8 m_letterKey = 0;
+    // X key codes the chord never releases.
+    QSet<quint8> m_keptKeys;
 
     // The window whose property changes bring Qt the server's time, and the notices still to come, in the
     // order of the changes.
