@@ -125,6 +125,21 @@ const QList<HUDShot> hudShots = {
          state.setTranscriptPreview(QStringLiteral("Thanks for the notes from yesterday."));
          state.setPhase(Phase::inserted(6, QStringLiteral("Copied — press Ctrl+V to paste")));
      }},
+    // The text did not reach the cursor (another application in front): it is in the history, and here.
+    {"hud-not-pasted",
+     [](RecordingHUDState& state) {
+         recordingWith(state, 48, 8);
+         state.setTranscriptPreview(QStringLiteral(
+             "Thanks for the notes from yesterday. I went through all of them and I think we can ship the "
+             "first version on Friday if the review goes well."));
+         state.setPhase(Phase::notPasted());
+     }},
+    // Three earlier dictations are still being forged: the press records nothing, and says why.
+    {"hud-too-many-dictations",
+     [](RecordingHUDState& state) {
+         state.setPhase(Phase::error(
+             QStringLiteral("Lumo is still forging 3 dictations. Wait for one to land, then press again.")));
+     }},
     {"hud-heard-nothing",
      [](RecordingHUDState& state) {
          recordingWith(state, 10, 2);

@@ -47,6 +47,9 @@ struct DictationContext {
     std::optional<DictationInsertionStatus> insertion;
     // No paste chord could be sent on this desktop: the text waits on the clipboard for the user to paste.
     bool leftOnClipboard = false;
+    // The text was to be pasted and was not: held back (another application in front, the screen locked),
+    // not taken by the target, or no chord could be sent. It is in the history only.
+    bool notPasted = false;
 
     std::optional<QString> targetName() const
     {

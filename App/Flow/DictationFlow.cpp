@@ -76,6 +76,10 @@ void DictationFlow::beginDictationInteraction()
         m_log.log(QStringLiteral("Dictation key ignored — the screen is locked"));
         return;
     }
+    if (m_forging.size() >= maximumForging) {
+        refuseWhileForging();
+        return;
+    }
     // Linux asks no permission for the microphone: what counts is that the sound server offers one. That was
     // read at the last settings reload, so a press normally asks nothing. When that read found none (or the
     // server did not answer), the server is asked again, off the main thread and while the recording starts:
@@ -428,8 +432,8 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
     }
     if (!newest) {
         publishActivity();
-        // The cue would go into the newer dictation's recording.
-        if (text && !m_state.isRecording()) {
+        // The cue would go into the newer dictation's recording; a text that did not land has none.
+        if (text && !context.notPasted && !m_state.isRecording()) {
             play(EventSound::completed, completedVolume);
         }
         return;
@@ -445,6 +449,13 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
         return;
     }
     hud.setTranscriptPreview(*text);
+    if (context.notPasted) {
+        // Said where the user looks, with the text and its Copy; no cue that it landed.
+        hud.setPhase(RecordingHUDState::Phase::notPasted());
+        hideHUDAfterDelay(notPastedHUDSeconds);
+        m_reloader.runDeferredReloadIfNeeded();
+        return;
+    }
     //: HUD title when the desktop lets no program send the paste keys: the text waits on the clipboard
     const QString pasteYourself = context.leftOnClipboard ? tr("Copied — press Ctrl+V to paste") : QString();
     hud.setPhase(RecordingHUDState::Phase::inserted(DictationStats::wordCount(*text), pasteYourself));
@@ -471,6 +482,25 @@ void DictationFlow::failed(const QString& message, bool newest)
     hud.setPhase(RecordingHUDState::Phase::error(message));
     hideHUDAfterDelay(errorHUDSeconds);
     m_reloader.runDeferredReloadIfNeeded();
+}
+
+// Each dictation in flight holds its recording, an engine request and a place in the paste queue: a press
+// while several earlier ones are still being forged records nothing, and the HUD says why at once, so the
+// user does not speak into a microphone that is not listening.
+void DictationFlow::refuseWhileForging()
+{
+    m_log.log(
+        QStringLiteral("Dictation key ignored — %1 dictations are still being forged").arg(m_forging.size()));
+    //: HUD message when a press is refused because earlier dictations (%1, always several) are still being
+    //: turned into text
+    const QString message = tr("Lumo is still forging %1 dictations. Wait for one to land, then press again.")
+                                .arg(m_forging.size());
+    RecordingHUDState& hud = *m_state.hudState();
+    hud.setTranscriptPreview(QString());
+    hud.setPhase(RecordingHUDState::Phase::error(message));
+    showHUD();
+    hideHUDAfterDelay(errorHUDSeconds);
+    play(EventSound::failed, failedVolume);
 }
 
 // The key was pressed while the engine cannot work: nothing is recorded, and the HUD says what is missing

@@ -31,12 +31,15 @@ struct AppServices;
 // and calls it from the main event loop, never from inside a key callback.
 //
 // Each dictation is a DictationContext with a session of its own (DictationPipeline::sessionFor). One
-// dictation at a time is starting or recording; any number of earlier ones may still be forged:
+// dictation at a time is starting or recording; up to maximumForging earlier ones may still be forged (a
+// press beyond that is refused, and the HUD says why):
 // - a press while earlier dictations are forged records at once; every dictation is pasted into the
 //   application it began in, in the order they were spoken, and gets its history item;
 // - the HUD and the status follow the newest dictation; an earlier one that ends meanwhile only pastes,
 //   records its history item, sets the last transcript or the last error, and sounds (its completion cue
-//   not while the microphone records the next one);
+//   not while the microphone records the next one, and never for a text that was not pasted);
+// - a text that was to be pasted and was not (held back, not taken) is said to be in the history, never
+//   inserted;
 // - Esc cancels the dictation being recorded, or else the newest one being forged; a cancelled dictation
 //   stops its engine and model calls and is never pasted;
 // - a release while the microphone starts stops and transcribes what was said until then;
@@ -63,6 +66,9 @@ public:
     // The keyboard listener found itself disabled; `holderPID` names who holds the keyboard, if anyone.
     void reportTapBlocked(std::optional<qint32> holderPID);
 
+    // Earlier dictations still being forged beyond which a press records nothing.
+    static constexpr qsizetype maximumForging = 3;
+
     // Seconds the HUD stays on an outcome before it hides.
     static constexpr double cancelledHUDSeconds = 1.4;
     static constexpr double insertedHUDSeconds = 1.4;
@@ -70,6 +76,8 @@ public:
     static constexpr double errorHUDSeconds = 4.0;
     // Long enough to reach "Open Settings" on it.
     static constexpr double setupProblemHUDSeconds = 6.0;
+    // Long enough to read which text it was and reach its "Copy".
+    static constexpr double notPastedHUDSeconds = 6.0;
 
 private:
     static QCoro::Task<void> start(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context,
@@ -91,6 +99,7 @@ private:
     void completed(const std::optional<QString>& text, const DictationContext& context, bool newest);
     void failed(const QString& message, bool newest);
     void engineNotSetUp(const QString& problem);
+    void refuseWhileForging();
     void cancelled();
     // A dictation started after `context` is still under way: it owns the HUD and the status.
     bool hasNewerThan(const DictationContext& context) const;

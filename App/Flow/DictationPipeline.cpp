@@ -291,7 +291,10 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
         report(DictationInsertionStatus::notInserted);
         co_return;
     }
-    co_await previousPasteTaken(self, context->token);
+    // The wait ends with the dictation's cancel, and when Lumo quits: the text is pasted then as it is.
+    const CancellationToken stop = context->token.child();
+    const CancellationSubscription quitting = self->m_quitting.onCancel(self, [stop] { stop.cancel(); });
+    co_await untilPasteMayGo(self, stop);
     if (!self) {
         report(DictationInsertionStatus::notInserted);
         co_return;
@@ -305,6 +308,7 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
         self->m_log.log(QStringLiteral("Paste held back — ") + *reason +
                         QStringLiteral("; the text is in the history"));
         report(DictationInsertionStatus::notInserted);
+        context->notPasted = true;
         co_return;
     }
     // The paste waits until the application has fetched the text (or clearly never will); `paster` lives
@@ -320,10 +324,12 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
     case PasteOutcome::notTaken:
         log(QStringLiteral("Paste not taken — the application did not fetch the text; it is in the history"));
         report(DictationInsertionStatus::notInserted);
+        context->notPasted = true;
         co_return;
     case PasteOutcome::noChord:
         log(QStringLiteral("Paste failed — no paste key could be sent; the text is in the history"));
         report(DictationInsertionStatus::failed);
+        context->notPasted = true;
         co_return;
     case PasteOutcome::copiedOnly:
         log(QStringLiteral(
@@ -334,24 +340,38 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
     }
 }
 
-// Pasting over a clipboard whose last text the target has not fetched yet would give that target the new
-// text twice and the earlier one never: dictations that follow each other closely paste one after the other.
-QCoro::Task<void> DictationPipeline::previousPasteTaken(QPointer<DictationPipeline> self,
-                                                        CancellationToken token)
+// Waits until nothing stands in the way of the paste chord, then returns at once (no wait in between, so
+// no new reason can come up unseen):
+// - the last paste's target has taken its text or has been given up: pasting over a clipboard whose text
+//   the target has not fetched yet would give that target the new text twice and the earlier one never;
+// - no dictation is starting or recording: the user holds the dictation key down, and a chord sent now
+//   would take the key away from the recording or reach the target as a chord with it. The text is pasted
+//   once the key is up, still before the texts spoken after it.
+QCoro::Task<void> DictationPipeline::untilPasteMayGo(QPointer<DictationPipeline> self, CancellationToken stop)
 {
-    TextPaster* paster = self->m_services.desktop.paster.get();
-    if (!paster->hasPendingRestore()) {
-        co_return;
-    }
-    const Completion<bool> restored;
-    // Owns the connection: it ends with this wait, however the wait ends.
-    const std::unique_ptr<QObject> listener = std::make_unique<QObject>();
-    QObject::connect(paster, &TextPaster::restoreSettled, listener.get(),
-                     [restored] { restored.resolve(true); });
-    try {
-        co_await restored.wait(token);
-    } catch (const CancellationError&) {
-        // The caller sees the cancelled token itself.
+    bool toldOfRecording = false;
+    while (self && !stop.isCancelled()) {
+        TextPaster* paster = self->m_services.desktop.paster.get();
+        const Completion<bool> changed;
+        // Owns the connections: they end with this round of the wait, however it ends.
+        const std::unique_ptr<QObject> listener = std::make_unique<QObject>();
+        const auto resolve = [changed] { changed.resolve(true); };
+        if (paster->hasPendingRestore()) {
+            QObject::connect(paster, &TextPaster::restoreSettled, listener.get(), resolve);
+        } else if (self->m_state.isStarting() || self->m_state.isRecording()) {
+            if (!std::exchange(toldOfRecording, true)) {
+                self->m_log.log(QStringLiteral("Text ready; it waits until the recording in progress ends"));
+            }
+            QObject::connect(&self->m_state, &AppState::isStartingChanged, listener.get(), resolve);
+            QObject::connect(&self->m_state, &AppState::isRecordingChanged, listener.get(), resolve);
+        } else {
+            co_return;
+        }
+        try {
+            co_await changed.wait(stop);
+        } catch (const CancellationError&) {
+            // The caller sees the cancelled token itself.
+        }
     }
 }
 

@@ -29,7 +29,9 @@ struct AppServices;
 //   once every dictation spoken before it has pasted what it had to paste;
 // - paste: the text goes to the cursor when automatic pasting was on when the session was built, the
 //   dictation has not been cancelled, the screen is not locked and the application the dictation was meant
-//   for is still the one in front. What it did is the history's insertion status.
+//   for is still the one in front. It waits while the last paste's target has not taken its text and while
+//   a dictation records (the user holds the dictation key down). What it did is the history's insertion
+//   status.
 // Both steps work for the dictation bound to their session (sessionFor) and never look at shared counters:
 // a cancelled dictation stops its engine and model calls and is never pasted.
 class DictationPipeline : public QObject, public DictationSessionFactory {
@@ -88,9 +90,8 @@ private:
                                                      CancellationToken stop);
     static QCoro::Task<void> paste(QPointer<DictationPipeline> self, std::shared_ptr<const Config> config,
                                    std::shared_ptr<Slot> slot, QString text);
-    // Waits until the clipboard holds what the user had before the last paste again, so the target of that
-    // paste has taken its text before the clipboard changes.
-    static QCoro::Task<void> previousPasteTaken(QPointer<DictationPipeline> self, CancellationToken token);
+    // Waits until the paste chord may be sent now (see the definition); ends early when `stop` fires.
+    static QCoro::Task<void> untilPasteMayGo(QPointer<DictationPipeline> self, CancellationToken stop);
     std::optional<QString> heldBackReason(const DictationContext& context) const;
 
     AppState& m_state;

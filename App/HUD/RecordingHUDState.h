@@ -20,7 +20,7 @@ class RecordingHUDState : public QObject {
 public:
     class Phase {
     public:
-        enum class Kind { hidden, recording, forging, inserted, heardNothing, cancelled, error };
+        enum class Kind { hidden, recording, forging, inserted, notPasted, heardNothing, cancelled, error };
 
         static Phase hidden() { return Phase(Kind::hidden); }
         static Phase recording() { return Phase(Kind::recording); }
@@ -30,6 +30,9 @@ public:
         {
             return Phase(Kind::inserted, words, std::move(note));
         }
+        // The text was meant for the cursor and did not get there; it is in the history (the preview shows
+        // it).
+        static Phase notPasted() { return Phase(Kind::notPasted); }
         static Phase heardNothing() { return Phase(Kind::heardNothing); }
         static Phase cancelled() { return Phase(Kind::cancelled); }
         // `settingsSection`: the settings page that mends the failure, offered as "Open Settings".

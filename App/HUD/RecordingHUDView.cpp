@@ -8,8 +8,10 @@
 #include "Theme/KMTheme.h"
 
 #include <QBitmap>
+#include <QClipboard>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +37,12 @@ bool isActive(Kind kind)
 bool showsChips(Kind kind)
 {
     return isActive(kind) || kind == Kind::inserted;
+}
+
+bool showsText(Kind kind)
+{
+    return kind == Kind::inserted || kind == Kind::notPasted || kind == Kind::heardNothing ||
+           kind == Kind::cancelled;
 }
 
 // A critically damped spring (damping fraction 1) with a response of 0.32 s, over the animation's length.
@@ -209,6 +217,16 @@ void RecordingHUDView::buildRows()
             m_onOpenSettings(*section);
         }
     });
+    //: HUD button: puts the text that was not pasted on the clipboard
+    m_copyButton = new HUDActionButton(tr("Copy"), m_content);
+    m_copyButton->setObjectName(QStringLiteral("copyButton"));
+    connect(m_copyButton, &QAbstractButton::clicked, this, [this] {
+        if (m_state) {
+            QGuiApplication::clipboard()->setText(m_state->transcriptPreview());
+            //: HUD button once the text is on the clipboard
+            m_copyButton->setText(tr("Copied"));
+        }
+    });
     bottomRow->addWidget(m_modeChip);
     bottomRow->addWidget(m_engineChip);
     // The stretch keeps the chips at the left edge whether or not a hint follows them.
@@ -216,6 +234,7 @@ void RecordingHUDView::buildRows()
     bottomRow->addStretch(1);
     bottomRow->addWidget(m_keyHint);
     bottomRow->addWidget(m_settingsButton);
+    bottomRow->addWidget(m_copyButton);
     column->addLayout(bottomRow);
     column->addStretch(1);
 }
@@ -254,6 +273,10 @@ QString RecordingHUDView::title() const
         }
         //: HUD title after insertion
         return tr("%1 words inserted").arg(phase.words());
+    case Kind::notPasted:
+        //: HUD title when the text did not reach the cursor (another application in front, or the
+        //: application did not take it); the text below it is in the history
+        return tr("Not pasted — it is in the history");
     case Kind::heardNothing:
         //: HUD title for empty transcript
         return tr("Lumo heard nothing");
@@ -297,6 +320,8 @@ void RecordingHUDView::onPhaseChanged()
     // The outline moves on from the colour it shows right now.
     m_outlineFrom = mix(m_outlineFrom, m_outlineTo, m_springProgress);
     m_outlineTo = outlineColour();
+    //: HUD button: puts the text that was not pasted on the clipboard
+    m_copyButton->setText(tr("Copy"));
     render();
     emberGlow(m_plate, m_state->phase().kind() == Kind::recording);
     m_springProgress = 0;
@@ -325,6 +350,9 @@ void RecordingHUDView::renderTitleRow(const RecordingHUDState::Phase& phase)
         break;
     case Kind::inserted:
         m_symbol->setSymbol(QStringLiteral("checkmark.circle.fill"), 13, HUDPalette::tealLight());
+        break;
+    case Kind::notPasted:
+        m_symbol->setSymbol(QStringLiteral("clock.arrow.circlepath"), 12, HUDPalette::amber());
         break;
     case Kind::heardNothing:
     case Kind::cancelled:
@@ -358,19 +386,13 @@ void RecordingHUDView::renderMiddleRow(const RecordingHUDState::Phase& phase)
     m_forgingRow->setVisible(phase.kind() == Kind::forging);
     // An error has the card to itself (no chips below it): a third line, unless it offers a way to mend it.
     m_message->setMaxLines(phase.kind() == Kind::error && !phase.settingsSection() ? 3 : 2);
-    switch (phase.kind()) {
-    case Kind::error:
+    const QString preview = m_state->transcriptPreview();
+    if (phase.kind() == Kind::error) {
         m_message->setText(phase.message());
-        break;
-    case Kind::inserted:
-    case Kind::heardNothing:
-    case Kind::cancelled:
-        m_message->setText(m_state->transcriptPreview().isEmpty() ? subtitle()
-                                                                  : m_state->transcriptPreview());
-        break;
-    default:
+    } else if (showsText(phase.kind())) {
+        m_message->setText(preview.isEmpty() ? subtitle() : preview);
+    } else {
         m_message->setText(QString());
-        break;
     }
     m_message->setVisible(!isActive(phase.kind()) && phase.kind() != Kind::hidden);
     m_emptyMiddle->setVisible(phase.kind() == Kind::hidden);
@@ -395,6 +417,7 @@ void RecordingHUDView::renderBottomRow(const RecordingHUDState::Phase& phase)
     m_keyHint->setText(hint);
     m_keyHint->setVisible(!hint.isEmpty());
     m_settingsButton->setVisible(phase.kind() == Kind::error && phase.settingsSection().has_value());
+    m_copyButton->setVisible(phase.kind() == Kind::notPasted && !m_state->transcriptPreview().isEmpty());
 }
 
 void RecordingHUDView::updateElapsed()

@@ -20,8 +20,9 @@ class QVariantAnimation;
 class WaveformView;
 
 // The recording HUD card (312 x 96): what the dictation is doing, drawn from the HUD state in the HUD's own
-// light palette. Its actions are the close button, which runs onCancel, and the "Open Settings" of an error
-// that names the settings page that mends it, which runs the handler given with setOnOpenSettings().
+// light palette. Its actions are the close button, which runs onCancel, the "Open Settings" of an error
+// that names the settings page that mends it, which runs the handler given with setOnOpenSettings(), and the
+// "Copy" of a text that was not pasted, which puts that text on the clipboard.
 class RecordingHUDView : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +72,7 @@ private:
     QColor m_outlineTo;
     qreal m_springProgress = 1;
 
+    HUDActionButton* m_copyButton = nullptr;
     QWidget* m_glyphFrame = nullptr;
     PulsingDot* m_dot = nullptr;
     HUDSymbol* m_symbol = nullptr;

@@ -7,6 +7,7 @@
 // held with xdotool while the sound server's pipe source plays a tone, a loopback provider answers the
 // upload, and the test target application shows what was pasted. Lumo is started first (its main window
 // takes the focus on a first start), then the target, which keeps the focus while Lumo dictates into it.
+#include "AccessibleTree.h"
 #include "AsyncTest.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
@@ -471,6 +472,41 @@ private Q_SLOTS:
                 .arg(transcript.size())));
     }
 
+    // The user moves to another application before the text arrives: the text is held back, and never
+    // announced as inserted. The HUD says where it is and offers it: its Copy puts the text on the clipboard.
+    void focusMovedBeforeTheTextArrives()
+    {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        const auto inaccessible = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
+        ScriptedResponse held = m_transcription;
+        held.held = true;
+        m_server.enqueue(held);
+        QVERIFY(startLumo());
+        TargetApplication other({QStringLiteral("LumoOtherApplication")});
+        QVERIFY(other.start());
+        TargetApplication target;
+        QVERIFY(target.start());
+        const int before = int(m_server.requests().size());
+
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+        QVERIFY(other.activate());
+        m_server.releaseHeld();
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral(
+            "Paste held back — LumoTestTarget is no longer in front; the text is in the history")));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=notInserted")));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return AccessibleTree::press(m_lumo->pid(), QStringLiteral("push button"),
+                                             QStringLiteral("Copy"));
+            },
+            limitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(other.clipboard().value_or(Formats()).value(QStringLiteral("text/plain")),
+                                  transcript.toUtf8(), limitMs);
+        QCOMPARE(target.text(), QString());
+        QCOMPARE(other.text(), QString());
+    }
+
     // Esc while the provider works: nothing of that dictation is ever pasted or kept, and the next one
     // records and pastes as usual.
     void escWhileForgingDropsTheDictation()
@@ -530,6 +566,50 @@ private Q_SLOTS:
         QCOMPARE(stored,
                  (QStringList{QStringLiteral("First sentence."), QStringLiteral("Second sentence.")}));
         QCOMPARE(logCount(QStringLiteral("Dictation command ignored")), 0);
+    }
+
+    // Sentence after sentence with the key pressed again right after letting go: the first text arrives
+    // while the key is held down for the second. Its paste waits until the key is up, so the second
+    // recording keeps everything said while the key was held, and both texts land in the order spoken.
+    void theFirstTextWaitsWhileTheKeyIsHeldForTheNext()
+    {
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+        ScriptedResponse first =
+            ScriptedResponse::json(200, transcriptBody(QStringLiteral("First sentence.")));
+        first.held = true;
+        m_server.enqueue(first);
+        m_server.enqueue(ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second sentence."))));
+        const int before = int(m_server.requests().size());
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+
+        const qsizetype recordings = logCount(QStringLiteral("Recording started"));
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Super_R")}));
+        QVERIFY(waitForLogCount(QStringLiteral("Recording started"), recordings + 1));
+        m_server.releaseHeld();
+        // The first text is there: pasted, or waiting for the key.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                const QStringList log = LumoProcess::logMessages();
+                return log.contains(QStringLiteral("Inserted transcript using cursor paste")) ||
+                       log.contains(
+                           QStringLiteral("Text ready; it waits until the recording in progress ends"));
+            },
+            limitMs));
+        // Three seconds of speech after the first text has arrived, as the microphone plays them.
+        constexpr int spokenSamples = 3 * 16000;
+        m_microphone->play(TestMicrophone::sine(spokenSamples));
+        QTest::qWait(3400);
+        QCOMPARE(logCount(QStringLiteral("End dictation interaction")), 1);
+        QCOMPARE(target.text(), QString());
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Super_R")}));
+
+        QVERIFY(waitForLogCount(QStringLiteral("History saved. insertionStatus=inserted"), 2));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("First sentence.Second sentence."), limitMs);
+        QVERIFY(m_server.requests().size() >= before + 2);
+        QVERIFY(wavSamples(m_server.requests().at(before + 1).body).size() >= 2 * spokenSamples);
     }
 
     // A failed upload keeps exactly what was captured, says so in words a user understands, and keeps the

@@ -23,6 +23,8 @@ public:
     // What the clipboard held at each chord.
     QStringList pasted;
     bool chordAvailable = true;
+    // False: the target never fetches the text, as an application that does not paste on the chord.
+    bool targetTakes = true;
 
     QCoro::Task<void> catchUp() override { co_return; }
     PasteTarget focusedTarget() override { return {}; }
@@ -33,8 +35,10 @@ public:
             return false;
         }
         pasted.append(QGuiApplication::clipboard()->text());
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT targetTookClipboard(); }, Qt::QueuedConnection);
+        if (targetTakes) {
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT targetTookClipboard(); }, Qt::QueuedConnection);
+        }
         return true;
     }
 };

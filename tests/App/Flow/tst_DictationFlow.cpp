@@ -566,11 +566,14 @@ private Q_SLOTS:
                            QStringLiteral("Second take. inserted Test Editor")}
             << second << twoDictations;
         // The first text is not pasted into the application the second one is being dictated into.
+        // ... and, not being pasted, it has no completion cue.
         QTest::newRow("the second in another application")
             << true << false << QStringList{second}
             << QStringList{QStringLiteral("First take. notInserted Test Editor"),
                            QStringLiteral("Second take. inserted Other App")}
-            << second << twoDictations;
+            << second
+            << QList<EventSound>{EventSound::recordingStarted, EventSound::recordingStarted,
+                                 EventSound::completed};
         QTest::newRow("Esc while the second records")
             << false << true << QStringList{first}
             << QStringList{QStringLiteral("First take. inserted Test Editor")} << first
@@ -643,6 +646,78 @@ private Q_SLOTS:
         }
         QCOMPARE(played, sounds);
         QVERIFY(!logged(QStringLiteral("Forge result dropped")));
+    }
+
+    // A text that was to be pasted and was not is never announced as inserted: the HUD says it is in the
+    // history and shows it (with its Copy), no completion cue plays, and it is the last transcript the tray
+    // popup shows.
+    void aTextThatWasNotPastedIsNotAnnouncedAsInserted_data()
+    {
+        QTest::addColumn<bool>("anotherApplication");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("another application in front")
+            << true
+            << QStringLiteral(
+                   "Paste held back — Test Editor is no longer in front; the text is in the history");
+        QTest::newRow("the application does not take it")
+            << false << QStringLiteral("Paste not taken — the application did not fetch the text");
+    }
+
+    void aTextThatWasNotPastedIsNotAnnouncedAsInserted()
+    {
+        QFETCH(bool, anotherApplication);
+        QFETCH(QString, logLine);
+        startCore();
+        m_keys->targetTakes = false;
+        QVERIFY(press());
+        if (anotherApplication) {
+            m_applications->front = otherApp;
+        }
+        QVERIFY(release());
+        QVERIFY(waitForLog(QStringLiteral("History saved. insertionStatus=notInserted")));
+        QVERIFY(logged(logLine));
+
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::notPasted());
+        QCOMPARE(hud().transcriptPreview(), QStringLiteral("Hello from the test."));
+        QCOMPARE(m_sounds->played,
+                 (QList<std::pair<EventSound, double>>{{EventSound::recordingStarted, 0.25}}));
+        QCOMPARE(state().lastTranscript(), QStringLiteral("Hello from the test."));
+        QCOMPARE(state().statusMessage(), QStringLiteral("Hold Right Super — Lumo is listening"));
+    }
+
+    // A press while several dictations are still being forged records nothing, and says why at once; a
+    // press after one of them has landed records again.
+    void dictationsInFlightAreBounded()
+    {
+        startCore();
+        ScriptedResponse held = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Held take.")));
+        held.held = true;
+        m_transcription = held;
+        const int before = int(m_server.requests().size());
+        for (int dictation = 0; dictation < DictationFlow::maximumForging; ++dictation) {
+            QVERIFY(press());
+            m_flow->endDictationInteraction();
+        }
+        QVERIFY(m_server.waitForRequests(before + int(DictationFlow::maximumForging), limitMs));
+        const int starts = m_microphone.starts;
+
+        for (int toggle = 0; toggle < 50; ++toggle) {
+            m_flow->toggleDictationFromMenu();
+            m_flow->toggleDictationFromMenu();
+        }
+        QCOMPARE(m_microphone.starts, starts);
+        QVERIFY(!state().isStarting() && !state().isRecording());
+        QVERIFY(logged(QStringLiteral("Dictation key ignored — 3 dictations are still being forged")));
+        QCOMPARE(hud().phase(),
+                 RecordingHUDState::Phase::error(QStringLiteral(
+                     "Lumo is still forging 3 dictations. Wait for one to land, then press again.")));
+        QCOMPARE(m_sounds->played.constLast().first, EventSound::failed);
+
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Free again.")));
+        m_server.releaseHeld();
+        QVERIFY(QTest::qWaitFor([this] { return !state().isTranscribing(); }, limitMs));
+        QVERIFY(dictate());
+        QCOMPARE(m_microphone.starts, starts + 1);
     }
 
     // A dictation cancelled while its session still stops the microphone does not hold the next one back.

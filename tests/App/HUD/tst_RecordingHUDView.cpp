@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -157,6 +158,14 @@ private Q_SLOTS:
                                   << "checkmark.circle.fill"
                                   << "message"
                                   << "Hello there" << true << "" << false << tealOutline;
+        QTest::newRow("not pasted") << Prepare([](RecordingHUDState& state) {
+            startRecording(state);
+            state.setTranscriptPreview(QStringLiteral("Hello there"));
+            state.setPhase(Phase::notPasted());
+        }) << "Not pasted — it is in the history"
+                                    << "clock.arrow.circlepath"
+                                    << "message"
+                                    << "Hello there" << false << "" << false << tealOutline;
         QTest::newRow("heard nothing") << Prepare([](RecordingHUDState& state) {
             startRecording(state);
             state.setPhase(Phase::heardNothing());
@@ -269,6 +278,32 @@ private Q_SLOTS:
         QVERIFY(button->geometry().bottom() <= view.height());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(asked, std::optional(LumoSettingsSection::engine));
+    }
+
+    // A text that did not reach the cursor is offered for copying, and only then; "Copy" puts all of it on
+    // the clipboard, however much of it the card shows.
+    void aTextThatWasNotPastedOffersItsCopy()
+    {
+        RecordingHUDState state;
+        RecordingHUDView view(&state, {});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString text =
+            QStringLiteral("A sentence long enough to run past the two lines the card has room "
+                           "for, so that the card shows only its beginning and the rest is cut.");
+        state.setTranscriptPreview(text);
+        state.setPhase(Phase::inserted(20));
+        QApplication::processEvents();
+        QVERIFY(!shows(view, "copyButton"));
+
+        state.setPhase(Phase::notPasted());
+        QApplication::processEvents();
+        QVERIFY(shows(view, "copyButton"));
+        auto* copy = part<QAbstractButton>(view, "copyButton");
+        QVERIFY(copy->geometry().bottom() <= view.height());
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), text);
+        QCOMPARE(copy->text(), QStringLiteral("Copied"));
     }
 
     void levelsReachTheWaveform()
