@@ -226,6 +226,51 @@ private Q_SLOTS:
             QStringLiteral("App rule applied: Wayland Target → Professional")));
     }
 
+    // Sentence after sentence, the key held down for the second while the first text arrives: the key's
+    // release binding still ends the second recording when the key comes up (and not before), and both
+    // texts land in the order spoken.
+    void theFirstTextWaitsWhileTheKeyIsHeldForTheNext()
+    {
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+        ScriptedResponse first =
+            ScriptedResponse::json(200, transcriptBody(QStringLiteral("First sentence.")));
+        first.held = true;
+        m_server.enqueue(first);
+        m_server.enqueue(ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second sentence."))));
+        const int before = int(m_server.requests().size());
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(before + 1, TestWait::limitMs()));
+
+        const qsizetype recordings = logCount(QStringLiteral("Recording started"));
+        QVERIFY(m_keyboard->press());
+        QVERIFY(QTest::qWaitFor([&] { return logCount(QStringLiteral("Recording started")) > recordings; },
+                                TestWait::limitMs()));
+        m_server.releaseHeld();
+        // The first text is there: pasted, or waiting for the key.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                const QStringList log = LumoProcess::logMessages();
+                return log.contains(QStringLiteral("Inserted transcript using cursor paste")) ||
+                       log.contains(
+                           QStringLiteral("Text ready; it waits until the recording in progress ends"));
+            },
+            TestWait::limitMs()));
+        constexpr int spokenSamples = 3 * 16000;
+        m_microphone->play(TestMicrophone::sine(spokenSamples));
+        QTest::qWait(3400);
+        QCOMPARE(logCount(QStringLiteral("End dictation interaction")), 1);
+        QVERIFY(m_keyboard->release());
+
+        QVERIFY(QTest::qWaitFor(
+            [] { return logCount(QStringLiteral("History saved. insertionStatus=inserted")) == 2; },
+            TestWait::limitMs()));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("First sentence.Second sentence."),
+                                  TestWait::limitMs());
+        QVERIFY(m_server.requests().size() >= before + 2);
+        QVERIFY(wavSamples(m_server.requests().at(before + 1).body).size() >= 2 * spokenSamples);
+    }
+
     // The cancel command (the compositor's binding for Esc) while the provider works: nothing of that
     // dictation is pasted or kept, and the next one lands as usual.
     void cancelCommandWhileForgingDropsTheDictation()
