@@ -356,8 +356,8 @@ QCoro::Task<void> DictationPipeline::untilPasteMayGo(QPointer<DictationPipeline>
         // Owns the connections: they end with this round of the wait, however it ends.
         const std::unique_ptr<QObject> listener = std::make_unique<QObject>();
         const auto resolve = [changed] { changed.resolve(true); };
-        if (paster->hasPendingRestore()) {
-            QObject::connect(paster, &TextPaster::restoreSettled, listener.get(), resolve);
+        if (paster->awaitsTarget()) {
+            QObject::connect(paster, &TextPaster::targetSettled, listener.get(), resolve);
         } else if (self->m_state.isStarting() || self->m_state.isRecording()) {
             if (!std::exchange(toldOfRecording, true)) {
                 self->m_log.log(QStringLiteral("Text ready; it waits until the recording in progress ends"));

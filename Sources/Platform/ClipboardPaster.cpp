@@ -12,10 +12,13 @@ ClipboardPaster::ClipboardPaster(QClipboard* clipboard, SyntheticPaste* keys, QO
 {
     m_minimumDelay.setSingleShot(true);
     m_minimumDelay.setInterval(minimumRestoreDelayMs);
-    m_cap.setSingleShot(true);
-    m_cap.setInterval(restoreCapMs);
+    m_giveUp.setSingleShot(true);
+    m_giveUp.setInterval(giveUpMs);
+    m_linger.setSingleShot(true);
+    m_linger.setInterval(lingerMs);
     connect(&m_minimumDelay, &QTimer::timeout, this, &ClipboardPaster::restoreIfDue);
-    connect(&m_cap, &QTimer::timeout, this, &ClipboardPaster::restore);
+    connect(&m_giveUp, &QTimer::timeout, this, &ClipboardPaster::giveUp);
+    connect(&m_linger, &QTimer::timeout, this, &ClipboardPaster::restore);
     connect(m_clipboard, &QClipboard::changed, this, &ClipboardPaster::handleClipboardChanged);
     connect(m_keys, &SyntheticPaste::targetTookClipboard, this, &ClipboardPaster::handleTargetTookClipboard);
 }
@@ -61,9 +64,10 @@ Completion<PasteOutcome> ClipboardPaster::start(const QString& text)
     // A newer paste replaces an earlier one still waiting: a late fetch would get the newer text.
     std::optional<PendingRestore> earlier = std::exchange(m_pending, std::nullopt);
     m_minimumDelay.stop();
-    m_cap.stop();
+    m_giveUp.stop();
+    m_linger.stop();
     if (earlier) {
-        earlier->outcome.resolve(PasteOutcome::notTaken);
+        settle(*earlier, PasteOutcome::notTaken);
     }
 
     PendingRestore pending;
@@ -85,10 +89,10 @@ Completion<PasteOutcome> ClipboardPaster::start(const QString& text)
     if (!m_keys->postPasteChord(target)) {
         // Nobody will fetch the text: only the minimum delay is left to wait.
         m_pending->targetTookText = true;
-        outcome.resolve(PasteOutcome::noChord);
+        settle(*m_pending, PasteOutcome::noChord);
     }
     m_minimumDelay.start();
-    m_cap.start();
+    m_giveUp.start();
     return outcome;
 }
 
@@ -193,12 +197,31 @@ void ClipboardPaster::handleClipboardChanged(QClipboard::Mode mode)
     }
 }
 
+void ClipboardPaster::settle(const PendingRestore& pending, PasteOutcome outcome)
+{
+    if (pending.outcome.resolve(outcome)) {
+        Q_EMIT targetSettled();
+    }
+}
+
+// Also a fetch after the paste was given up: the target has the dictated text now, and the user's
+// clipboard may come back.
 void ClipboardPaster::handleTargetTookClipboard()
 {
     if (m_pending) {
         m_pending->targetTookText = true;
-        m_pending->outcome.resolve(PasteOutcome::taken);
+        settle(*m_pending, PasteOutcome::taken);
         restoreIfDue();
+    }
+}
+
+// The target did not ask in time: the paste was not taken. Its text stays on the clipboard for a while
+// (see above); only then do the user's contents come back.
+void ClipboardPaster::giveUp()
+{
+    if (m_pending && !m_pending->targetTookText) {
+        settle(*m_pending, PasteOutcome::notTaken);
+        m_linger.start();
     }
 }
 
@@ -220,13 +243,14 @@ void ClipboardPaster::restore()
     const PendingRestore pending = std::move(*m_pending);
     m_pending.reset();
     m_minimumDelay.stop();
-    m_cap.stop();
+    m_giveUp.stop();
+    m_linger.stop();
     if (pending.clipboard.changeCount == m_clipboardChanges) {
         putBack(QClipboard::Clipboard, pending.clipboard);
     }
     if (pending.selection && pending.selection->changeCount == m_selectionChanges) {
         putBack(QClipboard::Selection, *pending.selection);
     }
-    pending.outcome.resolve(PasteOutcome::notTaken);
+    settle(pending, PasteOutcome::notTaken);
     Q_EMIT restoreSettled();
 }

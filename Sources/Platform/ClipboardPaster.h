@@ -28,15 +28,18 @@
 // seen from outside, and for a shell that does not, a line feed is Enter and runs the line.
 //
 // The restore waits for two things: at least `minimumRestoreDelayMs`, and the target having taken the text
-// (SyntheticPaste::targetTookClipboard), or at most `restoreCapMs` when it never asks: a busy target that
-// fetches late still gets the dictated text, not the user's previous clipboard. A paste while an earlier
-// restore is pending keeps the earlier saved contents, so the user's own clipboard is what comes back.
-// Main thread only.
+// (SyntheticPaste::targetTookClipboard). A target that has not asked within `giveUpMs` is given up (the
+// paste was not taken), but the text stays on the clipboard for up to `lingerMs` more: a stopped or swamped
+// target whose paste key is still queued gets the dictated text when it comes round, never the user's
+// previous clipboard. The restore then follows its late fetch, the user's own next copy (which stays), or
+// the end of that time. A paste while an earlier restore is pending keeps the earlier saved contents, so the
+// user's own clipboard is what comes back. Main thread only.
 class ClipboardPaster final : public TextPaster {
     Q_OBJECT
 public:
     static constexpr int minimumRestoreDelayMs = 600;
-    static constexpr int restoreCapMs = 4000;
+    static constexpr int giveUpMs = 4000;
+    static constexpr int lingerMs = 30000;
 
     ClipboardPaster(QClipboard* clipboard, SyntheticPaste* keys, QObject* parent = nullptr);
     // A restore still pending runs now: the user's clipboard is not left holding a dictation.
@@ -50,7 +53,7 @@ public:
     // Pastes the text and answers once the target has taken it, or once it is clear that it never will.
     [[nodiscard]] QCoro::Task<PasteOutcome> pasteAtCursor(QString text) override;
 
-    bool hasPendingRestore() const override { return m_pending.has_value(); }
+    bool awaitsTarget() const override { return m_pending && !m_pending->outcome.isSettled(); }
     void keepKeysHeld(const QSet<quint16>& evdevCodes) override { m_keys->keepKeysHeld(evdevCodes); }
 
     // The text as it may be pasted into a target that pastes with this chord (see above); every desktop's
@@ -74,6 +77,9 @@ private:
         Completion<PasteOutcome> outcome;
     };
 
+    // Settles the pending paste's outcome, unless it is settled already.
+    void settle(const PendingRestore& pending, PasteOutcome outcome);
+
     [[nodiscard]] static QCoro::Task<PasteOutcome> paste(QPointer<ClipboardPaster> self, QString text);
     // The synchronous part: saves, writes the text and sends the chord; the outcome to wait for.
     Completion<PasteOutcome> start(const QString& text);
@@ -85,6 +91,7 @@ private:
     quint64& changeCount(QClipboard::Mode mode);
     void handleClipboardChanged(QClipboard::Mode mode);
     void handleTargetTookClipboard();
+    void giveUp();
     void restoreIfDue();
     void restore();
 
@@ -97,5 +104,6 @@ private:
     std::optional<Saved> m_saved;
     std::optional<PendingRestore> m_pending;
     QTimer m_minimumDelay;
-    QTimer m_cap;
+    QTimer m_giveUp;
+    QTimer m_linger;
 };

@@ -472,6 +472,27 @@ private Q_SLOTS:
                 .arg(transcript.size())));
     }
 
+    // A target that stops right after the key is let go, and goes on only after Lumo has given the paste up:
+    // its queued paste key pastes the dictated text, never the user's previous clipboard, which comes back
+    // once the target has fetched the text.
+    void aTargetThatFetchesAfterTheVerdictGetsTheText()
+    {
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        const auto resume = qScopeGuard([&target] { ::kill(pid_t(target.processId()), SIGCONT); });
+
+        QVERIFY(dictate());
+        QCOMPARE(::kill(pid_t(target.processId()), SIGSTOP), 0);
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral(
+            "Paste not taken — the application did not fetch the text; it is in the history")));
+        QCOMPARE(::kill(pid_t(target.processId()), SIGCONT), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(userFormats(target), userCopy, limitMs);
+    }
+
     // The user moves to another application before the text arrives: the text is held back, and never
     // announced as inserted. The HUD says where it is and offers it: its Copy puts the text on the clipboard.
     void focusMovedBeforeTheTextArrives()

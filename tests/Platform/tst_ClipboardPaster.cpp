@@ -228,16 +228,43 @@ private Q_SLOTS:
     }
 
     // An application that never fetches the text (here a text field that types ^V on Ctrl+V) did not take
-    // it: the paste says so once the saved clipboard is back.
+    // it: the paste says so when it gives up. The text stays on the clipboard a while longer, then the
+    // user's clipboard comes back.
     void targetThatNeverFetches()
     {
+        // Reads the clipboard meanwhile: a read by the target itself would be its fetch.
+        TargetApplication reader({QStringLiteral("LumoClipboardReader")});
+        QVERIFY(reader.start());
         TargetApplication target({QStringLiteral("LumoTestTarget"), true, 0});
         QVERIFY(target.start());
         QVERIFY(target.copy(userCopy));
         X11SyntheticPaste keys;
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::notTaken);
         QCOMPARE(target.text(), QStringLiteral("^V"));
+        QVERIFY(!paster.awaitsTarget());
+        QCOMPARE(reader.clipboard().value_or(Formats()).value(QStringLiteral("text/plain")),
+                 dictated.toUtf8());
+        QCOMPARE(settled.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, ClipboardPaster::lingerMs + waitMs);
+        QCOMPARE(readBack(reader, userCopy), userCopy);
+    }
+
+    // A target that gets round to the paste only after it was given up (stopped, or swamped) pastes the
+    // dictated text, never the user's previous clipboard, which comes back after that fetch.
+    void aTargetThatFetchesAfterBeingGivenUpGetsTheText()
+    {
+        TargetApplication target({QStringLiteral("LumoTestTarget"), false, ClipboardPaster::giveUpMs + 1500});
+        QVERIFY(target.start());
+        QVERIFY(target.copy(userCopy));
+        X11SyntheticPaste keys;
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
+        QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::notTaken);
+
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);
         QCOMPARE(readBack(target, userCopy), userCopy);
     }
 
@@ -369,7 +396,7 @@ private Q_SLOTS:
         ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
         QCoro::Task<PasteOutcome> paste = paster.pasteAtCursor(dictated);
-        QTRY_VERIFY_WITH_TIMEOUT(paster.hasPendingRestore(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(paster.awaitsTarget(), waitMs);
 
         const Formats newer{{QStringLiteral("text/plain"), "copied meanwhile"}};
         QVERIFY(target.copy(newer));

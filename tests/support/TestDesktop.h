@@ -52,7 +52,7 @@ public:
         QGuiApplication::clipboard()->setText(text);
         co_return PasteOutcome::copiedOnly;
     }
-    bool hasPendingRestore() const override { return false; }
+    bool awaitsTarget() const override { return false; }
 };
 
 class FixedDesktopApplications final : public DesktopApplications {

@@ -22,10 +22,13 @@ WaylandClipboardPaster::WaylandClipboardPaster(WaylandDataControl& clipboard, Sy
 {
     m_minimumDelay.setSingleShot(true);
     m_minimumDelay.setInterval(ClipboardPaster::minimumRestoreDelayMs);
-    m_cap.setSingleShot(true);
-    m_cap.setInterval(ClipboardPaster::restoreCapMs);
+    m_giveUp.setSingleShot(true);
+    m_giveUp.setInterval(ClipboardPaster::giveUpMs);
+    m_linger.setSingleShot(true);
+    m_linger.setInterval(ClipboardPaster::lingerMs);
     connect(&m_minimumDelay, &QTimer::timeout, this, &WaylandClipboardPaster::restoreIfDue);
-    connect(&m_cap, &QTimer::timeout, this, &WaylandClipboardPaster::restore);
+    connect(&m_giveUp, &QTimer::timeout, this, &WaylandClipboardPaster::giveUp);
+    connect(&m_linger, &QTimer::timeout, this, &WaylandClipboardPaster::restore);
     connect(&m_clipboard, &WaylandDataControl::ownershipLost, this,
             &WaylandClipboardPaster::handleOwnershipLost);
     connect(&m_clipboard, &WaylandDataControl::selectionChanged, this,
@@ -61,7 +64,8 @@ WaylandClipboardPaster::Outcome WaylandClipboardPaster::pasteAtCursor(const QStr
     std::unique_ptr<WaylandClipboardSnapshot> snapshot = snapshotForPaste();
     m_pending.reset();
     m_minimumDelay.stop();
-    m_cap.stop();
+    m_giveUp.stop();
+    m_linger.stop();
     const PasteTarget target = m_keys.focusedTarget();
     if (!m_clipboard.set(plainText(ClipboardPaster::pastableText(text, target.chord)))) {
         return Outcome::failed;
@@ -72,9 +76,9 @@ WaylandClipboardPaster::Outcome WaylandClipboardPaster::pasteAtCursor(const QStr
     }
     connect(snapshot.get(), &WaylandClipboardSnapshot::completed, this, &WaylandClipboardPaster::restoreIfDue,
             Qt::UniqueConnection);
-    m_pending = PendingRestore{std::move(snapshot), false};
+    m_pending = PendingRestore{std::move(snapshot), false, false};
     m_minimumDelay.start();
-    m_cap.start();
+    m_giveUp.start();
     return Outcome::pasted;
 }
 
@@ -121,10 +125,28 @@ void WaylandClipboardPaster::handleTargetTookClipboard()
     }
 }
 
+// The target did not ask in time: its text stays on the clipboard a while longer, for a late fetch. One
+// that did ask has waited this long only for the saved contents' owner: what it delivered comes back now.
+void WaylandClipboardPaster::giveUp()
+{
+    if (!m_pending) {
+        return;
+    }
+    if (m_pending->targetTookText) {
+        restore();
+        return;
+    }
+    m_pending->givenUp = true;
+    m_linger.start();
+    Q_EMIT givenUp();
+}
+
+// A target that fetched after it was given up sets the restore off too; the saved contents then come back
+// as far as their owner delivered them.
 void WaylandClipboardPaster::restoreIfDue()
 {
     if (m_pending && m_pending->targetTookText && !m_minimumDelay.isActive() &&
-        m_pending->snapshot->isComplete()) {
+        (m_pending->snapshot->isComplete() || m_pending->givenUp)) {
         restore();
     }
 }
@@ -151,6 +173,7 @@ void WaylandClipboardPaster::settle()
 {
     m_pending.reset();
     m_minimumDelay.stop();
-    m_cap.stop();
+    m_giveUp.stop();
+    m_linger.stop();
     Q_EMIT restoreSettled();
 }

@@ -16,13 +16,14 @@ class SyntheticPaste;
 // by the same rules as on X11 (ClipboardPaster): saves every format the clipboard holds, puts the text
 // there, sends the paste chord, and afterwards puts the saved contents back, unless someone else has copied
 // something meanwhile. The restore waits at least ClipboardPaster::minimumRestoreDelayMs and for the target
-// to have taken the text, or at most ClipboardPaster::restoreCapMs; a paste while a restore is pending keeps
-// the earlier saved contents.
+// to have taken the text. A target that has not asked within ClipboardPaster::giveUpMs is given up, and the
+// text stays for up to ClipboardPaster::lingerMs more, so that a late fetch gets it rather than the user's
+// previous clipboard; a paste while a restore is pending keeps the earlier saved contents.
 //
 // The clipboard is saved when the recording starts (saveClipboard), and saved afresh by the paste only when
 // it has changed since. Its owner is never waited for (WaylandClipboardSnapshot): a format that has not
 // arrived by the paste may still arrive until the restore, which waits for it as it waits for the target,
-// within the same cap; an owner that never answers holds up neither the paste nor the restore, and what
+// within the same time; an owner that never answers holds up neither the paste nor the restore, and what
 // it did deliver comes back.
 //
 // Where no chord can be sent (a desktop without a virtual keyboard or a remote-desktop portal), the text
@@ -48,12 +49,15 @@ public:
     // Pastes the text as ClipboardPaster::pastableText makes it for the focused window's chord.
     Outcome pasteAtCursor(const QString& text);
 
-    bool hasPendingRestore() const { return m_pending.has_value(); }
+    // The pending paste's target has neither taken its text nor been given up.
+    bool awaitsTarget() const { return m_pending && !m_pending->targetTookText && !m_pending->givenUp; }
 
 Q_SIGNALS:
     // The target asked for the pending paste's text. Always before that paste's restoreSettled, which may
     // follow at once when the target was slower than the shortest restore delay.
     void textTaken();
+    // The pending paste's target did not ask in time; its text stays on the clipboard a while longer.
+    void givenUp();
     // The pending restore is over: the saved contents are back, or another copy was left in place.
     void restoreSettled();
 
@@ -61,12 +65,14 @@ private:
     struct PendingRestore {
         std::unique_ptr<WaylandClipboardSnapshot> snapshot;
         bool targetTookText = false;
+        bool givenUp = false;
     };
 
     std::unique_ptr<WaylandClipboardSnapshot> snapshotForPaste();
     void handleClipboardChanged();
     void handleTargetTookClipboard();
     void handleOwnershipLost();
+    void giveUp();
     void restoreIfDue();
     void restore();
     void settle();
@@ -77,5 +83,6 @@ private:
     std::unique_ptr<WaylandClipboardSnapshot> m_saved;
     std::optional<PendingRestore> m_pending;
     QTimer m_minimumDelay;
-    QTimer m_cap;
+    QTimer m_giveUp;
+    QTimer m_linger;
 };

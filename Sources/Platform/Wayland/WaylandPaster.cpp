@@ -39,6 +39,10 @@ WaylandPaster::WaylandPaster(std::shared_ptr<DesktopApplications> applications, 
     , m_paster(std::make_unique<WaylandClipboardPaster>(*m_clipboard, *m_keys))
 {
     connect(m_paster.get(), &WaylandClipboardPaster::restoreSettled, this, &TextPaster::restoreSettled);
+    for (const auto settled : {&WaylandClipboardPaster::textTaken, &WaylandClipboardPaster::givenUp,
+                               &WaylandClipboardPaster::restoreSettled}) {
+        connect(m_paster.get(), settled, this, &TextPaster::targetSettled);
+    }
     // Made now rather than at the first paste: on a seat without another keyboard, the focused window
     // learns of a keyboard only once one exists, and keys typed on a keyboard it has not yet seen are lost.
     if (!m_virtualKeyboard->isAvailable()) {
@@ -53,9 +57,9 @@ void WaylandPaster::saveClipboard()
     m_paster->saveClipboard();
 }
 
-bool WaylandPaster::hasPendingRestore() const
+bool WaylandPaster::awaitsTarget() const
 {
-    return m_paster->hasPendingRestore();
+    return m_paster->awaitsTarget();
 }
 
 QCoro::Task<PasteOutcome> WaylandPaster::pasteAtCursor(QString text)
@@ -70,15 +74,17 @@ QCoro::Task<PasteOutcome> WaylandPaster::pasteAtCursor(QString text)
     case WaylandClipboardPaster::Outcome::pasted:
         break;
     }
-    // Taken once the target asks for the text; not taken when the restore comes first (the cap, or
-    // someone else's copy). Both come from the paster, which tells of the fetch before the restore it may
+    // Taken once the target asks for the text; not taken when it is given up, or the restore comes first
+    // (someone else's copy). All come from the paster, which tells of the fetch before the restore it may
     // set off.
     const Completion<PasteOutcome> outcome;
     m_waiting = outcome;
     const std::unique_ptr<QObject> listener = std::make_unique<QObject>();
     connect(m_paster.get(), &WaylandClipboardPaster::textTaken, listener.get(),
             [outcome] { outcome.resolve(PasteOutcome::taken); });
-    connect(m_paster.get(), &WaylandClipboardPaster::restoreSettled, listener.get(),
-            [outcome] { outcome.resolve(PasteOutcome::notTaken); });
+    for (const auto notTaken : {&WaylandClipboardPaster::givenUp, &WaylandClipboardPaster::restoreSettled}) {
+        connect(m_paster.get(), notTaken, listener.get(),
+                [outcome] { outcome.resolve(PasteOutcome::notTaken); });
+    }
     co_return co_await outcome.wait();
 }

@@ -32,7 +32,7 @@ public:
     // recording started is what comes back, even from an owner that stops answering later.
     void saveClipboard() override;
     [[nodiscard]] QCoro::Task<PasteOutcome> pasteAtCursor(QString text) override;
-    bool hasPendingRestore() const override;
+    bool awaitsTarget() const override;
 
 private:
     std::shared_ptr<DesktopApplications> m_applications;

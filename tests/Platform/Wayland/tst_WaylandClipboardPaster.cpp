@@ -185,9 +185,9 @@ private Q_SLOTS:
 
     void someoneElsesNewerCopyStays()
     {
-        // Takes the text only after the restore's cap: the other copy comes first.
-        TargetApplication target({QStringLiteral("LumoTestTarget"), false, 2 * ClipboardPaster::restoreCapMs,
-                                  TestSway::display()});
+        // Takes the text only after it was given up: the other copy comes first.
+        TargetApplication target(
+            {QStringLiteral("LumoTestTarget"), false, 2 * ClipboardPaster::giveUpMs, TestSway::display()});
         QVERIFY(target.start());
         QVERIFY(target.copy(userCopy));
 
@@ -277,8 +277,8 @@ private Q_SLOTS:
     }
 
     // What the dictation records of a paste: a target that fetches after the shortest restore delay took the
-    // text all the same (its fetch sets the restore off at once); only one that never asks within the cap
-    // did not.
+    // text all the same (its fetch sets the restore off at once); only one that does not ask before it is
+    // given up did not. Even that one, fetching late, gets the dictated text, never the user's clipboard.
     void theOutcomeIsWhetherTheTargetFetched_data()
     {
         QTest::addColumn<int>("fetchDelayMs");
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QTest::newRow("at once") << 0 << true;
         QTest::newRow("after the shortest restore delay")
             << 2 * ClipboardPaster::minimumRestoreDelayMs << true;
-        QTest::newRow("after the cap") << 2 * ClipboardPaster::restoreCapMs << false;
+        QTest::newRow("after it was given up") << ClipboardPaster::giveUpMs + 1500 << false;
     }
 
     void theOutcomeIsWhetherTheTargetFetched()
@@ -304,10 +304,9 @@ private Q_SLOTS:
         const Outcome<PasteOutcome> pasted = awaitOutcome(paster.pasteAtCursor(dictated));
         QVERIFY(pasted.succeeded());
         QCOMPARE(*pasted.value == PasteOutcome::taken, taken);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, TestWait::limitMs());
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, TestWait::limitMs());
-        if (taken) {
-            QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, TestWait::limitMs());
-        }
+        QCOMPARE(readBack(userCopy), userCopy);
     }
 
     // A paste that comes before the target fetched an earlier one replaces it: the earlier text is no
@@ -335,7 +334,7 @@ private Q_SLOTS:
         WaylandDesktop desktop(QList<ChordKeyboard*>{});
         QVERIFY(!desktop.keys.canPaste());
         QCOMPARE(desktop.paster.pasteAtCursor(dictated), WaylandClipboardPaster::Outcome::copiedOnly);
-        QVERIFY(!desktop.paster.hasPendingRestore());
+        QVERIFY(!desktop.paster.awaitsTarget());
         QCOMPARE(TestSway::paste(QStringLiteral("text/plain")), dictated.toUtf8());
         QCOMPARE(target.text(), QString());
     }
