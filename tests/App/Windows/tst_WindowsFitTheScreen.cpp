@@ -1,7 +1,10 @@
+// lumo-test-resource: keyboard
 // The windows on a small screen: the test's 1920 x 1080 X server at scale 2 is 960 x 540 logical pixels, the
 // smallest screen Lumo is made for (1280 x 720 at scale 1 has more room in both directions). Each window the
 // router opens (the main window with the dashboard or the guide, the settings, the diagnostics) opens no
 // larger than the screen's free area, and its minimum size fits there too, so the user can always shrink it.
+// The windows take the keyboard focus of the shared X server, as a user's windows would: no test that types
+// into a window of its own runs meanwhile.
 #include "AppCore.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Updates/LumoUpdateModel.h"
