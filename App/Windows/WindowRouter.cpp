@@ -7,6 +7,7 @@
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/SettingsWindow.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Windows/MainWindow.h"
 #include "Windows/MainWindowMenu.h"
 
@@ -20,6 +21,11 @@ WindowRouter::WindowRouter(Application& app, LumoUpdateModel& updates, QObject* 
     , m_updates(updates)
     , m_reinsert(new ReinsertOnReturn(app, ReinsertOnReturn::defaultExpiry, this))
 {
+    // A download that ends after the settings window or the guide has gone still counts; one of the model
+    // that is chosen already changes no setting, so the reload is asked for here: it warms the model now
+    // rather than at the first dictation.
+    connect(&WhisperKitModelDownloads::shared(), &WhisperKitModelDownloads::succeeded, this,
+            [this] { m_app.requestReload(); });
 }
 
 WindowRouter::~WindowRouter()

@@ -17,7 +17,8 @@ class SettingsWindow;
 // brought forward (shown, unminimised, raised, activated) while it does. Closing a window deletes it, with
 // everything it holds (a dashboard's rows, a guide's pages), so an idle Lumo keeps no window it does not
 // show; it never ends the application. A window opens no larger than its screen's free area (without
-// panels and docks), and Ctrl+Q quits from the settings and diagnostics windows as from the main one.
+// panels and docks), and Ctrl+Q quits from the settings and diagnostics windows as from the main one. A
+// model download of those windows that succeeds asks the application to reload, which warms the model.
 class WindowRouter : public QObject {
     Q_OBJECT
 public:

@@ -16,16 +16,14 @@
 #include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
-#include "Backends/OnDevice/WhisperModelCatalog.h"
-#include "Backends/OnDevice/WhisperModelStore.h"
 #include "Backends/Upload/PCM16WAV.h"
-#include "Backends/WhisperKitBackend.h"
 #include "HttpTestServer.h"
 #include "LumoMigration.h"
 #include "RunningCore.h"
 #include "SilentSoundServer.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
+#include "TinyWhisperModel.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
 #include "Platform/Keyring.h"
@@ -88,26 +86,6 @@ void writeHistory(int count)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(records).toJson());
-}
-
-// The files of `model` as a finished download leaves them (a manifest, a file of the pinned size that begins
-// like a model), whose content the engine then refuses before it has loaded anything: the header announces a
-// vocabulary the file does not hold.
-void installModel(const QString& model)
-{
-    const std::optional<WhisperModelFile> file = WhisperModelCatalog::file(model);
-    QVERIFY(file);
-    const QString base = WhisperModelStore::downloadBasePath();
-    QVERIFY(QDir().mkpath(WhisperModelStore::modelFolder(base, file->modelID)));
-    QFile bytes(WhisperModelStore::modelFilePath(base, *file));
-    QVERIFY(bytes.open(QIODevice::WriteOnly));
-    const qint32 vocabulary = 1;
-    QVERIFY(bytes.write(QByteArrayLiteral("lmgg")) == 4);
-    QVERIFY(bytes.write(reinterpret_cast<const char*>(&vocabulary), sizeof vocabulary) == sizeof vocabulary);
-    QVERIFY(bytes.resize(file->byteSize));
-    bytes.close();
-    WhisperModelStore::writeManifest(base, *file);
-    QVERIFY(WhisperKitBackend::isModelDownloaded(model));
 }
 
 // Spins until the reload queued by the notifications of the last write has run.
@@ -497,7 +475,7 @@ private Q_SLOTS:
         QVERIFY(engine);
         QCOMPARE(core->state().whisperKitWarmState(), WhisperKitWarmState::notNeeded());
 
-        installModel(core->state().settings().whisperKitModel);
+        QVERIFY(TinyWhisperModel::installStandIn(core->state().settings().whisperKitModel));
         // The stand-in model fails to load, and on a quiet machine that can happen before the reload is seen
         // to end: every state the warm-up passes through is kept, not only the one left at the end.
         QList<WhisperKitWarmState::Kind> seen;

@@ -173,4 +173,27 @@ WhisperModelFile install(const QString& downloadBase, const QString& modelID, qu
     return file;
 }
 
+bool installStandIn(const QString& model)
+{
+    const std::optional<WhisperModelFile> file = WhisperModelCatalog::file(model);
+    if (!file) {
+        return false;
+    }
+    const QString base = WhisperModelStore::downloadBasePath();
+    if (!QDir().mkpath(WhisperModelStore::modelFolder(base, file->modelID))) {
+        return false;
+    }
+    QFile bytes(WhisperModelStore::modelFilePath(base, *file));
+    const qint32 announcedVocabulary = 1;
+    if (!bytes.open(QIODevice::WriteOnly) || bytes.write(QByteArrayLiteral("lmgg")) != 4 ||
+        bytes.write(reinterpret_cast<const char*>(&announcedVocabulary), sizeof announcedVocabulary) !=
+            sizeof announcedVocabulary ||
+        !bytes.resize(file->byteSize)) {
+        return false;
+    }
+    bytes.close();
+    WhisperModelStore::writeManifest(base, *file);
+    return true;
+}
+
 } // namespace TinyWhisperModel

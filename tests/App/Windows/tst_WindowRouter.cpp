@@ -12,8 +12,12 @@
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
+#include "RunningCore.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
+#include "TestWait.h"
+#include "TinyWhisperModel.h"
 
 #include "Platform/UserDefaults.h"
 
@@ -70,6 +74,30 @@ private Q_SLOTS:
             QVERIFY(!router.reinsert().waiting());
         }
         core->shutdown();
+    }
+
+    // The on-device model downloaded while it is the chosen one already changes no setting; its warm-up
+    // starts all the same, so the first dictation does not pay for loading it.
+    void aDownloadedModelThatIsChosenAlreadyIsWarmed()
+    {
+        const TemporaryHome home;
+        LumoAppSettings settings = LumoAppSettings::defaults();
+        settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
+        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+        const RunningCore core = startCore(QStringLiteral("dk.tesk.lumo.test-%1.credentials")
+                                               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        QCOMPARE(core->state().whisperKitWarmState(), WhisperKitWarmState::notNeeded());
+        LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
+        WindowRouter router(*core, updates);
+        QList<WhisperKitWarmState::Kind> seen;
+        connect(&core->state(), &AppState::whisperKitWarmStateChanged, this,
+                [&] { seen.append(core->state().whisperKitWarmState().kind()); });
+
+        // What a finished download leaves on disk, and its announcement.
+        QVERIFY(TinyWhisperModel::installStandIn(settings.whisperKitModel));
+        Q_EMIT WhisperKitModelDownloads::shared().succeeded(settings.whisperKitModel);
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), TestWait::limitMs());
+        QCOMPARE(seen.constFirst(), WhisperKitWarmState::Kind::warming);
     }
 
     void settingsFollowTheWarmUpAndRetryThroughTheCore()
