@@ -25,9 +25,10 @@ export XDG_STATE_HOME="$HOME/.local/state"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 # The bus and the services it starts report on dbus-run-session's own error output: only the renderer's
-# warnings count.
+# warnings count. An unlocked keyring of its own holds the keys the first-run guide saves.
 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 dbus-run-session -- \
-  bash -c '"$0" "$1" 2>"$2"' "$root/build/tools/lumo-screenshots" "$out" "$log" 2>/dev/null
+  bash -c 'printf lumo | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null &&
+    "$0" "$1" 2>"$2"' "$root/build/tools/lumo-screenshots" "$out" "$log" 2>/dev/null
 if [ -s "$log" ]; then
   cat "$log" >&2
   echo "screenshots.sh: the renderer printed warnings" >&2

@@ -1043,10 +1043,10 @@ bool saveOnboarding(KMAppearance appearance, const OnboardingShot& shot, const Q
                  QStringLiteral("onboarding-") + shot.name + appearanceSuffix(appearance));
 }
 
-// A Groq key in the environment (so the engine has one) that the guide saved and the provider accepted.
-void acceptedGroqKey(OnboardingView& view)
+// A Groq key the guide saved (in place of none) and its provider answered: accepted, or refused.
+void checkedGroqKey(OnboardingView& view)
 {
-    qputenv("GROQ_API_KEY", "gsk_example");
+    view.viewState().app().saveCredential(QString(), LumoCredentialProvider::groq);
     view.viewState().refreshCredentials();
     QEventLoop checked;
     QObject::connect(&view.viewState(), &OnboardingViewState::keyCheckChanged, &checked, [&] {
@@ -1056,9 +1056,29 @@ void acceptedGroqKey(OnboardingView& view)
     });
     QTimer::singleShot(10000, &checked, &QEventLoop::quit);
     view.viewState().setEngineAPIKey(QStringLiteral("gsk_example"));
-    view.viewState().keySaved(LumoCredentialProvider::groq, QStringLiteral("gsk_example"));
+    view.viewState().saveKey(LumoCredentialProvider::groq, QStringLiteral("gsk_example"));
     checked.exec();
-    qunsetenv("GROQ_API_KEY");
+}
+
+void acceptedGroqKey(OnboardingView& view)
+{
+    answerKeyChecksWith("200 OK");
+    checkedGroqKey(view);
+}
+
+void refusedGroqKey(OnboardingView& view)
+{
+    answerKeyChecksWith("401 Unauthorized");
+    checkedGroqKey(view);
+}
+
+// The same on the recap, whose rows are let rise into place.
+void refusedGroqKeyRecap(OnboardingView& view)
+{
+    refusedGroqKey(view);
+    QEventLoop settle;
+    QTimer::singleShot(1600, &settle, &QEventLoop::quit);
+    settle.exec();
 }
 
 // A Groq key only in the environment: there, but never checked by the guide. The recap's rows are let
@@ -1130,6 +1150,10 @@ const QList<OnboardingShot> onboardingShots{
     {QStringLiteral("setup-key"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper},
     {QStringLiteral("setup-key-accepted"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper,
      QSize(860, 620), acceptedGroqKey},
+    {QStringLiteral("setup-key-refused"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper,
+     QSize(860, 620), refusedGroqKey},
+    {QStringLiteral("ready-key-refused"), OnboardingStep::ready, LumoSpeechBackendChoice::groqWhisper,
+     QSize(860, 620), refusedGroqKeyRecap},
     {QStringLiteral("ready-key-unchecked"), OnboardingStep::ready, LumoSpeechBackendChoice::groqWhisper,
      QSize(860, 620), uncheckedGroqKey},
 };

@@ -108,12 +108,12 @@ std::optional<OnboardingStep> gatingStep(OnboardingStep step)
     case OnboardingStep::setup:
     case OnboardingStep::ai:
         return step;
+    case OnboardingStep::ready:
     case OnboardingStep::tryIt:
         return OnboardingStep::setup;
     case OnboardingStep::welcome:
     case OnboardingStep::engine:
     case OnboardingStep::mode:
-    case OnboardingStep::ready:
         break;
     }
     return std::nullopt;

@@ -33,7 +33,8 @@ bool primaryCompletes(OnboardingStep step);
 QString primaryButtonTitle(OnboardingStep step);
 
 // The step whose readiness the primary button waits for on `step`: the permissions, the engine's setup (also
-// on the last step, whose test dictation needs a working engine) or the language model. None: always enabled.
+// on the recap and the last step, whose test dictation needs a working engine: a key its provider refused
+// after the setup step was left holds them back) or the language model. None: always enabled.
 std::optional<OnboardingStep> gatingStep(OnboardingStep step);
 
 // How far along the rail the step lies, 0 on the welcome step and 1 on the last.

@@ -152,23 +152,47 @@ std::optional<QString> OnboardingViewState::keyCheckStatus(LumoCredentialProvide
     return m_keyChecks.value(provider).status;
 }
 
-std::optional<bool> OnboardingViewState::keyVerdict(LumoCredentialProvider provider) const
+std::optional<ApiKeyFields::Verdict> OnboardingViewState::keyVerdict(LumoCredentialProvider provider) const
 {
-    return m_keyChecks.value(provider).verdict;
+    const KeyCheck check = m_keyChecks.value(provider);
+    return check.stored ? check.verdict : std::nullopt;
 }
 
-void OnboardingViewState::keySaved(LumoCredentialProvider provider, const QString& key)
+bool OnboardingViewState::keyRefused(LumoCredentialProvider provider) const
+{
+    return m_keyChecks.value(provider).verdict == ApiKeyFields::Verdict::refused;
+}
+
+bool OnboardingViewState::hasUsableKey(LumoCredentialProvider provider) const
+{
+    return hasCredential(provider) && keyVerdict(provider) != ApiKeyFields::Verdict::refused;
+}
+
+void OnboardingViewState::saveKey(LumoCredentialProvider provider, const QString& key)
 {
     const QString trimmed = key.trimmed();
+    // A working key is not given up for one the provider may refuse: that one waits for its check.
+    const bool replaces = !trimmed.isEmpty() && hasCredential(provider);
+    if (!replaces && !m_app.saveCredential(trimmed, provider)) {
+        // The keyring refused; the last error says why.
+        refreshCredentials();
+        return;
+    }
     if (trimmed.isEmpty()) {
         m_keyChecks.remove(provider);
     } else {
-        //: First-run guide: status under the key field while the saved key is checked with its provider
-        m_keyChecks.insert(provider, {trimmed, tr("Saved — checking key …"), std::nullopt});
+        const QString status = replaces
+                                   //: First-run guide: status under the key field while a key that would
+                                   //: replace the one there is checked with its provider before it is stored
+                                   ? tr("Checking key …")
+                                   //: First-run guide: status under the key field while the saved key is
+                                   //: checked with its provider
+                                   : tr("Saved — checking key …");
+        m_keyChecks.insert(provider, {trimmed, status, std::nullopt, !replaces});
         startDetached(check(QPointer(this), provider, trimmed, m_checks), QStringLiteral("API key check"));
     }
+    refreshCredentials();
     Q_EMIT keyCheckChanged();
-    Q_EMIT readinessInputsChanged();
 }
 
 QCoro::Task<void> OnboardingViewState::check(QPointer<OnboardingViewState> self,
@@ -180,16 +204,29 @@ QCoro::Task<void> OnboardingViewState::check(QPointer<OnboardingViewState> self,
     if (!self || !self->m_keyChecks.contains(provider) || self->m_keyChecks.value(provider).key != key) {
         co_return;
     }
-    self->m_keyChecks.insert(provider, {key, ApiKeyFields::validationStatusText(result),
-                                        std::optional(ApiKeyFields::accepts(result))});
+    KeyCheck check = self->m_keyChecks.value(provider);
+    check.verdict = ApiKeyFields::verdictOf(result);
+    check.status = ApiKeyFields::validationStatusText(result);
+    if (!check.stored && check.verdict == ApiKeyFields::Verdict::refused) {
+        //: First-run guide: status under the key field when the provider refused a key that would have
+        //: replaced the one there
+        check.status = tr("Key rejected — check it. Lumo keeps using the key it had.");
+    } else if (!check.stored) {
+        check.stored = self->m_app.saveCredential(key, provider);
+        if (!check.stored) {
+            //: First-run guide: status under the key field when the keyring refused to store the key
+            check.status = tr("Save failed");
+        }
+    }
+    self->m_keyChecks.insert(provider, check);
+    self->refreshCredentials();
     Q_EMIT self->keyCheckChanged();
-    Q_EMIT self->readinessInputsChanged();
 }
 
 bool OnboardingViewState::engineReady(LumoSpeechBackendChoice engine) const
 {
     if (const std::optional<LumoCredentialProvider> provider = credentialProvider(engine)) {
-        return hasCredential(*provider);
+        return hasUsableKey(*provider);
     }
     if (engine == LumoSpeechBackendChoice::localZizive) {
         const LocalZiziveRuntimeStatus status = LocalZiziveRuntime::runtimeStatus();

@@ -3,6 +3,7 @@
 #include "Onboarding/OnboardingStepMachine.h"
 #include "Settings/LumoCredentialProvider.h"
 #include "Settings/LumoSpeechBackendChoice.h"
+#include "SettingsWindow/ApiKeyFields.h"
 
 #include "Foundation/CancellationToken.h"
 #include "Intelligence/LumoCLITool.h"
@@ -71,17 +72,27 @@ public:
     void refreshCredentials();
 
     // The check with the provider of a key saved on the setup step: the line the step shows about it (none
-    // before a save), and whether the provider accepted the key that is stored now (none while the check
-    // runs). A key from an earlier run or from the environment was not checked here: no verdict.
+    // before a save), and what the provider said of the key in use now (none while the check runs, and for
+    // a key it refused that was not stored). A key from an earlier run or from the environment was not
+    // checked here: no verdict.
     std::optional<QString> keyCheckStatus(LumoCredentialProvider provider) const;
-    std::optional<bool> keyVerdict(LumoCredentialProvider provider) const;
-    bool keyAccepted(LumoCredentialProvider provider) const { return keyVerdict(provider) == true; }
-    // A key was saved for the provider (a blank one removed it): its check starts at once. A check still
-    // running for an earlier key is dropped when it ends.
-    void keySaved(LumoCredentialProvider provider, const QString& key);
+    std::optional<ApiKeyFields::Verdict> keyVerdict(LumoCredentialProvider provider) const;
+    bool keyAccepted(LumoCredentialProvider provider) const
+    {
+        return keyVerdict(provider) == ApiKeyFields::Verdict::accepted;
+    }
+    // The provider refused the key that was checked last: the key in use, or one kept out of the keyring.
+    bool keyRefused(LumoCredentialProvider provider) const;
+    // A key is there and the provider has not refused it: what a step needs to go on.
+    bool hasUsableKey(LumoCredentialProvider provider) const;
+    // The setup step's Save: stores the trimmed key (a blank one removes the stored key) and checks it with
+    // its provider. A key already there (in the keyring or the environment) is replaced only once the
+    // provider has not refused the new one. A check still running for an earlier key is dropped when it
+    // ends.
+    void saveKey(LumoCredentialProvider provider, const QString& key);
 
-    // Whether the engine can take a dictation now: its key is there, the Zizive runtime and model are
-    // installed, or the draft's on-device model is downloaded.
+    // Whether the engine can take a dictation now: its key is there and its provider has not refused it, the
+    // Zizive runtime and model are installed, or the draft's on-device model is downloaded.
     bool engineReady(LumoSpeechBackendChoice engine) const;
 
     // Whether steps animate what they reveal; off with the frame's transitions (tests, screenshots) and
@@ -110,7 +121,10 @@ private:
     struct KeyCheck {
         QString key;
         std::optional<QString> status;
-        std::optional<bool> verdict;
+        std::optional<ApiKeyFields::Verdict> verdict;
+        // The key checked is the one stored: false while a replacing key waits for its check, and for one
+        // the provider refused (the key there before stays).
+        bool stored = false;
     };
     static QCoro::Task<void> check(QPointer<OnboardingViewState> self, LumoCredentialProvider provider,
                                    QString key, CancellationToken token);

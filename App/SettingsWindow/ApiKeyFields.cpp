@@ -158,13 +158,13 @@ QCoro::Task<void> ApiKeyFields::check(QPointer<ApiKeyFields> self, LumoCredentia
         co_return;
     }
     if (self->keyText(provider).trimmed() == key) {
-        self->m_fields[provider].verdict = std::pair{key, accepts(result)};
+        self->m_fields[provider].verdict = std::pair{key, verdictOf(result)};
         self->setStatus(provider, validationStatusText(result));
     }
     Q_EMIT self->checkFinished(provider);
 }
 
-std::optional<bool> ApiKeyFields::keyWorks(LumoCredentialProvider provider) const
+std::optional<ApiKeyFields::Verdict> ApiKeyFields::verdict(LumoCredentialProvider provider) const
 {
     const Field field = m_fields.value(provider);
     if (!field.verdict || field.verdict->first != field.keyText.trimmed()) {
@@ -173,9 +173,24 @@ std::optional<bool> ApiKeyFields::keyWorks(LumoCredentialProvider provider) cons
     return field.verdict->second;
 }
 
-bool ApiKeyFields::accepts(const std::optional<APIFailureReason>& result)
+ApiKeyFields::Verdict ApiKeyFields::verdictOf(const std::optional<APIFailureReason>& result)
 {
-    return !result || result->kind == APIFailureReason::Kind::rateLimited;
+    if (!result) {
+        return Verdict::accepted;
+    }
+    switch (result->kind) {
+    case APIFailureReason::Kind::rateLimited:
+        return Verdict::accepted;
+    case APIFailureReason::Kind::invalidKey:
+    case APIFailureReason::Kind::insufficientQuota:
+    case APIFailureReason::Kind::noAccess:
+        return Verdict::refused;
+    case APIFailureReason::Kind::network:
+    case APIFailureReason::Kind::server:
+    case APIFailureReason::Kind::other:
+        break;
+    }
+    return Verdict::unverified;
 }
 
 QCoro::Task<std::optional<APIFailureReason>>

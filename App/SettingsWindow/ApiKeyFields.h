@@ -26,6 +26,16 @@
 class ApiKeyFields : public QObject {
     Q_OBJECT
 public:
+    // What a check with the provider says about a key.
+    enum class Verdict {
+        // It works (perhaps rate-limited right now).
+        accepted,
+        // The provider answered and will not serve it: a wrong key, no credit, no access to the model.
+        refused,
+        // The check could not tell: no connection, an error of the provider's, an answer not understood.
+        unverified,
+    };
+
     // Without a credential store nothing is read or stored, and saving and removing act as if the keyring
     // had agreed.
     ApiKeyFields(std::shared_ptr<LumoCredentialStoring> credentialStore,
@@ -50,14 +60,13 @@ public:
     void saveKey(LumoCredentialProvider provider);
     // The "Remove key" button.
     void deleteKey(LumoCredentialProvider provider);
-    // Whether the provider accepted the key the field holds now, by the last finished check of exactly that
+    // What the provider said of the key the field holds now, by the last finished check of exactly that
     // key; none while there is no such check (a key loaded from the keyring, typed since, or being checked).
-    std::optional<bool> keyWorks(LumoCredentialProvider provider) const;
+    std::optional<Verdict> verdict(LumoCredentialProvider provider) const;
 
     // The status shown for a check's result (none: the key works).
     static QString validationStatusText(const std::optional<APIFailureReason>& result);
-    // Whether a check's result lets the key be used: it works, perhaps rate-limited right now.
-    static bool accepts(const std::optional<APIFailureReason>& result);
+    static Verdict verdictOf(const std::optional<APIFailureReason>& result);
     // One check of `key` with the provider's own service (never fails; see CredentialValidator).
     [[nodiscard]] static QCoro::Task<std::optional<APIFailureReason>>
     checkWithProvider(LumoCredentialProvider provider, QString key, CredentialValidator::Endpoints endpoints,
@@ -73,8 +82,8 @@ private:
     struct Field {
         QString keyText;
         std::optional<QString> status;
-        // The key of the last check that finished for the field, and whether the provider accepted it.
-        std::optional<std::pair<QString, bool>> verdict;
+        // The key of the last check that finished for the field, and what the provider said of it.
+        std::optional<std::pair<QString, Verdict>> verdict;
     };
 
     void setStatus(LumoCredentialProvider provider, const QString& status);

@@ -5,6 +5,7 @@
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingViewState.h"
+#include "SettingsWindow/Sections/EngineCard.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
 
@@ -150,14 +151,10 @@ void EngineStep::showChoice()
         QList<std::pair<QString, KMAdaptiveColor>> cardBadges = badges(card.key());
         const std::optional<LumoCredentialProvider> provider = credentialProvider(card.key());
         if (provider && state.hasCredential(*provider)) {
-            // A key saved here that the provider turned down is not shown as a working one.
-            if (state.keyVerdict(*provider) == false) {
-                //: First-run guide: engine card marker when the provider did not accept the saved key
-                cardBadges.append({tr("Key not verified"), KMTheme::systemOrange});
-            } else {
-                //: First-run guide: engine card marker when the provider's key is there
-                cardBadges.append({tr("Key ✓"), KMTheme::systemGreen});
-            }
+            // As on the settings' engine cards: only a key its provider accepted here gets a tick.
+            const std::optional<EngineCard::Badge> key =
+                EngineCard::keyBadge(EngineCard::keyStatus(true, state.keyVerdict(*provider)));
+            cardBadges.append({key->text, key->tint});
         }
         card.value()->setBadges(cardBadges);
     }

@@ -9,6 +9,7 @@
 #include "Onboarding/Steps/EmberIgnite.h"
 #include "Onboarding/Steps/RevealEffect.h"
 #include "Settings/DictationKeyUse.h"
+#include "SettingsWindow/Sections/ApiKeySection.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMMotion.h"
 #include "Theme/KeyCapView.h"
@@ -69,11 +70,9 @@ ReadyStep::ReadyStep(OnboardingViewState& viewState, QWidget* parent)
     , m_recap(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("readyStep"));
-    //: Headline of the guide's recap
-    auto* headline = new TintedLabel(tr("Lumo is forged."), KMTheme::textPrimary,
-                                     KMTheme::font(30, QFont::DemiBold), this);
-    headline->setObjectName(QStringLiteral("readyHeadline"));
-    headline->setAlignment(Qt::AlignCenter);
+    m_headline = new TintedLabel(QString(), KMTheme::textPrimary, KMTheme::font(30, QFont::DemiBold), this);
+    m_headline->setObjectName(QStringLiteral("readyHeadline"));
+    m_headline->setAlignment(Qt::AlignCenter);
     m_subline = new TintedLabel(QString(), KMTheme::textMuted, KMTheme::systemFont(14, QFont::Normal), this);
     m_subline->setObjectName(QStringLiteral("readySubline"));
     m_subline->setAlignment(Qt::AlignCenter);
@@ -92,7 +91,7 @@ ReadyStep::ReadyStep(OnboardingViewState& viewState, QWidget* parent)
     layout->setSpacing(18);
     layout->addStretch();
     layout->addWidget(m_ignite, 0, Qt::AlignHCenter);
-    layout->addWidget(headline);
+    layout->addWidget(m_headline);
     layout->addWidget(m_subline);
     layout->addLayout(m_pillSlot);
     layout->addWidget(recap, 0, Qt::AlignHCenter);
@@ -122,6 +121,24 @@ QWidget* ReadyStep::recapRow(const QString& label, int index, QWidget* content)
     return row;
 }
 
+// A key its provider refused is the one thing left to do: it is named, with no celebration.
+bool ReadyStep::keyRefused() const
+{
+    const std::optional<LumoCredentialProvider> provider =
+        credentialProvider(viewState().state().settings().speechBackend);
+    return provider && viewState().keyVerdict(*provider) == ApiKeyFields::Verdict::refused;
+}
+
+QString ReadyStep::headline() const
+{
+    if (keyRefused()) {
+        //: Headline of the guide's recap when the provider refused the engine's key
+        return tr("Almost forged.");
+    }
+    //: Headline of the guide's recap
+    return tr("Lumo is forged.");
+}
+
 // "Connected" only once the provider has accepted the engine's key; a key that was not checked (no network,
 // or set before the guide) is said to be saved, no more.
 QString ReadyStep::subline() const
@@ -132,13 +149,21 @@ QString ReadyStep::subline() const
         //: Line under the guide's recap headline
         return tr("Everything is connected. Let us hear your voice.");
     }
+    if (keyRefused()) {
+        //: Line under the guide's recap headline when the provider refused the engine's key; %1 is the
+        //: provider
+        return tr("%1 rejected your key. Go back to the key step and check it.")
+            .arg(ApiKeySection::providerName(*provider));
+    }
     //: Line under the guide's recap headline while the engine's key was not confirmed by its provider
     return tr("Your key is saved but not checked yet. Let us hear your voice.");
 }
 
 void ReadyStep::showRecap()
 {
+    m_headline->setText(headline());
     m_subline->setText(subline());
+    m_ignite->setVisible(!keyRefused());
     const LumoAppSettings& settings = viewState().state().settings();
     const QString engine = shortTitle(settings.speechBackend);
     const QString cleanup = cleanupTitle(settings);

@@ -11,7 +11,8 @@ class QSequentialAnimationGroup;
 class QVBoxLayout;
 class RevealEffect;
 
-// The guide's recap: an amber burst, "Lumo is forged.", and what was set up (the engine, the cleanup model,
+// The guide's recap: an amber burst, "Lumo is forged." (unless the provider refused the engine's key, which
+// it then says), and what was set up (the engine, the cleanup model,
 // the dictation key) in three rows that rise into place one after the other each time the step is entered.
 // It shows the stored settings, not the guide's draft, and changes nothing.
 class ReadyStep : public OnboardingStepPage {
@@ -26,7 +27,10 @@ public:
     // else the provider and the model as stored.
     static QString cleanupTitle(const LumoAppSettings& settings);
 
-    // The line under the headline: everything is connected, or the key is saved but not checked yet.
+    // "Lumo is forged.", or "Almost forged." while the provider refuses the engine's key.
+    QString headline() const;
+    // The line under the headline: everything is connected, the key is saved but not checked yet, or the
+    // provider rejected it.
     QString subline() const;
     // The texts of the three rows' contents (engine, cleanup, key), as shown now.
     QStringList recapTexts() const;
@@ -35,10 +39,12 @@ public:
     bool isRevealed() const;
 
 private:
+    bool keyRefused() const;
     void showRecap();
     QWidget* recapRow(const QString& label, int index, QWidget* content);
 
     EmberIgnite* m_ignite;
+    QLabel* m_headline;
     QLabel* m_subline;
     QWidget* m_pill = nullptr;
     RevealEffect* m_pillReveal = nullptr;

@@ -200,6 +200,7 @@ QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
     m_checkStatus =
         new TintedLabel(QString(), KMTheme::textMuted, KMTheme::systemFont(12, QFont::Normal), entry);
     m_checkStatus->setObjectName(QStringLiteral("keyCheckStatus"));
+    m_checkStatus->setWordWrap(true);
     layout->addWidget(m_checkStatus);
     const QUrl page = keyPage(provider);
     if (page.isValid()) {
@@ -220,18 +221,15 @@ QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
     return entry;
 }
 
-// The field keeps its text. The stored key is checked with its provider: the tick comes only once the
-// provider has accepted it.
+// The field keeps its text. The key is checked with its provider: the tick comes only once the provider
+// has accepted it.
 void SetupStep::saveKey()
 {
     const std::optional<LumoCredentialProvider> provider = credentialProvider(viewState().selectedEngine());
     if (!provider || viewState().engineAPIKey().isEmpty()) {
         return;
     }
-    if (viewState().app().saveCredential(viewState().engineAPIKey(), *provider)) {
-        viewState().keySaved(*provider, viewState().engineAPIKey());
-    }
-    viewState().refreshCredentials();
+    viewState().saveKey(*provider, viewState().engineAPIKey());
 }
 
 bool SetupStep::eventFilter(QObject* watched, QEvent* event)
@@ -258,5 +256,8 @@ void SetupStep::showKeyState()
     const std::optional<QString> checked = provider ? state.keyCheckStatus(*provider) : std::nullopt;
     m_checkStatus->setText(checked.value_or(QString()));
     m_checkStatus->setVisible(checked.has_value());
-    m_hint->setVisible(!state.engineReady(state.selectedEngine()));
+    // A refusal is said in the error colour; the hint to add a key only while there is none.
+    m_checkStatus->setTint(provider && state.keyRefused(*provider) ? KMTheme::stateError
+                                                                   : KMTheme::textMuted);
+    m_hint->setVisible(!provider || !state.hasCredential(*provider));
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class TintedLabel;
 
 // The setup step: makes the chosen engine usable. The on-device engine gets the settings window's model
 // section and Zizive its runtime section, each in a fixed-height form; a cloud engine gets a key entry that
@@ -53,6 +54,6 @@ private:
     QLineEdit* m_keyField = nullptr;
     QPushButton* m_saveButton = nullptr;
     OnboardingSymbol* m_keyMark = nullptr;
-    QLabel* m_checkStatus = nullptr;
+    TintedLabel* m_checkStatus = nullptr;
     QLabel* m_hint = nullptr;
 };

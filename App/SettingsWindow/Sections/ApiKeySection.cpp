@@ -54,6 +54,7 @@ ApiKeySection::ApiKeySection(ApiKeyFields& fields, LumoCredentialProvider provid
     connect(&m_fields, &ApiKeyFields::keyTextChanged, this, [this](LumoCredentialProvider changed) {
         if (changed == m_provider) {
             showKeyText();
+            showStatus();
         }
     });
     connect(&m_fields, &ApiKeyFields::statusChanged, this, [this](LumoCredentialProvider changed) {
@@ -96,4 +97,7 @@ void ApiKeySection::showStatus()
     const std::optional<QString> status = m_fields.status(m_provider);
     m_status->setText(status.value_or(QString()));
     m_status->setVisible(status.has_value());
+    // A key its provider refused is said in the error colour, as long as the field holds that key.
+    const bool refused = m_fields.verdict(m_provider) == ApiKeyFields::Verdict::refused;
+    m_status->setTint(refused ? KMTheme::stateError : KMTheme::textMuted);
 }

@@ -89,23 +89,53 @@ QList<EngineCard::Badge> EngineCard::badges() const
         //: Engine card badge
         list.append({tr("Advanced"), KMTheme::textMuted});
     }
-    switch (m_keyStatus) {
-    case KeyStatus::notNeeded:
-        break;
-    case KeyStatus::present:
-        //: Engine card badge: the provider's API key is there
-        list.append({tr("Key ✓"), KMTheme::systemGreen});
-        break;
-    case KeyStatus::notVerified:
-        //: Engine card badge: a key is there, but the provider did not accept it when it was checked
-        list.append({tr("Key not verified"), KMTheme::systemOrange});
-        break;
-    case KeyStatus::missing:
-        //: Engine card badge
-        list.append({tr("Key missing"), KMTheme::systemOrange});
-        break;
+    if (const std::optional<Badge> key = keyBadge(m_keyStatus)) {
+        list.append(*key);
     }
     return list;
+}
+
+EngineCard::KeyStatus EngineCard::keyStatus(bool hasKey, std::optional<ApiKeyFields::Verdict> verdict)
+{
+    if (!hasKey) {
+        return KeyStatus::missing;
+    }
+    if (!verdict) {
+        return KeyStatus::present;
+    }
+    switch (*verdict) {
+    case ApiKeyFields::Verdict::accepted:
+        return KeyStatus::accepted;
+    case ApiKeyFields::Verdict::refused:
+        return KeyStatus::rejected;
+    case ApiKeyFields::Verdict::unverified:
+        break;
+    }
+    return KeyStatus::notVerified;
+}
+
+std::optional<EngineCard::Badge> EngineCard::keyBadge(KeyStatus status)
+{
+    switch (status) {
+    case KeyStatus::notNeeded:
+        return std::nullopt;
+    case KeyStatus::present:
+        //: Engine card badge: a key is there that was not checked with its provider
+        return Badge{tr("Key set"), KMTheme::textMuted};
+    case KeyStatus::accepted:
+        //: Engine card badge: the provider accepted the key when it was checked
+        return Badge{tr("Key ✓"), KMTheme::systemGreen};
+    case KeyStatus::notVerified:
+        //: Engine card badge: a key is there, but its check with the provider could not tell whether it works
+        return Badge{tr("Key not verified"), KMTheme::systemOrange};
+    case KeyStatus::rejected:
+        //: Engine card badge: the provider refused the key when it was checked
+        return Badge{tr("Key rejected"), KMTheme::systemOrange};
+    case KeyStatus::missing:
+        //: Engine card badge
+        return Badge{tr("Key missing"), KMTheme::systemOrange};
+    }
+    return std::nullopt;
 }
 
 QString EngineCard::symbolName(LumoSpeechBackendChoice backend)

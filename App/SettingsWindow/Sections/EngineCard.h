@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Settings/LumoSpeechBackendChoice.h"
+#include "SettingsWindow/ApiKeyFields.h"
 #include "Theme/KMTheme.h"
 
 #include <QAbstractButton>
 #include <QList>
+
+#include <optional>
 
 // One engine offered on the engine page: its symbol, name and speed, and badges saying where it runs,
 // whether it is an advanced integration and whether its API key is there. Clicking anywhere on the card
@@ -12,13 +15,20 @@
 class EngineCard : public QAbstractButton {
     Q_OBJECT
 public:
-    // notVerified: a key is there, but its check with the provider did not accept it.
-    enum class KeyStatus { notNeeded, present, notVerified, missing };
+    // present: a key is there that was not checked with its provider (loaded from the keyring, typed, or
+    // from the environment); accepted, rejected: the provider's answer; notVerified: the check could not
+    // tell. Only an accepted key gets a tick.
+    enum class KeyStatus { notNeeded, present, accepted, notVerified, rejected, missing };
 
     struct Badge {
         QString text;
         KMAdaptiveColor tint;
     };
+
+    // The status of a cloud engine's key: whether one is there, and what its provider said of it.
+    static KeyStatus keyStatus(bool hasKey, std::optional<ApiKeyFields::Verdict> verdict);
+    // The key's badge; none where no key is needed.
+    static std::optional<Badge> keyBadge(KeyStatus status);
 
     explicit EngineCard(LumoSpeechBackendChoice backend, QWidget* parent = nullptr);
 

@@ -225,15 +225,9 @@ void EnginePage::showKeyBadges()
 {
     for (EngineCard* card : std::as_const(m_cards)) {
         const std::optional<LumoCredentialProvider> provider = credentialProvider(card->backend());
-        if (!provider) {
-            card->setKeyStatus(EngineCard::KeyStatus::notNeeded);
-        } else if (!m_context.keys.hasKey(*provider)) {
-            card->setKeyStatus(EngineCard::KeyStatus::missing);
-        } else {
-            // A key the provider just turned down is not shown as a working one.
-            card->setKeyStatus(m_context.keys.keyWorks(*provider) == false
-                                   ? EngineCard::KeyStatus::notVerified
-                                   : EngineCard::KeyStatus::present);
-        }
+        // Only a key its provider has accepted gets a tick; one it refused says so.
+        card->setKeyStatus(provider ? EngineCard::keyStatus(m_context.keys.hasKey(*provider),
+                                                            m_context.keys.verdict(*provider))
+                                    : EngineCard::KeyStatus::notNeeded);
     }
 }

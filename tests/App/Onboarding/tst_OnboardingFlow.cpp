@@ -18,6 +18,7 @@
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/BorderlessButton.h"
+#include "Theme/KMTheme.h"
 #include "Theme/ProminentButton.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/MainWindow.h"
@@ -328,24 +329,37 @@ private Q_SLOTS:
     }
 
     // A saved key is checked with its provider: the tick and the recap's "Everything is connected." come
-    // only once the provider has accepted it; until then (and when it refuses) the key is only saved.
+    // only once the provider has accepted it. A key it refused is said in the error colour, on the card and
+    // in the recap, and the guide does not go on with it; one it could not check is only saved.
     void theTickWaitsForTheProvider_data()
     {
         QTest::addColumn<ScriptedResponse>("answer");
         QTest::addColumn<QString>("status");
-        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("subline");
         QTest::newRow("accepted") << ScriptedResponse::json(200, "{}") << QStringLiteral("Key ✓ — works")
-                                  << true;
+                                  << QStringLiteral("Key ✓") << QStringLiteral("Lumo is forged.")
+                                  << QStringLiteral("Everything is connected. Let us hear your voice.");
         QTest::newRow("refused") << ScriptedResponse::json(401, "{}")
-                                 << QStringLiteral("Key rejected — check it") << false;
+                                 << QStringLiteral("Key rejected — check it")
+                                 << QStringLiteral("Key rejected") << QStringLiteral("Almost forged.")
+                                 << QStringLiteral(
+                                        "Groq rejected your key. Go back to the key step and check it.");
         QTest::newRow("provider error")
-            << ScriptedResponse{503, {}, {}} << QStringLiteral("Provider error — try again later") << false;
+            << ScriptedResponse{503, {}, {}} << QStringLiteral("Provider error — try again later")
+            << QStringLiteral("Key not verified") << QStringLiteral("Lumo is forged.")
+            << QStringLiteral("Your key is saved but not checked yet. Let us hear your voice.");
     }
     void theTickWaitsForTheProvider()
     {
         QFETCH(ScriptedResponse, answer);
         QFETCH(QString, status);
-        QFETCH(bool, accepted);
+        QFETCH(QString, badge);
+        QFETCH(QString, headline);
+        QFETCH(QString, subline);
+        const bool accepted = badge == QStringLiteral("Key ✓");
+        const bool refused = badge == QLatin1String("Key rejected");
         m_provider->setHandler([answer](const RecordedRequest&) { return answer; });
         chooseEngine(LumoSpeechBackendChoice::groqWhisper);
         const auto view = makeGuide();
@@ -363,16 +377,63 @@ private Q_SLOTS:
         QCOMPARE(m_provider->requests().size(), 1);
         QCOMPARE(m_provider->requests().constFirst().header("authorization"), ("Bearer " + groqKey).toUtf8());
         QCOMPARE(tick->isVisible(), accepted);
+        QCOMPARE(checkStatus->palette().color(QPalette::WindowText),
+                 (refused ? KMTheme::stateError : KMTheme::textMuted).resolved(checkStatus));
+        QCOMPARE(view->controls()->primaryButton()->isEnabled(), !refused);
+        // Added a key, even a refused one: the hint to add one is gone.
+        QVERIFY(!child<QWidget>(*view, QStringLiteral("keyHint"))->isVisible());
         auto* engines = static_cast<EngineStep*>(view->page(OnboardingStep::engine));
-        QCOMPARE(engines->card(LumoSpeechBackendChoice::groqWhisper)
-                     ->badgeTexts()
-                     .contains(QStringLiteral("Key ✓")),
-                 accepted);
+        const QStringList badges = engines->card(LumoSpeechBackendChoice::groqWhisper)->badgeTexts();
+        QVERIFY2(badges.contains(badge), qPrintable(badges.join(u',')));
+        QCOMPARE(badges.contains(QStringLiteral("Key ✓")), accepted);
 
         view->goTo(OnboardingStep::ready);
-        QCOMPARE(child<QLabel>(*view, QStringLiteral("readySubline"))->text(),
-                 accepted ? QStringLiteral("Everything is connected. Let us hear your voice.")
-                          : QStringLiteral("Your key is saved but not checked yet. Let us hear your voice."));
+        QCOMPARE(child<QLabel>(*view, QStringLiteral("readyHeadline"))->text(), headline);
+        QCOMPARE(child<QLabel>(*view, QStringLiteral("readySubline"))->text(), subline);
+        // No test dictation with a key that cannot work: the way on is back to the key.
+        QCOMPARE(view->controls()->primaryButton()->isEnabled(), !refused);
+    }
+
+    // A key that would replace the one in use is stored only once its provider has not refused it: a
+    // mistyped key never takes the place of a working one, and the guide goes on with the working one.
+    void aRefusedKeyNeverReplacesTheKeyInUse_data()
+    {
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("refused") << 401
+                                 << QStringLiteral(
+                                        "Key rejected — check it. Lumo keeps using the key it had.")
+                                 << false;
+        QTest::newRow("accepted") << 200 << QStringLiteral("Key ✓ — works") << true;
+    }
+    void aRefusedKeyNeverReplacesTheKeyInUse()
+    {
+        QFETCH(int, httpStatus);
+        QFETCH(QString, status);
+        QFETCH(bool, replaced);
+        const QString mistyped = groqKey + QStringLiteral("-mistyped");
+        m_provider->setHandler(
+            [httpStatus](const RecordedRequest&) { return ScriptedResponse::json(httpStatus, "{}"); });
+        QVERIFY(m_core->saveCredential(groqKey, LumoCredentialProvider::groq));
+        chooseEngine(LumoSpeechBackendChoice::groqWhisper);
+        const auto view = makeGuide();
+        view->goTo(OnboardingStep::setup);
+        auto* field = child<QLineEdit>(*view, QStringLiteral("apiKeyField"));
+        auto* checkStatus = child<QLabel>(*view, QStringLiteral("keyCheckStatus"));
+        field->selectAll();
+        QTest::keyClicks(field, mistyped);
+        child<QPushButton>(*view, QStringLiteral("saveKeyButton"))->click();
+        QCOMPARE(checkStatus->text(), QStringLiteral("Checking key …"));
+        QCOMPARE(m_core->savedCredential(LumoCredentialProvider::groq), groqKey);
+
+        QTRY_COMPARE_WITH_TIMEOUT(checkStatus->text(), status, waitMs);
+        QCOMPARE(m_provider->requests().constLast().header("authorization"), ("Bearer " + mistyped).toUtf8());
+        QCOMPARE(m_core->savedCredential(LumoCredentialProvider::groq), replaced ? mistyped : groqKey);
+        QVERIFY(view->controls()->primaryButton()->isEnabled());
+        view->goTo(OnboardingStep::ready);
+        QCOMPARE(child<QLabel>(*view, QStringLiteral("readyHeadline"))->text(),
+                 QStringLiteral("Lumo is forged."));
     }
 
     // The setup step slides in built for the engine chosen: on a first run with Groq it comes on screen as
@@ -470,10 +531,10 @@ private Q_SLOTS:
         QCOMPARE(m_core->state().settings().speechBackend, LumoSpeechBackendChoice::groqWhisper);
         QCOMPARE(m_core->state().settings().selectedModeID, DictationMode::cleanModeID());
         QFETCH(bool, ready);
-        QCOMPARE(engines->card(LumoSpeechBackendChoice::groqWhisper)
-                     ->badgeTexts()
-                     .contains(QStringLiteral("Key ✓")),
-                 ready);
+        // Found, not checked: there, with no tick.
+        const QStringList badges = engines->card(LumoSpeechBackendChoice::groqWhisper)->badgeTexts();
+        QCOMPARE(badges.contains(QStringLiteral("Key set")), ready);
+        QVERIFY(!badges.contains(QStringLiteral("Key ✓")));
 
         view->controls()->primaryButton()->click();
         QCOMPARE(view->step(), OnboardingStep::setup);

@@ -47,7 +47,7 @@ private Q_SLOTS:
             {Step::mode, Step::ai, Step::ready, Step::setup, Step::setup, "Continue", std::nullopt,
              160.0 * 4 / 7},
             {Step::ai, Step::ready, Step::ready, Step::mode, Step::mode, "Continue", Step::ai, 160.0 * 5 / 7},
-            {Step::ready, Step::tryIt, Step::tryIt, Step::ai, Step::mode, "Try it", std::nullopt,
+            {Step::ready, Step::tryIt, Step::tryIt, Step::ai, Step::mode, "Try it", Step::setup,
              160.0 * 6 / 7},
             {Step::tryIt, Step::tryIt, Step::tryIt, Step::ready, Step::ready, "Done", Step::setup, 160},
         };

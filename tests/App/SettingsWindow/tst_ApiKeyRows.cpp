@@ -6,6 +6,7 @@
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/Sections/EngineCard.h"
 #include "SettingsWindow/SettingsWindow.h"
+#include "Theme/KMTheme.h"
 
 #include "HttpTestServer.h"
 #include "TemporaryHome.h"
@@ -184,8 +185,9 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().at(0).header("authorization"), ("Bearer " + testKey("k1")).toUtf8());
     }
 
-    // The status line says what the provider answered, and the engine card agrees with it: a key the
-    // provider did not accept is no longer shown as a working one.
+    // The status line says what the provider answered, and the engine card agrees with it: only a key the
+    // provider accepted gets a tick, one it refused is said to be rejected (in the error colour), and a key
+    // typed since, not checked, is there with no tick.
     void resultTexts_data()
     {
         QTest::addColumn<int>("httpStatus");
@@ -193,15 +195,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("badge");
         const QString works = QStringLiteral("Key ✓");
+        const QString rejected = QStringLiteral("Key rejected");
         const QString notVerified = QStringLiteral("Key not verified");
         QTest::newRow("works") << 200 << QByteArray("{}") << "Key ✓ — works" << works;
-        QTest::newRow("rejected") << 401 << QByteArray("{}") << "Key rejected — check it" << notVerified;
+        QTest::newRow("rejected") << 401 << QByteArray("{}") << "Key rejected — check it" << rejected;
         QTest::newRow("no credit") << 402 << QByteArray("billing") << "No credit on the account — add billing"
-                                   << notVerified;
+                                   << rejected;
         QTest::newRow("rate-limited")
             << 429 << QByteArray("slow down") << "Key works (rate-limited right now)" << works;
         QTest::newRow("no access") << 403 << QByteArray("{}") << "Account lacks access to this model"
-                                   << notVerified;
+                                   << rejected;
         QTest::newRow("server") << 503 << QByteArray() << "Provider error — try again later" << notVerified;
         QTest::newRow("anything else") << 418 << QByteArray("{}") << "Couldn't verify the key" << notVerified;
     }
@@ -216,9 +219,13 @@ private Q_SLOTS:
         saveAndWait(testKey("status"));
         QCOMPARE(status(), text);
         QCOMPARE(keyBadge(), badge);
-        // A key typed since has not been turned down: the card shows it as there again.
+        auto* line = groq<QLabel>(QStringLiteral("keyStatus"));
+        QCOMPARE(line->palette().color(QPalette::WindowText),
+                 (badge == QLatin1String("Key rejected") ? KMTheme::stateError : KMTheme::textMuted)
+                     .resolved(line));
+        // A key typed since has not been checked: the card shows it as there, with no tick.
         keys().setKeyText(Provider::groq, testKey("other"));
-        QCOMPARE(keyBadge(), QStringLiteral("Key ✓"));
+        QCOMPARE(keyBadge(), QStringLiteral("Key set"));
     }
 
     // Enter in the key field saves it, as "Save key" does.
