@@ -13,6 +13,8 @@ SettingsDamageReport::SettingsDamageReport(AppState& state, DiagnosticsLog& log,
     , m_defaults(defaults)
 {
     connect(&defaults, &UserDefaults::keptAside, this, &SettingsDamageReport::reportKeptFile);
+    connect(&defaults, &UserDefaults::writeFailed, this,
+            [this](const QString&, const QString& reason) { reportFailedWrite(reason); });
 }
 
 void SettingsDamageReport::report(const LumoSettingsStore::Reading& reading)
@@ -51,6 +53,13 @@ void SettingsDamageReport::reportKeptFile(const QString& copy)
     //: Last error when the settings file was damaged; %1 is where a copy of it was kept
     show(tr("The settings file was damaged. What could be read was kept, and a copy of the file is at %1.")
              .arg(copy));
+}
+
+void SettingsDamageReport::reportFailedWrite(const QString& reason)
+{
+    m_log.log(QStringLiteral("Settings could not be saved; the settings file keeps what it held: ") + reason);
+    //: Last error when the settings could not be written (a full disk); %1 says why
+    show(tr("Settings could not be saved, and the settings file was left as it was: %1").arg(reason));
 }
 
 bool SettingsDamageReport::isNew(const QString& what)

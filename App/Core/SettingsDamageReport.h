@@ -12,16 +12,17 @@ class AppState;
 class DiagnosticsLog;
 class UserDefaults;
 
-// Tells the user, in the log and once as the last error, that stored settings could not be read whole: a
-// settings file that had to be copied aside before a write, and a settings record that the defaults stand in
-// for. Each copy is reported once per run, however often the damage is met.
+// Tells the user, in the log and once as the last error, that stored settings could not be read whole (a
+// settings file that had to be copied aside before a write, a settings record that the defaults stand in for)
+// or could not be written (a full disk: the file keeps what it held). Each copy is reported once per run,
+// however often the damage is met; each failed write is reported as it happens.
 //
 // Configuring the engine sets or clears the last error, so the text is shown again by showPending() once the
 // configuration that follows the report has run; until then it is pending.
 class SettingsDamageReport : public QObject {
     Q_OBJECT
 public:
-    // Reports every copy of the settings file that `defaults` keeps from now on as it is kept.
+    // Reports every copy of the settings file that `defaults` keeps, and every write it fails, from now on.
     SettingsDamageReport(AppState& state, DiagnosticsLog& log, UserDefaults& defaults,
                          QObject* parent = nullptr);
 
@@ -33,6 +34,7 @@ public:
 
 private:
     void reportKeptFile(const QString& copy);
+    void reportFailedWrite(const QString& reason);
     bool isNew(const QString& what);
     void show(const QString& text);
 

@@ -23,11 +23,10 @@ bool atomicFileWriteAll(int fd, QByteArrayView bytes)
     }
     return true;
 }
-} // namespace
 
-namespace AtomicFile {
+enum class Flush { no, yes };
 
-void write(const QString& path, std::initializer_list<QByteArrayView> pieces)
+void replace(const QString& path, std::initializer_list<QByteArrayView> pieces, Flush flush)
 {
     const QFileInfo target(path);
     QByteArray name = QFile::encodeName(target.path() + QStringLiteral("/.") + target.fileName() +
@@ -41,6 +40,9 @@ void write(const QString& path, std::initializer_list<QByteArrayView> pieces)
     for (auto piece = pieces.begin(); written && piece != pieces.end(); ++piece) {
         written = atomicFileWriteAll(fd, *piece);
     }
+    if (written && flush == Flush::yes) {
+        written = ::fsync(fd) == 0;
+    }
     int error = written ? 0 : errno;
     if (::close(fd) != 0 && error == 0) {
         error = errno;
@@ -52,6 +54,19 @@ void write(const QString& path, std::initializer_list<QByteArrayView> pieces)
         ::unlink(name.constData());
         throw FileError(FileError::Operation::write, path, qt_error_string(error));
     }
+}
+} // namespace
+
+namespace AtomicFile {
+
+void write(const QString& path, std::initializer_list<QByteArrayView> pieces)
+{
+    replace(path, pieces, Flush::no);
+}
+
+void writeDurably(const QString& path, std::initializer_list<QByteArrayView> pieces)
+{
+    replace(path, pieces, Flush::yes);
 }
 
 } // namespace AtomicFile

@@ -7,12 +7,19 @@
 
 // Replaces a file in one step: the bytes go to a new file under a unique name in the same folder, which is
 // then renamed over the old one, so a reader sees the old contents or the new ones, never a part. The file is
-// readable by its owner only (0600) before its first byte is written.
-//
-// The bytes are not forced to the disk before the rename. That keeps a write at the cost of the copy into the
-// page cache; what a power cut right after it leaves behind is up to the file system.
+// readable by its owner only (0600) before its first byte is written. Every write is checked, so a full disk
+// fails the call and never puts a short file in the old one's place.
 namespace AtomicFile {
 // Writes the pieces one after the other. Throws FileError (write) when a step fails; the new file is then
 // removed and the old one, if any, is left as it was.
+//
+// The bytes are not forced to the disk before the rename. That keeps a write at the cost of the copy into
+// the page cache, which suits files that only live until the next step of a dictation; what a power cut
+// right after it leaves behind is up to the file system.
 void write(const QString& path, std::initializer_list<QByteArrayView> pieces);
+
+// The same for a file that holds what the user keeps (settings, the history): the new file is also flushed
+// to the disk before the rename (a file system that finds no room only then fails it there), so that neither
+// a full disk nor a power cut can leave less than the old file or the new one in its place.
+void writeDurably(const QString& path, std::initializer_list<QByteArrayView> pieces);
 } // namespace AtomicFile

@@ -1,8 +1,10 @@
 #include "Platform/UserDefaults.h"
 
+#include "Foundation/AtomicFile.h"
 #include "Foundation/DamagedCopy.h"
 #include "Foundation/FileError.h"
 #include "Foundation/PrivateFolders.h"
+#include "Platform/PrivateTempFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +84,43 @@ void makePrivate(const QString& path)
         ::fchmod(fd, 0600);
     }
     ::close(fd);
+}
+
+// The file as QSettings writes it with the change made: every key that could be read, and the new value.
+// QSettings writes into a temporary file of its own, and it does not notice every failed write (a full disk
+// gives it an empty file), so the settings file itself is only ever replaced by AtomicFile, which does.
+QByteArray contentsWith(const QSettings& current, const QString& key, const std::optional<QVariant>& value)
+{
+    QTemporaryFile staging(PrivateTempFolder::filePath(QStringLiteral("settings-XXXXXX.conf")));
+    if (!staging.open()) {
+        throw FileError(FileError::Operation::write, staging.fileTemplate(), staging.errorString());
+    }
+    staging.close();
+    {
+        QSettings next(staging.fileName(), QSettings::IniFormat);
+        for (const QString& each : current.allKeys()) {
+            next.setValue(each, current.value(each));
+        }
+        if (value) {
+            next.setValue(key, *value);
+        } else {
+            next.remove(key);
+        }
+        next.sync();
+        if (next.status() != QSettings::NoError) {
+            throw FileError(FileError::Operation::write, staging.fileName(),
+                            QStringLiteral("the settings could not be written out"));
+        }
+    }
+    QFile written(staging.fileName());
+    if (!written.open(QIODevice::ReadOnly)) {
+        throw FileError(FileError::Operation::read, staging.fileName(), written.errorString());
+    }
+    QByteArray contents = written.readAll();
+    if (written.error() != QFileDevice::NoError) {
+        throw FileError(FileError::Operation::read, staging.fileName(), written.errorString());
+    }
+    return contents;
 }
 } // namespace
 
@@ -192,18 +232,24 @@ void UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     if (!whole && !keepDamagedFileAside(path)) {
         return;
     }
-    if (value) {
-        settings.setValue(key, *value);
-    } else {
-        settings.remove(key);
+    const FileVersion before = versionOf(path);
+    try {
+        AtomicFile::writeDurably(path, {contentsWith(settings, key, value)});
+    } catch (const FileError& error) {
+        // The file keeps what it held; readers go on seeing that, and the writer hears why.
+        qCWarning(defaultsLog).noquote() << "Could not write the key" << key << "-" << error.description();
+        Q_EMIT writeFailed(key, error.description());
+        return;
     }
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        // Writers have nothing better to do than go on with the value they hold in memory.
-        qCWarning(defaultsLog) << "Could not write the key" << key << "to" << path;
-    } else {
-        damagedFiles().remove(path);
+    // Qt parses a file again only when its size or time stamp changed, and the clock that stamps files ticks
+    // in milliseconds or slower: a new file of the old size written within the old one's tick would be taken
+    // for the old one, and every later read and write would start from the old contents.
+    if (versionOf(path) == before) {
+        const qint64 later = before.modified.toMSecsSinceEpoch() + 1;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {later / 1000, (later % 1000) * 1000000}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
     }
+    damagedFiles().remove(path);
     Q_EMIT changed(key);
 }
 

@@ -10,8 +10,11 @@
 // The user's preferences of one application domain, kept where and how QSettings keeps them on this desktop:
 // $XDG_CONFIG_HOME/<organization>/<application>.conf, readable by the user alone (0600 in a 0700 folder).
 // The file's place is looked up on every call, so a changed XDG_CONFIG_HOME (a test's temporary home) takes
-// effect at once, and every write reaches the file before the call returns. Each write through an object
+// effect at once, and every write reaches the disk before the call returns. Each write through an object
 // emits changed(key), so windows can follow a flag.
+//
+// A write replaces the file only once the whole new file is on the disk. One that fails (a full disk) leaves
+// the file as it was, so readers go on seeing the old value, and emits writeFailed() instead of changed().
 //
 // A file that does not parse whole is never written over as it is: QSettings would save only the part it
 // could parse. Before the first write it is copied aside (DamagedCopy), keptAside() is emitted, and the write
@@ -48,6 +51,8 @@ Q_SIGNALS:
     void changed(const QString& key);
     // The file did not parse whole; it was copied to `copy` before a write.
     void keptAside(const QString& copy);
+    // Writing `key` failed, for `reason`; the file was left as it was.
+    void writeFailed(const QString& key, const QString& reason);
 
 private:
     QVariant value(const QString& key) const;

@@ -15,6 +15,7 @@
 
 #include "AppCoreInternals.h"
 #include "AsyncTest.h"
+#include "FullFilesystem.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/Upload/PCM16WAV.h"
 #include "HttpTestServer.h"
@@ -36,8 +37,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
 
 namespace {
 constexpr int limitMs = 60000;
@@ -362,6 +366,65 @@ private Q_SLOTS:
         QCOMPARE(
             lastError,
             QStringLiteral("Settings could not be read; defaults in use (a copy is kept at %1)").arg(copy));
+    }
+
+    // A disk without room fails a settings change and a dictation's history entry alike: both files keep
+    // what they held to the last byte, and the user reads why, after the reload that follows the change too.
+    void aFullDiskKeepsTheSettingsAndTheHistoryAndSaysSo()
+    {
+        FullFilesystem disk;
+        QVERIFY2(disk.isMounted(), qPrintable(disk.problem()));
+        QMap<QByteArray, QByteArray> saved;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            saved.insert(name, qgetenv(name));
+            qputenv(name, QFile::encodeName(disk.path() + QLatin1Char('/') + QLatin1String(name)));
+        }
+        const auto restore = qScopeGuard([&] {
+            for (auto variable = saved.cbegin(); variable != saved.cend(); ++variable) {
+                qputenv(variable.key().constData(), variable.value());
+            }
+        });
+        writeSettings([](LumoAppSettings& settings) { settings.vocabulary = {QStringLiteral("Zizive")}; });
+        writeHistory(20);
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
+        const auto core = startCore();
+        QCOMPARE(core->state().historyItems().size(), 20);
+        const auto contents = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString settingsFile = UserDefaults::standard().filePath();
+        const QString historyFile = DictationHistoryStore::defaultFilePath();
+        const QByteArray settingsBefore = contents(settingsFile);
+        const QByteArray historyBefore = contents(historyFile);
+        QVERIFY2(disk.fill(), qPrintable(disk.problem()));
+        const QString noRoom = qt_error_string(ENOSPC);
+
+        const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
+        core->updateSettings([](LumoAppSettings& settings) { settings.playSounds = false; });
+        QVERIFY(waitForReloads(*core, reloads + 1));
+        QCOMPARE(contents(settingsFile), settingsBefore);
+        const QString failedWrite = QStringLiteral("Could not write \"%1\": %2").arg(settingsFile, noRoom);
+        QCOMPARE(core->state().lastError(),
+                 QStringLiteral("Settings could not be saved, and the settings file was left as it was: ") +
+                     failedWrite);
+        QVERIFY(messages(*core).contains(
+            QStringLiteral("Settings could not be saved; the settings file keeps what it held: ") +
+            failedWrite));
+
+        TranscriptionResult result;
+        result.text = QStringLiteral("no room for this one");
+        result.backend = QStringLiteral("groq-whisper-large-v3");
+        QVERIFY(awaitOutcome(AppCoreInternals::history(*core).savePendingHistory(
+                                 PendingDictationHistoryEntry{
+                                     result, DictationModeOutcome{result.text, false, std::nullopt},
+                                     QStringLiteral("Raw"), std::nullopt, std::nullopt},
+                                 DictationInsertionStatus::inserted))
+                    .succeeded());
+        QCOMPARE(contents(historyFile), historyBefore);
+        QCOMPARE(core->state().lastError(),
+                 QStringLiteral("Could not write \"%1\": %2").arg(historyFile, noRoom));
+        QCOMPARE(core->state().historyItems().size(), 20);
     }
 
     // The first start writes its migration flag: a settings file that does not parse whole is copied aside

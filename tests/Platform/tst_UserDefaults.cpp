@@ -1,13 +1,17 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include "FullFilesystem.h"
 #include "TemporaryHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
 
 #include <memory>
 
@@ -128,6 +132,45 @@ private Q_SLOTS:
         QCOMPARE(reader.string(QStringLiteral("kept")), QStringLiteral("1"));
         QCOMPARE(reader.boolean(QStringLiteral("second")), true);
         QVERIFY(reader.isReadable());
+    }
+
+    // A disk without room fails the write and leaves the file as it was to its last byte: the old values are
+    // still read, and the writer hears why instead of a change.
+    void aFullDiskLeavesTheFileAsItWas()
+    {
+        FullFilesystem disk;
+        QVERIFY2(disk.isMounted(), qPrintable(disk.problem()));
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.path()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
+        UserDefaults defaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        defaults.setData(QStringLiteral("record"), QByteArray(300, 'r'));
+        defaults.setBoolean(QStringLiteral("flag"), true);
+        const QString path = defaults.filePath();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY2(disk.fill(), qPrintable(disk.problem()));
+
+        QSignalSpy changed(&defaults, &UserDefaults::changed);
+        QSignalSpy failed(&defaults, &UserDefaults::writeFailed);
+        defaults.setData(QStringLiteral("record"), QByteArray(400, 'n'));
+        defaults.remove(QStringLiteral("flag"));
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(disk.path() + QStringLiteral("/dk.tesk")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("lumo.conf")});
+        const UserDefaults reader(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        QCOMPARE(reader.data(QStringLiteral("record")), QByteArray(300, 'r'));
+        QCOMPARE(reader.boolean(QStringLiteral("flag")), true);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("record"));
+        const QString reason = failed.at(0).at(1).toString();
+        QVERIFY2(reason.contains(path) && reason.contains(qt_error_string(ENOSPC)), qPrintable(reason));
+        QCOMPARE(failed.at(1).at(0).toString(), QStringLiteral("flag"));
     }
 
     // Preferences are the user's alone, including a file and folder that an earlier version left open.

@@ -1,5 +1,6 @@
 #include "DictationHistory/DictationHistoryStore.h"
 
+#include "Foundation/AtomicFile.h"
 #include "Foundation/DamagedCopy.h"
 #include "Foundation/FileError.h"
 #include "Foundation/Json.h"
@@ -13,13 +14,9 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace {
 using Items = QList<DictationHistoryItem>;
@@ -30,11 +27,6 @@ std::optional<QString> nilIfBlank(std::optional<QString> text)
         return std::nullopt;
     }
     return text;
-}
-
-QString systemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // One lock per history file in this process, so stores re-created on a settings reload queue behind the
@@ -133,21 +125,10 @@ Loaded loadItems(const QString& filePath)
             DictationHistoryMovedAside{keptAs, decoded.firstReason, decoded.dropped}};
 }
 
+// Replaced only once every byte of the new file is on the disk: a full disk leaves the old history as it was.
 void writeFile(const QString& filePath, const QByteArray& data)
 {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw FileError(FileError::Operation::write, filePath, file.errorString());
-    }
-    // Set on the temporary file before any byte is written, so the transcripts are never readable by others.
-    if (::fchmod(file.handle(), 0600) != 0) {
-        const QString reason = systemReason();
-        file.cancelWriting();
-        throw FileError(FileError::Operation::write, filePath, reason);
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        throw FileError(FileError::Operation::write, filePath, file.errorString());
-    }
+    AtomicFile::writeDurably(filePath, {data});
 }
 
 void saveItems(const QString& filePath, Items items, qint64 maxRecentCount)

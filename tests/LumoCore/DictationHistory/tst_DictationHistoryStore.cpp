@@ -1,6 +1,7 @@
 #include "AsyncTest.h"
 #include "DictationHistory/DictationHistoryStore.h"
 #include "Foundation/FileError.h"
+#include "FullFilesystem.h"
 #include "TemporaryHome.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <cerrno>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -505,6 +507,40 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QCOMPARE(readFile(m_path), before);
         QCOMPARE(folderEntries(folder), QStringList{"dictation-history.json"});
+    }
+
+    // A disk without room fails every change, and the history stays as it was to its last byte: a new file
+    // replaces it only once all of it was written.
+    void aFullDiskKeepsTheHistoryAsItWas()
+    {
+        FullFilesystem disk;
+        QVERIFY2(disk.isMounted(), qPrintable(disk.problem()));
+        const QString path = disk.path() + QStringLiteral("/lumo/dictation-history.json");
+        DictationHistoryStore store(path, 100);
+        std::optional<DictationHistoryItem> first;
+        for (int index = 0; index < 20; ++index) {
+            const auto added = addText(store, QStringLiteral("dictation %1").arg(index));
+            QVERIFY(added);
+            first = first.value_or(*added);
+        }
+        const QByteArray before = readFile(path);
+        QVERIFY2(disk.fill(), qPrintable(disk.problem()));
+
+        Outcome added = awaitOutcome(store.add(QStringLiteral("no room"), std::nullopt, QStringLiteral("b"),
+                                               std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                               std::nullopt, 1, DictationInsertionStatus::inserted));
+        const std::optional<FileError> error = added.errorAs<FileError>();
+        QVERIFY2(error, qPrintable(added.errorText()));
+        QCOMPARE(error->operation(), FileError::Operation::write);
+        QCOMPARE(error->path(), path);
+        QCOMPARE(error->reason(), qt_error_string(ENOSPC));
+        QVERIFY(awaitOutcome(store.delete_(first->id)).errorAs<FileError>());
+        QVERIFY(awaitOutcome(store.clear()).errorAs<FileError>());
+
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(list(store).size(), 20);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"dictation-history.json"});
     }
 
     void unreadableFileFails()
