@@ -106,7 +106,7 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
     const LumoSettingsStore::Reading settings = m_services->settingsStore.read();
     m_state->setSettings(settings.settings);
     m_reloader->readMicrophone();
-    m_services->historyStore = m_history->makeStore(settings.historyCap());
+    m_services->historyStore = m_history->makeStore(settings.settings.historyLimit);
 
     m_log->log(QStringLiteral("App started. ") + DiagnosticsLog::runtimeIdentityDescription());
     m_log->log(QStringLiteral("Microphone: %1, permission=%2")

@@ -107,7 +107,7 @@ void ConfigurationReloader::loadSettings(Microphone microphone)
             .arg(rawValue(settings.shortcut), rawValue(settings.language), rawValue(settings.speechBackend),
                  configurationReloaderBoolText(settings.pasteAutomatically),
                  configurationReloaderBoolText(settings.showHUD), m_state.microphonePermissionStatus()));
-    m_services.historyStore = m_history.makeStore(reading.historyCap());
+    m_services.historyStore = m_history.makeStore(settings.historyLimit);
     if (!settings.showHUD) {
         m_services.hudController->hide();
     }

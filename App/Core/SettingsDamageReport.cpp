@@ -22,9 +22,17 @@ void SettingsDamageReport::report(const LumoSettingsStore::Reading& reading)
     for (const QString& copy : m_defaults.keptAsideCopies()) {
         reportKeptFile(copy);
     }
-    if (!reading.unreadableMembers.isEmpty() && isNew(reading.unreadableMembers.join(QLatin1Char(',')))) {
-        m_log.log(QStringLiteral("Settings members could not be read and take their defaults: ") +
-                  reading.unreadableMembers.join(QStringLiteral(", ")));
+    if (reading.membersKept && isNew(reading.unreadableMembers.join(QLatin1Char(',')) +
+                                     reading.membersKept->copy.value_or(QString()))) {
+        m_log.log(QStringLiteral("Settings members could not be read and take their defaults: %1 (%2)")
+                      .arg(reading.unreadableMembers.join(QStringLiteral(", ")),
+                           reading.membersKept->whereKept(QStringLiteral("the record"))));
+    }
+    if (reading.historyLimitStandsIn() && isNew(QStringLiteral("history limit"))) {
+        m_log.log(
+            QStringLiteral("The history limit stands at %1 until one is chosen, so that no dictation is "
+                           "deleted for a limit that could not be read")
+                .arg(reading.settings.historyLimit));
     }
     if (!reading.unreadable || !isNew(reading.unreadable->copy.value_or(reading.unreadable->reason))) {
         return;

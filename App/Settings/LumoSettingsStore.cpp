@@ -8,6 +8,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString LumoSettingsStore::UnreadableRecord::logLine() const
@@ -20,12 +21,17 @@ QString LumoSettingsStore::UnreadableRecord::logLine() const
         .arg(copyFailure);
 }
 
-qint64 LumoSettingsStore::Reading::historyCap() const
+QString LumoSettingsStore::UnreadableRecord::whereKept(const QString& what) const
 {
-    if (unreadable || unreadableMembers.contains(QStringLiteral("historyLimit"))) {
-        return LumoSettingsDraft::maximumHistoryLimit;
+    if (copy) {
+        return QStringLiteral("a copy of %1 is kept at %2").arg(what, *copy);
     }
-    return settings.historyLimit;
+    return QStringLiteral("no copy of %1 could be kept: %2").arg(what, copyFailure);
+}
+
+bool LumoSettingsStore::Reading::historyLimitStandsIn() const
+{
+    return unreadable || unreadableMembers.contains(QStringLiteral("historyLimit"));
 }
 
 LumoSettingsStore::LumoSettingsStore()
@@ -41,34 +47,64 @@ void LumoSettingsStore::save(const LumoAppSettings& settings) const
 
 LumoSettingsStore::Reading LumoSettingsStore::read() const
 {
-    Reading reading{LumoAppSettings::defaults(), std::nullopt, {}};
-    const std::optional<QByteArray> document = m_defaults->data(m_key);
-    if (!document) {
-        return reading;
+    Reading reading{LumoAppSettings::defaults(), std::nullopt, {}, std::nullopt};
+    if (const std::optional<QByteArray> document = m_defaults->data(m_key)) {
+        try {
+            reading.settings = LumoAppSettings::decode(*document, reading.unreadableMembers);
+        } catch (const JsonError& error) {
+            reading.unreadable = keepRecordAside(*document, error.description());
+        }
+        if (!reading.unreadableMembers.isEmpty()) {
+            reading.membersKept =
+                keepRecordAside(*document, QStringLiteral("members could not be read: ") +
+                                               reading.unreadableMembers.join(QStringLiteral(", ")));
+        }
+    } else if (m_defaults->contains(m_key)) {
+        // Stored by hand as text, say: what QSettings makes of such text is not the text itself.
+        reading.unreadable = keepFileAside(QStringLiteral("the record is not stored as data"));
+    } else if (!m_defaults->isReadable()) {
+        // The record may well be in the part that could not be read.
+        reading.unreadable = keepFileAside(QStringLiteral("the settings file does not parse"));
     }
-    try {
-        reading.settings = LumoAppSettings::decode(*document, reading.unreadableMembers);
-    } catch (const JsonError& error) {
-        reading.unreadable = keepAside(*document, error.description());
+    if (reading.historyLimitStandsIn()) {
+        reading.settings.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
     }
     return reading;
 }
 
-LumoSettingsStore::UnreadableRecord LumoSettingsStore::keepAside(const QByteArray& record,
-                                                                 QString reason) const
+LumoSettingsStore::UnreadableRecord
+LumoSettingsStore::keepAside(const QString& original, const QByteArray& contents, QString reason) const
 {
     UnreadableRecord unreadable{std::move(reason), std::nullopt, {}};
-    // Named after the key, beside the settings file: "dk.tesk.lumo.settings.v1-damaged-<stamp>.json".
-    const QString original =
-        QFileInfo(m_defaults->filePath()).dir().filePath(m_key + QStringLiteral(".json"));
-    unreadable.copy = DamagedCopy::existingCopy(original, record);
+    unreadable.copy = DamagedCopy::existingCopy(original, contents);
     if (unreadable.copy) {
         return unreadable;
     }
     try {
-        unreadable.copy = DamagedCopy::write(original, record);
+        unreadable.copy = DamagedCopy::write(original, contents);
     } catch (const FileError& error) {
         unreadable.copyFailure = error.description();
     }
     return unreadable;
+}
+
+// Named after the key, beside the settings file: "dk.tesk.lumo.settings.v1-damaged-<stamp>.json".
+LumoSettingsStore::UnreadableRecord LumoSettingsStore::keepRecordAside(const QByteArray& record,
+                                                                       QString reason) const
+{
+    return keepAside(QFileInfo(m_defaults->filePath()).dir().filePath(m_key + QStringLiteral(".json")),
+                     record, std::move(reason));
+}
+
+// The settings file as it is, named after it: "lumo-damaged-<stamp>.conf", the copy UserDefaults would keep
+// before its next write.
+LumoSettingsStore::UnreadableRecord LumoSettingsStore::keepFileAside(QString reason) const
+{
+    const QString path = m_defaults->filePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {std::move(reason), std::nullopt,
+                FileError(FileError::Operation::read, path, file.errorString()).description()};
+    }
+    return keepAside(path, file.readAll(), std::move(reason));
 }

@@ -14,29 +14,35 @@ class UserDefaults;
 // share the one stored record.
 class LumoSettingsStore {
 public:
-    // A stored record that could not be read at all: the defaults stand in for it, and it is kept in a file
-    // of its own beside the settings file, so that the next save cannot lose it.
+    // Stored settings that could not be read, kept in a file of their own beside the settings file, so that
+    // the next save cannot lose them.
     struct UnreadableRecord {
         QString reason;
-        // Where the record was kept; none when it could not be kept, and `copyFailure` says why.
+        // Where they were kept; none when they could not be kept, and `copyFailure` says why.
         std::optional<QString> copy;
         QString copyFailure;
 
         // "Settings could not be read; defaults in use (a copy is kept at …)".
         QString logLine() const;
+        // "a copy … is kept at …" or "no copy could be kept: …".
+        QString whereKept(const QString& what) const;
     };
 
     // What load() found under the key.
     struct Reading {
         LumoAppSettings settings;
+        // The record could not be read at all (not JSON, not stored as data, or in a settings file that does
+        // not parse): the defaults stand in for it.
         std::optional<UnreadableRecord> unreadable;
-        // Members of a readable record that could not be read and took their default.
+        // Members of a readable record that could not be read and took their default; the record as stored is
+        // kept aside all the same (`membersKept`).
         QStringList unreadableMembers;
+        std::optional<UnreadableRecord> membersKept;
 
-        // The most dictations the history may keep: the settings' limit, unless that limit is a default
-        // standing in for one that could not be read. Then it is the largest limit a user can choose, so that
-        // nothing the user kept is cut on the strength of a default.
-        qint64 historyCap() const;
+        // Whether the history limit stands in for one that could not be read. It is then the largest a user
+        // can choose, not the default, so that nothing the user kept is deleted on the strength of a limit
+        // the user never chose: not while it stands in, nor after the next save stores it.
+        bool historyLimitStandsIn() const;
     };
 
     LumoSettingsStore();
@@ -44,16 +50,18 @@ public:
     UserDefaults& defaults() const { return *m_defaults; }
     const QString& key() const { return m_key; }
 
-    // The stored record, or the defaults when nothing readable is stored. Never writes the record, never
-    // fails: a record repaired while reading is stored again only at the next save. A record that cannot be
-    // read at all is copied aside once (the same record is kept once, whoever reads it how often).
+    // The stored record, or the defaults when nothing is stored. Never writes the record, never fails: a
+    // record repaired while reading is stored again only at the next save. What cannot be read is copied
+    // aside once (the same damage is kept once, whoever reads it how often).
     Reading read() const;
     LumoAppSettings load() const { return read().settings; }
     // Stores `settings` as the record (UserDefaults::changed follows).
     void save(const LumoAppSettings& settings) const;
 
 private:
-    UnreadableRecord keepAside(const QByteArray& record, QString reason) const;
+    UnreadableRecord keepAside(const QString& original, const QByteArray& contents, QString reason) const;
+    UnreadableRecord keepRecordAside(const QByteArray& record, QString reason) const;
+    UnreadableRecord keepFileAside(QString reason) const;
 
     UserDefaults* m_defaults;
     QString m_key;

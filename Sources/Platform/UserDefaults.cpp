@@ -261,7 +261,12 @@ bool UserDefaults::keepDamagedFileAside(const QString& path)
         if (!file.open(QIODevice::ReadOnly)) {
             throw FileError(FileError::Operation::read, path, file.errorString());
         }
-        copy = DamagedCopy::write(path, file.readAll());
+        const QByteArray contents = file.readAll();
+        // The settings store may have kept this very file already, when it found the record unreadable.
+        copy = DamagedCopy::existingCopy(path, contents).value_or(QString());
+        if (copy.isEmpty()) {
+            copy = DamagedCopy::write(path, contents);
+        }
     } catch (const FileError& error) {
         // Without a copy, writing would lose what could not be parsed for good.
         qCWarning(defaultsLog) << "Not writing to the damaged" << path

@@ -12,12 +12,13 @@
 #include "Core/HotkeyInstaller.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
+#include "Settings/LumoSettingsStore.h"
 
 #include "AppCoreInternals.h"
 #include "AsyncTest.h"
-#include "FullFilesystem.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/Upload/PCM16WAV.h"
+#include "FullFilesystem.h"
 #include "HttpTestServer.h"
 #include "LumoMigration.h"
 #include "RunningCore.h"
@@ -262,8 +263,6 @@ private Q_SLOTS:
         QVERIFY(!file.readAll().contains(groqKey.toUtf8()));
     }
 
-    // Defaults that stand in for settings that could not be read never cut the history, never go unsaid, and
-    // never replace the stored record by themselves.
     // A desktop whose shortcut service assigned its own trigger: the ready text names that trigger, and
     // follows it when the desktop announces a change; a status saying something else is left alone.
     void theReadyTextNamesTheTriggerTheDesktopAssigned()
@@ -293,10 +292,13 @@ private Q_SLOTS:
         QCOMPARE(state.statusMessage(), QStringLiteral("Something else"));
     }
 
+    // Settings that could not be read never cut the history: not the defaults that stand in for them, not the
+    // first settings change after them (which stores what stands in), and they never go unsaid. What could
+    // not be read is kept aside, and the reload alone never replaces the stored record.
     void unreadableSettingsNeverCutTheHistory_data()
     {
-        QTest::addColumn<QByteArray>("record");
-        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("storedAs");
         LumoAppSettings settings = LumoAppSettings::defaults();
         settings.historyLimit = 150;
         settings.vocabulary = QStringList{QStringLiteral("Zizive")};
@@ -304,65 +306,112 @@ private Q_SLOTS:
         QJsonObject document = QJsonDocument::fromJson(encoded).object();
         document.insert(QStringLiteral("historyLimit"), QStringLiteral("150"));
         QTest::newRow("limit of the wrong type")
-            << QJsonDocument(document).toJson(QJsonDocument::Compact) << true;
-        QTest::newRow("not JSON") << encoded.left(encoded.size() / 2) << false;
+            << QJsonDocument(document).toJson(QJsonDocument::Compact) << QStringLiteral("data");
+        QTest::newRow("not JSON") << encoded.left(encoded.size() / 2) << QStringLiteral("data");
+        QTest::newRow("text instead of data") << encoded << QStringLiteral("text");
+        QByteArray noise(600, '\0');
+        for (int index = 0; index < noise.size(); ++index) {
+            noise[index] = char((index * 7919 + 13) % 251);
+        }
+        QTest::newRow("settings file of random bytes") << noise << QStringLiteral("file");
     }
 
     void unreadableSettingsNeverCutTheHistory()
     {
-        QFETCH(QByteArray, record);
-        QFETCH(bool, readable);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, storedAs);
         writeHistory(150);
-        UserDefaults::standard().setData(LumoDefaultsKeys::settings(), record);
+        if (storedAs == QLatin1String("data")) {
+            UserDefaults::standard().setData(LumoDefaultsKeys::settings(), stored);
+        } else if (storedAs == QLatin1String("text")) {
+            UserDefaults::standard().setString(LumoDefaultsKeys::settings(), QString::fromUtf8(stored));
+        } else {
+            m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), stored);
+        }
+        const QString settingsFile = UserDefaults::standard().filePath();
+        const QByteArray storedFile = [&] {
+            QFile file(settingsFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
         // A configured engine clears the last error: the report must survive it.
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
         const auto core = startCore();
         QVERIFY(core->state().backend());
         QCOMPARE(core->state().historyItems().size(), 150);
+        QCOMPARE(core->state().settings().historyLimit, LumoSettingsDraft::maximumHistoryLimit);
         const std::optional<QString> lastError = core->state().lastError();
 
-        TranscriptionResult result;
-        result.text = QStringLiteral("one more");
-        result.backend = QStringLiteral("groq-whisper-large-v3");
-        QVERIFY(awaitOutcome(AppCoreInternals::history(*core).savePendingHistory(
-                                 PendingDictationHistoryEntry{
-                                     result, DictationModeOutcome{result.text, false, std::nullopt},
-                                     QStringLiteral("Raw"), std::nullopt, std::nullopt},
-                                 DictationInsertionStatus::inserted))
-                    .succeeded());
+        const auto addDictation = [&] {
+            TranscriptionResult result;
+            result.text = QStringLiteral("one more");
+            result.backend = QStringLiteral("groq-whisper-large-v3");
+            return awaitOutcome(AppCoreInternals::history(*core).savePendingHistory(
+                                    PendingDictationHistoryEntry{
+                                        result, DictationModeOutcome{result.text, false, std::nullopt},
+                                        QStringLiteral("Raw"), std::nullopt, std::nullopt},
+                                    DictationInsertionStatus::inserted))
+                .succeeded();
+        };
+        QVERIFY(addDictation());
         QCOMPARE(core->state().historyItems().size(), 151);
 
         const QString unreadableLine =
             QStringLiteral("Settings could not be read; defaults in use (a copy is kept at ");
-        const auto reported = [&] {
+        const auto reported = [&](const QString& start) {
             const QStringList lines = messages(*core);
             return std::count_if(lines.cbegin(), lines.cend(),
-                                 [&](const QString& line) { return line.startsWith(unreadableLine); });
+                                 [&](const QString& line) { return line.startsWith(start); });
         };
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
         NotificationCenter::instance().post(lumoSettingsDidChange());
         QVERIFY(waitForReloads(*core, reloads + 1));
-        QCOMPARE(UserDefaults::standard().data(LumoDefaultsKeys::settings()), record);
-        if (readable) {
+        QFile file(settingsFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), storedFile);
+        file.close();
+
+        // The first change of something else stores what stands in, and cuts nothing either.
+        core->updateSettings([](LumoAppSettings& settings) { settings.playSounds = false; });
+        QVERIFY(waitForReloads(*core, reloads + 2));
+        QVERIFY(addDictation());
+        QCOMPARE(core->state().historyItems().size(), 152);
+        QCOMPARE(LumoSettingsStore().load().historyLimit, LumoSettingsDraft::maximumHistoryLimit);
+        QCOMPARE(reported(QStringLiteral("The history limit stands at 200")), 1);
+
+        const QDir folder = QFileInfo(settingsFile).dir();
+        if (storedAs == QLatin1String("data")) {
+            const QStringList copies =
+                folder.entryList({QStringLiteral("dk.tesk.lumo.settings.v1-damaged-*")});
+            QCOMPARE(copies.size(), 1);
+            QFile copied(folder.filePath(copies.constFirst()));
+            QVERIFY(copied.open(QIODevice::ReadOnly));
+            QCOMPARE(copied.readAll(), stored);
+        } else {
+            QCOMPARE(folder.entryList({QStringLiteral("dk.tesk.lumo.settings.v1-damaged-*")}), QStringList());
+            const QStringList copies = folder.entryList({QStringLiteral("lumo-damaged-*.conf")});
+            QCOMPARE(copies.size(), 1);
+            QFile copied(folder.filePath(copies.constFirst()));
+            QVERIFY(copied.open(QIODevice::ReadOnly));
+            QCOMPARE(copied.readAll(), storedFile);
+        }
+        const QString copy =
+            folder.filePath(folder.entryList({QStringLiteral("*-damaged-*")}, QDir::Files).value(0));
+        if (QTest::currentDataTag() == QLatin1String("limit of the wrong type")) {
             QCOMPARE(core->state().settings().vocabulary, QStringList{QStringLiteral("Zizive")});
             QCOMPARE(lastError, std::nullopt);
-            QCOMPARE(reported(), 0);
-            QCOMPARE(countOf(*core,
-                             QStringLiteral(
-                                 "Settings members could not be read and take their defaults: historyLimit")),
-                     1);
+            QCOMPARE(reported(unreadableLine), 0);
+            QCOMPARE(
+                countOf(*core, QStringLiteral("Settings members could not be read and take their "
+                                              "defaults: historyLimit (a copy of the record is kept at %1)")
+                                   .arg(copy)),
+                1);
             return;
         }
-        QCOMPARE(core->state().settings(), LumoAppSettings::defaults());
-        QCOMPARE(reported(), 1);
-        const QStringList copies = QDir(QFileInfo(UserDefaults::standard().filePath()).path())
-                                       .entryList({QStringLiteral("dk.tesk.lumo.settings.v1-damaged-*")});
-        QCOMPARE(copies.size(), 1);
-        const QString copy =
-            QFileInfo(UserDefaults::standard().filePath()).dir().filePath(copies.constFirst());
-        QFile copied(copy);
-        QVERIFY(copied.open(QIODevice::ReadOnly));
-        QCOMPARE(copied.readAll(), record);
+        LumoAppSettings expected = LumoAppSettings::defaults();
+        expected.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
+        expected.playSounds = false;
+        QCOMPARE(core->state().settings(), expected);
+        QCOMPARE(reported(unreadableLine), 1);
         QCOMPARE(
             lastError,
             QStringLiteral("Settings could not be read; defaults in use (a copy is kept at %1)").arg(copy));

@@ -56,6 +56,8 @@ private Q_SLOTS:
 
     void nothingPending() { QCOMPARE(SettingsDeepLink::consumePending(), std::nullopt); }
 
+    // The defaults stand in for a record that is missing or cannot be read; for one that cannot be read, the
+    // history limit is the largest a user can choose, so that nothing the user kept is deleted for it.
     void loadFallsBackToDefaults_data()
     {
         QTest::addColumn<bool>("store");
@@ -76,7 +78,15 @@ private Q_SLOTS:
         } else if (store) {
             settingsStore.defaults().setString(settingsStore.key(), stored.toString());
         }
-        QCOMPARE(settingsStore.load(), LumoAppSettings::defaults());
+        LumoAppSettings expected = LumoAppSettings::defaults();
+        if (store) {
+            expected.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
+        }
+        QCOMPARE(settingsStore.load(), expected);
+        const LumoSettingsStore::Reading reading = settingsStore.read();
+        QCOMPARE(reading.unreadable.has_value(), store);
+        QCOMPARE(reading.historyLimitStandsIn(), store);
+        QVERIFY(!store || reading.unreadable->copy);
     }
 
     void loadRepairsWithoutWriting()
@@ -90,27 +100,35 @@ private Q_SLOTS:
         const QByteArray stored = QJsonDocument(document).toJson();
         settingsStore.defaults().setData(settingsStore.key(), stored);
 
+        // The limit that stands in for the unreadable one never cuts the history.
         LumoAppSettings expected = saved;
-        expected.historyLimit = 100;
+        expected.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
         QCOMPARE(LumoSettingsStore().load(), expected);
         QCOMPARE(settingsStore.defaults().data(settingsStore.key()), stored);
 
-        // The limit that stands in for the unreadable one never cuts the history.
+        // The record as it was is kept aside, once.
         const LumoSettingsStore::Reading reading = settingsStore.read();
         QCOMPARE(reading.unreadableMembers, QStringList{QStringLiteral("historyLimit")});
         QVERIFY(!reading.unreadable);
-        QCOMPARE(reading.historyCap(), LumoSettingsDraft::maximumHistoryLimit);
+        QVERIFY(reading.historyLimitStandsIn());
+        QVERIFY(reading.membersKept && reading.membersKept->copy);
+        QFile copied(*reading.membersKept->copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), stored);
+        QCOMPARE(QFileInfo(copied).dir().entryList({QStringLiteral("*-damaged-*")}, QDir::Files).size(), 1);
     }
 
-    void historyCapIsTheStoredLimit()
+    void aReadableLimitIsTheStoredOne()
     {
         const LumoSettingsStore settingsStore;
-        QCOMPARE(settingsStore.read().historyCap(), LumoAppSettings::defaults().historyLimit);
+        QCOMPARE(settingsStore.read().settings.historyLimit, LumoAppSettings::defaults().historyLimit);
+        QVERIFY(!settingsStore.read().historyLimitStandsIn());
         LumoAppSettings saved;
         saved.historyLimit = 40;
         settingsStore.defaults().setData(settingsStore.key(), saved.encode());
-        QCOMPARE(settingsStore.read().historyCap(), 40);
+        QCOMPARE(settingsStore.read().settings.historyLimit, 40);
         QVERIFY(settingsStore.read().unreadableMembers.isEmpty());
+        QVERIFY(!settingsStore.read().membersKept);
     }
 
     // A record that cannot be read at all is kept in a file of its own before anyone can save over it: once,
@@ -122,7 +140,9 @@ private Q_SLOTS:
         settingsStore.defaults().setData(settingsStore.key(), record);
 
         const LumoSettingsStore::Reading first = settingsStore.read();
-        QCOMPARE(first.settings, LumoAppSettings::defaults());
+        LumoAppSettings expected = LumoAppSettings::defaults();
+        expected.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
+        QCOMPARE(first.settings, expected);
         QVERIFY(first.unreadable);
         QVERIFY(first.unreadable->copy);
         const QString copy = *first.unreadable->copy;
@@ -136,7 +156,6 @@ private Q_SLOTS:
         QCOMPARE(
             first.unreadable->logLine(),
             QStringLiteral("Settings could not be read; defaults in use (a copy is kept at %1)").arg(copy));
-        QCOMPARE(first.historyCap(), LumoSettingsDraft::maximumHistoryLimit);
 
         QCOMPARE(LumoSettingsStore().read().unreadable->copy, copy);
         QCOMPARE(QFileInfo(copy).dir().entryList({QStringLiteral("*-damaged-*")}, QDir::Files).size(), 1);
