@@ -6,8 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 EnvError::EnvError(Kind kind, QString name)
     : m_kind(kind)
@@ -26,6 +32,54 @@ QString EnvError::description() const
 }
 
 namespace {
+// The whole file, when it is a regular file of at most maximumFileSize bytes. Opened without waiting (a FIFO
+// would otherwise wait for a writer for ever) and read to one byte past the limit, since a file may grow
+// after it was measured.
+QByteArray readSmallRegularFile(const QString& filePath)
+{
+    const auto failure = [&](const QString& reason) {
+        return FileError(FileError::Operation::read, filePath, reason);
+    };
+    const int fd =
+        ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        throw failure(qt_error_string(errno));
+    }
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        throw failure(qt_error_string(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw failure(QStringLiteral("It is not a regular file."));
+    }
+    const QString tooLarge = QStringLiteral("It is larger than %1 KiB, more than a .env file holds.")
+                                 .arg(EnvLoader::maximumFileSize / 1024);
+    if (status.st_size > EnvLoader::maximumFileSize) {
+        throw failure(tooLarge);
+    }
+    QByteArray bytes(EnvLoader::maximumFileSize + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw failure(qt_error_string(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    if (filled > EnvLoader::maximumFileSize) {
+        throw failure(tooLarge);
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 QString decodeUtf8(const QString& filePath, const QByteArray& bytes)
 {
     // Stateless, so a sequence cut off at the end of the file counts as invalid. A leading byte-order mark is
@@ -113,16 +167,8 @@ std::optional<QString> fileValue(const QString& filePath, const QString& name)
 
 QHash<QString, QString> EnvLoader::load(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(FileError::Operation::read, filePath, file.errorString());
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError(FileError::Operation::read, filePath, file.errorString());
-    }
     QHash<QString, QString> values;
-    for (const QString& line : linesOf(decodeUtf8(filePath, bytes))) {
+    for (const QString& line : linesOf(decodeUtf8(filePath, readSmallRegularFile(filePath)))) {
         if (const auto entry = parseLine(line)) {
             values.insert(entry->first, entry->second);
         }

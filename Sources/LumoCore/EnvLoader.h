@@ -27,8 +27,13 @@ private:
 // every call reads the environment and the files afresh, so an edited .env takes effect at the next lookup.
 // A value counts only when it is not empty; environment values are returned as they are, never trimmed.
 namespace EnvLoader {
-// The KEY=value lines of a .env file; later lines win. Throws FileError when the file cannot be read or is
-// not valid UTF-8.
+// The largest .env file that is read. A few keys take a few hundred bytes; the limit leaves room for a
+// project's own .env in the working folder, and keeps a file that is not one from taking the memory.
+inline constexpr qint64 maximumFileSize = 64 * 1024;
+
+// The KEY=value lines of a .env file; later lines win. Only a regular file (or a link to one) of at most
+// maximumFileSize bytes is read, and opening it never waits: a FIFO, a device or a larger file fails at once.
+// Throws FileError when the file cannot be read, is not such a file, or is not valid UTF-8.
 QHash<QString, QString> load(const QString& filePath);
 
 // The nearest ".env" entry in `startFolder` or above it; the root's own is never considered.

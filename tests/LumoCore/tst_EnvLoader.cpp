@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString key = QStringLiteral("LUMO_TEST_ENV_KEY");
 const QByteArray folderMarker = "<folder>";
@@ -136,6 +138,50 @@ private Q_SLOTS:
         const QString filePath = folder.filePath(QStringLiteral(".env"));
         place(filePath, contents);
         QVERIFY_THROWS_EXCEPTION(FileError, EnvLoader::load(filePath));
+    }
+
+    // A .env holds a few keys: only a regular file of at most maximumFileSize bytes is read, so that a FIFO
+    // cannot hold the lookup (and the window that asked) for ever, nor a device or a huge file take the
+    // memory. Such a file fails to load and is passed over; a link to a small file is read as that file.
+    void readsOnlySmallRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("FIFO without a writer") << "fifo" << false;
+        QTest::newRow("link to an endless device") << "zero" << false;
+        QTest::newRow("file past the limit") << "large" << false;
+        QTest::newRow("file at the limit") << "limit" << true;
+        QTest::newRow("link to a small file") << "link" << true;
+    }
+
+    void readsOnlySmallRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, read);
+        const TemporaryHome home;
+        const QString filePath = home.path() + QStringLiteral("/.lumo/.env");
+        QVERIFY(QDir().mkpath(QFileInfo(filePath).path()));
+        const QByteArray line = "LUMO_TEST_ENV_KEY=one\n";
+        const auto padded = [&](qint64 size) { return line + QByteArray(size - line.size(), '#'); };
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(filePath).constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), filePath));
+        } else if (kind == QLatin1String("large")) {
+            place(filePath, padded(EnvLoader::maximumFileSize + 1));
+        } else if (kind == QLatin1String("limit")) {
+            place(filePath, padded(EnvLoader::maximumFileSize));
+        } else {
+            place(home.path() + QStringLiteral("/keys.env"), line);
+            QVERIFY(QFile::link(home.path() + QStringLiteral("/keys.env"), filePath));
+        }
+        place(home.path() + QStringLiteral("/.config/lumo/.env"), "LUMO_TEST_ENV_KEY=two\n");
+        const ScopedKey variable(QByteArray{});
+        QCOMPARE(outcomeOf([] { return EnvLoader::resolveForApp(key); }),
+                 read ? QStringLiteral("one") : QStringLiteral("two"));
+        if (!read) {
+            QVERIFY_THROWS_EXCEPTION(FileError, EnvLoader::load(filePath));
+        }
     }
 
     void resolvesForTheApp_data()
