@@ -20,6 +20,8 @@
 
 #include <optional>
 
+#include <cstdio>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,9 +86,13 @@ std::optional<QString> appendLine(const QString& path, const QString& line)
     return std::nullopt;
 }
 
+// The lines of a message after its first are indented: only an entry's first line begins with a time stamp,
+// so no message can pass for an entry of its own.
 QString fileLine(const AppDebugLogEntry& entry)
 {
-    return DiagnosticsLog::formatTimestamp(entry.createdAt) + QLatin1Char(' ') + entry.message;
+    QString message = entry.message;
+    message.replace(QLatin1Char('\n'), QStringLiteral("\n  "));
+    return DiagnosticsLog::formatTimestamp(entry.createdAt) + QLatin1Char(' ') + message;
 }
 
 // Runs on the main thread whatever thread reported the line.
@@ -134,38 +140,70 @@ AppDebugLogEntry DiagnosticsLog::remember(const QString& message)
     return entry;
 }
 
-// The first line that cannot be written moves the log to the cache folder, and the log says so: a log that
-// stops without a word would hide whatever went wrong next.
+// The first line that cannot be written moves the log to the cache folder, and the log says so: in its lines,
+// as the last error, and once on standard error, which a desktop session's journal keeps (the user may never
+// open a window to read the last error). A log that stops without a word would hide whatever went wrong next.
+// Once no file can be written, every line goes to standard error as well as to the window.
 void DiagnosticsLog::write(const AppDebugLogEntry& entry)
 {
-    const std::optional<QString> problem = appendLine(m_filePath, fileLine(entry));
-    if (!problem || m_fileFailureReported) {
+    const QString line = fileLine(entry);
+    if (m_destination == Destination::standardError) {
+        writeToStandardError(line);
         return;
     }
-    m_fileFailureReported = true;
+    const std::optional<QString> problem = appendLine(m_filePath, line);
+    if (!problem) {
+        return;
+    }
     const QString failedPath = m_filePath;
-    m_filePath = fallbackFilePath();
-    const bool moved = m_filePath != failedPath && !appendLine(m_filePath, fileLine(entry));
-    if (moved) {
-        appendLine(m_filePath,
-                   fileLine(remember(
-                       QStringLiteral(
-                           "The diagnostics log cannot be written to %1 (%2); it is written to %3 instead")
-                           .arg(failedPath, *problem, m_filePath))));
-        //: Last error when the data folder cannot be written; %1 is the folder, %2 why, %3 where the log goes
-        m_state.setLastError(
-            tr("Lumo cannot write to its data folder %1 (%2). The diagnostics log is written to %3 instead.")
-                .arg(QFileInfo(failedPath).path(), *problem, m_filePath));
-        return;
+    if (m_destination == Destination::dataFolder) {
+        m_filePath = fallbackFilePath();
+        if (m_filePath != failedPath && !appendLine(m_filePath, line)) {
+            m_destination = Destination::fallbackFolder;
+            const QString said =
+                QStringLiteral(
+                    "The diagnostics log cannot be written to %1 (%2); it is written to %3 instead")
+                    .arg(failedPath, *problem, m_filePath);
+            appendLine(m_filePath, fileLine(remember(said)));
+            writeToStandardError(QStringLiteral("lumo: ") + said);
+            //: Last error when the data folder cannot be written; %1 is the folder, %2 why, %3 where the log
+            //: goes
+            m_state.setLastError(tr("Lumo cannot write to its data folder %1 (%2). The diagnostics log is "
+                                    "written to %3 instead.")
+                                     .arg(QFileInfo(failedPath).path(), *problem, m_filePath));
+            return;
+        }
     }
-    remember(QStringLiteral("The diagnostics log cannot be written to %1 (%2); its lines are kept in the "
-                            "Diagnostics window only")
-                 .arg(failedPath, *problem));
-    //: Last error when neither the data folder nor the cache folder can be written; %1 is the folder, %2 why
-    m_state.setLastError(
-        tr("Lumo cannot write to its data folder %1 (%2). The diagnostics log is kept in the "
-           "Diagnostics window only.")
-            .arg(QFileInfo(failedPath).path(), *problem));
+    const bool dataFolder = m_destination == Destination::dataFolder;
+    m_destination = Destination::standardError;
+    const QString said =
+        QStringLiteral("The diagnostics log cannot be written to %1 (%2); its lines go to the "
+                       "Diagnostics window and to standard error only")
+            .arg(failedPath, *problem);
+    writeToStandardError(QStringLiteral("lumo: ") + said);
+    writeToStandardError(line);
+    writeToStandardError(fileLine(remember(said)));
+    if (dataFolder) {
+        //: Last error when neither the data folder nor the cache folder can be written; %1 is the folder, %2
+        //: why
+        m_state.setLastError(
+            tr("Lumo cannot write to its data folder %1 (%2). The diagnostics log is kept in the "
+               "Diagnostics window only.")
+                .arg(QFileInfo(failedPath).path(), *problem));
+    } else {
+        //: Last error when the file the diagnostics log went to instead can no longer be written; %1 is the
+        //: file, %2 why
+        m_state.setLastError(tr("Lumo cannot write its diagnostics log to %1 (%2). The log is kept in the "
+                                "Diagnostics window only.")
+                                 .arg(failedPath, *problem));
+    }
+}
+
+void DiagnosticsLog::writeToStandardError(const QString& line)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 void DiagnosticsLog::addSecret(const QString& secret)
@@ -185,7 +223,7 @@ QString DiagnosticsLog::copiedText() const
     QStringList lines;
     const QList<AppDebugLogEntry>& entries = m_state.debugLogEntries();
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-        lines.append(formatTimestamp(it->createdAt) + QLatin1Char(' ') + it->message);
+        lines.append(fileLine(*it));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -17,12 +17,13 @@ class AppState;
 // Once the file has grown past rotationSize it is renamed "debug.log.1" (replacing the one before) and a new
 // file begins, so the log never fills the disk.
 //
-// Logging never fails. When the data folder cannot be written, the log says so once (a line and the last
-// error) and goes on in "debug.log" in the program's cache folder; when that cannot be written either, the
-// lines are kept in memory only, and the message says that.
+// Logging never fails. When the data folder cannot be written, the log says so once (a line, the last error
+// and standard error) and goes on in "debug.log" in the program's cache folder; when that cannot be written
+// either, the lines are kept in memory and written to standard error, and the messages say that.
 //
-// Lines pass through LogRedaction first: no key, URL query or response body reaches memory or disk, and a
-// line feed inside a message cannot start a second line.
+// Lines pass through LogRedaction first: no key, bearer credential or URL query reaches memory or disk. A
+// message of several lines keeps them; in the file (and a copy of the log) the lines after its first are
+// indented, so that no message can forge an entry.
 class DiagnosticsLog : public QObject {
     Q_OBJECT
 public:
@@ -61,9 +62,11 @@ public:
 private:
     AppDebugLogEntry remember(const QString& message);
     void write(const AppDebugLogEntry& entry);
+    static void writeToStandardError(const QString& line);
 
     AppState& m_state;
     QSet<QString> m_secrets;
     QString m_filePath;
-    bool m_fileFailureReported = false;
+    enum class Destination { dataFolder, fallbackFolder, standardError };
+    Destination m_destination = Destination::dataFolder;
 };

@@ -8,15 +8,12 @@ constexpr qsizetype minimumSecretLength = 8;
 
 const QString redactedKey = QStringLiteral("<redacted key>");
 
-QString replaceLineBreaks(QString text)
+// Separators that some viewers break lines at count as line breaks too.
+QString unifiedLineBreaks(QString text)
 {
-    text.replace(QStringLiteral("\r"), QStringLiteral("\\r"));
-    text.replace(QStringLiteral("\n"), QStringLiteral("\\n"));
-    // Separators that some viewers also break lines at.
-    text.replace(QChar(0x2028), QStringLiteral("\\u2028"));
-    text.replace(QChar(0x2029), QStringLiteral("\\u2029"));
-    text.replace(QChar(0x0085), QStringLiteral("\\u0085"));
-    return text;
+    static const QRegularExpression breaks(
+        QStringLiteral("\\r\\n?|[\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
+    return text.replace(breaks, QStringLiteral("\n"));
 }
 } // namespace
 
@@ -61,5 +58,5 @@ QString LogRedaction::sanitize(const QString& message, const QSet<QString>& secr
     text.replace(keyShaped, redactedKey);
     text.replace(bearer, QStringLiteral("\\1 <redacted>"));
     text.replace(query, QStringLiteral("\\1?<query redacted>"));
-    return replaceLineBreaks(redactResponseBody(text));
+    return unifiedLineBreaks(text);
 }

@@ -89,10 +89,10 @@ private Q_SLOTS:
                                                               QStringLiteral(" Reloading configuration"));
     }
 
+    // As the log keeps it: the message's own line break, not a written-out "\n".
     void aMessageWithALineFeedIsOneRowOnTwoLines()
     {
-        m_state->setDebugLogEntries({AppDebugLogEntry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                                                      QStringLiteral("first line\nsecond line")}});
+        m_log->log(QStringLiteral("first line\nsecond line"));
         const QStringList rows = m_window->logView()->rowTexts();
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first().endsWith(QStringLiteral("first line") + QChar::LineSeparator +
