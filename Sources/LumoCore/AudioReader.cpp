@@ -1,4 +1,5 @@
 #include "AudioReader.h"
+#include "SoxrFunctions.h"
 
 #include "Foundation/FileError.h"
 #include "Foundation/OffThread.h"
@@ -9,7 +10,6 @@
 #include <QtEndian>
 
 #include <sndfile.h>
-#include <soxr.h>
 
 #include <cmath>
 #include <limits>
@@ -55,32 +55,6 @@ const SoundFileReaderFunctions& sndfileForReading()
                        library.resolve(found.open, "sf_open") &&
                        library.resolve(found.readfFloat, "sf_readf_float") &&
                        library.resolve(found.strerror, "sf_strerror");
-        return found;
-    }();
-    return functions;
-}
-
-// libsoxr's functions, looked up on the first file read rather than linked, so that the library is not
-// loaded before every start.
-struct SoxrFunctions {
-    bool loaded = false;
-    decltype(&soxr_io_spec) ioSpec = nullptr;
-    decltype(&soxr_quality_spec) qualitySpec = nullptr;
-    decltype(&soxr_create) create = nullptr;
-    decltype(&soxr_process) process = nullptr;
-    decltype(&soxr_delete) destroy = nullptr;
-};
-
-const SoxrFunctions& soxrFunctions()
-{
-    static const SoxrFunctions functions = [] {
-        static SharedLibrary library("libsoxr.so.0", "audio file conversion");
-        SoxrFunctions found;
-        found.loaded = library.resolve(found.ioSpec, "soxr_io_spec") &&
-                       library.resolve(found.qualitySpec, "soxr_quality_spec") &&
-                       library.resolve(found.create, "soxr_create") &&
-                       library.resolve(found.process, "soxr_process") &&
-                       library.resolve(found.destroy, "soxr_delete");
         return found;
     }();
     return functions;

@@ -6,6 +6,7 @@
 #include "Backends/OpenAITranscriptionError.h"
 #include "Backends/Realtime/OpenAIRealtimeProtocol.h"
 #include "Backends/Realtime/PcmChunking.h"
+#include "Backends/Realtime/PcmStreamResampler.h"
 #include "Foundation/Graphemes.h"
 #include "Network/WebSocketConnection.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
@@ -98,20 +99,25 @@ QCoro::Task<TranscriptionResult> socketRun(Configuration configuration,
                                                                     microphoneProfile, latency),
                           token);
         reader = readUntilCompleted(socket, log, token);
+        // One stream for the whole dictation: the filter runs on across the chunks, so they meet without a
+        // seam.
+        PcmStreamResampler resampler(16000, 24000);
         qsizetype total = 0;
         while (auto chunk = co_await chunks->next(token)) {
             total += chunk->size();
-            const QByteArray resampled = PcmChunking::resamplePCM16(*chunk, 16000, 24000);
+            const QByteArray resampled = resampler.push(*chunk);
             if (!resampled.isEmpty()) {
                 co_await sendJSON(socket, OpenAIRealtimeProtocol::audioAppendData(resampled), token);
             }
         }
+        // The padding (silence up to the shortest commit) and what the filter still holds go out together.
+        QByteArray last;
         if (total < PcmChunking::minimumCommitBytes) {
-            const QByteArray padding(PcmChunking::minimumCommitBytes - total, '\0');
-            co_await sendJSON(
-                socket,
-                OpenAIRealtimeProtocol::audioAppendData(PcmChunking::resamplePCM16(padding, 16000, 24000)),
-                token);
+            last = resampler.push(QByteArray(PcmChunking::minimumCommitBytes - total, '\0'));
+        }
+        last += resampler.finish();
+        if (!last.isEmpty()) {
+            co_await sendJSON(socket, OpenAIRealtimeProtocol::audioAppendData(last), token);
         }
         log(QStringLiteral("OpenAI Realtime Whisper committing. inputBytes=%1").arg(total));
         co_await sendJSON(socket, OpenAIRealtimeProtocol::commitData(), token);

@@ -14,7 +14,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QUrlQuery>
+#include <numeric>
 
 using namespace std::chrono_literals;
 
@@ -126,20 +128,24 @@ private Q_SLOTS:
                  QStringLiteral("wss"));
     }
 
+    // The audio goes out at 24 kHz through one resampler for the whole dictation, so the appends carry as
+    // many samples as the input makes (the filter's last ones with the padding, or on their own), none of
+    // them empty; a recording shorter than 0.4 s is padded with silence up to it.
     void sendsResampledChunksPaddingAndCommit_data()
     {
         QTest::addColumn<int>("inputBytes");
-        QTest::addColumn<QList<int>>("samples");
-        QTest::newRow("empty stream") << 0 << QList<int>{9600};
-        QTest::newRow("1000 bytes") << 1000 << QList<int>{750, 8850};
-        QTest::newRow("12799 bytes: the padding byte is dropped") << 12799 << QList<int>{4800, 4799, 0};
-        QTest::newRow("12800 bytes: no padding") << 12800 << QList<int>{4800, 4800};
+        QTest::addColumn<int>("samples");
+        QTest::newRow("empty stream") << 0 << 9600;
+        QTest::newRow("1000 bytes") << 1000 << 9600;
+        QTest::newRow("12799 bytes: the padding byte completes the last sample") << 12799 << 9600;
+        QTest::newRow("12800 bytes: no padding") << 12800 << 9600;
+        QTest::newRow("a second") << 32000 << 24000;
     }
 
     void sendsResampledChunksPaddingAndCommit()
     {
         QFETCH(int, inputBytes);
-        QFETCH(QList<int>, samples);
+        QFETCH(int, samples);
         Fixture fixture;
         answerCommitWith(fixture.sockets,
                          {serverEvent(completed, {{QStringLiteral("transcript"), QStringLiteral(" hej ")}})});
@@ -152,7 +158,9 @@ private Q_SLOTS:
         QCOMPARE(outcome.value->audioDurationSeconds, double(inputBytes / 2) / 16000.0);
         QCOMPARE(outcome.value->backend, QStringLiteral("openai-gpt-realtime-whisper"));
 
-        QCOMPARE(fixture.appendedSamples(), samples);
+        const QList<int> appended = fixture.appendedSamples();
+        QCOMPARE(std::accumulate(appended.cbegin(), appended.cend(), 0), samples);
+        QVERIFY(!appended.contains(0));
         const QList<QJsonObject> messages = fixture.sentMessages();
         QCOMPARE(messages.first()["type"].toString(), QStringLiteral("session.update"));
         QCOMPARE(messages.last()["type"].toString(), QStringLiteral("input_audio_buffer.commit"));
@@ -355,7 +363,8 @@ private Q_SLOTS:
         auto outcome = awaitOutcome(engine.transcribe(request));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value->audioDurationSeconds, 0.5);
-        QCOMPARE(working.appendedSamples(), (QList<int>{4800, 4800, 2400}));
+        const QList<int> appended = working.appendedSamples();
+        QCOMPARE(std::accumulate(appended.cbegin(), appended.cend(), 0), 12000);
 
         Fixture failing;
         answerCommitWith(failing.sockets, {serverEvent(QStringLiteral("error"))});

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// Cutting and converting 16 kHz mono 16-bit PCM for the realtime engines.
+// Cutting 16 kHz mono 16-bit PCM into chunks for the realtime engines.
 namespace PcmChunking {
 // The least 16 kHz input a realtime commit carries (0.4 s); shorter recordings are padded with silence.
 constexpr qsizetype minimumCommitBytes = 12800;
@@ -15,7 +15,4 @@ constexpr qsizetype minimumCommitBytes = 12800;
 qsizetype chunkSize(qint64 chunkMilliseconds);
 // A finished stream of consecutive slices of `pcm`, each chunkSize() long except possibly the last.
 std::shared_ptr<PcmChunkChannel> chunkedStream(const QByteArray& pcm, qint64 chunkMilliseconds);
-// Linear resampling of 16-bit little-endian samples. Each call stands alone: nothing is carried over from an
-// earlier chunk, so the last output sample repeats the last input sample.
-QByteArray resamplePCM16(const QByteArray& pcm, int fromRate, int toRate);
 } // namespace PcmChunking
