@@ -507,7 +507,7 @@ void DictationFlow::refuseWhileForging()
 // with the way to the settings page that mends it.
 void DictationFlow::engineNotSetUp(const QString& problem)
 {
-    m_log.log(QStringLiteral("Nothing recorded: the engine is not set up"));
+    m_log.log(QStringLiteral("Nothing recorded: ") + problem);
     RecordingHUDState& hud = *m_state.hudState();
     hud.setTranscriptPreview(QString());
     hud.setPhase(RecordingHUDState::Phase::error(problem, setupSection(m_state.settings().speechBackend)));

@@ -6,9 +6,11 @@
 // single-instance name are the real ones, hence the locks shared with the other tests that start Lumo.
 #include "LumoProcess.h"
 #include "SilentKeyring.h"
+#include "StoppableKeyring.h"
 #include "TemporaryHome.h"
 #include "TestWait.h"
 #include "X11Windows.h"
+#include "Xdotool.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +164,44 @@ private Q_SLOTS:
                 "seconds)"),
             TestWait::limitMs()));
         QVERIFY(keyring.callsTaken() > 0);
+        QVERIFY(lumo.terminate(TestWait::limitMs()));
+        QCOMPARE(lumo.process().exitCode(), 0);
+    }
+
+    // A keyring that stops answering while the key is in the environment: a key in the keyring comes first,
+    // so the engine waits for the keyring, and what shows the engine's state says why, a press of the key
+    // too. Once the keyring answers again the engine is set up, here with the key from the environment.
+    void aStoppedKeyringIsSaidUntilItAnswersAgain()
+    {
+        const QByteArray sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const auto restore = qScopeGuard([&] {
+            qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+            qunsetenv("GROQ_API_KEY");
+        });
+        StoppableKeyring keyring;
+        QVERIFY2(keyring.start(), qPrintable(keyring.problem()));
+        keyring.stop();
+        qputenv("GROQ_API_KEY", "gsk_end-to-end-key-0123456789abcdef");
+        LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
+        QVERIFY(lumo.start());
+        const QString notAnswering =
+            QStringLiteral("The keyring is not answering, so the API key cannot be read");
+        QVERIFY(
+            LumoProcess::waitForLogMessage(QStringLiteral("Groq API key/backend setup failed: The keyring is "
+                                                          "not answering (no reply within 10 seconds)"),
+                                           TestWait::limitMs()));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Hotkey installed"), TestWait::limitMs()));
+
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Super_R")}));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Nothing recorded: ") + notAnswering,
+                                               TestWait::limitMs()));
+
+        keyring.resume();
+        QVERIFY(
+            LumoProcess::waitForLogMessage(QStringLiteral("The keyring answers again"), TestWait::limitMs()));
+        QVERIFY(LumoProcess::waitForLogMessage(
+            QStringLiteral("Groq Whisper backend ready. API key source resolved without exposing key."),
+            TestWait::limitMs()));
         QVERIFY(lumo.terminate(TestWait::limitMs()));
         QCOMPARE(lumo.process().exitCode(), 0);
     }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "PrivateSessionBus.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A real keyring (gnome-keyring with its secrets component, unlocked) on a session bus of the test's own,
+// that the test can stop and let go on: stopped (SIGSTOP), it takes every call and answers none, as a hung
+// keyring daemon does; let go on (SIGCONT), it answers what waited and everything after. Like
+// PrivateSessionBus, start() points DBUS_SESSION_BUS_ADDRESS at the bus. The keyring keeps its files in the
+// HOME the test has.
+class StoppableKeyring {
+public:
+    StoppableKeyring() = default;
+    ~StoppableKeyring();
+    StoppableKeyring(const StoppableKeyring&) = delete;
+    StoppableKeyring& operator=(const StoppableKeyring&) = delete;
+
+    // False (and problem() says why) when the bus or the keyring did not come up.
+    bool start();
+    const QString& problem() const { return m_problem; }
+
+    void stop();
+    void resume();
+
+private:
+    PrivateSessionBus m_bus;
+    QTemporaryDir m_control;
+    QProcess m_daemon;
+    QString m_problem;
+};
