@@ -40,6 +40,10 @@ private Q_SLOTS:
         QVERIFY2(script.isFile(), qPrintable(script.filePath()));
         QVERIFY(script.isExecutable());
         QVERIFY(script.filePath().startsWith(prefix.path() + QLatin1Char('/')));
+        // Its guide, in the package's documentation.
+        const QFileInfo guide(LocalZiziveSection::setupGuidePath(QFileInfo(program).path()));
+        QVERIFY2(guide.isFile(), qPrintable(guide.filePath()));
+        QVERIFY(guide.filePath().startsWith(prefix.path() + QStringLiteral("/share/doc/lumo/")));
         QVERIFY(
             QFileInfo::exists(prefix.filePath(QStringLiteral("share/applications/dk.tesk.lumo.desktop"))));
     }

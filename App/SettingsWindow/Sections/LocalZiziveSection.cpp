@@ -1,5 +1,6 @@
 #include "SettingsWindow/Sections/LocalZiziveSection.h"
 
+#include "Theme/LinkButton.h"
 #include "Theme/SymbolLabel.h"
 
 #include "Foundation/LinuxWording.h"
@@ -133,9 +134,15 @@ LocalZiziveSection::LocalZiziveSection(QWidget* parent)
     auto* copy = new QPushButton(tr("Copy setup command"));
     copy->setObjectName(QStringLiteral("ziziveCopySetupButton"));
     connect(copy, &QPushButton::clicked, this, &LocalZiziveSection::copySetupCommand);
+    //: Link that opens the Zizive set-up guide
+    auto* guide =
+        new LinkButton(tr("How to set up Zizive"),
+                       QUrl::fromLocalFile(setupGuidePath(QCoreApplication::applicationDirPath())), 13);
+    guide->setObjectName(QStringLiteral("ziziveSetupGuideLink"));
     row->addWidget(recheck);
     row->addWidget(copy);
     row->addStretch(1);
+    row->addWidget(guide);
     addRow(controls);
     showStatus();
 }
@@ -144,6 +151,12 @@ QString LocalZiziveSection::setupScriptPath(const QString& programFolder)
 {
     return QDir::cleanPath(programFolder +
                            QStringLiteral("/" LUMO_SCRIPT_FOLDER_FROM_PROGRAM "/setup-zizive.sh"));
+}
+
+QString LocalZiziveSection::setupGuidePath(const QString& programFolder)
+{
+    return QDir::cleanPath(programFolder +
+                           QStringLiteral("/" LUMO_DOC_FOLDER_FROM_PROGRAM "/zizive-setup.html"));
 }
 
 QString LocalZiziveSection::setupCommand()

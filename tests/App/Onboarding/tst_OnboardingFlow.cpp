@@ -18,6 +18,8 @@
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/BorderlessButton.h"
+#include "Theme/EmberGlow.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KMTheme.h"
 #include "Theme/ProminentButton.h"
 #include "Updates/LumoUpdateModel.h"
@@ -46,8 +48,16 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 namespace {
+// How far apart two colours are: the largest difference of a channel, 0 to 255.
+int colourDistance(const QColor& one, const QColor& other)
+{
+    return std::max({std::abs(one.red() - other.red()), std::abs(one.green() - other.green()),
+                     std::abs(one.blue() - other.blue())});
+}
+
 constexpr int waitMs = 120000; // an event awaited, never a deadline raced
 const QString groqKey = QStringLiteral("gsk_onboarding-0123456789");
 const QString testModel = QStringLiteral("test-model");
@@ -326,6 +336,54 @@ private Q_SLOTS:
         press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), editor);
         QVERIFY(!completed());
+    }
+
+    // The emblem and the chosen card glow around their shape: the glow shows outside them and leaves what
+    // is inside as it is (no halo around the card's texts). Motion is reduced, so the glow holds still.
+    void glowsShowAroundTheirShapeOnly()
+    {
+        KMMotion::instance().setReduced(true);
+        const auto view = makeGuide();
+        const auto glowAround = [&](QWidget* widget, qreal outside) {
+            EmberGlow::of(widget)->setActive(true);
+            const QImage glowing = view->grab().toImage();
+            EmberGlow::of(widget)->setActive(false);
+            const QImage plain = view->grab().toImage();
+            EmberGlow::of(widget)->setActive(true);
+            const QRect box(widget->mapTo(view.get(), QPoint(0, 0)), widget->size());
+            int inside = 0;
+            for (int y = box.top() + 4; y < box.bottom() - 4; ++y) {
+                for (int x = box.left() + 4; x < box.right() - 4; ++x) {
+                    inside =
+                        std::max(inside, colourDistance(glowing.pixelColor(x, y), plain.pixelColor(x, y)));
+                }
+            }
+            int around = 0;
+            const QPointF centre = QRectF(box).center();
+            for (int step = 0; step < 360; step += 5) {
+                const qreal angle = qDegreesToRadians(qreal(step));
+                const QPoint at = (centre + QPointF(std::cos(angle) * (box.width() / 2.0 + outside),
+                                                    std::sin(angle) * (box.height() / 2.0 + outside)))
+                                      .toPoint();
+                if (view->rect().contains(at)) {
+                    around = std::max(around, colourDistance(glowing.pixelColor(at), plain.pixelColor(at)));
+                }
+            }
+            return std::pair{inside, around};
+        };
+
+        // The emblem's disc (92 across in its box of 124) is a faint teal; its glow shows just beyond it.
+        QWidget* emblem = child<QWidget>(*view, QStringLiteral("welcomeEmblem"));
+        const int emblemAround = glowAround(emblem, -14).second;
+        QVERIFY2(emblemAround >= 20, qPrintable(QString::number(emblemAround)));
+
+        view->goTo(OnboardingStep::engine);
+        auto* card = child<OnboardingChoiceCard>(*view, QStringLiteral("engineCard.groqWhisper"));
+        QVERIFY(card->isSelected());
+        const auto [cardInside, cardAround] = glowAround(card, 3);
+        QVERIFY2(cardInside <= 3, qPrintable(QString::number(cardInside)));
+        QVERIFY2(cardAround >= 30, qPrintable(QString::number(cardAround)));
+        KMMotion::instance().setReduced(false);
     }
 
     // A saved key is checked with its provider: the tick and the recap's "Everything is connected." come

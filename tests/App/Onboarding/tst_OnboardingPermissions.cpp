@@ -10,11 +10,13 @@
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingViewState.h"
+#include "Onboarding/Steps/GrowFade.h"
 #include "Onboarding/Steps/PermissionRow.h"
 #include "Onboarding/Steps/PermissionsStep.h"
 #include "SettingsWindow/Sections/CompositorBindingRow.h"
 #include "SettingsWindow/Sections/KeyHandOverHelp.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/KMMotion.h"
 #include "Theme/ProminentButton.h"
 
 #include "RunningCore.h"
@@ -97,6 +99,37 @@ private Q_SLOTS:
             Keyring::remove(m_service, LumoCredentialProviders::account(provider));
         }
         m_home.reset();
+    }
+
+    // A grant's check mark grows in and shrinks away along the step's spring; at once while the desktop asks
+    // for reduced motion.
+    void theCheckMarkGrowsInAndOut_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("moving") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+
+    void theCheckMarkGrowsInAndOut()
+    {
+        QFETCH(bool, reduced);
+        KMMotion::instance().setReduced(reduced);
+        const auto restore = qScopeGuard([] { KMMotion::instance().setReduced(false); });
+        PermissionRow row(QStringLiteral("mic.fill"), QStringLiteral("Microphone"), QStringLiteral("Why"),
+                          new QWidget);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        auto* mark = row.findChild<QWidget*>(QStringLiteral("grantedMark"));
+        auto* fade = mark->findChild<GrowFade*>();
+        QVERIFY(mark->isHidden());
+        row.setGranted(true);
+        QVERIFY(mark->isVisible());
+        QCOMPARE(fade->isRunning(), !reduced);
+        QTRY_VERIFY(!fade->isRunning());
+        row.setGranted(false);
+        // Shrinking away, it stays until it is gone.
+        QCOMPARE(mark->isVisible(), !reduced);
+        QTRY_VERIFY(mark->isHidden());
     }
 
     void thePollFollowsTheMicrophoneWhileTheStepIsShown()

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -65,6 +66,16 @@ void makeExecutable(const QString& path)
 
 Q_DECLARE_METATYPE(LumoSpeechBackendChoice)
 Q_DECLARE_METATYPE(std::optional<LLMSelection>)
+
+// Stands in for the desktop's opener of local files: what a link would have opened.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 class SettingsPagesTest : public QObject {
     Q_OBJECT
@@ -318,6 +329,29 @@ private Q_SLOTS:
                  m_home->path() + QStringLiteral("/.cache/lumo-hviske-spike/venv/bin/python"));
         QCOMPARE(child<QLineEdit>(*window, QStringLiteral("ziziveModelPath"))->toolTip(),
                  m_home->path() + QStringLiteral("/.cache/lumo-hviske-spike/hf"));
+    }
+
+    // "How to set up Zizive" opens the guide that comes with the program, by pointer or keyboard.
+    void ziziveLinksToTheGuideThatComesWithLumo()
+    {
+        auto window = makeWindow(LumoSettingsSection::advanced);
+        auto* link = child<QAbstractButton>(*window, QStringLiteral("ziziveSetupGuideLink"));
+        QCOMPARE(link->text(), QStringLiteral("How to set up Zizive"));
+        QVERIFY(link->focusPolicy() & Qt::TabFocus);
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Space);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(opened.urls.size(), 1);
+        const QUrl guide = opened.urls.constFirst();
+        QCOMPARE(guide.toLocalFile(),
+                 LocalZiziveSection::setupGuidePath(QCoreApplication::applicationDirPath()));
+        QFile page(guide.toLocalFile());
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(guide.toLocalFile()));
+        const QByteArray html = page.readAll();
+        QVERIFY(html.contains("<title>How to set up Zizive for Lumo</title>"));
+        QVERIFY(html.contains("setup-zizive.sh"));
     }
 
     // The command works from any folder: bash and the full path of the script that comes with the program.
