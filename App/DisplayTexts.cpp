@@ -1,5 +1,7 @@
 #include "DisplayTexts.h"
 
+#include <QDir>
+
 QString DisplayTexts::displayTitle(const DictationMode& mode)
 {
     if (mode.id == DictationMode::rawModeID()) {
@@ -96,4 +98,13 @@ QString DisplayTexts::displayTitle(const LLMProvider& provider)
     }
     Q_UNREACHABLE();
     return {};
+}
+
+QString DisplayTexts::keptRecording(const QString& path)
+{
+    const QString home = QDir::homePath();
+    const QString shown =
+        path.startsWith(home + QLatin1Char('/')) ? QLatin1Char('~') + path.mid(home.size()) : path;
+    //: Under a failed dictation's error on the dashboard and in the menu; %1 is the recording's file
+    return tr("Recording kept: %1").arg(shown);
 }

@@ -15,4 +15,7 @@ public:
     static QString displayTitle(const DictationMode& mode);
     static QString displaySubtitle(const DictationMode& mode);
     static QString displayTitle(const LLMProvider& provider);
+    // Where a failed dictation's recording was kept, under its error: "Recording kept: ~/…/dictation-….wav"
+    // (the home folder as "~").
+    static QString keptRecording(const QString& path);
 };

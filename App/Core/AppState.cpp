@@ -53,9 +53,14 @@ void AppState::setLastTranscript(QString value)
     appStateAssign(m_lastTranscript, std::move(value), [this] { Q_EMIT lastTranscriptChanged(); });
 }
 
-void AppState::setLastError(std::optional<QString> value)
+void AppState::setLastError(std::optional<QString> value, std::optional<QString> recording)
 {
-    appStateAssign(m_lastError, std::move(value), [this] { Q_EMIT lastErrorChanged(); });
+    if (value == m_lastError && recording == m_lastErrorRecording) {
+        return;
+    }
+    m_lastError = std::move(value);
+    m_lastErrorRecording = std::move(recording);
+    Q_EMIT lastErrorChanged();
 }
 
 void AppState::setEngineSetupProblem(std::optional<QString> value)

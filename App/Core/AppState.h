@@ -28,6 +28,7 @@ class AppState : public QObject {
     Q_PROPERTY(bool isTranscribing READ isTranscribing NOTIFY isTranscribingChanged)
     Q_PROPERTY(QString lastTranscript READ lastTranscript NOTIFY lastTranscriptChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(std::optional<QString> lastErrorRecording READ lastErrorRecording NOTIFY lastErrorChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(
         std::optional<QString> engineSetupProblem READ engineSetupProblem NOTIFY engineSetupProblemChanged)
@@ -67,6 +68,9 @@ public:
 
     const QString& lastTranscript() const { return m_lastTranscript; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // Where the recording of the dictation that failed with the last error was kept; none when the last
+    // error is of another kind or nothing could be kept.
+    const std::optional<QString>& lastErrorRecording() const { return m_lastErrorRecording; }
     const QString& statusMessage() const { return m_statusMessage; }
     // What keeps the chosen engine from being configured, in the user's words (the missing key, the runtime
     // that is not set up); none while the engine is in place.
@@ -97,7 +101,8 @@ public:
     void setRecording(bool value);
     void setTranscribing(bool value);
     void setLastTranscript(QString value);
-    void setLastError(std::optional<QString> value);
+    // The error and the recording it kept (none for any error but a failed dictation's) change together.
+    void setLastError(std::optional<QString> value, std::optional<QString> recording = std::nullopt);
     void setStatusMessage(QString value);
     void setEngineSetupProblem(std::optional<QString> value);
     void setHistoryItems(QList<DictationHistoryItem> value);
@@ -147,6 +152,7 @@ private:
     bool m_isTranscribing = false;
     QString m_lastTranscript;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_lastErrorRecording;
     QString m_statusMessage;
     std::optional<QString> m_engineSetupProblem;
     QList<DictationHistoryItem> m_historyItems;

@@ -71,7 +71,8 @@ DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::fu
     m_column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_header = new DashboardHeader(app, m_column);
     m_banner = new UpdateBanner(updates, m_column);
-    m_warnings = new PermissionWarnings(app, std::move(options.accessibilityCheck), openSettings, m_column);
+    m_warnings = new PermissionWarnings(app, std::move(options.accessibilityCheck), openSettings,
+                                        std::move(options.openDiagnostics), m_column);
     m_modes = new ModePicker(app, std::move(openSettings), m_column);
     m_statistics = new StatisticsRow(app.state(), m_column);
     m_scratchpad = new Scratchpad(app, m_column);

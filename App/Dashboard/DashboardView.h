@@ -34,6 +34,8 @@ public:
     struct Options {
         // Whether the dictation key can work on this desktop (no prompt); the application's check by default.
         std::function<bool()> accessibilityCheck;
+        // Brings the Diagnostics window up (the warnings' last error offers it).
+        std::function<void()> openDiagnostics;
     };
 
     DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,

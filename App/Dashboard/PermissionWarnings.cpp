@@ -2,8 +2,10 @@
 
 #include "Core/AppState.h"
 #include "Core/Application.h"
+#include "DisplayTexts.h"
 #include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/Sections/KeyHandOverHelp.h"
+#include "Theme/ElidedLabel.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 #include "Theme/StatusPill.h"
@@ -11,9 +13,12 @@
 #include "Foundation/LinuxWording.h"
 #include "Platform/SoundSettings.h"
 
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,11 +119,13 @@ QWidget* permissionWarningsMakeContent()
 } // namespace
 
 PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck,
-                                       std::function<void()> openSettings, QWidget* parent)
+                                       std::function<void()> openSettings,
+                                       std::function<void()> openDiagnostics, QWidget* parent)
     : KMCard(12, permissionWarningsMakeContent(), parent)
     , m_app(app)
     , m_accessibilityCheck(std::move(accessibilityCheck))
     , m_openSettings(std::move(openSettings))
+    , m_openDiagnostics(std::move(openDiagnostics))
 {
     const KMAdaptiveColor error = KMTheme::stateError;
     m_soundSettings = permissionWarningsSmallButton(LinuxWording::openSoundSettings(), content());
@@ -142,8 +149,30 @@ PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> a
     m_engineSettings->setObjectName(QStringLiteral("engineSettingsButton"));
     m_enginePill = new StatusPill(QString(), error, QStringLiteral("key.horizontal"));
     m_engine = warningRow(m_enginePill, m_engineSettings, content());
-    auto* errorText = new ErrorText(content());
+    // The last error, and under it where its recording went and the ways to look further.
+    m_failure = new QWidget(content());
+    auto* errorText = new ErrorText(m_failure);
     m_error = errorText;
+    m_keptRecording = new ElidedLabel(QString(), Qt::ElideMiddle, m_failure);
+    m_keptRecording->setObjectName(QStringLiteral("keptRecording"));
+    m_keptRecording->setFont(KMTheme::systemFont(11, QFont::Normal));
+    m_keptRecording->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    //: Dashboard button that opens the folder of the recording a failed dictation kept
+    m_showRecording = permissionWarningsSmallButton(tr("Show in Folder"), m_failure);
+    m_showRecording->setObjectName(QStringLiteral("showRecordingButton"));
+    //: Dashboard button under the last error
+    m_diagnostics = permissionWarningsSmallButton(tr("Open Diagnostics"), m_failure);
+    m_diagnostics->setObjectName(QStringLiteral("openDiagnosticsButton"));
+    auto* failureActions = new QHBoxLayout;
+    failureActions->setContentsMargins(0, 0, 0, 0);
+    failureActions->addWidget(m_keptRecording, 1, Qt::AlignVCenter);
+    failureActions->addWidget(m_showRecording, 0, Qt::AlignVCenter);
+    failureActions->addWidget(m_diagnostics, 0, Qt::AlignVCenter);
+    auto* failure = new QVBoxLayout(m_failure);
+    failure->setContentsMargins(0, 0, 0, 0);
+    failure->setSpacing(6);
+    failure->addWidget(m_error);
+    failure->addLayout(failureActions);
 
     auto* column = static_cast<QVBoxLayout*>(content()->layout());
     column->addWidget(m_microphone);
@@ -151,11 +180,21 @@ PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> a
     column->addWidget(m_accessibility);
     column->addWidget(m_handOver);
     column->addWidget(m_engine);
-    column->addWidget(m_error);
+    column->addWidget(m_failure);
 
     connect(m_soundSettings, &QPushButton::clicked, this, &PermissionWarnings::openSoundSettings);
     connect(m_grant, &QPushButton::clicked, this, &PermissionWarnings::grantAccess);
     connect(m_engineSettings, &QPushButton::clicked, this, &PermissionWarnings::openEngineSettings);
+    connect(m_diagnostics, &QPushButton::clicked, this, [this] {
+        if (m_openDiagnostics) {
+            m_openDiagnostics();
+        }
+    });
+    connect(m_showRecording, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString>& recording = m_app.state().lastErrorRecording()) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*recording).path()));
+        }
+    });
     const AppState& state = m_app.state();
     connect(&state, &AppState::microphonePermissionStatusChanged, this, &PermissionWarnings::showWarnings);
     connect(&state, &AppState::lastErrorChanged, this, &PermissionWarnings::showWarnings);
@@ -219,7 +258,11 @@ void PermissionWarnings::showWarnings()
     m_enginePill->setText(engineProblem.value_or(QString()));
     m_engine->setVisible(engineProblem.has_value());
     static_cast<ErrorText*>(m_error)->setFullText(lastError.value_or(QString()));
-    m_error->setVisible(lastError.has_value());
+    const std::optional<QString>& recording = state.lastErrorRecording();
+    m_keptRecording->setFullText(recording ? DisplayTexts::keptRecording(*recording) : QString());
+    m_keptRecording->setVisible(lastError && recording);
+    m_showRecording->setVisible(lastError && recording);
+    m_failure->setVisible(lastError.has_value());
     setVisible(microphoneMissing || !m_accessibilityGranted || engineProblem.has_value() ||
                lastError.has_value());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Application;
+class ElidedLabel;
 class KeyHandOverHelp;
 class QPushButton;
 class StatusPill;
@@ -14,7 +15,9 @@ class StatusPill;
 // What keeps dictation from working, in one card that is absent while nothing is wrong: a missing
 // microphone (with the way to the sound settings), missing keyboard access on the desktop (with a check
 // that installs the dictation key once it is there), an engine that cannot be configured (what is missing,
-// with the way to the settings page that mends it), and the last error.
+// with the way to the settings page that mends it), and the last error with the way to the Diagnostics
+// window; when that error is a dictation whose engine failed, where its recording was kept, with the way to
+// its folder.
 //
 // Keyboard access is what the dashboard last found: checked each time the dashboard is shown, whenever the
 // desktop's answer moves, and on "Grant access", never while painting. It counts as granted until the first
@@ -25,8 +28,10 @@ class PermissionWarnings : public KMCard {
 public:
     // `accessibilityCheck` answers whether the dictation key can work on this display; no prompt, no log.
     // `openSettings` brings the settings window up (on the page asked for beforehand).
+    // `openDiagnostics` brings the Diagnostics window up.
     PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck,
-                       std::function<void()> openSettings, QWidget* parent = nullptr);
+                       std::function<void()> openSettings, std::function<void()> openDiagnostics,
+                       QWidget* parent = nullptr);
 
     // "denied" and "restricted" mean missing. An undetermined microphone is asked for at the first dictation,
     // and "unknown" is a sound server that has not answered yet (it is asked again, and a dictation goes
@@ -51,6 +56,9 @@ public:
     QWidget* engineRow() const { return m_engine; }
     QPushButton* engineSettingsButton() const { return m_engineSettings; }
     QLabel* errorLabel() const { return m_error; }
+    ElidedLabel* keptRecordingLabel() const { return m_keptRecording; }
+    QPushButton* showRecordingButton() const { return m_showRecording; }
+    QPushButton* diagnosticsButton() const { return m_diagnostics; }
 
 private:
     void showWarnings();
@@ -59,6 +67,7 @@ private:
     Application& m_app;
     std::function<bool()> m_accessibilityCheck;
     std::function<void()> m_openSettings;
+    std::function<void()> m_openDiagnostics;
     bool m_accessibilityGranted = true;
     QWidget* m_microphone = nullptr;
     QPushButton* m_soundSettings = nullptr;
@@ -70,4 +79,8 @@ private:
     StatusPill* m_enginePill = nullptr;
     QPushButton* m_engineSettings = nullptr;
     QLabel* m_error = nullptr;
+    QWidget* m_failure = nullptr;
+    ElidedLabel* m_keptRecording = nullptr;
+    QPushButton* m_showRecording = nullptr;
+    QPushButton* m_diagnostics = nullptr;
 };

@@ -50,6 +50,8 @@ struct DictationContext {
     // The text was to be pasted and was not: held back (another application in front, the screen locked),
     // not taken by the target, or no chord could be sent. It is in the history only.
     bool notPasted = false;
+    // Where the recording was kept when the engine failed; none otherwise.
+    std::optional<QString> keptRecording;
 
     std::optional<QString> targetName() const
     {

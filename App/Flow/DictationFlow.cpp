@@ -370,7 +370,7 @@ void DictationFlow::applyForge(const Result& result, const std::shared_ptr<Dicta
         completed(result.insertedText(), *context, newest);
         return;
     case Result::Kind::failed:
-        failed(result.message(), newest);
+        failed(result.message(), newest, context->keptRecording);
         return;
     case Result::Kind::startedRecording:
     case Result::Kind::ignored:
@@ -464,9 +464,9 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
     m_reloader.runDeferredReloadIfNeeded();
 }
 
-void DictationFlow::failed(const QString& message, bool newest)
+void DictationFlow::failed(const QString& message, bool newest, const std::optional<QString>& keptRecording)
 {
-    m_state.setLastError(message);
+    m_state.setLastError(message, keptRecording);
     m_log.log(QStringLiteral("Dictation failed: ") + LogRedaction::redactResponseBody(message));
     // Heard even over a newer recording: what was said in this one is not pasted.
     play(EventSound::failed, failedVolume);

@@ -97,7 +97,9 @@ private:
                     const std::shared_ptr<DictationContext>& context);
     void recordingStarted(DictationContext& context);
     void completed(const std::optional<QString>& text, const DictationContext& context, bool newest);
-    void failed(const QString& message, bool newest);
+    // `keptRecording`: where the engine's failure left the recording, shown with the error.
+    void failed(const QString& message, bool newest,
+                const std::optional<QString>& keptRecording = std::nullopt);
     void engineNotSetUp(const QString& problem);
     void refuseWhileForging();
     void cancelled();

@@ -215,6 +215,7 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
                                         ? QStringLiteral("Lumo quit before the engine answered.")
                                         : LogRedaction::redactResponseBody(describeError(failure));
         log(failureLine(description, path));
+        context->keptRecording = path;
         throw DictationTranscriptionFailure(failure, path);
     }
     capture.discard();

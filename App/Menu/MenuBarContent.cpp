@@ -16,9 +16,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,6 +116,21 @@ MenuBarContent::MenuBarContent(Application& app, WindowRouter& router, UpdateChe
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_app.toggleDictation(); });
     m_lastError = new LineClampLabel(KMTheme::monospacedDigitFont(10, QFont::Normal), 3, this);
     m_lastError->setColor(KMTheme::stateError);
+    m_keptRecordingRow = new QWidget(this);
+    auto* kept = row(6);
+    m_keptRecordingRow->setLayout(kept);
+    m_keptRecording = new LineClampLabel(KMTheme::systemFont(10, QFont::Normal), 2, m_keptRecordingRow);
+    m_keptRecording->setColor(KMTheme::textMuted);
+    //: Menu button that opens the folder of the recording a failed dictation kept
+    m_showRecording = new BorderlessButton(tr("Show in Folder"), std::nullopt, 10, m_keptRecordingRow);
+    connect(m_showRecording, &QAbstractButton::clicked, this, [this] {
+        if (const std::optional<QString>& recording = m_app.state().lastErrorRecording()) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*recording).path()));
+            Q_EMIT windowOpened();
+        }
+    });
+    kept->addWidget(m_keptRecording, 1, Qt::AlignVCenter);
+    kept->addWidget(m_showRecording, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(menuBarContentPadding, menuBarContentPadding, menuBarContentPadding,
@@ -124,6 +142,7 @@ MenuBarContent::MenuBarContent(Application& app, WindowRouter& router, UpdateChe
     column->addWidget(makeLatest());
     column->addWidget(makeRecent());
     column->addWidget(m_lastError);
+    column->addWidget(m_keptRecordingRow);
     column->addWidget(makeFooter());
 
     const AppState& state = m_app.state();
@@ -401,6 +420,9 @@ void MenuBarContent::showLastError()
     const std::optional<QString>& error = m_app.state().lastError();
     m_lastError->setText(error.value_or(QString()));
     m_lastError->setVisible(error.has_value());
+    const std::optional<QString>& recording = m_app.state().lastErrorRecording();
+    m_keptRecording->setText(recording ? DisplayTexts::keptRecording(*recording) : QString());
+    m_keptRecordingRow->setVisible(error && recording);
 }
 
 void MenuBarContent::openSettings()

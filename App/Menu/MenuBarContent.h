@@ -49,6 +49,10 @@ public:
     QWidget* recentSection() const { return m_recent; }
     QList<MenuHistoryRow*> historyRows() const;
     LineClampLabel* lastErrorLabel() const { return m_lastError; }
+    // Under a failed dictation's error: where its recording was kept, and the way to its folder.
+    QWidget* keptRecordingRow() const { return m_keptRecordingRow; }
+    LineClampLabel* keptRecordingLabel() const { return m_keptRecording; }
+    BorderlessButton* showRecordingButton() const { return m_showRecording; }
     QList<BorderlessButton*> footerButtons() const;
 
 Q_SIGNALS:
@@ -91,5 +95,8 @@ private:
     QWidget* m_recent = nullptr;
     QVBoxLayout* m_recentRows = nullptr;
     LineClampLabel* m_lastError = nullptr;
+    QWidget* m_keptRecordingRow = nullptr;
+    LineClampLabel* m_keptRecording = nullptr;
+    BorderlessButton* m_showRecording = nullptr;
     QList<BorderlessButton*> m_footer;
 };

@@ -26,7 +26,8 @@ MainWindow::MainWindow(Application& app, LumoUpdateModel& updates, WindowRouter&
     , m_app(app)
     , m_pages(new QStackedWidget(this))
     , m_dashboard(new DashboardView(
-          app, updates, [&router] { router.showSettings(); }, this))
+          app, updates, [&router] { router.showSettings(); },
+          DashboardView::Options{{}, [&router] { router.showDiagnostics(); }}, this))
     , m_menu(new MainWindowMenu(router, updates.updater(), this))
 {
     //: Main window title

@@ -20,6 +20,7 @@
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/SettingsDeepLink.h"
 #include "Theme/BorderlessButton.h"
+#include "Theme/ElidedLabel.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/LineClampLabel.h"
@@ -117,6 +118,7 @@ class DashboardViewTest : public QObject {
     // The desktop's whole answer, where a test gives one; else the key is granted with that trigger.
     std::optional<KeyboardAccess> m_desktopAccess;
     int m_settingsOpened = 0;
+    int m_diagnosticsOpened = 0;
 
     AppState& state() { return m_core->state(); }
     UpdateChecker& updater() { return m_updates->updater(); }
@@ -135,6 +137,7 @@ class DashboardViewTest : public QObject {
             ++m_accessChecks;
             return m_access;
         };
+        options.openDiagnostics = [this] { ++m_diagnosticsOpened; };
         m_view = std::make_unique<DashboardView>(
             *m_core, *m_updates, [this] { ++m_settingsOpened; }, options);
         m_view->resize(860, 620);
@@ -190,6 +193,7 @@ private Q_SLOTS:
         m_accessChecks = 0;
         m_access = true;
         m_settingsOpened = 0;
+        m_diagnosticsOpened = 0;
         makeView();
     }
 
@@ -382,6 +386,38 @@ private Q_SLOTS:
         QVERIFY(label->text().endsWith(QChar(0x2026)));
         QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
         QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    // The last error offers the Diagnostics window; a failed dictation's error also says where its recording
+    // was kept (the home folder as "~"), with the way to its folder.
+    void theLastErrorLeadsToDiagnosticsAndItsRecording()
+    {
+        state().setMicrophonePermissionStatus(QStringLiteral("authorized"));
+        QVERIFY(showView());
+        PermissionWarnings* warnings = m_view->warnings();
+        state().setLastError(QStringLiteral("The history could not be saved."));
+        QVERIFY(warnings->diagnosticsButton()->isVisible());
+        QVERIFY(!warnings->keptRecordingLabel()->isVisible());
+        QVERIFY(!warnings->showRecordingButton()->isVisible());
+        QTest::mouseClick(warnings->diagnosticsButton(), Qt::LeftButton);
+        QCOMPARE(m_diagnosticsOpened, 1);
+
+        const QString path =
+            QDir::homePath() + QStringLiteral("/.local/share/lumo/recovered-audio/dictation-x.wav");
+        state().setLastError(QStringLiteral("Transcription failed. Please try again."), path);
+        QVERIFY(warnings->keptRecordingLabel()->isVisible());
+        QCOMPARE(warnings->keptRecordingLabel()->fullText(),
+                 QStringLiteral("Recording kept: ~/.local/share/lumo/recovered-audio/dictation-x.wav"));
+        QCOMPARE(warnings->keptRecordingLabel()->accessibleName(),
+                 warnings->keptRecordingLabel()->fullText());
+        QVERIFY(warnings->showRecordingButton()->isVisible());
+        QVERIFY(warnings->diagnosticsButton()->isVisible());
+
+        // Another error is not the dictation's: its recording goes from view.
+        state().setLastError(QStringLiteral("The history could not be saved."));
+        QVERIFY(!warnings->keptRecordingLabel()->isVisible());
+        state().setLastError(std::nullopt);
+        QVERIFY(!warnings->isVisible());
     }
 
     // An engine that cannot be configured says what is missing in the user's words, once, with the way to

@@ -471,6 +471,13 @@ private Q_SLOTS:
         QCOMPARE(wav.readAll().mid(44), m_microphone.audio);
         QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-4711")));
         QVERIFY(logged(QStringLiteral("Dictation failed: ") + userText));
+        // The error names its recording where the user sees the error; the next dictation clears both.
+        QCOMPARE(state().lastErrorRecording(), path);
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("hello")));
+        QVERIFY(press());
+        QCOMPARE(state().lastError(), std::nullopt);
+        QCOMPARE(state().lastErrorRecording(), std::nullopt);
+        QVERIFY(release());
     }
 
     // Esc while the text is forged stops the request, and nothing of that dictation is ever pasted; the next

@@ -408,6 +408,18 @@ private Q_SLOTS:
         QCOMPARE(m_content->lastErrorLabel()->text(), QStringLiteral("The Groq API key was rejected."));
         state().setLastError(std::nullopt);
         QVERIFY(m_content->lastErrorLabel()->isHidden());
+
+        // A failed dictation's error says where its recording was kept, with the way to its folder.
+        QVERIFY(m_content->keptRecordingRow()->isHidden());
+        const QString path =
+            QDir::homePath() + QStringLiteral("/.local/share/lumo/recovered-audio/dictation-x.wav");
+        state().setLastError(QStringLiteral("Transcription failed. Please try again."), path);
+        QVERIFY(!m_content->keptRecordingRow()->isHidden());
+        QCOMPARE(m_content->keptRecordingLabel()->text(),
+                 QStringLiteral("Recording kept: ~/.local/share/lumo/recovered-audio/dictation-x.wav"));
+        QCOMPARE(m_content->showRecordingButton()->text(), QStringLiteral("Show in Folder"));
+        state().setLastError(QStringLiteral("The Groq API key was rejected."));
+        QVERIFY(m_content->keptRecordingRow()->isHidden());
     }
 
     void theFooterOpensTheWindows()

@@ -10,6 +10,7 @@
 #include "SettingsWindow/Sections/LocalZiziveSection.h"
 #include "SettingsWindow/Sections/PrivacyPage.h"
 #include "SettingsWindow/SettingsWindow.h"
+#include "Theme/ElidedLabel.h"
 #include "Theme/SymbolLabel.h"
 
 #include "TemporaryHome.h"
@@ -329,6 +330,38 @@ private Q_SLOTS:
                  m_home->path() + QStringLiteral("/.cache/lumo-hviske-spike/venv/bin/python"));
         QCOMPARE(child<QLineEdit>(*window, QStringLiteral("ziziveModelPath"))->toolTip(),
                  m_home->path() + QStringLiteral("/.cache/lumo-hviske-spike/hf"));
+    }
+
+    // The recordings of failed dictations: their folder, how many there are (counted when the page is shown
+    // again) and the way to open it, once there is one.
+    void privacyNamesTheKeptRecordings()
+    {
+        const QString folder =
+            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/lumo/recovered-audio");
+        QDir(folder).removeRecursively();
+        auto window = makeWindow(LumoSettingsSection::privacy);
+        QCOMPARE(child<ElidedLabel>(*window, QStringLiteral("keptRecordingsFolder"))->fullText(), folder);
+        QCOMPARE(child<QLabel>(*window, QStringLiteral("keptRecordingsCount"))->text(),
+                 QStringLiteral("None yet"));
+        auto* open = child<QPushButton>(*window, QStringLiteral("openKeptRecordingsButton"));
+        QVERIFY(!open->isEnabled());
+
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name :
+             {"dictation-2026-12-13T18-12-22Z.wav", "dictation-2026-12-13T18-13-01Z.m4a"}) {
+            QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        window->setSelectedSection(LumoSettingsSection::about);
+        window->setSelectedSection(LumoSettingsSection::privacy);
+        QCOMPARE(child<QLabel>(*window, QStringLiteral("keptRecordingsCount"))->text(),
+                 QStringLiteral("2 recordings"));
+        QVERIFY(open->isEnabled());
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+        open->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
     }
 
     // "How to set up Zizive" opens the guide that comes with the program, by pointer or keyboard.
