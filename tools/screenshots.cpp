@@ -17,6 +17,7 @@
 #include "Desktop/X11Desktop.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "Flow/DictationTranscriptionFailure.h"
+#include "Flow/RecoverableAudioCapture.h"
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
 #include "Menu/MenuBarContent.h"
@@ -36,6 +37,7 @@
 #include "Theme/BorderlessButton.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
+#include "Theme/KMMotion.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/StatusPill.h"
@@ -59,6 +61,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -380,7 +383,10 @@ void fillMenuState(AppState& state, bool recording)
         state.setStatusMessage(QStringLiteral("Lumo is listening …"));
     } else {
         state.setStatusMessage(QStringLiteral("Hold Right Super — Lumo is listening"));
-        state.setLastError(QStringLiteral("Language model failed: HTTP 401: <212 bytes redacted>"));
+        // A dictation whose engine failed: the error and the recording it kept.
+        state.setLastError(DictationTranscriptionFailure(nullptr, QString()).description(),
+                           RecoverableAudioCapture::defaultFolder() +
+                               QStringLiteral("/dictation-2026-12-13T18-12-22Z.wav"));
     }
 }
 
@@ -680,6 +686,11 @@ bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& fo
         Q_EMIT rows.at(0)->toggleExpanded();
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(rows.at(2), &enter);
+    } else if (variant == QLatin1String("keyboard")) {
+        // The keyboard on the second row: its ring and its buttons. Drawn without a window on screen, the
+        // window is made the active one by hand.
+        QApplication::setActiveWindow(&window);
+        section->shownRows().at(1)->setFocus(Qt::TabFocusReason);
     } else if (variant == QLatin1String("folded")) {
         section->headerOf(QStringLiteral("Konsole"))->click();
         section->searchField()->lineEdit()->setText(QStringLiteral("the"));
@@ -691,9 +702,21 @@ bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& fo
     }
     // The question is a window of its own: its picture is the box alone (without the window manager's title
     // bar, which the offscreen platform does not draw).
-    QWidget& shown = section->clearConfirmation() ? *section->clearConfirmation() : window;
-    const bool written =
-        save(shown, folder, QStringLiteral("history-") + variant + appearanceSuffix(appearance));
+    const QString name = QStringLiteral("history-") + variant + appearanceSuffix(appearance);
+    bool written = false;
+    if (QMessageBox* question = section->clearConfirmation()) {
+        written = save(*question, folder, name);
+    } else {
+        // As tall as the whole section: a window sized to its hint stops at two thirds of the offscreen
+        // screen.
+        // The rows built for a taller window are measured as they come: the height settles in a few rounds.
+        for (int round = 0; round < 3; ++round) {
+            window.layout()->invalidate();
+            window.resize(window.width(), window.layout()->totalHeightForWidth(window.width()));
+            QApplication::processEvents();
+        }
+        written = write(window.grab(), folder, name);
+    }
     core.shutdown();
     return written;
 }
@@ -1207,14 +1230,23 @@ int main(int argc, char** argv)
                            KeyDesktop::swayWithoutLines) &&
              ok;
         ok = saveMainWindowMenu(appearance, folder) && ok;
+        // The pictures show where a row's opening and a group's folding land.
+        KMMotion::instance().setReduced(true);
         for (const QString& variant :
-             {QStringLiteral("empty"), QStringLiteral("items"), QStringLiteral("folded"),
-              QStringLiteral("no-match"), QStringLiteral("clear-question")}) {
+             {QStringLiteral("empty"), QStringLiteral("items"), QStringLiteral("keyboard"),
+              QStringLiteral("folded"), QStringLiteral("no-match"), QStringLiteral("clear-question")}) {
             ok = saveHistory(appearance, variant, folder) && ok;
         }
+        KMMotion::instance().setReduced(false);
     }
     const QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
+    // Two recordings of failed dictations, for the privacy page to count.
+    QDir().mkpath(RecoverableAudioCapture::defaultFolder());
+    for (const char* name : {"dictation-2026-12-13T18-12-22Z.wav", "dictation-2026-12-14T09-40-05Z.wav"}) {
+        QFile(RecoverableAudioCapture::defaultFolder() + QLatin1Char('/') + QLatin1String(name))
+            .open(QIODevice::WriteOnly);
+    }
     for (const KMAppearance appearance : {KMAppearance::light, KMAppearance::dark}) {
         KMTheme::apply(appearance);
         // A provider that turns every key down (the key-rejected page).

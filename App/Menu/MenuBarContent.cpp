@@ -7,6 +7,7 @@
 #include "Menu/MenuHistoryRow.h"
 #include "Menu/ModeButton.h"
 #include "Theme/BorderlessButton.h"
+#include "Theme/ElidedLabel.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
@@ -119,8 +120,9 @@ MenuBarContent::MenuBarContent(Application& app, WindowRouter& router, UpdateChe
     m_keptRecordingRow = new QWidget(this);
     auto* kept = row(6);
     m_keptRecordingRow->setLayout(kept);
-    m_keptRecording = new LineClampLabel(KMTheme::systemFont(10, QFont::Normal), 2, m_keptRecordingRow);
-    m_keptRecording->setColor(KMTheme::textMuted);
+    // One line, shortened in the middle: the file's name stays in view.
+    m_keptRecording = new ElidedLabel(QString(), Qt::ElideMiddle, m_keptRecordingRow);
+    m_keptRecording->setFont(KMTheme::systemFont(10, QFont::Normal));
     //: Menu button that opens the folder of the recording a failed dictation kept
     m_showRecording = new BorderlessButton(tr("Show in Folder"), std::nullopt, 10, m_keptRecordingRow);
     connect(m_showRecording, &QAbstractButton::clicked, this, [this] {
@@ -421,7 +423,7 @@ void MenuBarContent::showLastError()
     m_lastError->setText(error.value_or(QString()));
     m_lastError->setVisible(error.has_value());
     const std::optional<QString>& recording = m_app.state().lastErrorRecording();
-    m_keptRecording->setText(recording ? DisplayTexts::keptRecording(*recording) : QString());
+    m_keptRecording->setFullText(recording ? DisplayTexts::keptRecording(*recording) : QString());
     m_keptRecordingRow->setVisible(error && recording);
 }
 

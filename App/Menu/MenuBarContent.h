@@ -6,6 +6,7 @@
 
 class Application;
 class BorderlessButton;
+class ElidedLabel;
 class LineClampLabel;
 class MenuHistoryRow;
 class ModeButton;
@@ -51,7 +52,7 @@ public:
     LineClampLabel* lastErrorLabel() const { return m_lastError; }
     // Under a failed dictation's error: where its recording was kept, and the way to its folder.
     QWidget* keptRecordingRow() const { return m_keptRecordingRow; }
-    LineClampLabel* keptRecordingLabel() const { return m_keptRecording; }
+    ElidedLabel* keptRecordingLabel() const { return m_keptRecording; }
     BorderlessButton* showRecordingButton() const { return m_showRecording; }
     QList<BorderlessButton*> footerButtons() const;
 
@@ -96,7 +97,7 @@ private:
     QVBoxLayout* m_recentRows = nullptr;
     LineClampLabel* m_lastError = nullptr;
     QWidget* m_keptRecordingRow = nullptr;
-    LineClampLabel* m_keptRecording = nullptr;
+    ElidedLabel* m_keptRecording = nullptr;
     BorderlessButton* m_showRecording = nullptr;
     QList<BorderlessButton*> m_footer;
 };

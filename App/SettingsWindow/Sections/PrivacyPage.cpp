@@ -78,6 +78,7 @@ PrivacyPage::PrivacyPage(SettingsPageContext context, QWidget* parent)
     m_recordingsFolder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_recordingsFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_recordingsFolder->setMinimumWidth(200);
+    m_recordingsFolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     //: Settings row label: the folder of the kept recordings
     recordings->addLabeledRow(tr("Folder"), m_recordingsFolder);
     //: Settings row label: how many recordings are kept

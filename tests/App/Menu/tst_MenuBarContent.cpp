@@ -11,6 +11,7 @@
 #include "Settings/LumoNotificationNames.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "Theme/BorderlessButton.h"
+#include "Theme/ElidedLabel.h"
 #include "Theme/KMTheme.h"
 #include "Theme/LineClampLabel.h"
 #include "Theme/ProminentButton.h"
@@ -415,7 +416,7 @@ private Q_SLOTS:
             QDir::homePath() + QStringLiteral("/.local/share/lumo/recovered-audio/dictation-x.wav");
         state().setLastError(QStringLiteral("Transcription failed. Please try again."), path);
         QVERIFY(!m_content->keptRecordingRow()->isHidden());
-        QCOMPARE(m_content->keptRecordingLabel()->text(),
+        QCOMPARE(m_content->keptRecordingLabel()->fullText(),
                  QStringLiteral("Recording kept: ~/.local/share/lumo/recovered-audio/dictation-x.wav"));
         QCOMPARE(m_content->showRecordingButton()->text(), QStringLiteral("Show in Folder"));
         state().setLastError(QStringLiteral("The Groq API key was rejected."));
