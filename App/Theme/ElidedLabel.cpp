@@ -1,7 +1,8 @@
 #include "Theme/ElidedLabel.h"
 
+#include "Theme/PlainToolTip.h"
+
 #include <QFontMetrics>
-#include <QTextDocument>
 
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
     : QLabel(parent)
@@ -16,9 +17,8 @@ ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* p
 void ElidedLabel::setFullText(const QString& text)
 {
     m_fullText = text;
-    // Shown as written even where it looks like markup; a screen reader reads all of it, not the part that
-    // fits.
-    setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
+    setPlainToolTip(this, text);
+    // A screen reader reads all of it, not the part that fits.
     setAccessibleName(text);
     elide();
 }

@@ -9,6 +9,6 @@
 // tooltip as its description unless it has one of its own: it gets the text itself, not the markup.
 inline void setPlainToolTip(QWidget* widget, const QString& text)
 {
-    widget->setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
+    widget->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
     widget->setAccessibleDescription(text);
 }

@@ -104,7 +104,9 @@ private Q_SLOTS:
         QCOMPARE(raw.description, u"Inserts exactly what the engine heard — no LLM."_s);
         QVERIFY(shown(pid, u"radio button"_s, u"Clean text"_s).enabled);
         for (const AccessibleTree::Node& node : AccessibleTree::nodes(pid)) {
-            QVERIFY2(!node.description.contains(u'<'), qPrintable(node.role + u": "_s + node.description));
+            QVERIFY2(!node.description.contains(u'<'),
+                     qPrintable(node.role + u" "_s + node.name + u": "_s +
+                                QString(node.description).replace(u'\n', u' ')));
         }
 
         // What Lumo is doing reaches the bus as it changes.

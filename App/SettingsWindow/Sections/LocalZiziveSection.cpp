@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 namespace {
 // A path on one line, shortened in the middle when it does not fit, and selectable in full.
@@ -90,6 +91,78 @@ private:
     QString m_path;
 };
 
+// The buttons, then at the far end the link; in a row too narrow for all of them (the window tiled at half a
+// small screen) the link goes on a line of its own under the buttons.
+class ControlRow : public QWidget {
+public:
+    ControlRow(const QList<QWidget*>& buttons, QWidget* link)
+        : m_top(new QHBoxLayout)
+        , m_bottom(new QHBoxLayout)
+        , m_buttons(buttons)
+        , m_link(link)
+    {
+        auto* lines = new QVBoxLayout(this);
+        lines->setContentsMargins(0, 0, 0, 0);
+        // The row's least width is that of its narrow arrangement, not of the line it may show.
+        lines->setSizeConstraint(QLayout::SetNoConstraint);
+        lines->addLayout(m_top);
+        lines->addLayout(m_bottom);
+        for (QWidget* button : buttons) {
+            m_top->addWidget(button);
+        }
+        m_top->addStretch(1);
+        m_bottom->addStretch(1);
+        place(true);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return QSize(std::max(buttonsWidth(), m_link->sizeHint().width()),
+                     QWidget::minimumSizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool oneLine = width() >= buttonsWidth() + m_top->spacing() + m_link->sizeHint().width();
+        if (oneLine != m_oneLine) {
+            place(oneLine);
+        }
+    }
+
+private:
+    int buttonsWidth() const
+    {
+        int width = 0;
+        for (const QWidget* button : m_buttons) {
+            width += button->sizeHint().width();
+        }
+        return width + m_top->spacing() * int(m_buttons.size() - 1);
+    }
+
+    void place(bool oneLine)
+    {
+        m_oneLine = oneLine;
+        m_top->removeWidget(m_link);
+        m_bottom->removeWidget(m_link);
+        if (oneLine) {
+            m_top->addWidget(m_link);
+        } else {
+            m_bottom->insertWidget(0, m_link);
+        }
+        // At once, not on the next turn of the event loop: the buttons take their room back in this resize.
+        layout()->activate();
+        updateGeometry();
+    }
+
+    QHBoxLayout* m_top;
+    QHBoxLayout* m_bottom;
+    QList<QWidget*> m_buttons;
+    QWidget* m_link;
+    bool m_oneLine = false;
+};
+
 void showFlag(SymbolLabel* label, bool found)
 {
     if (found) {
@@ -123,9 +196,6 @@ LocalZiziveSection::LocalZiziveSection(QWidget* parent)
     //: Zizive section row label
     addLabeledRow(tr("Model path"), m_modelPath);
 
-    auto* controls = new QWidget;
-    auto* row = new QHBoxLayout(controls);
-    row->setContentsMargins(0, 0, 0, 0);
     //: Button that looks for the Zizive runtime again
     auto* recheck = new QPushButton(tr("Re-check"));
     recheck->setObjectName(QStringLiteral("ziziveRecheckButton"));
@@ -139,11 +209,7 @@ LocalZiziveSection::LocalZiziveSection(QWidget* parent)
         new LinkButton(tr("How to set up Zizive"),
                        QUrl::fromLocalFile(setupGuidePath(QCoreApplication::applicationDirPath())), 13);
     guide->setObjectName(QStringLiteral("ziziveSetupGuideLink"));
-    row->addWidget(recheck);
-    row->addWidget(copy);
-    row->addStretch(1);
-    row->addWidget(guide);
-    addRow(controls);
+    addRow(new ControlRow({recheck, copy}, guide));
     showStatus();
 }
 
