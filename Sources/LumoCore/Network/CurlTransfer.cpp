@@ -144,9 +144,9 @@ CurlTransfer::CurlTransfer(const HttpRequest& request, void* share)
     if (!withBody) {
         curl_easy_setopt(handle, request.method == "HEAD" ? CURLOPT_NOBODY : CURLOPT_HTTPGET, 1L);
     } else {
-        // Read where it lies: m_request holds the bytes until the transfer is gone.
-        // A recording goes out in a few large writes instead of libcurl's default 64 KiB pieces, each of
-        // which would be a turn of the event loop: a 30-second upload takes half the time on loopback.
+        // Read where it lies: m_request holds the bytes until the transfer is gone. A recording goes out in a
+        // few large writes rather than libcurl's default 64 KiB pieces, each of which costs a turn of the
+        // event loop.
         curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE,
                          long(std::clamp<qsizetype>(m_request.body.size(), 64 * 1024, 512 * 1024)));
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.body.size()));
