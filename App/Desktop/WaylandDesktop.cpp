@@ -6,6 +6,7 @@
 #include "Platform/Wayland/WaylandDesktopApplications.h"
 #include "Platform/Wayland/WaylandLayerSurface.h"
 #include "Platform/Wayland/WaylandPaster.h"
+#include "Platform/Wayland/WaylandPopupDismissWatcher.h"
 
 DesktopServices WaylandDesktop::make()
 {
@@ -25,7 +26,7 @@ DesktopServices WaylandDesktop::make()
         nullptr,
         std::make_unique<LoginSessionWatcher>(),
         nullptr,
-        nullptr,
+        std::make_unique<WaylandPopupDismissWatcher>(),
         [access] { return access->access(); },
         [] { return true; },
         std::move(shortcuts),
