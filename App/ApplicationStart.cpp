@@ -37,7 +37,7 @@ int lumoApplicationStart(int argc, char** argv)
     QApplication app(argc, argv);
     ApplicationIdentity::apply();
     std::unique_ptr<QSystemTrayIcon> icon;
-    if (!anotherInstanceRuns()) {
+    if (!anotherInstanceRuns() && DisplaySession::trayReachable()) {
         icon = std::make_unique<QSystemTrayIcon>(TrayIconDrawing::bundled(false));
         icon->show();
         // Out to the tray host now, while the application loads.

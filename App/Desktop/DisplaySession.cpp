@@ -4,6 +4,8 @@
 #include "Platform/Wayland/WaylandConnection.h"
 #include "Platform/X11/X11Connection.h"
 
+#include <QGuiApplication>
+#include <QSystemTrayIcon>
 #include <QtGlobal>
 
 namespace DisplaySession {
@@ -31,6 +33,12 @@ void selectQtPlatform(bool wayland)
     } else if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+}
+
+bool trayReachable()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") ||
+           QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 } // namespace DisplaySession

@@ -17,4 +17,9 @@ bool isWayland();
 // an X display (Xwayland included) Qt runs on it whatever platform the environment prefers, because the
 // dictation key, the paste keys and the active window are X11's.
 void selectQtPlatform(bool wayland);
+// Once the QApplication exists: whether a tray icon shown now reaches a tray. Where a StatusNotifier host
+// runs, Qt hands the icon to it; on the X display, Qt's own icon waits for a tray to appear. Anywhere else (a
+// Wayland session without a StatusNotifier host) there is none: Qt would fall back on that X11 icon, which
+// cannot work there and asks the platform for a signal only Qt's X11 platform has.
+bool trayReachable();
 } // namespace DisplaySession

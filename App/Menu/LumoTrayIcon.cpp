@@ -2,6 +2,7 @@
 
 #include "Core/AppState.h"
 #include "Core/Application.h"
+#include "Desktop/DisplaySession.h"
 #include "Menu/MenuPopup.h"
 #include "Menu/TrayIconDrawing.h"
 #include "Windows/WindowRouter.h"
@@ -17,7 +18,9 @@ LumoTrayIcon::LumoTrayIcon(QSystemTrayIcon* shown, QObject* parent)
 {
     m_icon->setParent(this);
     showRecording(false);
-    m_icon->show();
+    if (DisplaySession::trayReachable()) {
+        m_icon->show();
+    }
     // Connected before anything runs the event loop: a click on the icon while the application is still
     // being built is delivered then, and would be gone if nothing listened.
     connect(m_icon, &QSystemTrayIcon::activated, this, &LumoTrayIcon::onActivated);

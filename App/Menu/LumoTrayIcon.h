@@ -17,6 +17,9 @@ class WindowRouter;
 // the menu popup under the icon, a second click closes it; the context menu is a plain one (Start/Stop
 // dictation, Open Lumo, Settings, Diagnostics, Quit) for trays that never report a click.
 //
+// Where no tray can show it (DisplaySession::trayReachable: a Wayland desktop without a StatusNotifier host),
+// the icon is never shown, and the main window is the way in.
+//
 // The icon is the first thing Lumo shows: it goes to the tray as soon as the object is made, before the rest
 // of the application exists (a plain start has it in the tray even before the application is loaded, and
 // hands it over), and what it opens works once attach() has connected it: a click before that is kept and
