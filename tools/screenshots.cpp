@@ -538,7 +538,14 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
                    KeyDesktop desktop = KeyDesktop::x11)
 {
     const bool busy = shot == DashboardShot::busy;
-    AppCore core(keyDesktop(desktop), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
+    DesktopServices services = keyDesktop(desktop);
+    if (busy) {
+        // No keyboard access on the display: the header says what the key needs, as the warning does.
+        services.keyboardAccess = [] {
+            return KeyboardAccess{false, LinuxWording::globalKeysNotAvailable(), false, {}};
+        };
+    }
+    AppCore core(std::move(services), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
     AppState& state = core.state();
     state.setMicrophonePermissionStatus(QStringLiteral("authorized"));
     // The status the key's check leaves: ready, or what the desktop still needs.
