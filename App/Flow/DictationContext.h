@@ -37,6 +37,8 @@ struct DictationContext {
     CancellationToken token;
     // The microphone records for it: from the session's start until the release or the cancel.
     bool recording = false;
+    // The HUD shows its recording: from the press on, unless the press first had to find a microphone.
+    bool hudShown = false;
     // Texts are pasted in the order they were spoken: this one waits until the dictation released before it
     // has settled (none when there was none), and settles itself once it will paste nothing more.
     std::optional<Completion<bool>> pasteAfter;

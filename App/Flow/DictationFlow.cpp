@@ -102,6 +102,11 @@ void DictationFlow::beginDictationInteraction()
     //: Status message
     m_state.setStatusMessage(tr("Starting the microphone …"));
     m_log.log(QStringLiteral("Begin dictation interaction"));
+    // The HUD answers the key at once, and the microphone starts behind it. A press that first has to find a
+    // microphone shows it only once one is found, so that a press without one shows nothing.
+    if (!microphoneCheck) {
+        showRecordingHUD(*context);
+    }
     startDetached(start(this, context, std::move(microphoneCheck)), QStringLiteral("dictation start"));
 }
 
@@ -347,6 +352,9 @@ void DictationFlow::applyStart(const Result& result, const std::shared_ptr<Dicta
     case Result::Kind::completed:
         m_log.log(QStringLiteral("Dictation command ignored"));
         m_current.reset();
+        if (context->hudShown) {
+            m_services.hudController->hide();
+        }
         finish();
         m_reloader.runDeferredReloadIfNeeded();
         return;
@@ -395,9 +403,18 @@ void DictationFlow::recordingStarted(DictationContext& context)
     //: Status while recording
     m_state.setStatusMessage(tr("Lumo is listening …"));
     m_log.log(QStringLiteral("Recording started"));
-    // Saved now rather than when the text arrives, so that the paste itself is quick.
+    if (!context.hudShown) {
+        showRecordingHUD(context);
+    }
+    play(EventSound::recordingStarted, startedVolume);
+    // Saved now rather than when the text arrives, so that the paste itself is quick; not at the press,
+    // where asking the clipboard's owner for every format would hold the HUD back.
     m_services.desktop.paster->saveClipboard();
+}
 
+void DictationFlow::showRecordingHUD(DictationContext& context)
+{
+    context.hudShown = true;
     RecordingHUDState& hud = *m_state.hudState();
     const DictationMode mode = context.mode(m_state.settings());
     hud.setModeTitle(DisplayTexts::displayTitle(mode));
@@ -407,7 +424,6 @@ void DictationFlow::recordingStarted(DictationContext& context)
     hud.setEngineRunsLocally(backend && backend->capabilities().runsLocally);
     hud.beginRecording(QDateTime::currentDateTimeUtc());
     showHUD();
-    play(EventSound::recordingStarted, startedVolume);
 }
 
 void DictationFlow::completed(const std::optional<QString>& text, const DictationContext& context,

@@ -96,6 +96,7 @@ private:
     void applyForge(const DictationSessionCommandResult& result,
                     const std::shared_ptr<DictationContext>& context);
     void recordingStarted(DictationContext& context);
+    void showRecordingHUD(DictationContext& context);
     void completed(const std::optional<QString>& text, const DictationContext& context, bool newest);
     // `keptRecording`: where the engine's failure left the recording, shown with the error.
     void failed(const QString& message, bool newest,

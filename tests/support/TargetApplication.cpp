@@ -15,6 +15,18 @@
 namespace {
 // Generous: a loaded machine starts a Qt program slowly; waits end as soon as the answer is there.
 constexpr int answerTimeoutMs = 30'000;
+
+// The formats as the target's copy command carries them: text as it stands, a picture in base64.
+QJsonObject copyFormats(const QMap<QString, QByteArray>& formats)
+{
+    QJsonObject data;
+    for (auto format = formats.begin(); format != formats.end(); ++format) {
+        data.insert(format.key(), format.key() == QLatin1String("application/x-qt-image")
+                                      ? QString::fromLatin1(format.value().toBase64())
+                                      : QString::fromUtf8(format.value()));
+    }
+    return data;
+}
 } // namespace
 
 TargetApplication::TargetApplication(Options options)
@@ -104,10 +116,7 @@ bool TargetApplication::typeShiftOnWayland()
 
 bool TargetApplication::copy(const QMap<QString, QByteArray>& formats, QClipboard::Mode mode)
 {
-    QJsonObject data;
-    for (auto format = formats.begin(); format != formats.end(); ++format) {
-        data.insert(format.key(), QString::fromUtf8(format.value()));
-    }
+    const QJsonObject data = copyFormats(formats);
     // A test process on the same X server sees the new owner before the copy counts as made, as an
     // application sees a user's copy before the user goes on: its next claim on the clipboard then carries
     // a later server time.
@@ -135,10 +144,7 @@ bool TargetApplication::copy(const QMap<QString, QByteArray>& formats, QClipboar
 
 bool TargetApplication::copyUnnoticed(const QMap<QString, QByteArray>& formats)
 {
-    QJsonObject data;
-    for (auto format = formats.begin(); format != formats.end(); ++format) {
-        data.insert(format.key(), QString::fromUtf8(format.value()));
-    }
+    const QJsonObject data = copyFormats(formats);
     m_process.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), QStringLiteral("copy")},
                                               {QStringLiteral("formats"), data}})
                         .toJson(QJsonDocument::Compact)

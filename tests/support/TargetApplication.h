@@ -50,7 +50,8 @@ public:
     qint64 textChangedAt() const;
 
     // Makes the target the owner of the clipboard (or of the primary selection), offering each format with
-    // its data.
+    // its data; "application/x-qt-image" is a picture file, offered in every image format Qt can write, as
+    // an application that copied a picture offers it.
     bool copy(const QMap<QString, QByteArray>& formats, QClipboard::Mode mode = QClipboard::Clipboard);
     // Makes the target the clipboard's owner and returns as soon as it has answered, before this process has
     // had a chance to see the new owner: as an application whose event loop has not turned since the copy.

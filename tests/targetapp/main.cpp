@@ -10,7 +10,8 @@
 // Commands arrive as one JSON object per line on standard input and each is answered by one line:
 //   {"command":"copy","formats":{"text/plain":"a","text/html":"<b>a</b>"}} -> {"copied":true}
 //     (with --wayland first {"waitingForKey":true}: the copy is made on the next key that comes in)
-//     (owns the clipboard with every format at once, which xclip cannot do)
+//     (owns the clipboard with every format at once, which xclip cannot do; "application/x-qt-image" holds
+//     a picture file in base64, offered as Qt offers a copied image: in every image format it can write)
 //   {"command":"clipboard"} -> {"formats":{...}}  (what the clipboard holds now, every MIME format as text)
 //   Both take "selection":true to work on the primary selection instead of the clipboard.
 //   {"command":"activate"}  -> {"active":true}    (once the window is active again with the field focused)
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -289,7 +291,12 @@ int main(int argc, char** argv)
             auto* data = new QMimeData;
             const QJsonObject formats = command.value(QStringLiteral("formats")).toObject();
             for (auto format = formats.begin(); format != formats.end(); ++format) {
-                data->setData(format.key(), format.value().toString().toUtf8());
+                if (format.key() == QLatin1String("application/x-qt-image")) {
+                    data->setImageData(
+                        QImage::fromData(QByteArray::fromBase64(format.value().toString().toLatin1())));
+                } else {
+                    data->setData(format.key(), format.value().toString().toUtf8());
+                }
             }
             if (!options.wayland) {
                 ServerTimeRefresh(window).run();

@@ -790,6 +790,26 @@ private Q_SLOTS:
         QVERIFY(!state().isStarting());
     }
 
+    // The HUD answers the key at once, in its recording phase, while the sound server still starts the
+    // microphone; the start sound waits for the microphone.
+    void theHUDAnswersThePressBeforeTheMicrophoneHasStarted()
+    {
+        startCore();
+        m_microphone.startGate = Completion<bool>();
+        m_flow->beginDictationInteraction();
+        RecordingHUDPanel* panel = AppCoreInternals::services(*m_core).hudController->panel();
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(state().hudState()->phase(), RecordingHUDState::Phase::recording());
+        QVERIFY(QTest::qWaitFor([this] { return m_microphone.starts == 1; }, limitMs));
+        QVERIFY(m_sounds->played.isEmpty());
+        m_microphone.startGate->resolve(true);
+        QVERIFY(QTest::qWaitFor([this] { return state().isRecording(); }, limitMs));
+        QVERIFY(!m_sounds->played.isEmpty());
+        QVERIFY(panel->isVisible());
+        m_flow->endDictationInteraction();
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+    }
+
     void appRuleAndDigitOverride()
     {
         const DictationMode professional = builtIn(DictationMode::professionalModeID());
