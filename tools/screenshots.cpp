@@ -43,6 +43,7 @@
 #include "Theme/StatusPill.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdateChecker.h"
+#include "Updates/UpdatePrompt.h"
 #include "Windows/MainWindow.h"
 #include "Windows/MainWindowMenu.h"
 #include "Windows/WindowRouter.h"
@@ -601,6 +602,25 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
 
 // The main window with its header's menu open, the menu drawn where it opens: under the button, right edges
 // aligned.
+// "Check for Updates…" in a build without a feed (the package): where the updates come from.
+bool saveUpdatesFromThePackageManager(KMAppearance appearance, const QDir& folder)
+{
+    UpdateChecker checker(QUrl(), QVersionNumber(1, 0));
+    UpdatePrompt prompt(checker);
+    QEventLoop answered;
+    QObject::connect(&checker, &UpdateChecker::userCheckFinished, &answered, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    checker.checkForUpdates();
+    answered.exec();
+    QMessageBox* message = prompt.message();
+    if (!message) {
+        return false;
+    }
+    message->setPalette(KMTheme::palette(appearance));
+    return write(render(*message), folder,
+                 QStringLiteral("updates-package-manager") + appearanceSuffix(appearance));
+}
+
 bool saveMainWindowMenu(KMAppearance appearance, const QDir& folder)
 {
     UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
@@ -1237,6 +1257,7 @@ int main(int argc, char** argv)
                            KeyDesktop::swayWithoutLines) &&
              ok;
         ok = saveMainWindowMenu(appearance, folder) && ok;
+        ok = saveUpdatesFromThePackageManager(appearance, folder) && ok;
         // The pictures show where a row's opening and a group's folding land.
         KMMotion::instance().setReduced(true);
         for (const QString& variant :

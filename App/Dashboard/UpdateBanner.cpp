@@ -6,6 +6,7 @@
 #include "Theme/ProminentButton.h"
 #include "Updates/LumoUpdateModel.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,16 +37,17 @@ protected:
 
 UpdateBanner::UpdateBanner(LumoUpdateModel& updates, QWidget* parent)
     : QWidget(parent)
+    , m_updates(updates)
     , m_title(new LineClampLabel(KMTheme::systemFont(13, QFont::DemiBold), 1, this))
     , m_button(new ProminentButton(this))
 {
     m_title->setColor(KMTheme::textPrimary);
     auto* subtitle = new LineClampLabel(KMTheme::systemFont(11, QFont::Normal), 1, this);
-    //: Dashboard update banner subtitle
-    subtitle->setText(tr("A new version is ready to install."));
+    //: Dashboard update banner subtitle: Lumo installs nothing itself, the page says how to get the version
+    subtitle->setText(tr("Its download page says how to get it."));
     subtitle->setColor(KMTheme::textMuted);
-    //: Dashboard update banner install button
-    m_button->setText(tr("Update now"));
+    //: Dashboard update banner button: opens the new version's download page in the browser
+    m_button->setText(tr("Open Download Page"));
     m_button->setSymbol(QStringLiteral("arrow.down.circle"));
     m_button->setTint(KMTheme::teal);
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -63,17 +65,17 @@ UpdateBanner::UpdateBanner(LumoUpdateModel& updates, QWidget* parent)
     row->addLayout(texts, 1);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 
-    connect(m_button, &QAbstractButton::clicked, &updates.updater(), &UpdateChecker::checkForUpdates);
-    connect(&updates, &LumoUpdateModel::availableVersionChanged, this,
-            [this, &updates] { showVersion(updates.availableVersion()); });
-    showVersion(updates.availableVersion());
+    connect(m_button, &QAbstractButton::clicked, this,
+            [this] { QDesktopServices::openUrl(m_updates.availableDownloadPage()); });
+    connect(&updates, &LumoUpdateModel::availableVersionChanged, this, &UpdateBanner::showUpdate);
+    showUpdate();
 }
 
-void UpdateBanner::showVersion(const std::optional<QString>& version)
+void UpdateBanner::showUpdate()
 {
     //: Dashboard update banner title; %1 is the new version
-    m_title->setText(tr("Update ready: Lumo %1").arg(version.value_or(QString())));
-    setVisible(version.has_value());
+    m_title->setText(tr("Lumo %1 is available").arg(m_updates.availableVersionText()));
+    setVisible(m_updates.availableVersion().has_value());
 }
 
 void UpdateBanner::paintEvent(QPaintEvent*)

@@ -8,9 +8,9 @@ class LineClampLabel;
 class LumoUpdateModel;
 class ProminentButton;
 
-// "Update ready": shown while the update model knows a newer Lumo (an empty version counts). "Update now"
-// asks for a check the user sees, whose answer offers the download page; the banner changes nothing itself
-// and goes when the model no longer knows of an update.
+// A notice shown while the update model knows a newer Lumo (an empty version counts): which version, and a
+// button that opens its download page in the browser. Lumo installs nothing itself, and the banner promises
+// nothing of the kind; it changes nothing and goes when the model no longer knows of an update.
 class UpdateBanner : public QWidget {
     Q_OBJECT
 public:
@@ -23,8 +23,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showVersion(const std::optional<QString>& version);
+    void showUpdate();
 
+    LumoUpdateModel& m_updates;
     LineClampLabel* m_title;
     ProminentButton* m_button;
 };

@@ -4,8 +4,8 @@
 
 class UpdateChecker;
 
-// "Check for Updates…": asks the checker for a check the user sees the outcome of. Enabled only while the
-// checker can check (a feed is configured and no check is running).
+// "Check for Updates…": asks the checker for a check the user sees the outcome of (in a build without a
+// feed, that the package manager brings updates, which its tooltip says too). Disabled while a check runs.
 class CheckForUpdatesButton : public BorderlessButton {
     Q_OBJECT
 public:

@@ -11,11 +11,11 @@ LumoUpdateModel::LumoUpdateModel(QUrl feed, QVersionNumber runningVersion, QObje
 {
     connect(&m_checker, &UpdateChecker::updateFound, this, [this](const UpdateItem& item) {
         qCInfo(lcUpdates).noquote() << "Update available:" << item.displayVersion;
-        setAvailableVersion(item.displayVersion);
+        setAvailable(item);
     });
     connect(&m_checker, &UpdateChecker::noUpdateFound, this, [this] {
         qCDebug(lcUpdates) << "No update found — up to date";
-        setAvailableVersion(std::nullopt);
+        setAvailable(std::nullopt);
     });
     m_checker.checkForUpdateInformation();
 }
@@ -25,11 +25,20 @@ QVersionNumber LumoUpdateModel::runningVersion()
     return QVersionNumber::fromString(QStringLiteral(LUMO_VERSION));
 }
 
-void LumoUpdateModel::setAvailableVersion(std::optional<QString> version)
+QString LumoUpdateModel::availableVersionText() const
 {
-    if (m_availableVersion == version) {
+    return m_availableVersion && !m_availableVersion->isEmpty() ? *m_availableVersion : m_versionNumber;
+}
+
+void LumoUpdateModel::setAvailable(const std::optional<UpdateItem>& item)
+{
+    const std::optional<QString> version = item ? std::optional(item->displayVersion) : std::nullopt;
+    const QUrl page = item ? item->downloadPage : QUrl();
+    if (m_availableVersion == version && m_downloadPage == page) {
         return;
     }
-    m_availableVersion = std::move(version);
+    m_availableVersion = version;
+    m_versionNumber = item ? item->version.toString() : QString();
+    m_downloadPage = page;
     Q_EMIT availableVersionChanged();
 }

@@ -37,6 +37,18 @@ void UpdateChecker::start(bool userInitiated)
     if (!canCheckForUpdates()) {
         return;
     }
+    if (!hasFeed()) {
+        if (userInitiated) {
+            // Answered from the event loop, as a check that fetched would be.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    Q_EMIT userCheckFinished(UpdateCheckResult{UpdateCheckResult::Kind::noFeed, {}, {}});
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     setChecking(true);
     startDetached(run(QPointer(this), userInitiated), QStringLiteral("update check"));
 }
@@ -89,6 +101,8 @@ void UpdateChecker::finish(const UpdateCheckResult& result, bool userInitiated)
         break;
     case UpdateCheckResult::Kind::failed:
         qCWarning(lcUpdates).noquote() << "Update check failed:" << result.failure;
+        break;
+    case UpdateCheckResult::Kind::noFeed:
         break;
     }
     if (userInitiated) {

@@ -16,9 +16,9 @@
 // Where update checks report; nothing else of Lumo logs there.
 Q_DECLARE_LOGGING_CATEGORY(lcUpdates)
 
-// What one check of the feed found.
+// What one check of the feed found; noFeed: this build has none, its updates come from the package manager.
 struct UpdateCheckResult {
-    enum class Kind { updateFound, upToDate, failed };
+    enum class Kind { updateFound, upToDate, failed, noFeed };
     Kind kind = Kind::failed;
     // With updateFound: the newer release.
     std::optional<UpdateItem> item;
@@ -28,7 +28,9 @@ struct UpdateCheckResult {
 
 // Asks the update feed whether a newer Lumo has been published. It only tells: it never downloads or runs
 // anything. One check runs at a time; while it does, canCheckForUpdates is false. Without a feed address
-// (none configured when Lumo was built) no check ever runs and canCheckForUpdates stays false.
+// (none configured when Lumo was built: the package, whose updates come with the system's) no feed is ever
+// fetched: a quiet check does nothing, and one the user asks for answers at once that the package manager
+// brings updates.
 //
 // The feed is fetched over https (a build for tests also takes plain http from a loopback address). Redirects
 // stay within the feed's origin (HttpClient follows no other), so a redirect can never move the check to
@@ -41,7 +43,8 @@ public:
     UpdateChecker(QUrl feed, QVersionNumber runningVersion, QObject* parent = nullptr);
 
     const QUrl& feed() const { return m_feed; }
-    bool canCheckForUpdates() const { return !m_feed.isEmpty() && !m_checking; }
+    bool hasFeed() const { return !m_feed.isEmpty(); }
+    bool canCheckForUpdates() const { return !m_checking; }
 
     // A quiet check: its outcome arrives as updateFound or noUpdateFound, a failure only in the log. Does
     // nothing while a check runs.

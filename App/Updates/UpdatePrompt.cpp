@@ -55,6 +55,15 @@ void UpdatePrompt::show(const UpdateCheckResult& result)
         m_message->setText(tr("Lumo could not check for updates. Please try again later."));
         m_message->addButton(QMessageBox::Ok);
         break;
+    case UpdateCheckResult::Kind::noFeed:
+        //: Answer to "Check for Updates…" in a build that has no update feed of its own (the package)
+        m_message->setText(tr("Lumo is updated by your package manager."));
+        //: Explains where the updates of a packaged Lumo come from
+        m_message->setInformativeText(
+            tr("This copy of Lumo does not look for new versions itself: they come "
+               "with the updates of your system, from your software centre or apt."));
+        m_message->addButton(QMessageBox::Ok);
+        break;
     }
     m_message->show();
     m_message->raise();

@@ -34,6 +34,7 @@
 #include "CutOffWidgets.h"
 #include "FakeExecutables.h"
 #include "HttpTestServer.h"
+#include "OpenedPages.h"
 #include "ShownToolTip.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
@@ -44,6 +45,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -504,22 +506,27 @@ private Q_SLOTS:
         QVERIFY(!m_view->warnings()->isVisible());
     }
 
+    // A notice with the way to the new version: its download page, opened in the browser. Nothing is
+    // installed, and the banner says nothing of the kind.
     void theBannerShowsAnAvailableVersion_data()
     {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<QString>("title");
         QTest::newRow("none") << feed(QStringLiteral("1.0.0"), QStringLiteral("1.0")) << false << QString();
-        QTest::newRow("empty") << feed(QStringLiteral("2.0.0"), QString()) << true
-                               << QStringLiteral("Update ready: Lumo ");
+        QTest::newRow("no display version")
+            << feed(QStringLiteral("2.0.0"), QString()) << true << QStringLiteral("Lumo 2.0.0 is available");
         QTest::newRow("1.2.3") << feed(QStringLiteral("1.2.3"), QStringLiteral("1.2.3")) << true
-                               << QStringLiteral("Update ready: Lumo 1.2.3");
+                               << QStringLiteral("Lumo 1.2.3 is available");
     }
 
     void theBannerShowsAnAvailableVersion()
     {
         QFETCH(QByteArray, document);
         QFETCH(bool, shown);
+        OpenedPages browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
         m_feed->setDefaultResponse(ScriptedResponse::json(200, document));
         QVERIFY(showView());
         QVERIFY(feedIdle(2));
@@ -527,11 +534,10 @@ private Q_SLOTS:
         QCOMPARE(banner->isVisible(), shown);
         if (shown) {
             QTEST(banner->titleLabel()->text(), "title");
-            // "Update now" is a check the user sees the answer of.
-            QSignalSpy finished(&updater(), &UpdateChecker::userCheckFinished);
+            QCOMPARE(banner->updateButton()->text(), QStringLiteral("Open Download Page"));
             QTest::mouseClick(banner->updateButton(), Qt::LeftButton);
-            QVERIFY(finished.wait(limitMs));
-            QCOMPARE(m_feed->requests().size(), 3);
+            QCOMPARE(browser.pages, QList<QUrl>{QUrl(QStringLiteral("https://example.org/"))});
+            QCOMPARE(m_feed->requests().size(), 2);
         }
     }
 

@@ -433,8 +433,9 @@ private Q_SLOTS:
         QCOMPARE(titles, QStringList({QStringLiteral("Open Lumo"), QStringLiteral("Settings"),
                                       QStringLiteral("Diagnostics"), QStringLiteral("Check for Updates…"),
                                       QStringLiteral("Quit")}));
-        // Without a feed there is nothing to check.
-        QVERIFY(!footer.at(3)->isEnabled());
+        // Without a feed (the package) it says where updates come from, rather than sitting there dead.
+        QVERIFY(footer.at(3)->isEnabled());
+        QCOMPARE(footer.at(3)->toolTip(), QStringLiteral("Lumo's updates come from your package manager"));
         // Each text is shown whole: a wide system font gets narrower letters, never a cut button.
         for (const BorderlessButton* button : footer) {
             QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));

@@ -7,12 +7,14 @@
 
 #include "AnswerTooLargeError.h"
 #include "HttpTestServer.h"
+#include "OpenedPages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -46,15 +48,6 @@ bool waitForIdle(UpdateChecker& checker)
 {
     return QTest::qWaitFor([&] { return checker.canCheckForUpdates(); }, limitMs);
 }
-// Stands in for the browser: records the addresses the desktop was asked to open.
-class OpenedPages : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> pages;
-
-public Q_SLOTS:
-    void open(const QUrl& page) { pages.append(page); }
-};
 } // namespace
 
 class UpdateCheckerTest : public QObject {
@@ -298,15 +291,25 @@ private Q_SLOTS:
         QCOMPARE(server().requests().size(), 1);
     }
 
-    void withoutAFeedNothingIsChecked()
+    // The default build and the package have no feed: nothing is fetched, and "Check for Updates…" says
+    // where the updates come from instead of sitting there disabled with no word why.
+    void withoutAFeedTheCheckSaysWhereUpdatesComeFrom()
     {
         qunsetenv("LUMO_UPDATE_FEED_URL");
         QCOMPARE(UpdateFeed::configuredAddress(), QUrl());
         LumoUpdateModel model;
+        UpdatePrompt prompt(model.updater());
         CheckForUpdatesButton button(model.updater(), 11);
-        QVERIFY(!button.isEnabled());
-        model.updater().checkForUpdates();
-        QTest::qWait(0);
+        QVERIFY(button.isEnabled());
+        QCOMPARE(button.toolTip(), QStringLiteral("Lumo's updates come from your package manager"));
+        QSignalSpy finished(&model.updater(), &UpdateChecker::userCheckFinished);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY(finished.wait(limitMs));
+
+        QMessageBox* message = prompt.message();
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->text(), QStringLiteral("Lumo is updated by your package manager."));
+        QVERIFY(message->informativeText().contains(QStringLiteral("software centre or apt")));
         QCOMPARE(model.availableVersion(), std::optional<QString>());
         QCOMPARE(server().requests().size(), 0);
     }

@@ -144,8 +144,8 @@ private Q_SLOTS:
         QVERIFY(!router.diagnosticsWindow());
     }
 
-    // Enabled only while the checker can check: a check in flight (the quiet one at start, held by the
-    // loopback feed) disables it until the answer comes.
+    // Enabled unless a check is in flight (the quiet one at start, held by the loopback feed), which
+    // disables it until the answer comes; without a feed it answers where updates come from.
     void updateCheckFollowsTheChecker()
     {
         {
@@ -153,7 +153,7 @@ private Q_SLOTS:
             WindowRouter router(*m_core, noFeed);
             MainWindow* window = showMainWindow(router);
             QVERIFY(window);
-            QVERIFY(!window->menu()->updateAction()->isEnabled());
+            QVERIFY(window->menu()->updateAction()->isEnabled());
         }
         HttpTestServer feed;
         ScriptedResponse held;
