@@ -12,7 +12,7 @@ list(PREPEND CMAKE_PREFIX_PATH "${LUMO_WHISPER_PREFIX}")
 find_package(whisper CONFIG REQUIRED)
 
 pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
-# Every HTTP request: libcurl built against OpenSSL (Debian: libcurl4-openssl-dev).
+# Every HTTP request: libcurl built against OpenSSL (Debian: libcurl4-openssl-dev), opened on the first request.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl>=7.85)
 # The bus client library alone: the key binding's command (App/main.cpp) speaks D-Bus without Qt.
 pkg_check_modules(DBUS1 REQUIRED IMPORTED_TARGET dbus-1)

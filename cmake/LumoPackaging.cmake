@@ -44,9 +44,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links come from dpkg-shlibdeps. These are loaded at run time instead, so they are
 # named here: Qt's Wayland platform, which Lumo selects in a Wayland session (without it Qt aborts there), the
 # event sounds' PulseAudio backend, and the libraries opened on first use (SharedLibrary) with the versions
-# dpkg-shlibdeps would ask for. libcurl is linked, and named too with the version whose options the HTTP client
-# sets; the certificate store is what it checks TLS against. The keyring and a sound server are what a desktop
-# normally has.
+# dpkg-shlibdeps would ask for; libcurl with the version whose options the HTTP client sets, and the
+# certificate store it checks TLS against. The keyring and a sound server are what a desktop normally has.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-wayland, libcanberra-pulse, libcanberra0 (>= 0.30), libpulse0 (>= 5.0), libsndfile1 (>= 1.0.20), \

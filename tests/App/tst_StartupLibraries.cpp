@@ -1,8 +1,9 @@
 // What the dynamic loader maps for a start: the `lumo` program, the start module that puts the tray icon up
 // and the application module it loads behind the icon, each with every library they pull in, mapped and
 // relocated on each start. The libraries that only the microphone, the event sounds, the keyring, the text
-// caret and audio files need are opened on first use instead, so none of them may be among those load-time
-// libraries; and the network stack, which only the engines need, is not mapped before the icon is up.
+// caret, audio files and HTTP requests need are opened on first use instead, so none of them may be among
+// those load-time libraries; and the network stack, which only the engines need, is not mapped before the
+// icon is up.
 #include <QProcess>
 #include <QTest>
 
@@ -47,7 +48,8 @@ private Q_SLOTS:
             {"keyring", QStringLiteral("libsecret-1.so.0")},
             {"keyring's GIO", QStringLiteral("libgio-2.0.so.0")},
             {"text caret", QStringLiteral("libatspi.so.0")},
-            {"resampling", QStringLiteral("libsoxr.so.0")}};
+            {"resampling", QStringLiteral("libsoxr.so.0")},
+            {"HTTP", QStringLiteral("libcurl.so.4")}};
         for (const auto& [binaryName, binary] : binaries) {
             for (const auto& [libraryName, soname] : libraries) {
                 QTest::addRow("%s, %s", binaryName, libraryName) << binary << soname;
@@ -55,7 +57,6 @@ private Q_SLOTS:
         }
         const QList<std::pair<const char*, QString>> engineLibraries{
             {"network", QStringLiteral("libQt6Network.so.6")},
-            {"HTTP", QStringLiteral("libcurl.so.4")},
             {"web sockets", QStringLiteral("libQt6WebSockets.so.6")},
             {"Kerberos", QStringLiteral("libgssapi_krb5.so.2")}};
         for (const auto& [libraryName, soname] : engineLibraries) {

@@ -1,10 +1,9 @@
 #include "Network/CurlMulti.h"
 
+#include "Network/CurlFunctions.h"
 #include "Network/CurlTransfer.h"
 
 #include <QSocketNotifier>
-
-#include <curl/curl.h>
 
 namespace {
 // The notifiers of one socket that libcurl waits on, enabled for what it waits for.
@@ -54,7 +53,7 @@ struct CurlMultiCallbacks {
         if (!existing) {
             existing =
                 new SocketWatch(socket, self, [self, socket](int events) { self->act(socket, events); });
-            curl_multi_assign(self->m_multi, socket, existing);
+            curlFunctions().multiAssign(self->m_multi, socket, existing);
         }
         existing->want(what);
         return 0;
@@ -76,30 +75,32 @@ struct CurlMultiCallbacks {
 
 CurlMulti::CurlMulti(QObject* parent)
     : QObject(parent)
-    , m_multi(curl_multi_init())
+    , m_multi(curlFunctions().multiInit())
 {
+    const CurlFunctions& curl = curlFunctions();
     if (!m_multi) {
         qFatal("libcurl cannot make a multi handle");
     }
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
-    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlMultiCallbacks::socket);
-    curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlMultiCallbacks::timer);
-    curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+    curl.multiSetopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlMultiCallbacks::socket);
+    curl.multiSetopt(m_multi, CURLMOPT_SOCKETDATA, this);
+    curl.multiSetopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlMultiCallbacks::timer);
+    curl.multiSetopt(m_multi, CURLMOPT_TIMERDATA, this);
 }
 
 CurlMulti::~CurlMulti()
 {
+    const CurlFunctions& curl = curlFunctions();
     for (CurlTransfer* transfer : std::exchange(m_transfers, {})) {
-        curl_multi_remove_handle(m_multi, transfer->handle());
+        curl.multiRemoveHandle(m_multi, transfer->handle());
         transfer->abandoned();
     }
     // The watches go with this object; libcurl need not report the sockets it closes now.
-    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, nullptr);
-    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, nullptr);
-    curl_multi_cleanup(m_multi);
+    curl.multiSetopt(m_multi, CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl.multiSetopt(m_multi, CURLMOPT_TIMERFUNCTION, nullptr);
+    curl.multiCleanup(m_multi);
 }
 
 void CurlMulti::start(CurlTransfer& transfer)
@@ -107,7 +108,8 @@ void CurlMulti::start(CurlTransfer& transfer)
     Q_ASSERT(!m_retired);
     m_transfers.append(&transfer);
     transfer.started(*this);
-    if (const CURLMcode added = curl_multi_add_handle(m_multi, transfer.handle()); added != CURLM_OK) {
+    if (const CURLMcode added = curlFunctions().multiAddHandle(m_multi, transfer.handle());
+        added != CURLM_OK) {
         m_transfers.removeOne(&transfer);
         transfer.ended(CURLE_FAILED_INIT);
     }
@@ -118,7 +120,7 @@ void CurlMulti::remove(CurlTransfer& transfer)
     if (!m_transfers.removeOne(&transfer)) {
         return;
     }
-    curl_multi_remove_handle(m_multi, transfer.handle());
+    curlFunctions().multiRemoveHandle(m_multi, transfer.handle());
     transfer.m_multi = nullptr;
     goWhenIdle();
 }
@@ -132,14 +134,15 @@ void CurlMulti::retire()
 void CurlMulti::act(int socket, int events)
 {
     int running = 0;
-    curl_multi_socket_action(m_multi, socket, events, &running);
+    curlFunctions().multiSocketAction(m_multi, socket, events, &running);
     collectEnded();
 }
 
 void CurlMulti::collectEnded()
 {
+    const CurlFunctions& curl = curlFunctions();
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+    while (CURLMsg* message = curl.multiInfoRead(m_multi, &left)) {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
@@ -147,8 +150,8 @@ void CurlMulti::collectEnded()
         CURL* handle = message->easy_handle;
         const CURLcode result = message->data.result;
         CurlTransfer* transfer = nullptr;
-        curl_easy_getinfo(handle, CURLINFO_PRIVATE, &transfer);
-        curl_multi_remove_handle(m_multi, handle);
+        curl.easyGetinfo(handle, CURLINFO_PRIVATE, &transfer);
+        curl.multiRemoveHandle(m_multi, handle);
         m_transfers.removeOne(transfer);
         transfer->ended(result);
     }

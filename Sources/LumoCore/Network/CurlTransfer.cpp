@@ -1,9 +1,8 @@
 #include "Network/CurlTransfer.h"
 
 #include "AnswerTooLargeError.h"
+#include "Network/CurlFunctions.h"
 #include "Network/CurlMulti.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,14 +52,14 @@ curl_slist* headerList(const HttpRequest& request, bool withBody)
         if (!isOwnHeader(name)) {
             // "Name;" is how libcurl sends a header with an empty value ("Name:" would remove it).
             const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-            list = curl_slist_append(list, line.constData());
+            list = curlFunctions().slistAppend(list, line.constData());
         }
     }
     // A large body follows its head at once: no waiting for a "100 Continue" that many servers never send.
-    list = curl_slist_append(list, "Expect:");
+    list = curlFunctions().slistAppend(list, "Expect:");
     if (withBody && !hasHeader(request.headers, "Content-Type")) {
         // libcurl would announce a form; the body goes as the caller gave it.
-        list = curl_slist_append(list, "Content-Type:");
+        list = curlFunctions().slistAppend(list, "Content-Type:");
     }
     return list;
 }
@@ -70,7 +69,7 @@ TransportError transportErrorFor(CURLcode result, long osError, const char* erro
     using Kind = TransportError::Kind;
     // libcurl's own wording of the failure: it names the certificate problem or the proxy, never a header.
     const QString detail =
-        QString::fromUtf8(*errorText != '\0' ? errorText : curl_easy_strerror(result)).trimmed();
+        QString::fromUtf8(*errorText != '\0' ? errorText : curlFunctions().easyStrerror(result)).trimmed();
     switch (result) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -110,68 +109,70 @@ TransportError transportErrorFor(CURLcode result, long osError, const char* erro
 
 CurlTransfer::CurlTransfer(const HttpRequest& request, void* share)
     : m_request(request)
-    , m_handle(curl_easy_init())
+    , m_handle(curlFunctions().easyInit())
 {
+    const CurlFunctions& curl = curlFunctions();
     if (!m_handle) {
         throw TransportError(TransportError::Kind::other, QStringLiteral("out of memory"));
     }
     CURL* handle = m_handle;
     const bool withBody = !((request.method == "GET" || request.method == "HEAD") && request.body.isEmpty());
     m_headers = headerList(request, withBody);
-    curl_easy_setopt(handle, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, m_errorText.data());
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.toEncoded().constData());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_TCP_NODELAY, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-    curl_easy_setopt(handle, CURLOPT_SHARE, share);
+    curl.easySetopt(handle, CURLOPT_PRIVATE, this);
+    curl.easySetopt(handle, CURLOPT_ERRORBUFFER, m_errorText.data());
+    curl.easySetopt(handle, CURLOPT_URL, request.url.toEncoded().constData());
+    curl.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(handle, CURLOPT_TCP_NODELAY, 1L);
+    curl.easySetopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl.easySetopt(handle, CURLOPT_SHARE, share);
     // The session's cookies live in its share, in memory only.
-    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl.easySetopt(handle, CURLOPT_COOKIEFILE, "");
+    curl.easySetopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     if (!hasHeader(request.headers, "User-Agent")) {
         // Some front ends turn away requests without one.
-        curl_easy_setopt(handle, CURLOPT_USERAGENT, "Mozilla/5.0");
+        curl.easySetopt(handle, CURLOPT_USERAGENT, "Mozilla/5.0");
     }
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(m_headers));
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CurlTransferCallbacks::header);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransferCallbacks::body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CurlTransferCallbacks::progress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl.easySetopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(m_headers));
+    curl.easySetopt(handle, CURLOPT_HEADERFUNCTION, &CurlTransferCallbacks::header);
+    curl.easySetopt(handle, CURLOPT_HEADERDATA, this);
+    curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransferCallbacks::body);
+    curl.easySetopt(handle, CURLOPT_WRITEDATA, this);
+    curl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &CurlTransferCallbacks::progress);
+    curl.easySetopt(handle, CURLOPT_XFERINFODATA, this);
+    curl.easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
     if (!withBody) {
-        curl_easy_setopt(handle, request.method == "HEAD" ? CURLOPT_NOBODY : CURLOPT_HTTPGET, 1L);
+        curl.easySetopt(handle, request.method == "HEAD" ? CURLOPT_NOBODY : CURLOPT_HTTPGET, 1L);
     } else {
         // Read where it lies: m_request holds the bytes until the transfer is gone. A recording goes out in a
         // few large writes rather than libcurl's default 64 KiB pieces, each of which costs a turn of the
         // event loop.
-        curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE,
-                         long(std::clamp<qsizetype>(m_request.body.size(), 64 * 1024, 512 * 1024)));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, m_request.body.constData());
+        curl.easySetopt(handle, CURLOPT_UPLOAD_BUFFERSIZE,
+                        long(std::clamp<qsizetype>(m_request.body.size(), 64 * 1024, 512 * 1024)));
+        curl.easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.body.size()));
+        curl.easySetopt(handle, CURLOPT_POSTFIELDS, m_request.body.constData());
         if (request.method != "POST") {
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.constData());
+            curl.easySetopt(handle, CURLOPT_CUSTOMREQUEST, request.method.constData());
         }
     }
 #ifdef LUMO_TEST_HOOKS
     // A test's loopback TLS server has a certificate from an authority the test made: that authority alone is
     // trusted then, never the system's.
     if (const QByteArray authority = qgetenv("LUMO_TLS_CA_FILE"); !authority.isEmpty()) {
-        curl_easy_setopt(handle, CURLOPT_CAINFO, authority.constData());
-        curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+        curl.easySetopt(handle, CURLOPT_CAINFO, authority.constData());
+        curl.easySetopt(handle, CURLOPT_CAPATH, nullptr);
     }
 #endif
 }
 
 CurlTransfer::~CurlTransfer()
 {
+    const CurlFunctions& curl = curlFunctions();
     if (m_multi) {
         m_multi->remove(*this);
     }
-    curl_easy_cleanup(m_handle);
-    curl_slist_free_all(static_cast<curl_slist*>(m_headers));
+    curl.easyCleanup(m_handle);
+    curl.slistFreeAll(static_cast<curl_slist*>(m_headers));
 }
 
 bool CurlTransfer::isRunning() const
@@ -198,7 +199,7 @@ void CurlTransfer::abandoned()
 {
     m_multi = nullptr;
     // The share goes with the session; this handle must not point at it any more.
-    curl_easy_setopt(m_handle, CURLOPT_SHARE, nullptr);
+    curlFunctions().easySetopt(m_handle, CURLOPT_SHARE, nullptr);
     m_done.resolve(true);
 }
 
@@ -213,7 +214,7 @@ HttpResponse CurlTransfer::takeResponse()
     const auto result = CURLcode(*m_result);
     if (result != CURLE_OK) {
         long osError = 0;
-        curl_easy_getinfo(m_handle, CURLINFO_OS_ERRNO, &osError);
+        curlFunctions().easyGetinfo(m_handle, CURLINFO_OS_ERRNO, &osError);
         throw transportErrorFor(result, osError, m_errorText.data());
     }
     if (m_response.status == 0) {

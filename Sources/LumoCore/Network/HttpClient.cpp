@@ -82,6 +82,10 @@ QCoro::Task<HttpResponse> exchange(QPointer<HttpSession> session, HttpRequest re
     if (!session) {
         throw TransportError(TransportError::Kind::other, QStringLiteral("the network layer has shut down"));
     }
+    if (!session->share()) {
+        throw TransportError(TransportError::Kind::other,
+                             QStringLiteral("the HTTP library (libcurl 7.85 or later) could not be loaded"));
+    }
     CurlTransfer transfer(request, session->share());
     AbortReason reason = AbortReason::none;
     const auto abortFor = [&reason, &transfer](AbortReason why) {

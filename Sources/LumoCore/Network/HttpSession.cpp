@@ -1,12 +1,11 @@
 #include "Network/HttpSession.h"
 
+#include "Network/CurlFunctions.h"
 #include "Network/CurlMulti.h"
 
 #include <QCoreApplication>
 #include <QList>
 #include <QThread>
-
-#include <curl/curl.h>
 
 namespace {
 QList<HttpSession*>& liveSessions()
@@ -20,13 +19,14 @@ HttpSession::HttpSession(QObject* parent)
     : QObject(parent)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (initialised != CURLE_OK || !(m_share = curl_share_init())) {
-        qFatal("libcurl cannot be initialised");
+    const CurlFunctions& curl = curlFunctions();
+    // Without libcurl the session has no share, and each of its requests fails saying so.
+    if (!curl.loaded || !(m_share = curl.shareInit())) {
+        return;
     }
     for (const curl_lock_data shared :
          {CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS}) {
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, shared);
+        curl.shareSetopt(m_share, CURLSHOPT_SHARE, shared);
     }
     liveSessions().append(this);
 }
@@ -36,7 +36,9 @@ HttpSession::~HttpSession()
     liveSessions().removeOne(this);
     // The multis end their transfers and let go of the share before it goes.
     qDeleteAll(findChildren<CurlMulti*>(Qt::FindDirectChildrenOnly));
-    curl_share_cleanup(m_share);
+    if (m_share) {
+        curlFunctions().shareCleanup(m_share);
+    }
 }
 
 void HttpSession::start(CurlTransfer& transfer)

@@ -15,6 +15,7 @@ public:
     ~HttpSession() override;
 
     void start(CurlTransfer& transfer);
+    // None when libcurl could not be loaded: the session cannot send anything.
     void* share() const { return m_share; }
 
     // Closes the connections kept for later requests; those carrying a request finish it first, and the
