@@ -65,24 +65,43 @@ private Q_SLOTS:
         m_home.reset();
     }
 
+    // Also when the popup is opened while one of Lumo's own windows has the keyboard: the keyboard moving
+    // from that window to the popup is no click elsewhere.
     void anotherWindowTakingTheKeyboardOrEscCloses_data()
     {
         QTest::addColumn<bool>("escape");
-        QTest::newRow("the keyboard goes to another window") << false;
-        QTest::newRow("Esc") << true;
+        QTest::addColumn<bool>("fromOwnWindow");
+        QTest::newRow("the keyboard goes to another window") << false << false;
+        QTest::newRow("Esc") << true << false;
+        QTest::newRow("opened from Lumo's window, the keyboard goes to another") << false << true;
     }
 
     void anotherWindowTakingTheKeyboardOrEscCloses()
     {
         QFETCH(bool, escape);
+        QFETCH(bool, fromOwnWindow);
         TargetApplication target({targetID, false, 0, TestSway::display()});
         QVERIFY(target.start());
         QVERIFY(TestSway::focus(targetID));
+        QWidget ownWindow;
+        if (fromOwnWindow) {
+            ownWindow.resize(300, 200);
+            ownWindow.show();
+            // Exposed once the compositor has configured it; sway lists it once it has drawn into it.
+            const QString focusOwnWindow = QStringLiteral("[app_id=\"%1\"] focus").arg(ownAppID);
+            QVERIFY(QTest::qWaitFor([&] { return TestSway::swaymsg({focusOwnWindow}).has_value(); },
+                                    TestWait::limitMs()));
+            QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), ownWindow.windowHandle(),
+                                      TestWait::limitMs());
+        }
         m_popup->popUp(QRect(), QPoint(600, 10));
         QVERIFY(QTest::qWaitForWindowExposed(m_popup.get(), TestWait::limitMs()));
         QTRY_COMPARE_WITH_TIMEOUT(TestSway::focusedAppID(), ownAppID, TestWait::limitMs());
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), m_popup->windowHandle(),
                                   TestWait::limitMs());
+        // Whatever the move of the keyboard to the popup set off has been handled.
+        QCoreApplication::processEvents();
+        QVERIFY(m_popup->isVisible());
 
         if (escape) {
             QVERIFY(TestSway::run(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Escape")}));
