@@ -119,9 +119,18 @@ void HotkeyInstaller::uninstallHotkey()
 void HotkeyInstaller::followKeyboardAccess()
 {
     const QString ready = readyStatusMessage();
-    takeTrigger(m_keyboardAccess());
+    const KeyboardAccess access = m_keyboardAccess();
+    takeTrigger(access);
     // Only the ready text names the key: a status saying something else keeps saying it.
-    if (isInstalled() && m_state.statusMessage() == ready) {
+    if (m_state.statusMessage() != ready) {
+        return;
+    }
+    // A desktop that stops handing the key over (its connection went down) says why in its place, until it
+    // hands the key over again, which reloads.
+    if (!m_makeMonitor && !access.granted && !access.problem.isEmpty()) {
+        m_log.log(m_wording.keyboardAccessCheck(false) + QStringLiteral(", reason=") + access.problem);
+        m_state.setStatusMessage(access.problem);
+    } else if (isInstalled()) {
         m_state.setStatusMessage(readyStatusMessage());
     }
 }

@@ -303,8 +303,8 @@ QString desktopShortcutsClosed()
 QString swayBindingsUnheard(const QString& reason)
 {
     //: Global hotkey access under sway: its IPC socket, which reports the key bindings, failed
-    return QCoreApplication::translate("AppState", "Lumo cannot hear sway's key bindings (%1). Start Lumo "
-                                                   "again from within your sway session.")
+    return QCoreApplication::translate("AppState", "Lumo cannot hear sway's key bindings (%1). It keeps "
+                                                   "trying; is Lumo running within your sway session?")
         .arg(reason);
 }
 

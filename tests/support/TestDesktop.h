@@ -3,6 +3,7 @@
 #include "Platform/ClipboardPaster.h"
 #include "Platform/DesktopServices.h"
 #include "Platform/Wayland/PortalDictationShortcuts.h"
+#include "Platform/Wayland/SwayIpcConnection.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -127,7 +128,9 @@ struct TestDesktop {
         applications = running.get();
         sounds = played.get();
         if (portalShortcuts) {
-            auto shortcuts = std::make_unique<PortalDictationShortcuts>(shortcutsCompositor, swaySocket);
+            auto shortcuts = std::make_unique<PortalDictationShortcuts>(
+                shortcutsCompositor,
+                swaySocket.isEmpty() ? nullptr : std::make_shared<SwayIpcConnection>(swaySocket));
             PortalDictationShortcuts* access = shortcuts.get();
             DesktopServices services{std::move(paster),
                                      std::move(running),

@@ -4,19 +4,20 @@
 #include "Foundation/LinuxWording.h"
 #include "Platform/Wayland/PortalRequest.h"
 
-PortalDictationShortcuts::PortalDictationShortcuts(WaylandCompositor compositor, const QString& swaySocket,
-                                                   QObject* parent)
+PortalDictationShortcuts::PortalDictationShortcuts(WaylandCompositor compositor,
+                                                   std::shared_ptr<SwayIpcConnection> sway, QObject* parent)
     : DesktopShortcuts(parent)
     , m_compositor(compositor)
 {
-    if (!swaySocket.isEmpty()) {
-        m_swayBindings = std::make_unique<SwayBindingEvents>(swaySocket);
+    if (sway) {
+        m_swayBindings = std::make_unique<SwayBindingEvents>(std::move(sway));
         SwayBindingEvents* sway = m_swayBindings.get();
         connect(sway, &SwayBindingEvents::dictationPressed, this, &DesktopShortcuts::dictationPressed);
         connect(sway, &SwayBindingEvents::dictationReleased, this, &DesktopShortcuts::dictationReleased);
         connect(sway, &SwayBindingEvents::dictationToggled, this, &DesktopShortcuts::dictationToggled);
         connect(sway, &SwayBindingEvents::cancelPressed, this, &DesktopShortcuts::cancelPressed);
         connect(sway, &SwayBindingEvents::failed, this, &DesktopShortcuts::accessChanged);
+        connect(sway, &SwayBindingEvents::listening, this, &DesktopShortcuts::accessChanged);
         connect(sway, &SwayBindingEvents::configurationRead, this, &DesktopShortcuts::accessChanged);
         for (auto heard : {&SwayBindingEvents::dictationPressed, &SwayBindingEvents::dictationReleased,
                            &SwayBindingEvents::dictationToggled, &SwayBindingEvents::cancelPressed}) {

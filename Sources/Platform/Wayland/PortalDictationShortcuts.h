@@ -25,8 +25,9 @@
 class PortalDictationShortcuts final : public DesktopShortcuts {
     Q_OBJECT
 public:
-    // `swaySocket`: sway's IPC socket, whose binding events carry the key there; empty elsewhere.
-    explicit PortalDictationShortcuts(WaylandCompositor compositor, const QString& swaySocket = {},
+    // `sway`: the connection to sway's IPC socket, whose binding events carry the key there; null elsewhere.
+    explicit PortalDictationShortcuts(WaylandCompositor compositor,
+                                      std::shared_ptr<SwayIpcConnection> sway = nullptr,
                                       QObject* parent = nullptr);
     // Ends the portal's session without a word: a key still down is not released into an owner that is
     // going away too.

@@ -4,23 +4,35 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 namespace {
+Q_LOGGING_CATEGORY(swayLog, "dk.tesk.lumo.sway")
+
 constexpr QLatin1StringView commandPrefix("nop lumo --dictation ");
 } // namespace
 
-SwayBindingEvents::SwayBindingEvents(QString socketPath, QObject* parent)
+SwayBindingEvents::SwayBindingEvents(std::shared_ptr<SwayIpcConnection> connection, QObject* parent)
     : QObject(parent)
-    , m_socketPath(std::move(socketPath))
+    , m_connection(std::move(connection))
 {
-    connect(&m_socket, &QLocalSocket::connected, this, [this] {
-        m_socket.write(
-            SwayIpcMessage::request(SwayIpcMessage::subscribe, QByteArrayLiteral("[\"binding\"]")));
-        m_socket.write(SwayIpcMessage::request(SwayIpcMessage::getConfig));
+    m_delivery.setSingleShot(true);
+    m_delivery.setInterval(0);
+    connect(&m_delivery, &QTimer::timeout, this, &SwayBindingEvents::deliverNext);
+    SwayIpcConnection* sway = m_connection.get();
+    connect(sway, &SwayIpcConnection::event, this, &SwayBindingEvents::handleEvent);
+    connect(sway, &SwayIpcConnection::answered, this, &SwayBindingEvents::handleAnswer);
+    connect(sway, &SwayIpcConnection::subscribed, this, [this] {
+        m_connection->ask(SwayIpcMessage::getConfig);
+        Q_EMIT listening();
     });
-    connect(&m_socket, &QLocalSocket::readyRead, this, &SwayBindingEvents::readMessages);
-    connect(&m_socket, &QLocalSocket::errorOccurred, this, [this] { fail(m_socket.errorString()); });
+    connect(sway, &SwayIpcConnection::failed, this, &SwayBindingEvents::handleFailure);
+}
+
+SwayBindingEvents::SwayBindingEvents(const QString& socketPath, QObject* parent)
+    : SwayBindingEvents(std::make_shared<SwayIpcConnection>(socketPath), parent)
+{
 }
 
 QString SwayBindingEvents::bindingCommand(const QString& action)
@@ -58,41 +70,28 @@ bool SwayBindingEvents::bindsDictation(const QString& configuration)
 
 void SwayBindingEvents::listen()
 {
-    m_problem.clear();
-    m_subscribed = false;
-    m_configurationBinds = false;
-    m_received.clear();
-    m_socket.abort();
-    m_socket.connectToServer(m_socketPath);
+    m_connection->open();
 }
 
-void SwayBindingEvents::readMessages()
+void SwayBindingEvents::handleEvent(quint32 type, const QByteArray& payload)
 {
-    m_received.append(m_socket.readAll());
-    SwayIpcMessage::Message message;
-    for (;;) {
-        switch (SwayIpcMessage::take(m_received, message)) {
-        case SwayIpcMessage::Taken::incomplete:
-            return;
-        case SwayIpcMessage::Taken::corrupt:
-            fail(QStringLiteral("sway sent something that is not a message of its IPC"));
-            return;
-        case SwayIpcMessage::Taken::message:
-            break;
-        }
-        if (message.type == SwayIpcMessage::bindingEvent) {
-            handleBinding(message.payload);
-        } else if (message.type == SwayIpcMessage::getConfig) {
-            m_configurationBinds =
-                bindsDictation(QJsonDocument::fromJson(message.payload).object().value(u"config").toString());
-            Q_EMIT configurationRead();
-        } else if (message.type == SwayIpcMessage::subscribe && !m_subscribed) {
-            m_subscribed = QJsonDocument::fromJson(message.payload).object().value(u"success").toBool();
-            if (!m_subscribed) {
-                fail(QStringLiteral("sway refused to report its key bindings"));
-                return;
-            }
-        }
+    if (type == SwayIpcMessage::bindingEvent) {
+        handleBinding(payload);
+    } else if (type == SwayIpcMessage::barStateUpdateEvent) {
+        handleBarState(payload);
+    } else if (type == SwayIpcMessage::workspaceEvent &&
+               QJsonDocument::fromJson(payload).object().value(u"change").toString() == u"reload") {
+        // The user added the lines and reloaded, as the texts say: the key counts from then on.
+        m_connection->ask(SwayIpcMessage::getConfig);
+    }
+}
+
+void SwayBindingEvents::handleAnswer(quint32 type, const QByteArray& payload)
+{
+    if (type == SwayIpcMessage::getConfig) {
+        m_configurationBinds =
+            bindsDictation(QJsonDocument::fromJson(payload).object().value(u"config").toString());
+        Q_EMIT configurationRead();
     }
 }
 
@@ -105,22 +104,76 @@ void SwayBindingEvents::handleBinding(const QByteArray& payload)
         return;
     }
     if (*action == u"press") {
-        Q_EMIT dictationPressed();
+        m_held = true;
+        enqueue(Action::press);
     } else if (*action == u"release") {
-        Q_EMIT dictationReleased();
+        m_held = false;
+        enqueue(Action::release);
     } else if (*action == u"toggle") {
-        Q_EMIT dictationToggled();
+        enqueue(Action::toggle);
     } else {
-        Q_EMIT cancelPressed();
+        enqueue(Action::cancel);
     }
 }
 
-void SwayBindingEvents::fail(const QString& reason)
+void SwayBindingEvents::handleBarState(const QByteArray& payload)
 {
-    if (!m_problem.isEmpty()) {
+    const QJsonObject event = QJsonDocument::fromJson(payload).object();
+    if (m_held && event.value(u"id").toString() == keyBarID &&
+        !event.value(u"visible_by_modifier").toBool(true)) {
+        m_held = false;
+        enqueue(Action::release);
+    }
+}
+
+void SwayBindingEvents::handleFailure(const QString& reason)
+{
+    // The key's release cannot be heard any more: a recording is not left running on a key nobody holds.
+    if (m_held) {
+        m_held = false;
+        enqueue(Action::release);
+    }
+    Q_EMIT failed(reason);
+}
+
+void SwayBindingEvents::enqueue(Action action)
+{
+    if (m_pending.size() >= maximumPendingActions) {
+        if (m_dropped++ == 0) {
+            qCWarning(swayLog)
+                << "sway reports key bindings faster than they are taken; dropping the surplus";
+        }
         return;
     }
-    m_problem = reason;
-    m_socket.abort();
-    Q_EMIT failed(reason);
+    m_pending.enqueue(action);
+    m_delivery.start();
+}
+
+void SwayBindingEvents::deliverNext()
+{
+    if (m_pending.isEmpty()) {
+        return;
+    }
+    if (m_pending.size() == 1 && m_dropped > 0) {
+        qCWarning(swayLog) << m_dropped << "key binding event(s) from sway dropped";
+        m_dropped = 0;
+    }
+    const Action action = m_pending.dequeue();
+    if (!m_pending.isEmpty()) {
+        m_delivery.start();
+    }
+    switch (action) {
+    case Action::press:
+        Q_EMIT dictationPressed();
+        return;
+    case Action::release:
+        Q_EMIT dictationReleased();
+        return;
+    case Action::toggle:
+        Q_EMIT dictationToggled();
+        return;
+    case Action::cancel:
+        Q_EMIT cancelPressed();
+        return;
+    }
 }

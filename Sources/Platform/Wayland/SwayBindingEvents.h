@@ -1,10 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QLocalSocket>
-#include <QObject>
-#include <QString>
+#include "Platform/Wayland/SwayIpcConnection.h"
 
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QObject>
+#include <QQueue>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
 #include <optional>
 
 // The dictation key through sway's own key bindings, delivered over its IPC socket: a binding whose command
@@ -12,12 +17,27 @@
 // every binding it runs to the programs subscribed to its "binding" events. So a key stroke reaches the
 // running Lumo as one message on a socket it keeps open, with no program started for it (a binding that
 // runs `lumo --dictation ...` pays a process start and a bus connection on every stroke, before the
-// recording may end). Main thread only.
+// recording may end).
+//
+// sway runs a `--release` binding only when no other key went down while the key was held. The key's
+// release is heard anyway through a bar of the configuration that draws nothing (keyBarID): sway reports
+// each time the key's modifier comes and goes, as if to show and hide that bar, and the modifier going away
+// while a press is held ends it like the release binding would.
+//
+// The connection is made again after a failure (SwayIpcConnection); while it is down, problem() says why,
+// and a key held then is let go. At most maximumPendingActions key actions wait to be handed on, one per
+// turn of the event loop; a flood beyond that is dropped. Main thread only.
 class SwayBindingEvents final : public QObject {
     Q_OBJECT
 public:
-    // `socketPath`: the session's sway IPC socket.
-    explicit SwayBindingEvents(QString socketPath, QObject* parent = nullptr);
+    static constexpr qsizetype maximumPendingActions = 16;
+    // The id of the bar whose showing and hiding tells the key's modifier.
+    static constexpr QLatin1StringView keyBarID{"lumo-dictation-key"};
+
+    // `connection`: the session's connection to sway, which others may share.
+    explicit SwayBindingEvents(std::shared_ptr<SwayIpcConnection> connection, QObject* parent = nullptr);
+    // On a connection of its own to this sway IPC socket.
+    explicit SwayBindingEvents(const QString& socketPath, QObject* parent = nullptr);
 
     // The command of a binding that hands `action` (press, release, toggle, cancel) to Lumo.
     static QString bindingCommand(const QString& action);
@@ -27,35 +47,44 @@ public:
     // line, or a toggle.
     static bool bindsDictation(const QString& configuration);
 
-    // Connects, subscribes and reads sway's configuration; `failed` says when that did not work, or when sway
-    // ended the connection.
+    // Connects, subscribes and reads sway's configuration; `failed` says when that did not work, or when the
+    // connection went down later, and `listening` when sway took the subscription (again).
     void listen();
     // Whether sway took the subscription: from then on every binding it runs is reported.
-    bool isListening() const { return m_subscribed && m_problem.isEmpty(); }
+    bool isListening() const { return m_connection->isSubscribed(); }
     // Whether the configuration sway loaded last binds the dictation key (bindsDictation), as it answered
-    // after listen(). Lines in files the configuration includes are not seen: those show at the first press.
+    // after each subscription and each reload. Lines in files the configuration includes are not seen: those
+    // show at the first press.
     bool configurationBindsDictation() const { return m_configurationBinds; }
     // The reason the events stopped or never came; empty while listening or until the first failure.
-    QString problem() const { return m_problem; }
+    QString problem() const { return m_connection->problem(); }
 
 Q_SIGNALS:
     void dictationPressed();
     void dictationReleased();
     void dictationToggled();
     void cancelPressed();
+    void listening();
     void failed(const QString& reason);
     // sway answered with its configuration: configurationBindsDictation() holds its answer.
     void configurationRead();
 
 private:
-    void readMessages();
-    void handleBinding(const QByteArray& payload);
-    void fail(const QString& reason);
+    enum class Action { press, release, toggle, cancel };
 
-    QString m_socketPath;
-    QLocalSocket m_socket;
-    QByteArray m_received;
-    bool m_subscribed = false;
+    void handleEvent(quint32 type, const QByteArray& payload);
+    void handleAnswer(quint32 type, const QByteArray& payload);
+    void handleBinding(const QByteArray& payload);
+    void handleBarState(const QByteArray& payload);
+    void handleFailure(const QString& reason);
+    void enqueue(Action action);
+    void deliverNext();
+
+    std::shared_ptr<SwayIpcConnection> m_connection;
     bool m_configurationBinds = false;
-    QString m_problem;
+    // A press came from sway, and neither its release nor the modifier's going away yet.
+    bool m_held = false;
+    QQueue<Action> m_pending;
+    QTimer m_delivery;
+    qsizetype m_dropped = 0;
 };

@@ -28,6 +28,9 @@ Taken take(QByteArray& buffer, Message& message)
     }
     quint32 header[2]{};
     std::memcpy(header, buffer.constData() + magic.size(), sizeof header);
+    if (qint64(header[0]) > maximumPayload) {
+        return Taken::tooLarge;
+    }
     if (buffer.size() < headerSize + qsizetype(header[0])) {
         return Taken::incomplete;
     }

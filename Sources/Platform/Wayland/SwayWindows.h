@@ -4,24 +4,45 @@
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QString>
+#include <QList>
+#include <QObject>
 
-// The windows of sway (and i3, whose interface sway speaks) read from its tree over its IPC socket
-// (`get_tree`). Each question opens the socket anew: the compositor answers at once, and nothing is left
-// to go stale between dictations.
-class SwayWindows final : public CompositorWindows {
+#include <memory>
+
+class SwayIpcConnection;
+
+// The windows of sway (and i3, whose interface sway speaks) as its IPC socket tells of them. The focused
+// window is asked at every press of the dictation key, where an answer waited for would hold back the
+// recording; so nothing is asked then. sway's tree (`get_tree`) is asked, without waiting, each time the
+// connection is made, and its window and workspace events keep what it said up to date: they come on the
+// connection the key bindings come on, so the focus a press finds is the one sway had when it ran the
+// binding. Until the first answer, and while sway is away, no window is known.
+class SwayWindows final : public QObject, public CompositorWindows {
+    Q_OBJECT
 public:
-    static constexpr int answerLimitMs = 5000;
+    // Opens the connection if it is not open yet.
+    explicit SwayWindows(std::shared_ptr<SwayIpcConnection> connection);
+    // On a connection of its own to this sway IPC socket.
+    explicit SwayWindows(const QString& socketPath);
 
-    explicit SwayWindows(QString socketPath);
-    // The socket the session names (SWAYSOCK, else I3SOCK); none outside such a session.
-    static std::optional<QString> sessionSocket();
-
+    // The window sway last said has the keyboard focus; asks nothing.
     std::optional<CompositorWindow> focused() override;
+    // The windows of sway's latest tree, with the ones its events told of since; asks nothing.
     QList<CompositorWindow> windows() override;
 
 private:
-    std::optional<QJsonObject> tree();
+    struct Window {
+        qint64 id = 0;
+        CompositorWindow window;
+    };
 
-    QString m_socketPath;
+    void handleEvent(quint32 type, const QByteArray& payload);
+    void handleAnswer(quint32 type, const QByteArray& payload);
+    void handleWindowEvent(const QJsonObject& event);
+    void readTree(const QJsonObject& root);
+
+    std::shared_ptr<SwayIpcConnection> m_connection;
+    std::optional<Window> m_focused;
+    // Oldest first: container ids grow with each new window.
+    QList<Window> m_windows;
 };

@@ -12,14 +12,12 @@ WaylandDesktopApplications::WaylandDesktopApplications(std::unique_ptr<Composito
 {
 }
 
-std::unique_ptr<CompositorWindows> WaylandDesktopApplications::windowsOf(WaylandCompositor compositor)
+std::unique_ptr<CompositorWindows>
+WaylandDesktopApplications::windowsOf(WaylandCompositor compositor, std::shared_ptr<SwayIpcConnection> sway)
 {
     switch (compositor) {
     case WaylandCompositor::sway:
-        if (const std::optional<QString> socket = SwayWindows::sessionSocket()) {
-            return std::make_unique<SwayWindows>(*socket);
-        }
-        return nullptr;
+        return sway ? std::make_unique<SwayWindows>(std::move(sway)) : nullptr;
     case WaylandCompositor::hyprland:
         if (const std::optional<QString> socket = HyprlandWindows::sessionSocket()) {
             return std::make_unique<HyprlandWindows>(*socket);

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class SwayIpcConnection;
+
 // The desktop's applications on a Wayland desktop, as its compositor tells of its windows: the app_id is
 // the bundle identifier (the same role WM_CLASS plays on X11), the name comes from the application's
 // desktop entry. Where the compositor has no interface we know, every answer is "unknown": app rules are
@@ -15,8 +17,10 @@ class WaylandDesktopApplications final : public DesktopApplications {
 public:
     // `windows` may be null: nothing can be known.
     explicit WaylandDesktopApplications(std::unique_ptr<CompositorWindows> windows);
-    // The interface of the session's compositor: sway/i3 IPC, Hyprland IPC, KWin's scripting, or none.
-    static std::unique_ptr<CompositorWindows> windowsOf(WaylandCompositor compositor);
+    // The interface of the session's compositor: sway/i3 IPC (on this connection, none without one),
+    // Hyprland IPC, KWin's scripting, or none.
+    static std::unique_ptr<CompositorWindows> windowsOf(WaylandCompositor compositor,
+                                                        std::shared_ptr<SwayIpcConnection> sway = nullptr);
 
     bool knowsWindows() const { return m_windows != nullptr; }
 

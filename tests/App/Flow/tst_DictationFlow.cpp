@@ -21,6 +21,7 @@
 #include "AppCoreInternals.h"
 #include "AsyncTest.h"
 #include "FakeLogind.h"
+#include "FakeSwayIpc.h"
 #include "FinishedStream.h"
 #include "HttpTestServer.h"
 #include "ProviderMessages.h"
@@ -126,9 +127,9 @@ class DictationFlowTest : public QObject {
 
     // `copyOnly`: a desktop that cannot send the paste chord; `portalShortcuts`: one that hands the key
     // over through the desktop portal.
-    // `compositor`: what those shortcuts fall back on without the portal.
+    // `compositor`: what those shortcuts fall back on without the portal; `swaySocket`: its IPC socket.
     void startCore(bool copyOnly = false, bool portalShortcuts = false,
-                   WaylandCompositor compositor = WaylandCompositor::sway)
+                   WaylandCompositor compositor = WaylandCompositor::sway, const QString& swaySocket = {})
     {
         AppCoreOptions options;
         options.credentialService = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
@@ -138,6 +139,7 @@ class DictationFlowTest : public QObject {
         desktop.copyOnly = copyOnly;
         desktop.portalShortcuts = portalShortcuts;
         desktop.shortcutsCompositor = compositor;
+        desktop.swaySocket = swaySocket;
         m_core = std::make_unique<AppCore>(desktop.make(), options);
         m_keys = desktop.pasteKeys;
         m_applications = desktop.applications;
@@ -363,6 +365,26 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(state().statusMessage(), LinuxWording::customShortcutReady(), limitMs);
         QVERIFY(dictate());
         QCOMPARE(state().statusMessage(), LinuxWording::customShortcutReady());
+    }
+
+    // sway's key bindings come over its IPC socket: while that connection is down, the status says that the
+    // key cannot work, and why; once sway takes the subscription again, the key is ready again.
+    void theStatusSaysWhileSwaysBindingsCannotBeHeard()
+    {
+        FakeSwayIpc sway;
+        QVERIFY(sway.isListening());
+        startCore(false, true, WaylandCompositor::sway, sway.socketPath());
+        const QString ready = QStringLiteral("Hold Right Super — Lumo is listening");
+        QVERIFY(QTest::qWaitFor([&] { return sway.subscriptions() == 1 && state().statusMessage() == ready; },
+                                limitMs));
+
+        sway.closeClients();
+        QVERIFY(QTest::qWaitFor([this] { return state().statusMessage().contains(QLatin1String("sway")); },
+                                limitMs));
+        QVERIFY(!m_core->keyboardAccess().granted);
+        QVERIFY(QTest::qWaitFor([this, &ready] { return state().statusMessage() == ready; }, limitMs));
+        QCOMPARE(sway.subscriptions(), 2);
+        QVERIFY(m_core->keyboardAccess().granted);
     }
 
     // The history says what the paste step did, not what the setting says when the result is applied.

@@ -103,7 +103,8 @@ private Q_SLOTS:
     void swayBindingsThatCannotBeHeardAreSaid()
     {
         const QString socket = QStringLiteral("/nonexistent/sway-ipc.sock");
-        PortalDictationShortcuts shortcuts(WaylandCompositor::sway, socket);
+        PortalDictationShortcuts shortcuts(WaylandCompositor::sway,
+                                           std::make_shared<SwayIpcConnection>(socket));
         shortcuts.start();
         QVERIFY(QTest::qWaitFor(
             [&] {

@@ -1,10 +1,11 @@
 // lumo-test-resource: wayland
 // The dictation key handed over by sway's own key bindings, as sway reports them on its IPC socket: against
-// the test services' sway for the events, against a stand-in socket for what sway may do wrong.
+// the test services' sway for the events, against stand-in sockets for what sway may do wrong.
 #include "Platform/Wayland/SwayBindingEvents.h"
 
 #include "Platform/Wayland/SwayIpcMessage.h"
 
+#include "FakeSwayIpc.h"
 #include "TestSway.h"
 #include "TestWait.h"
 
@@ -24,6 +25,26 @@ class SwayBindingEventsTest : public QObject {
         connect(&events, &SwayBindingEvents::dictationReleased, &events, [&] { actions.append("release"); });
         connect(&events, &SwayBindingEvents::dictationToggled, &events, [&] { actions.append("toggle"); });
         connect(&events, &SwayBindingEvents::cancelPressed, &events, [&] { actions.append("cancel"); });
+    }
+
+    static QByteArray binding(const QString& action)
+    {
+        return QStringLiteral(R"({"change": "run", "binding": {"command": "%1"}})")
+            .arg(SwayBindingEvents::bindingCommand(action))
+            .toUtf8();
+    }
+
+    static QByteArray keyBar(bool visible)
+    {
+        return QStringLiteral(R"({"id": "%1", "visible_by_modifier": %2})")
+            .arg(SwayBindingEvents::keyBarID, visible ? QStringLiteral("true") : QStringLiteral("false"))
+            .toUtf8();
+    }
+
+    static bool listening(FakeSwayIpc& sway, SwayBindingEvents& events, int subscriptions)
+    {
+        return QTest::qWaitFor([&] { return sway.subscriptions() == subscriptions && events.isListening(); },
+                               TestWait::limitMs());
     }
 
 private Q_SLOTS:
@@ -173,8 +194,108 @@ private Q_SLOTS:
         QCOMPARE(events.problem(), failed.first().first().toString());
         QVERIFY(!events.isListening());
         if (serve) {
-            QVERIFY(asked.startsWith(SwayIpcMessage::request(SwayIpcMessage::subscribe, "[\"binding\"]")));
+            QCOMPARE(asked, SwayIpcConnection::subscription());
         }
+    }
+
+    // A key held when another goes down gets no release binding from sway; the key bar's modifier going away
+    // is the release then. Outside a held press the bar says nothing: a dictation from the tray menu is not
+    // ended by some other use of the modifier.
+    void theKeyBarsModifierGoingAwayReleasesAHeldKey()
+    {
+        FakeSwayIpc sway;
+        QVERIFY(sway.isListening());
+        SwayBindingEvents events(sway.socketPath());
+        QStringList actions;
+        record(events, actions);
+        events.listen();
+        QVERIFY(listening(sway, events, 1));
+
+        sway.sendEvent(SwayIpcMessage::barStateUpdateEvent, keyBar(false));
+        sway.sendEvent(SwayIpcMessage::bindingEvent, binding("press"));
+        sway.sendEvent(SwayIpcMessage::barStateUpdateEvent, keyBar(true));
+        sway.sendEvent(SwayIpcMessage::barStateUpdateEvent,
+                       R"({"id": "someone-elses-bar", "visible_by_modifier": false})");
+        sway.sendEvent(SwayIpcMessage::barStateUpdateEvent, keyBar(false));
+        // The release binding too, when sway does run it: the key was let go once.
+        sway.sendEvent(SwayIpcMessage::bindingEvent, binding("press"));
+        sway.sendEvent(SwayIpcMessage::bindingEvent, binding("release"));
+        sway.sendEvent(SwayIpcMessage::barStateUpdateEvent, keyBar(false));
+        sway.sendEvent(SwayIpcMessage::bindingEvent, binding("toggle"));
+        QVERIFY(QTest::qWaitFor([&] { return actions.contains("toggle"); }, TestWait::limitMs()));
+        QCOMPARE(actions, (QStringList{"press", "release", "press", "release", "toggle"}));
+    }
+
+    // When the connection goes down it says why, a key held then is let go, and it is made and subscribed
+    // again: the key works once sway takes the new subscription.
+    void theConnectionIsMadeAgainAfterAFailure()
+    {
+        FakeSwayIpc sway;
+        QVERIFY(sway.isListening());
+        SwayBindingEvents events(sway.socketPath());
+        QStringList actions;
+        record(events, actions);
+        QSignalSpy failed(&events, &SwayBindingEvents::failed);
+        QSignalSpy back(&events, &SwayBindingEvents::listening);
+        events.listen();
+        QVERIFY(listening(sway, events, 1));
+
+        sway.sendEvent(SwayIpcMessage::bindingEvent, binding("press"));
+        QVERIFY(QTest::qWaitFor([&] { return !actions.isEmpty(); }, TestWait::limitMs()));
+        sway.closeClients();
+        QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, TestWait::limitMs()));
+        QVERIFY(!events.isListening());
+        QVERIFY(!events.problem().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return actions.size() == 2; }, TestWait::limitMs()));
+        QCOMPARE(actions, (QStringList{"press", "release"}));
+
+        QVERIFY(listening(sway, events, 2));
+        QCOMPARE(back.size(), 2);
+        QVERIFY(events.problem().isEmpty());
+        sway.sendEvent(SwayIpcMessage::bindingEvent, binding("cancel"));
+        QVERIFY(QTest::qWaitFor([&] { return actions.size() == 3; }, TestWait::limitMs()));
+        QCOMPARE(actions.last(), "cancel");
+    }
+
+    // A length no message of sway has ends the connection at once, before any of it is held; the connection
+    // is then made again.
+    void aMessageTooLongEndsTheConnection()
+    {
+        FakeSwayIpc sway;
+        QVERIFY(sway.isListening());
+        SwayBindingEvents events(sway.socketPath());
+        QSignalSpy failed(&events, &SwayBindingEvents::failed);
+        events.listen();
+        QVERIFY(listening(sway, events, 1));
+
+        const quint32 header[2]{0xFFFFFFFFu, SwayIpcMessage::bindingEvent};
+        sway.send(QByteArrayLiteral("i3-ipc") +
+                  QByteArray(reinterpret_cast<const char*>(header), sizeof header) + QByteArray(4096, '{'));
+        QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, TestWait::limitMs()));
+        QVERIFY2(failed.first().first().toString().contains(QLatin1String("longer")),
+                 qPrintable(failed.first().first().toString()));
+        QVERIFY(listening(sway, events, 2));
+    }
+
+    // More key events than anyone can type between two turns of the event loop: a few are handed on, the rest
+    // dropped, and the events after the flood come through.
+    void aFloodOfKeyEventsIsBounded()
+    {
+        FakeSwayIpc sway;
+        QVERIFY(sway.isListening());
+        SwayBindingEvents events(sway.socketPath());
+        QStringList actions;
+        record(events, actions);
+        events.listen();
+        QVERIFY(listening(sway, events, 1));
+
+        // Written in full before this thread reads any of it.
+        sway.sendEvent(SwayIpcMessage::bindingEvent, binding("press"), 1000);
+        QVERIFY(QTest::qWaitFor([&] { return !actions.isEmpty(); }, TestWait::limitMs()));
+        sway.sendEvent(SwayIpcMessage::bindingEvent, binding("cancel"));
+        QVERIFY(QTest::qWaitFor([&] { return actions.contains("cancel"); }, TestWait::limitMs()));
+        QVERIFY2(actions.count("press") <= SwayBindingEvents::maximumPendingActions,
+                 qPrintable(QString::number(actions.count("press"))));
     }
 };
 

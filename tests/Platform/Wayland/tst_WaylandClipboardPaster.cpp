@@ -61,9 +61,18 @@ WaylandDataControl::Formats readInFull(WaylandDataControl& clipboard)
     return snapshot.formats();
 }
 
+// sway tells of its windows through the event loop, as it does at Lumo's start, long before the first paste.
+bool toldOfFocus(DesktopApplications& applications)
+{
+    return QTest::qWaitFor([&] { return applications.frontmost().has_value(); }, TestWait::limitMs());
+}
+
 std::shared_ptr<DesktopApplications> waylandApplications()
 {
-    return std::make_shared<WaylandDesktopApplications>(std::make_unique<SwayWindows>(TestSway::ipcSocket()));
+    auto applications =
+        std::make_shared<WaylandDesktopApplications>(std::make_unique<SwayWindows>(TestSway::ipcSocket()));
+    toldOfFocus(*applications);
+    return applications;
 }
 
 bool clearClipboard()
@@ -92,6 +101,7 @@ struct WaylandDesktop {
     explicit WaylandDesktop(QList<ChordKeyboard*> keyboards)
         : keys(std::move(keyboards), applications, clipboard)
     {
+        toldOfFocus(applications);
     }
     WaylandDesktop()
         : WaylandDesktop({&keyboard})
@@ -357,9 +367,9 @@ private Q_SLOTS:
         const DesktopApplication a{QStringLiteral("LumoTestTargetA"), QStringLiteral("Target A"), false};
         const DesktopApplication b{QStringLiteral("LumoTestTargetB"), QStringLiteral("LumoTestTargetB"),
                                    false};
-        QCOMPARE(applications.frontmost(), b);
+        QTRY_COMPARE_WITH_TIMEOUT(applications.frontmost(), b, TestWait::limitMs());
         QVERIFY(TestSway::focus(a.bundleID));
-        QCOMPARE(applications.frontmost(), a);
+        QTRY_COMPARE_WITH_TIMEOUT(applications.frontmost(), a, TestWait::limitMs());
         QCOMPARE(applications.running(), (QList<DesktopApplication>{a, b}));
         QVERIFY(entry.remove());
     }

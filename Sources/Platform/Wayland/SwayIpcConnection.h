@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QObject>
+#include <QQueue>
+#include <QString>
+#include <QTimer>
+
+// One connection to sway's IPC socket (i3's interface, which sway speaks), kept for as long as its owners
+// live: subscribed to every event Lumo follows (bindings, the key bar's state, windows and workspaces), and
+// asked questions on the same socket, so that answers and events arrive in the order sway sent them: the
+// focus a binding's press finds is the focus sway had when it ran the binding. Nothing here waits on the
+// socket: every byte comes through the event loop, each question has one deadline for its whole answer
+// however slowly it trickles in, and a message longer than SwayIpcMessage::maximumPayload ends the connection
+// instead of being held.
+//
+// A connection that fails (no socket, a refused subscription, bytes that are not sway's framing, an answer
+// too late, sway closing it) says why, and is made and subscribed again after a pause that doubles from
+// firstRetryMs up to lastRetryMs, until sway takes it again. Main thread only.
+class SwayIpcConnection final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int answerLimitMs = 5000;
+    static constexpr int firstRetryMs = 1000;
+    static constexpr int lastRetryMs = 30000;
+
+    // `socketPath`: the session's sway IPC socket (SWAYSOCK).
+    explicit SwayIpcConnection(QString socketPath, QObject* parent = nullptr);
+    ~SwayIpcConnection() override;
+
+    // Connects and subscribes, unless connected or connecting already; a pending retry is made now.
+    void open();
+    // Whether sway took the subscription on the connection open now.
+    bool isSubscribed() const { return m_subscribed; }
+    // Why the connection is down; empty while it is up, and before it first failed.
+    QString problem() const { return m_problem; }
+    // Sends a question; its answer comes as `answered`, the questions answered in the order asked. False, and
+    // nothing sent, while not subscribed.
+    bool ask(quint32 type, const QByteArray& payload = {});
+    // The subscription request sent after each connect.
+    static QByteArray subscription();
+
+Q_SIGNALS:
+    // sway took the subscription: the first time, and again after each failure.
+    void subscribed();
+    void event(quint32 type, const QByteArray& payload);
+    void answered(quint32 type, const QByteArray& payload);
+    // The connection went down, or failed again for another reason than the one already said.
+    void failed(const QString& reason);
+
+private:
+    void readMessages();
+    void handle(quint32 type, const QByteArray& payload);
+    void expectAnswer();
+    void answerArrived();
+    void fail(const QString& reason);
+
+    QString m_socketPath;
+    QLocalSocket m_socket;
+    QByteArray m_received;
+    // When each question still unanswered must have its whole answer; the subscription is the first.
+    QQueue<QDeadlineTimer> m_deadlines;
+    QTimer m_answerTimer;
+    QTimer m_retryTimer;
+    int m_retryMs = firstRetryMs;
+    bool m_subscribed = false;
+    // Connected or connecting, and not yet failed.
+    bool m_live = false;
+    // Counts the connections made and ended: a receiver that ended the connection stops the reading of it.
+    quint64 m_connection = 0;
+    QString m_problem;
+};
