@@ -122,16 +122,24 @@ QStringList sway(LumoShortcutChoice shortcut)
     }
     const QStringList held = modifiers(binding->held, Notation::sway);
     const QString keys = (held + QStringList{keysym(binding->key)}).join(u'+');
-    const QStringList cancelKeys =
-        modifiers(binding->held + QList<BindingKey>{binding->key}, Notation::sway) +
-        QStringList{QStringLiteral("Escape")};
+    const QStringList whileHeld = modifiers(binding->held + QList<BindingKey>{binding->key}, Notation::sway);
     return {
         QStringLiteral("bindsym --no-repeat %1 %2")
             .arg(keys, SwayBindingEvents::bindingCommand(QStringLiteral("press"))),
         QStringLiteral("bindsym --release %1 %2")
             .arg(keys, SwayBindingEvents::bindingCommand(QStringLiteral("release"))),
         QStringLiteral("bindsym %1 %2")
-            .arg(cancelKeys.join(u'+'), SwayBindingEvents::bindingCommand(QStringLiteral("cancel"))),
+            .arg((whileHeld + QStringList{QStringLiteral("Escape")}).join(u'+'),
+                 SwayBindingEvents::bindingCommand(QStringLiteral("cancel"))),
+        // sway runs no --release binding after another key went down while the key was held.
+        QStringLiteral("# Lumo hears the key come up through this bar, which draws nothing"),
+        QStringLiteral("bar {"),
+        QStringLiteral("    id %1").arg(SwayBindingEvents::keyBarID),
+        QStringLiteral("    mode hide"),
+        QStringLiteral("    hidden_state hide"),
+        QStringLiteral("    modifier %1").arg(whileHeld.join(u'+')),
+        QStringLiteral("    swaybar_command true"),
+        QStringLiteral("}"),
     };
 }
 

@@ -11,6 +11,11 @@
 // the keys presses, letting go releases, and Esc pressed while they are held cancels (a binding of Esc alone
 // would take it from every application). A pair of keys is bound as its Super key held while its Alt key goes
 // down, the order the keys are named in. The function key has no lines: no compositor sees it.
+//
+// sway runs a release binding only when no other key went down while the key was held, so its lines add a
+// bar that draws nothing (`swaybar_command true`) and is shown while the key's modifiers are held: sway
+// tells Lumo each time it would show or hide that bar, and the hiding is the key coming up.
+
 namespace CompositorBindingLines {
 
 // How a binding runs Lumo: `lumo` when it is installed on PATH, otherwise the running program's absolute
@@ -18,7 +23,7 @@ namespace CompositorBindingLines {
 // characters is left as it is).
 QString lumoCommand(bool installedOnPath, const QString& applicationFilePath);
 
-// For sway's configuration: `bindsym` with xkb key names and Mod4/Mod1 modifiers.
+// For sway's configuration: `bindsym` with xkb key names and Mod4/Mod1 modifiers, and the key's bar.
 QStringList sway(LumoShortcutChoice shortcut);
 // For Hyprland's configuration: `bind` for the press, `bindr` for the release.
 QStringList hyprland(LumoShortcutChoice shortcut, const QString& lumoCommand);

@@ -17,24 +17,49 @@ private Q_SLOTS:
             << C::rightCommand
             << QStringList{"bindsym --no-repeat Super_R nop lumo --dictation press",
                            "bindsym --release Super_R nop lumo --dictation release",
-                           "bindsym Mod4+Escape nop lumo --dictation cancel"}
+                           "bindsym Mod4+Escape nop lumo --dictation cancel",
+                           "# Lumo hears the key come up through this bar, which draws nothing",
+                           "bar {",
+                           "    id lumo-dictation-key",
+                           "    mode hide",
+                           "    hidden_state hide",
+                           "    modifier Mod4",
+                           "    swaybar_command true",
+                           "}"}
             << QStringList{"bind = , Super_R, exec, lumo --dictation press",
                            "bindr = SUPER, Super_R, exec, lumo --dictation release",
                            "bind = SUPER, Escape, exec, lumo --dictation cancel"};
-        QTest::newRow("one Alt key") << C::leftOption
-                                     << QStringList{"bindsym --no-repeat Alt_L nop lumo --dictation press",
-                                                    "bindsym --release Alt_L nop lumo --dictation release",
-                                                    "bindsym Mod1+Escape nop lumo --dictation cancel"}
-                                     << QStringList{"bind = , Alt_L, exec, lumo --dictation press",
-                                                    "bindr = ALT, Alt_L, exec, lumo --dictation release",
-                                                    "bind = ALT, Escape, exec, lumo --dictation cancel"};
+        QTest::newRow("one Alt key")
+            << C::leftOption
+            << QStringList{"bindsym --no-repeat Alt_L nop lumo --dictation press",
+                           "bindsym --release Alt_L nop lumo --dictation release",
+                           "bindsym Mod1+Escape nop lumo --dictation cancel",
+                           "# Lumo hears the key come up through this bar, which draws nothing",
+                           "bar {",
+                           "    id lumo-dictation-key",
+                           "    mode hide",
+                           "    hidden_state hide",
+                           "    modifier Mod1",
+                           "    swaybar_command true",
+                           "}"}
+            << QStringList{"bind = , Alt_L, exec, lumo --dictation press",
+                           "bindr = ALT, Alt_L, exec, lumo --dictation release",
+                           "bind = ALT, Escape, exec, lumo --dictation cancel"};
         // The Alt key is bound, the Super key is its modifier: the side of the Super key cannot be told
         // apart in a modifier, the Alt key's side can.
         QTest::newRow("Super with Alt")
             << C::leftCommandRightOption
             << QStringList{"bindsym --no-repeat Mod4+Alt_R nop lumo --dictation press",
                            "bindsym --release Mod4+Alt_R nop lumo --dictation release",
-                           "bindsym Mod4+Mod1+Escape nop lumo --dictation cancel"}
+                           "bindsym Mod4+Mod1+Escape nop lumo --dictation cancel",
+                           "# Lumo hears the key come up through this bar, which draws nothing",
+                           "bar {",
+                           "    id lumo-dictation-key",
+                           "    mode hide",
+                           "    hidden_state hide",
+                           "    modifier Mod4+Mod1",
+                           "    swaybar_command true",
+                           "}"}
             << QStringList{"bind = SUPER, Alt_R, exec, lumo --dictation press",
                            "bindr = SUPER ALT, Alt_R, exec, lumo --dictation release",
                            "bind = SUPER ALT, Escape, exec, lumo --dictation cancel"};
@@ -54,7 +79,8 @@ private Q_SLOTS:
     void everyOfferedShortcutHasLines()
     {
         for (const LumoShortcutChoice shortcut : offeredShortcutChoices()) {
-            QCOMPARE(CompositorBindingLines::sway(shortcut).size(), 3);
+            QCOMPARE(CompositorBindingLines::sway(shortcut).filter(QStringLiteral("bindsym")).size(), 3);
+            QVERIFY(CompositorBindingLines::sway(shortcut).contains(QStringLiteral("bar {")));
             QCOMPARE(CompositorBindingLines::hyprland(shortcut, QStringLiteral("lumo")).size(), 3);
         }
     }

@@ -8,9 +8,9 @@
 
 #include <QTest>
 
-// The lines the dictation page shows, given to the test services' sway as they stand, fire when the keys are
-// pressed on a keyboard (wtype's virtual keyboard) and reach Lumo's listener on sway's IPC socket with the
-// right actions, in the order the keys went.
+// The lines the dictation page shows, added to the test services' sway configuration as they stand, fire
+// when the keys are pressed on a keyboard (wtype's virtual keyboard) and reach Lumo's listener on sway's IPC
+// socket with the right actions, in the order the keys went: a key let go after another key was typed too.
 class CompositorBindingsUnderSwayTest : public QObject {
     Q_OBJECT
 
@@ -28,6 +28,16 @@ private Q_SLOTS:
         QTest::newRow("hold and let go")
             << LumoShortcutChoice::rightCommand
             << QStringList{"-P", "Super_R", "-M", "logo", "-s", "300", "-m", "logo", "-p", "Super_R"}
+            << QStringList{"press", "release"};
+        // sway runs no release binding after another key went down: the key's bar tells of the release.
+        QTest::newRow("another key while held")
+            << LumoShortcutChoice::rightCommand << QStringList{"-P", "Super_R", "-M", "logo", "-k", "1",
+                                                               "-s", "300",     "-m", "logo", "-p", "Super_R"}
+            << QStringList{"press", "release"};
+        QTest::newRow("another key while a pair is held")
+            << LumoShortcutChoice::leftCommandRightOption
+            << QStringList{"-P", "Super_L", "-M",  "logo", "-P",    "Alt_R", "-M",   "alt", "-k",
+                           "x",  "-m",      "alt", "-p",   "Alt_R", "-m",    "logo", "-p",  "Super_L"}
             << QStringList{"press", "release"};
         QTest::newRow("Esc while held")
             << LumoShortcutChoice::rightCommand
@@ -56,11 +66,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return events.isListening(); }, TestWait::limitMs()));
 
         const QStringList lines = CompositorBindingLines::sway(shortcut);
-        QVERIFY(TestSway::bind(lines));
+        QVERIFY(TestSway::configure(lines));
         const bool typed = TestSway::run(QStringLiteral("wtype"), keys).has_value();
         const bool arrived =
             QTest::qWaitFor([&] { return actions.size() >= expected.size(); }, TestWait::limitMs());
-        QVERIFY(TestSway::unbind(lines));
+        QVERIFY(TestSway::unconfigure(lines));
         QVERIFY(typed);
         QVERIFY2(arrived, qPrintable(actions.join(u", ")));
         QCOMPARE(actions.mid(0, expected.size()), expected);
