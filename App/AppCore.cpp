@@ -94,7 +94,7 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
     }
     m_services->hudController->onCancel = [self = QPointer(this)] {
         if (self) {
-            self->cancelDictation();
+            self->post(&DictationFlow::cancelDictation);
         }
     };
     m_services->hudController->onOpenSettings = [self = QPointer(this)](LumoSettingsSection section) {
@@ -185,7 +185,7 @@ void AppCore::releaseDictationKey()
 
 void AppCore::cancelDictation()
 {
-    post(&DictationFlow::cancelDictation);
+    post(&DictationFlow::cancelDictationsInProgress);
 }
 
 void AppCore::updateSettings(const std::function<void(LumoAppSettings&)>& change)

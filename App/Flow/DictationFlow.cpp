@@ -265,12 +265,7 @@ void DictationFlow::cancelDictation()
     }
     m_log.log(QStringLiteral("Cancelling dictation"));
     if (m_current) {
-        const std::shared_ptr<DictationContext> context = std::exchange(m_current, nullptr);
-        context->token.cancel();
-        context->recording = false;
-        m_state.setDictationGeneration(m_state.dictationGeneration() + 1);
-        publishActivity();
-        startDetached(stopRecording(this, context), QStringLiteral("dictation cancel"));
+        cancelRecording();
         return;
     }
     if (m_forging.isEmpty()) {
@@ -278,12 +273,46 @@ void DictationFlow::cancelDictation()
         return;
     }
     // The newest one: the one the HUD shows.
-    const std::shared_ptr<DictationContext> context = m_forging.takeLast();
+    cancelForging(m_forging.takeLast());
+    cancelled();
+}
+
+void DictationFlow::cancelDictationsInProgress()
+{
+    if (!m_state.dictationSession()) {
+        return;
+    }
+    m_log.log(QStringLiteral("Cancelling dictation"));
+    if (!m_current && m_forging.isEmpty()) {
+        m_log.log(QStringLiteral("Dictation command ignored"));
+        return;
+    }
+    while (!m_forging.isEmpty()) {
+        cancelForging(m_forging.takeLast());
+    }
+    if (m_current) {
+        cancelRecording();
+    } else {
+        cancelled();
+    }
+}
+
+void DictationFlow::cancelRecording()
+{
+    const std::shared_ptr<DictationContext> context = std::exchange(m_current, nullptr);
+    context->token.cancel();
+    context->recording = false;
+    m_state.setDictationGeneration(m_state.dictationGeneration() + 1);
+    publishActivity();
+    startDetached(stopRecording(this, context), QStringLiteral("dictation cancel"));
+}
+
+void DictationFlow::cancelForging(const std::shared_ptr<DictationContext>& context)
+{
     context->token.cancel();
     context->settled.resolve(true);
     m_state.setDictationGeneration(m_state.dictationGeneration() + 1);
     m_log.log(QStringLiteral("Dictation cancelled during forging"));
-    cancelled();
 }
 
 QCoro::Task<void> DictationFlow::stopRecording(QPointer<DictationFlow> self,

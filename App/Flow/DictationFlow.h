@@ -41,7 +41,8 @@ struct AppServices;
 // - a text that was to be pasted and was not (held back, not taken) is said to be in the history, never
 //   inserted;
 // - Esc cancels the dictation being recorded, or else the newest one being forged; a cancelled dictation
-//   stops its engine and model calls and is never pasted;
+//   stops its engine and model calls and is never pasted; the cancel of a desktop's key binding cancels
+//   every dictation under way;
 // - a release while the microphone starts stops and transcribes what was said until then;
 // - the history records what the paste step actually did.
 class DictationFlow : public QObject {
@@ -59,6 +60,11 @@ public:
     void endDictationInteraction();
     // Esc, the HUD's close button.
     void cancelDictation();
+    // The cancel a desktop's key binding hands over (`lumo --dictation cancel`, sway's binding, the
+    // desktop's cancel shortcut): the recording and every dictation still being forged. On sway and Hyprland
+    // the binding holds the dictation key, whose press started a recording of its own just before: a cancel
+    // of the newest dictation alone would leave the one the user meant to be pasted.
+    void cancelDictationsInProgress();
     // The menu's Start/Stop dictation.
     void toggleDictationFromMenu();
     // A key press (virtual key code) while a dictation records or is forged: Esc and the digits 1 to 9.
@@ -104,6 +110,10 @@ private:
     void engineNotSetUp(const QString& problem);
     void refuseWhileForging();
     void cancelled();
+    // Cancels the recording under way; its HUD and status follow once the microphone has stopped.
+    void cancelRecording();
+    // Cancels one dictation being forged: nothing of it is applied when its engine answers.
+    void cancelForging(const std::shared_ptr<DictationContext>& context);
     // A dictation started after `context` is still under way: it owns the HUD and the status.
     bool hasNewerThan(const DictationContext& context) const;
     // isStarting, isRecording and isTranscribing from the dictations under way.

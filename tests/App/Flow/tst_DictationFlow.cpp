@@ -749,6 +749,33 @@ private Q_SLOTS:
         QCOMPARE(m_microphone.starts, starts + 1);
     }
 
+    // The cancel of a desktop's key binding comes with the dictation key held, whose press started a
+    // recording of its own: the dictation still being forged, the one the user meant, is cancelled with it
+    // and never pasted.
+    void theBindingsCancelReachesTheDictationBeingForged()
+    {
+        startCore();
+        ScriptedResponse first = ScriptedResponse::json(200, transcriptBody(QStringLiteral("First take.")));
+        first.held = true;
+        m_server.enqueue(first);
+        const int before = int(m_server.requests().size());
+        QVERIFY(press());
+        m_flow->endDictationInteraction();
+        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+
+        QVERIFY(press());
+        m_core->cancelDictation();
+        QVERIFY(waitForLog(QStringLiteral("Dictation cancelled during forging")));
+        QVERIFY(QTest::qWaitFor([this] { return messages().contains(QStringLiteral("Dictation cancelled")); },
+                                limitMs));
+        QVERIFY(!state().isDictationActive());
+        QCOMPARE(hud().phase(), RecordingHUDState::Phase::cancelled());
+        m_server.releaseHeld();
+        QVERIFY(waitForLog(QStringLiteral("Forge result dropped")));
+        QVERIFY(m_keys->pasted.isEmpty());
+        QVERIFY(state().historyItems().isEmpty());
+    }
+
     // A dictation cancelled while its session still stops the microphone does not hold the next one back.
     void aCancelledDictationDoesNotHoldTheNextOneBack()
     {
