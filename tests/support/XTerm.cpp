@@ -7,23 +7,27 @@
 #include <QTest>
 
 namespace {
-QByteArray xdotoolOutput(const QStringList& arguments)
+QByteArray xdotoolOutput(const QProcessEnvironment& environment, const QStringList& arguments)
 {
     QProcess xdotool;
+    xdotool.setProcessEnvironment(environment);
     xdotool.start(QStringLiteral("xdotool"), arguments);
     return xdotool.waitForFinished(TestWait::limitMs()) ? xdotool.readAllStandardOutput().trimmed()
                                                         : QByteArray();
 }
 } // namespace
 
-XTerm::XTerm(bool bracketedPaste)
+XTerm::XTerm(bool bracketedPaste, const QString& display)
     : m_bracketedPaste(bracketedPaste)
+    , m_environment(QProcessEnvironment::systemEnvironment())
 {
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     // A UTF-8 locale, as on any desktop: xterm then asks for the selection's text as UTF-8.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    m_process.setProcessEnvironment(environment);
+    m_environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    if (!display.isEmpty()) {
+        m_environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+    m_process.setProcessEnvironment(m_environment);
 }
 
 XTerm::~XTerm()
@@ -52,11 +56,11 @@ bool XTerm::start()
     }
     const QByteArray id = windowFile.readAll().trimmed();
     return QTest::qWaitFor(
-        [&id] {
-            if (xdotoolOutput({QStringLiteral("getwindowfocus")}) == id) {
+        [this, &id] {
+            if (xdotoolOutput(m_environment, {QStringLiteral("getwindowfocus")}) == id) {
                 return true;
             }
-            xdotoolOutput({QStringLiteral("windowactivate"), QString::fromLatin1(id)});
+            xdotoolOutput(m_environment, {QStringLiteral("windowactivate"), QString::fromLatin1(id)});
             QTest::qWait(100);
             return false;
         },

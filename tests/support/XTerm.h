@@ -4,13 +4,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-// A stock xterm on the test's X display (none of our resources, so it pastes only as it comes) in a UTF-8
-// locale, running a recorder in place of a shell: the terminal in raw mode, and every byte the terminal
-// hands its program kept in a file. With `bracketedPaste` the recorder first asks the terminal to mark
-// pastes, as a modern shell does; without, it is like a shell that reads a pasted line feed as Enter.
+// A stock xterm on the test's X display, or another one such as the Xwayland of the test's sway (none of our
+// resources, so it pastes only as it comes) in a UTF-8 locale, running a recorder in place of a shell: the
+// terminal in raw mode, and every byte the terminal hands its program kept in a file. With `bracketedPaste`
+// the recorder first asks the terminal to mark pastes, as a modern shell does; without, it is like a shell
+// that reads a pasted line feed as Enter.
 class XTerm {
 public:
-    explicit XTerm(bool bracketedPaste);
+    // `display`: the X display; empty for the test's own (DISPLAY).
+    explicit XTerm(bool bracketedPaste, const QString& display = {});
     // Ends the process.
     ~XTerm();
     XTerm(const XTerm&) = delete;
@@ -24,6 +26,7 @@ public:
 
 private:
     bool m_bracketedPaste;
+    QProcessEnvironment m_environment;
     QTemporaryDir m_folder;
     QProcess m_process;
 };

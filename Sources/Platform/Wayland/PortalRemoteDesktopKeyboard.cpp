@@ -26,6 +26,7 @@ constexpr uint persistUntilRevoked = 2;
 constexpr quint32 controlL = 0xffe3;
 constexpr quint32 shiftL = 0xffe1;
 constexpr quint32 latinV = 0x0076;
+constexpr quint32 insert = 0xff63;
 
 std::optional<QString> storedToken()
 {
@@ -149,11 +150,18 @@ bool PortalRemoteDesktopKeyboard::type(PasteChord chord)
     if (m_session.isEmpty()) {
         return false;
     }
-    QList<quint32> keys{controlL};
-    if (chord == PasteChord::controlShiftV) {
-        keys.append(shiftL);
+    QList<quint32> keys;
+    switch (chord) {
+    case PasteChord::controlV:
+        keys = {controlL, latinV};
+        break;
+    case PasteChord::controlShiftV:
+        keys = {controlL, shiftL, latinV};
+        break;
+    case PasteChord::shiftInsert:
+        keys = {shiftL, insert};
+        break;
     }
-    keys.append(latinV);
     for (const quint32 key : keys) {
         sendKeysym(key, true);
     }

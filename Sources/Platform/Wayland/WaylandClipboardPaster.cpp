@@ -15,10 +15,11 @@ WaylandDataControl::Formats plainText(const QString& text)
 } // namespace
 
 WaylandClipboardPaster::WaylandClipboardPaster(WaylandDataControl& clipboard, SyntheticPaste& keys,
-                                               QObject* parent)
+                                               WaylandDataControl* primary, QObject* parent)
     : QObject(parent)
     , m_clipboard(clipboard)
     , m_keys(keys)
+    , m_primary(primary)
 {
     m_minimumDelay.setSingleShot(true);
     m_minimumDelay.setInterval(ClipboardPaster::minimumRestoreDelayMs);
@@ -35,6 +36,14 @@ WaylandClipboardPaster::WaylandClipboardPaster(WaylandDataControl& clipboard, Sy
             &WaylandClipboardPaster::handleClipboardChanged);
     connect(&m_keys, &SyntheticPaste::targetTookClipboard, this,
             &WaylandClipboardPaster::handleTargetTookClipboard);
+    if (m_primary) {
+        // Someone selected something after our text went there: their selection stays.
+        connect(m_primary, &WaylandDataControl::ownershipLost, this, [this] {
+            if (m_pending) {
+                m_pending->primary.reset();
+            }
+        });
+    }
 }
 
 WaylandClipboardPaster::~WaylandClipboardPaster()
@@ -61,22 +70,29 @@ WaylandClipboardPaster::Outcome WaylandClipboardPaster::pasteAtCursor(const QStr
     if (!m_clipboard.isAvailable()) {
         return Outcome::failed;
     }
+    const PasteTarget target = m_keys.focusedTarget();
+    const bool viaPrimary = pastesPrimarySelection(target.chord) && m_primary && m_primary->isAvailable();
     std::unique_ptr<WaylandClipboardSnapshot> snapshot = snapshotForPaste();
+    std::unique_ptr<WaylandClipboardSnapshot> primary = viaPrimary ? primarySnapshotForPaste() : nullptr;
     m_pending.reset();
     m_minimumDelay.stop();
     m_giveUp.stop();
     m_linger.stop();
-    const PasteTarget target = m_keys.focusedTarget();
-    if (!m_clipboard.set(plainText(ClipboardPaster::pastableText(text, target.chord)))) {
+    const WaylandDataControl::Formats pasted = plainText(ClipboardPaster::pastableText(text, target.chord));
+    if (!m_clipboard.set(pasted) || (primary && !m_primary->set(pasted))) {
         return Outcome::failed;
     }
     if (!m_keys.postPasteChord(target)) {
         // The user pastes it: putting the old contents back would take the text away from under them.
         return Outcome::copiedOnly;
     }
-    connect(snapshot.get(), &WaylandClipboardSnapshot::completed, this, &WaylandClipboardPaster::restoreIfDue,
-            Qt::UniqueConnection);
-    m_pending = PendingRestore{std::move(snapshot), false, false};
+    for (WaylandClipboardSnapshot* saved : {snapshot.get(), primary.get()}) {
+        if (saved) {
+            connect(saved, &WaylandClipboardSnapshot::completed, this, &WaylandClipboardPaster::restoreIfDue,
+                    Qt::UniqueConnection);
+        }
+    }
+    m_pending = PendingRestore{std::move(snapshot), std::move(primary), false, false};
     m_minimumDelay.start();
     m_giveUp.start();
     return Outcome::pasted;
@@ -97,6 +113,16 @@ std::unique_ptr<WaylandClipboardSnapshot> WaylandClipboardPaster::snapshotForPas
         return std::exchange(m_saved, nullptr);
     }
     return std::make_unique<WaylandClipboardSnapshot>(m_clipboard);
+}
+
+// What the primary selection holds now, or what an earlier paste's text replaced there.
+std::unique_ptr<WaylandClipboardSnapshot> WaylandClipboardPaster::primarySnapshotForPaste()
+{
+    if (m_pending && m_pending->primary) {
+        return std::move(m_pending->primary);
+    }
+    m_primary->catchUp();
+    return std::make_unique<WaylandClipboardSnapshot>(*m_primary);
 }
 
 void WaylandClipboardPaster::handleClipboardChanged()
@@ -146,7 +172,8 @@ void WaylandClipboardPaster::giveUp()
 void WaylandClipboardPaster::restoreIfDue()
 {
     if (m_pending && m_pending->targetTookText && !m_minimumDelay.isActive() &&
-        (m_pending->snapshot->isComplete() || m_pending->givenUp)) {
+        ((m_pending->snapshot->isComplete() && (!m_pending->primary || m_pending->primary->isComplete())) ||
+         m_pending->givenUp)) {
         restore();
     }
 }
@@ -156,17 +183,26 @@ void WaylandClipboardPaster::restore()
     if (!m_pending) {
         return;
     }
-    const WaylandDataControl::Formats snapshot = m_pending->snapshot->formats();
-    // Forget the restore first: the write below replaces our own text, which is no one else's copy.
-    m_pending.reset();
-    if (m_clipboard.ownsClipboard()) {
-        if (snapshot.isEmpty()) {
-            m_clipboard.clearOwn();
-        } else {
-            m_clipboard.set(snapshot);
-        }
+    // Forget the restore first: the writes below replace our own text, which is no one else's copy.
+    const PendingRestore pending = std::exchange(m_pending, std::nullopt).value();
+    putBack(m_clipboard, *pending.snapshot);
+    if (pending.primary) {
+        putBack(*m_primary, *pending.primary);
     }
     settle();
+}
+
+void WaylandClipboardPaster::putBack(WaylandDataControl& selection, const WaylandClipboardSnapshot& snapshot)
+{
+    if (!selection.ownsClipboard()) {
+        return;
+    }
+    const WaylandDataControl::Formats formats = snapshot.formats();
+    if (formats.isEmpty()) {
+        selection.clearOwn();
+    } else {
+        selection.set(formats);
+    }
 }
 
 void WaylandClipboardPaster::settle()

@@ -26,6 +26,10 @@ class SyntheticPaste;
 // within the same time; an owner that never answers holds up neither the paste nor the restore, and what
 // it did deliver comes back.
 //
+// A target that pastes the primary selection (the classic X terminals under Xwayland, PasteChord.h) gets the
+// text there too, read at the paste and put back with the clipboard; someone else's selection made
+// meanwhile stays.
+//
 // Where no chord can be sent (a desktop without a virtual keyboard or a remote-desktop portal), the text
 // stays on the clipboard for the user to paste, and nothing is put back. Main thread only.
 class WaylandClipboardPaster : public QObject {
@@ -40,7 +44,9 @@ public:
         failed,
     };
 
-    WaylandClipboardPaster(WaylandDataControl& clipboard, SyntheticPaste& keys, QObject* parent = nullptr);
+    // `primary`: the primary selection, for the targets that paste it; may be null.
+    WaylandClipboardPaster(WaylandDataControl& clipboard, SyntheticPaste& keys,
+                           WaylandDataControl* primary = nullptr, QObject* parent = nullptr);
     // A restore still pending runs now: the user's clipboard is not left holding a dictation.
     ~WaylandClipboardPaster() override;
 
@@ -64,11 +70,15 @@ Q_SIGNALS:
 private:
     struct PendingRestore {
         std::unique_ptr<WaylandClipboardSnapshot> snapshot;
+        // What the primary selection held, when the paste wrote it too.
+        std::unique_ptr<WaylandClipboardSnapshot> primary;
         bool targetTookText = false;
         bool givenUp = false;
     };
 
     std::unique_ptr<WaylandClipboardSnapshot> snapshotForPaste();
+    std::unique_ptr<WaylandClipboardSnapshot> primarySnapshotForPaste();
+    static void putBack(WaylandDataControl& selection, const WaylandClipboardSnapshot& snapshot);
     void handleClipboardChanged();
     void handleTargetTookClipboard();
     void handleOwnershipLost();
@@ -79,6 +89,7 @@ private:
 
     WaylandDataControl& m_clipboard;
     SyntheticPaste& m_keys;
+    WaylandDataControl* m_primary;
     // Saved when the recording started; dropped once the clipboard changes.
     std::unique_ptr<WaylandClipboardSnapshot> m_saved;
     std::optional<PendingRestore> m_pending;

@@ -18,7 +18,7 @@ public:
     virtual QString name() const = 0;
     virtual void* createSource(const QStringList& mimeTypes) = 0;
     virtual void destroySource(void* source) = 0;
-    virtual void setSelection(void* source) = 0;
+    virtual void setSelection(Selection selection, void* source) = 0;
     virtual void receive(void* offer, const QString& mimeType, int fd) = 0;
     virtual void destroyOffer(void* offer) = 0;
 
@@ -27,9 +27,9 @@ protected:
     {
         static_cast<WaylandDataControl*>(data)->handleOffer(offer, QString::fromUtf8(mimeType));
     }
-    static void selected(void* data, void* offer)
+    static void selected(void* data, Selection selection, void* offer)
     {
-        static_cast<WaylandDataControl*>(data)->handleSelection(offer);
+        static_cast<WaylandDataControl*>(data)->handleSelection(selection, offer);
     }
     static void sendRequested(void* data, void* source, const char* mimeType, int fd)
     {
@@ -40,10 +40,6 @@ protected:
         static_cast<WaylandDataControl*>(data)->handleCancelled(source);
     }
     static void finished(void* data) { static_cast<WaylandDataControl*>(data)->handleFinished(); }
-    static void passedOver(void* data, void* offer)
-    {
-        static_cast<WaylandDataControl*>(data)->dropOffer(offer);
-    }
 };
 
 namespace {
@@ -68,6 +64,10 @@ namespace {
         static void setSelection(Device* device, Source* source)                                             \
         {                                                                                                    \
             prefix##_device_v1_set_selection(device, source);                                                \
+        }                                                                                                    \
+        static void setPrimarySelection(Device* device, Source* source)                                      \
+        {                                                                                                    \
+            prefix##_device_v1_set_primary_selection(device, source);                                        \
         }                                                                                                    \
         static void receive(Offer* offer, const char* type, int fd)                                          \
         {                                                                                                    \
@@ -94,13 +94,21 @@ LUMO_DATA_CONTROL_NAMES(ExtNames, ext_data_control)
 LUMO_DATA_CONTROL_NAMES(WlrNames, zwlr_data_control)
 #undef LUMO_DATA_CONTROL_NAMES
 
+using Selection = WaylandDataControl::Selection;
+
 template <typename P> class ProtocolOf final : public WaylandDataControl::Protocol {
 public:
-    static std::unique_ptr<ProtocolOf> bind(WaylandConnection& connection, WaylandDataControl* owner)
+    // `primaryVersion`: the first version of the manager that carries the primary selection.
+    static std::unique_ptr<ProtocolOf> bind(WaylandConnection& connection, WaylandDataControl* owner,
+                                            Selection selection, quint32 primaryVersion)
     {
         wl_seat* seat = connection.seat();
-        auto* manager = static_cast<typename P::Manager*>(connection.bind(P::managerInterface(), 1));
-        if (!seat || !manager) {
+        auto* manager =
+            static_cast<typename P::Manager*>(connection.bind(P::managerInterface(), primaryVersion));
+        const bool carries =
+            manager && (selection == Selection::clipboard ||
+                        wl_proxy_get_version(reinterpret_cast<wl_proxy*>(manager)) >= primaryVersion);
+        if (!seat || !carries) {
             if (manager) {
                 P::destroy(manager);
             }
@@ -127,9 +135,13 @@ public:
         return source;
     }
     void destroySource(void* source) override { P::destroy(static_cast<typename P::Source*>(source)); }
-    void setSelection(void* source) override
+    void setSelection(Selection selection, void* source) override
     {
-        P::setSelection(m_device, static_cast<typename P::Source*>(source));
+        if (selection == Selection::primary) {
+            P::setPrimarySelection(m_device, static_cast<typename P::Source*>(source));
+        } else {
+            P::setSelection(m_device, static_cast<typename P::Source*>(source));
+        }
     }
     void receive(void* offer, const QString& mimeType, int fd) override
     {
@@ -152,15 +164,12 @@ private:
     }
     static void onSelection(void* data, typename P::Device*, typename P::Offer* offer)
     {
-        selected(data, offer);
+        selected(data, Selection::clipboard, offer);
     }
     static void onFinished(void* data, typename P::Device*) { finished(data); }
-    // The primary selection (the middle-click one) is not what a paste takes; its offers are let go.
     static void onPrimarySelection(void* data, typename P::Device*, typename P::Offer* offer)
     {
-        if (offer) {
-            passedOver(data, offer);
-        }
+        selected(data, Selection::primary, offer);
     }
     static void onOffer(void* data, typename P::Offer* offer, const char* mimeType)
     {
@@ -184,14 +193,15 @@ private:
 
 } // namespace
 
-WaylandDataControl::WaylandDataControl(WaylandConnection& connection, QObject* parent)
+WaylandDataControl::WaylandDataControl(WaylandConnection& connection, Selection selection, QObject* parent)
     : QObject(parent)
     , m_connection(connection)
+    , m_which(selection)
 {
-    if (auto ext = ProtocolOf<ExtNames>::bind(connection, this)) {
+    if (auto ext = ProtocolOf<ExtNames>::bind(connection, this, selection, 1)) {
         m_protocol = std::move(ext);
     } else {
-        m_protocol = ProtocolOf<WlrNames>::bind(connection, this);
+        m_protocol = ProtocolOf<WlrNames>::bind(connection, this, selection, 2);
     }
     // The device announces the clipboard as it is now.
     m_connection.roundtrip();
@@ -264,7 +274,7 @@ bool WaylandDataControl::set(const Formats& formats)
         types.append(format.first);
     }
     void* source = m_protocol->createSource(types);
-    m_protocol->setSelection(source);
+    m_protocol->setSelection(m_which, source);
     if (m_ownSource) {
         m_protocol->destroySource(m_ownSource);
     }
@@ -285,7 +295,7 @@ void WaylandDataControl::clearOwn()
     if (!m_protocol || !m_ownSource) {
         return;
     }
-    m_protocol->setSelection(nullptr);
+    m_protocol->setSelection(m_which, nullptr);
     m_protocol->destroySource(m_ownSource);
     m_ownSource = nullptr;
     m_served.clear();
@@ -297,8 +307,15 @@ void WaylandDataControl::handleOffer(void* offer, const QString& mimeType)
     m_offers[offer].append(mimeType);
 }
 
-void WaylandDataControl::handleSelection(void* offer)
+void WaylandDataControl::handleSelection(Selection selection, void* offer)
 {
+    // The other selection is not this object's: its offers are let go.
+    if (selection != m_which) {
+        if (offer) {
+            dropOffer(offer);
+        }
+        return;
+    }
     dropSelection();
     m_selection = offer;
     // Offers announced but never made the clipboard are of no use any more.

@@ -16,7 +16,9 @@ class WaylandConnection;
 // The clipboard of a Wayland session, read and set without a window of ours and without the keyboard
 // focus, through the compositor's clipboard-control protocol: `ext-data-control-v1` where the compositor
 // offers it, else the wlroots one (`zwlr_data_control_manager_v1`), which is what sway, Hyprland and KDE's
-// compositor offer today. The two speak the same messages under different names.
+// compositor offer today. The two speak the same messages under different names. One object serves one
+// selection: the clipboard, or the primary selection (the middle-click one, which the classic X terminals
+// paste with Shift+Insert; the wlroots protocol carries it from its version 2 on).
 //
 // What this process puts on the clipboard it serves itself from memory for as long as it owns it. Main
 // thread only; the signals come from the event loop.
@@ -26,7 +28,10 @@ public:
     // Each MIME format of a clipboard with its data, in the owner's order.
     using Formats = QList<std::pair<QString, QByteArray>>;
 
-    explicit WaylandDataControl(WaylandConnection& connection, QObject* parent = nullptr);
+    enum class Selection { clipboard, primary };
+
+    explicit WaylandDataControl(WaylandConnection& connection, Selection selection = Selection::clipboard,
+                                QObject* parent = nullptr);
     ~WaylandDataControl() override;
 
     // Whether the compositor lets this program at the clipboard at all.
@@ -67,7 +72,7 @@ Q_SIGNALS:
 private:
     friend class Protocol;
     void handleOffer(void* offer, const QString& mimeType);
-    void handleSelection(void* offer);
+    void handleSelection(Selection selection, void* offer);
     void handleSend(void* source, const QString& mimeType, int fd);
     void handleCancelled(void* source);
     void handleFinished();
@@ -75,6 +80,7 @@ private:
     void dropSelection();
 
     WaylandConnection& m_connection;
+    Selection m_which;
     std::unique_ptr<Protocol> m_protocol;
     // The formats each offer announced so far, and the offer that is the clipboard now (null: empty).
     QHash<void*, QStringList> m_offers;

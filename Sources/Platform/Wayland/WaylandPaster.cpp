@@ -31,12 +31,13 @@ WaylandPaster::WaylandPaster(std::shared_ptr<DesktopApplications> applications, 
     , m_applications(std::move(applications))
     , m_connection(std::make_unique<WaylandConnection>(display))
     , m_clipboard(std::make_unique<WaylandDataControl>(*m_connection))
+    , m_primary(std::make_unique<WaylandDataControl>(*m_connection, WaylandDataControl::Selection::primary))
     , m_virtualKeyboard(std::make_unique<WaylandVirtualKeyboard>(display))
     , m_remoteKeyboard(std::make_unique<PortalRemoteDesktopKeyboard>())
     , m_keys(std::make_unique<WaylandSyntheticPaste>(
           QList<ChordKeyboard*>{m_virtualKeyboard.get(), m_remoteKeyboard.get()}, *m_applications,
-          *m_clipboard))
-    , m_paster(std::make_unique<WaylandClipboardPaster>(*m_clipboard, *m_keys))
+          *m_clipboard, m_primary.get()))
+    , m_paster(std::make_unique<WaylandClipboardPaster>(*m_clipboard, *m_keys, m_primary.get()))
 {
     connect(m_paster.get(), &WaylandClipboardPaster::restoreSettled, this, &TextPaster::restoreSettled);
     for (const auto settled : {&WaylandClipboardPaster::textTaken, &WaylandClipboardPaster::givenUp,

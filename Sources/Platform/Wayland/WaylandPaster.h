@@ -15,7 +15,8 @@ class WaylandDataControl;
 class WaylandSyntheticPaste;
 class WaylandVirtualKeyboard;
 
-// The paste of a Wayland desktop, whole: the clipboard through data control, the chord through the
+// The paste of a Wayland desktop, whole: the clipboard (and for the classic X terminals the primary
+// selection) through data control, the chord through the
 // compositor's virtual keyboard or else the remote-desktop portal's keyboard, the restore by the X11 rules
 // (WaylandClipboardPaster). Where neither keyboard is there the text stays on the clipboard and the answer
 // is copiedOnly. The remote-desktop session is asked for at construction, only when the compositor has no
@@ -38,6 +39,7 @@ private:
     std::shared_ptr<DesktopApplications> m_applications;
     std::unique_ptr<WaylandConnection> m_connection;
     std::unique_ptr<WaylandDataControl> m_clipboard;
+    std::unique_ptr<WaylandDataControl> m_primary;
     std::unique_ptr<WaylandVirtualKeyboard> m_virtualKeyboard;
     std::unique_ptr<PortalRemoteDesktopKeyboard> m_remoteKeyboard;
     std::unique_ptr<WaylandSyntheticPaste> m_keys;

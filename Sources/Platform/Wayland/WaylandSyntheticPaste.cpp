@@ -9,19 +9,27 @@
 
 WaylandSyntheticPaste::WaylandSyntheticPaste(QList<ChordKeyboard*> keyboards,
                                              DesktopApplications& applications, WaylandDataControl& clipboard,
-                                             QObject* parent)
+                                             WaylandDataControl* primary, QObject* parent)
     : SyntheticPaste(parent)
     , m_keyboards(std::move(keyboards))
     , m_applications(applications)
 {
-    connect(&clipboard, &WaylandDataControl::dataRequested, this, [this] {
-        if (m_awaiting) {
-            m_awaiting = false;
-            // From a fresh turn of the event loop, as the contract says: the request is being handled now.
-            QMetaObject::invokeMethod(
-                this, [this] { Q_EMIT targetTookClipboard(); }, Qt::QueuedConnection);
-        }
-    });
+    connect(&clipboard, &WaylandDataControl::dataRequested, this,
+            &WaylandSyntheticPaste::handleDataRequested);
+    if (primary) {
+        connect(primary, &WaylandDataControl::dataRequested, this,
+                &WaylandSyntheticPaste::handleDataRequested);
+    }
+}
+
+void WaylandSyntheticPaste::handleDataRequested()
+{
+    if (m_awaiting) {
+        m_awaiting = false;
+        // From a fresh turn of the event loop, as the contract says: the request is being handled now.
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT targetTookClipboard(); }, Qt::QueuedConnection);
+    }
 }
 
 bool WaylandSyntheticPaste::canPaste()

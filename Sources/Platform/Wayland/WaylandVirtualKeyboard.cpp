@@ -18,6 +18,7 @@ namespace {
 constexpr quint32 leftControl = 29;
 constexpr quint32 leftShift = 42;
 constexpr quint32 keyV = 47;
+constexpr quint32 insert = 110;
 // XKB's fixed places of the real modifiers.
 constexpr quint32 shiftMask = 1u << 0;
 constexpr quint32 controlMask = 1u << 2;
@@ -25,8 +26,8 @@ constexpr quint32 keymapFormatXkbV1 = 1;
 constexpr quint32 released = 0;
 constexpr quint32 pressed = 1;
 
-// Only the three keys of the chord. Types and compatibility come from the compositor's XKB data, so that
-// Control and Shift act as modifiers there.
+// Only the keys of the chords. Types and compatibility come from the compositor's XKB data, so that Control
+// and Shift act as modifiers there.
 const QByteArray keymap = QByteArrayLiteral(R"(xkb_keymap {
     xkb_keycodes "lumo" {
         minimum = 8;
@@ -34,6 +35,7 @@ const QByteArray keymap = QByteArrayLiteral(R"(xkb_keymap {
         <LCTL> = 37;
         <LFSH> = 50;
         <AB04> = 55;
+        <INS> = 118;
     };
     xkb_types "lumo" { include "complete" };
     xkb_compatibility "lumo" { include "complete" };
@@ -41,6 +43,7 @@ const QByteArray keymap = QByteArrayLiteral(R"(xkb_keymap {
         key <LCTL> { [ Control_L ] };
         key <LFSH> { [ Shift_L ] };
         key <AB04> { [ v, V ] };
+        key <INS> { [ Insert ] };
         modifier_map Control { <LCTL> };
         modifier_map Shift { <LFSH> };
     };
@@ -131,9 +134,20 @@ bool WaylandVirtualKeyboard::type(PasteChord chord)
     if (!isAvailable()) {
         return false;
     }
-    QList<std::pair<quint32, quint32>> keys{{leftControl, controlMask}};
-    if (chord == PasteChord::controlShiftV) {
-        keys.append({leftShift, shiftMask});
+    // The modifiers with their masks, then the key they go with.
+    QList<std::pair<quint32, quint32>> keys;
+    quint32 last = keyV;
+    switch (chord) {
+    case PasteChord::controlV:
+        keys = {{leftControl, controlMask}};
+        break;
+    case PasteChord::controlShiftV:
+        keys = {{leftControl, controlMask}, {leftShift, shiftMask}};
+        break;
+    case PasteChord::shiftInsert:
+        keys = {{leftShift, shiftMask}};
+        last = insert;
+        break;
     }
     // The compositor does not work out the modifiers of a virtual keyboard from its keys: each change is
     // announced with the keys.
@@ -143,8 +157,8 @@ bool WaylandVirtualKeyboard::type(PasteChord chord)
         modifiers |= mask;
         zwp_virtual_keyboard_v1_modifiers(m_keyboard, modifiers, 0, 0, 0);
     }
-    zwp_virtual_keyboard_v1_key(m_keyboard, timestamp(), keyV, pressed);
-    zwp_virtual_keyboard_v1_key(m_keyboard, timestamp(), keyV, released);
+    zwp_virtual_keyboard_v1_key(m_keyboard, timestamp(), last, pressed);
+    zwp_virtual_keyboard_v1_key(m_keyboard, timestamp(), last, released);
     for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
         zwp_virtual_keyboard_v1_key(m_keyboard, timestamp(), key->first, released);
         modifiers &= ~key->second;
