@@ -4,11 +4,11 @@
 // lumo-test-resource: portal
 // lumo-test-resource: former-keyring
 // The real application on a Wayland session (the test services' headless sway) dictating into a Wayland
-// client: the session says Wayland while an X display is there too, as with Xwayland, and nothing of X11
-// may be used. Sway offers no global-shortcuts portal, so the dictation key is the user's compositor
-// bindings, the lines the dictation page shows, in sway's configuration and set off by a keyboard of the
-// test's own; the cancel is also
-// sent as the command `lumo --dictation cancel` that other compositors' bindings run.
+// client, and into an X11 terminal of sway's Xwayland: the session says Wayland while an X display is there
+// too, and nothing of X11 may be used. Sway offers no global-shortcuts portal, so the dictation key is the
+// user's compositor bindings, the lines the dictation page shows added to sway's configuration, set off by a
+// keyboard of the test's own, on which the user also types other keys; the cancel is also sent as the
+// command `lumo --dictation cancel` that other compositors' bindings run.
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
 #include "PacedMicrophone.h"
@@ -19,6 +19,7 @@
 #include "TestMicrophone.h"
 #include "TestSway.h"
 #include "TestWait.h"
+#include "XTerm.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
 #include "Intelligence/DictationMode.h"
@@ -76,8 +77,10 @@ class WaylandDictationEndToEndTest : public QObject {
 
     HttpTestServer m_server;
     ScriptedResponse m_transcription;
-    // Transcription requests still to be left unanswered, as a provider that hangs.
+    // Transcription requests still to be left unanswered, as a provider that hangs, and to be answered only
+    // when the test lets go.
     int m_stalls = 0;
+    int m_holds = 0;
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<PacedMicrophone> m_microphone;
     std::unique_ptr<LumoProcess> m_lumo;
@@ -85,29 +88,43 @@ class WaylandDictationEndToEndTest : public QObject {
 
     static qsizetype logCount(const QString& message) { return LumoProcess::logMessages().count(message); }
 
-    // Lumo on the Wayland session, and the target in front of it with the keyboard.
-    bool startLumoAndTarget(TargetApplication& target)
+    bool startLumo()
     {
         m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
         return m_lumo->start() &&
-               LumoProcess::waitForLogMessage(QStringLiteral("Hotkey handed over by the desktop")) &&
-               target.start() && TestSway::focus(targetID);
+               LumoProcess::waitForLogMessage(QStringLiteral("Hotkey handed over by the desktop"));
     }
 
-    // Holds the dictation key while a tone plays, then lets go.
-    bool dictate()
+    // Lumo on the Wayland session, and the target in front of it with the keyboard.
+    bool startLumoAndTarget(TargetApplication& target)
+    {
+        return startLumo() && target.start() && TestSway::focus(targetID);
+    }
+
+    // Presses the dictation key and waits until the recording runs.
+    bool pressKey()
     {
         const qsizetype recordings = logCount(QStringLiteral("Recording started"));
-        if (!m_keyboard->press() ||
-            !QTest::qWaitFor([&] { return logCount(QStringLiteral("Recording started")) > recordings; },
-                             TestWait::limitMs())) {
+        return m_keyboard->press() &&
+               QTest::qWaitFor([&] { return logCount(QStringLiteral("Recording started")) > recordings; },
+                               TestWait::limitMs());
+    }
+
+    // Holds the dictation key while a tone plays, typing `typed` meanwhile, then lets go; false when the
+    // target had lost the keyboard by then.
+    bool dictate(std::optional<SwayKeyboard::Key> typed = std::nullopt, const QString& appID = targetID)
+    {
+        if (!pressKey()) {
             return false;
         }
         // Speech before the recording has really begun would be lost, as it would with a person.
         QTest::qWait(400);
         m_microphone->play(TestMicrophone::sine(16000));
         QTest::qWait(1200);
-        const bool focused = TestSway::focusedAppID() == targetID;
+        if (typed && !m_keyboard->tap(*typed)) {
+            return false;
+        }
+        const bool focused = TestSway::focusedAppID() == appID;
         return m_keyboard->release() && focused;
     }
 
@@ -127,6 +144,8 @@ private Q_SLOTS:
             ScriptedResponse response = m_transcription;
             response.stall = m_stalls > 0;
             m_stalls = std::max(0, m_stalls - 1);
+            response.held = m_holds > 0;
+            m_holds = std::max(0, m_holds - 1);
             return response;
         });
         m_microphone = std::make_unique<PacedMicrophone>();
@@ -154,6 +173,7 @@ private Q_SLOTS:
         qputenv("GROQ_API_KEY", apiKey);
         m_transcription = ScriptedResponse::json(200, transcriptBody(transcript));
         m_stalls = 0;
+        m_holds = 0;
     }
 
     void cleanup()
@@ -179,6 +199,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, TestWait::limitMs());
         QTRY_COMPARE_WITH_TIMEOUT(userFormats(), userCopy, TestWait::limitMs());
         QCOMPARE(TestSway::focusedAppID(), targetID);
+        QCOMPARE(target.focusLosses(), std::optional(0));
 
         QFile history(DictationHistoryStore::defaultFilePath());
         QVERIFY(history.open(QIODevice::ReadOnly));
@@ -188,6 +209,38 @@ private Q_SLOTS:
         const QStringList log = LumoProcess::logMessages();
         QVERIFY(log.contains(QStringLiteral("Inserted transcript using cursor paste")));
         QVERIFY(!log.join(u'\n').contains(transcript));
+    }
+
+    // A key typed while the dictation key is held (a digit, a typo): sway runs no release binding after it,
+    // yet the dictation ends when the key comes up. The key itself goes to the target, as any typed key does.
+    void aKeyTypedWhileTheKeyIsHeldEndsWithTheKey()
+    {
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+
+        QVERIFY(dictate(SwayKeyboard::Key::digitOne));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("1") + transcript, TestWait::limitMs());
+    }
+
+    // A stock xterm of sway's Xwayland, which sway names by its X11 class: it is a terminal that pastes only
+    // the primary selection, with Shift+Insert, and the text arrives that way; the user's clipboard comes
+    // back.
+    void aStockXTermOfXwaylandGetsTheText()
+    {
+        const QString display = TestSway::xwaylandDisplay();
+        QVERIFY(!display.isEmpty());
+        QVERIFY(startLumo());
+        QVERIFY(TestSway::copy("the user's copy", QStringLiteral("text/plain")));
+        XTerm xterm(false, display);
+        QVERIFY(xterm.start());
+        QTRY_COMPARE_WITH_TIMEOUT(TestSway::focusedAppID(), QStringLiteral("XTerm"), TestWait::limitMs());
+
+        QVERIFY(dictate(std::nullopt, QStringLiteral("XTerm")));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(xterm.received(), transcript.toUtf8(), TestWait::limitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(TestSway::paste(QStringLiteral("text/plain")),
+                                  std::optional(QByteArray("the user's copy")), TestWait::limitMs());
     }
 
     // The program that owns the user's clipboard (a wl-copy that stays in the foreground) does not answer
@@ -283,6 +336,33 @@ private Q_SLOTS:
         QVERIFY(m_server.waitForRequests(int(before) + 1, TestWait::limitMs()));
         QVERIFY(dictationCommand(QStringLiteral("cancel")));
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled during forging")));
+
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved.")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("Second take."), TestWait::limitMs());
+        QCOMPARE(LumoProcess::logMessages().filter(QStringLiteral("History saved.")).size(), 1);
+    }
+
+    // Esc with the dictation key held (sway's cancel binding) while the dictation before is still being
+    // transcribed: the key's press starts a recording of its own, and the cancel drops both. Nothing of
+    // either is pasted or kept, and the next dictation lands as usual.
+    void cancelKeysWhileTranscribingDropTheDictation()
+    {
+        m_holds = 1;
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+        const qsizetype before = m_server.requests().size();
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(int(before) + 1, TestWait::limitMs()));
+
+        QVERIFY(pressKey());
+        QVERIFY(m_keyboard->tap(SwayKeyboard::Key::escape));
+        QVERIFY(m_keyboard->release());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled during forging")));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled")));
+        m_server.releaseHeld();
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Forge result dropped")));
 
         m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
         QVERIFY(dictate());

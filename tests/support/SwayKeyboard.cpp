@@ -8,22 +8,29 @@
 #include "virtual-keyboard-unstable-v1-client.h"
 
 namespace {
-// KEY_RIGHTMETA; the keymap names it by its code plus 8, as XKB does.
+// KEY_RIGHTMETA, KEY_1 and KEY_ESC; the keymap names them by their codes plus 8, as XKB does.
 constexpr quint32 rightSuper = 126;
+constexpr quint32 digitOne = 2;
+constexpr quint32 escape = 1;
 // XKB's fixed place of Mod4, where Super sits.
 constexpr quint32 mod4Mask = 1u << 6;
 
-// The one key. Types and compatibility come from the compositor's XKB data; the modifier map makes it Mod4,
-// as on a real keyboard, so that a binding such as Mod4+Escape sees it held.
+// The dictation key, and two keys a user may type while holding it. Types and compatibility come from the
+// compositor's XKB data; the modifier map makes Super Mod4, as on a real keyboard, so that a binding such as
+// Mod4+Escape sees it held.
 const QByteArray keymap = QByteArrayLiteral(R"(xkb_keymap {
     xkb_keycodes "lumo-test" {
         minimum = 8;
         maximum = 255;
+        <ESC> = 9;
+        <AE01> = 10;
         <RWIN> = 134;
     };
     xkb_types "lumo-test" { include "complete" };
     xkb_compatibility "lumo-test" { include "complete" };
     xkb_symbols "lumo-test" {
+        key <ESC> { [ Escape ] };
+        key <AE01> { [ 1, exclam ] };
         key <RWIN> { [ Super_R ] };
         modifier_map Mod4 { <RWIN> };
     };
@@ -67,23 +74,30 @@ bool SwayKeyboard::isReady() const
 
 bool SwayKeyboard::press()
 {
-    return send(true);
+    m_down = true;
+    return send(rightSuper, true);
 }
 
 bool SwayKeyboard::release()
 {
-    return send(false);
+    m_down = false;
+    return send(rightSuper, false);
 }
 
-bool SwayKeyboard::send(bool down)
+bool SwayKeyboard::tap(Key key)
+{
+    const quint32 code = key == Key::escape ? escape : digitOne;
+    return send(code, true) && send(code, false);
+}
+
+bool SwayKeyboard::send(quint32 key, bool down)
 {
     if (!isReady()) {
         return false;
     }
     // The compositor does not work out a virtual keyboard's modifiers from its keys; a release binding and a
     // Super+key binding both look at them.
-    zwp_virtual_keyboard_v1_key(m_keyboard, WaylandVirtualKeyboard::timestamp(), rightSuper, down ? 1 : 0);
-    zwp_virtual_keyboard_v1_modifiers(m_keyboard, down ? mod4Mask : 0, 0, 0, 0);
-    m_down = down;
+    zwp_virtual_keyboard_v1_key(m_keyboard, WaylandVirtualKeyboard::timestamp(), key, down ? 1 : 0);
+    zwp_virtual_keyboard_v1_modifiers(m_keyboard, m_down ? mod4Mask : 0, 0, 0, 0);
     return m_connection->roundtrip();
 }

@@ -10,8 +10,9 @@ struct zwp_virtual_keyboard_v1;
 
 // A keyboard of the test's own on a Wayland compositor (`zwp_virtual_keyboard_manager_v1`), whose right Super
 // key sets off the compositor's key bindings as the user's key would, held for as long as the test needs (a
-// tool such as wtype lets go when it ends). The connection stays open between presses, as XTest's does on
-// X11, so that a benchmark's timed release costs a request and a roundtrip, not the start of a program.
+// tool such as wtype lets go when it ends), and on which the user types other keys meanwhile. The connection
+// stays open between presses, as XTest's does on X11, so that a benchmark's timed release costs a request and
+// a roundtrip, not the start of a program.
 class SwayKeyboard {
 public:
     // `display` as WaylandConnection takes it: a socket name in XDG_RUNTIME_DIR or a full path.
@@ -27,9 +28,13 @@ public:
     // bindings have run by then. False when the connection failed.
     bool press();
     bool release();
+    // Another key typed (down and up) with whatever is held; it goes to the focused window unless a binding
+    // takes it.
+    enum class Key { digitOne, escape };
+    bool tap(Key key);
 
 private:
-    bool send(bool down);
+    bool send(quint32 key, bool down);
 
     std::unique_ptr<WaylandConnection> m_connection;
     zwp_virtual_keyboard_manager_v1* m_manager = nullptr;

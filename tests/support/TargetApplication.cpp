@@ -91,6 +91,13 @@ bool TargetApplication::activate()
         .has_value();
 }
 
+std::optional<int> TargetApplication::focusLosses()
+{
+    const std::optional<QJsonObject> answer =
+        request({{QStringLiteral("command"), QStringLiteral("focusLosses")}}, QStringLiteral("focusLosses"));
+    return answer ? std::optional(answer->value(QStringLiteral("focusLosses")).toInt()) : std::nullopt;
+}
+
 QString TargetApplication::text() const
 {
     QFile file(m_folder.filePath(QStringLiteral("text")));

@@ -46,6 +46,8 @@ public:
     quint32 window() const { return m_window; }
     // The field's text as the target last wrote it.
     QString text() const;
+    // How often the window lost the keyboard focus since start() returned; none when it did not answer.
+    std::optional<int> focusLosses();
     // When the text last changed, in nanoseconds of the monotonic clock (the clock QElapsedTimer reads).
     qint64 textChangedAt() const;
 

@@ -136,11 +136,27 @@ bool unconfigure(const QStringList& lines)
     return rewriteConfiguration([&](QString text) { return text.remove(lines.join(u'\n') + u'\n'); });
 }
 
+QString xwaylandDisplay()
+{
+    // sway gives the programs it starts its Xwayland's display; one of them writes it down.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("display"));
+    if (!swaymsg({QStringLiteral("exec printf %s \"$DISPLAY\" > '%1.new' && mv '%1.new' '%1'").arg(path)}) ||
+        !QTest::qWaitFor([&path] { return QFile::exists(path); }, TestWait::limitMs())) {
+        return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 namespace {
 QString focusedIn(const QJsonObject& node)
 {
     if (node.value(QStringLiteral("focused")).toBool()) {
-        return node.value(QStringLiteral("app_id")).toString();
+        const QString appID = node.value(QStringLiteral("app_id")).toString();
+        return appID.isEmpty()
+                   ? node.value(QStringLiteral("window_properties")).toObject().value(u"class").toString()
+                   : appID;
     }
     for (const QString& children : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
         for (const QJsonValue child : node.value(children).toArray()) {

@@ -36,7 +36,12 @@ bool unbind(const QStringList& lines);
 bool configure(const QStringList& lines);
 bool unconfigure(const QStringList& lines);
 
-// The app_id of the window that has the keyboard focus in sway's tree; empty when none has.
+// The X display of sway's Xwayland (started by sway when the first X11 program connects); empty when sway
+// does not say.
+QString xwaylandDisplay();
+
+// The app_id of the window that has the keyboard focus in sway's tree (the class for an X11 window of
+// Xwayland); empty when none has.
 QString focusedAppID();
 // Gives the keyboard focus to the window of this app_id and waits until sway's tree says it has it.
 bool focus(const QString& appID);

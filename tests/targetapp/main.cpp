@@ -15,6 +15,8 @@
 //   {"command":"clipboard"} -> {"formats":{...}}  (what the clipboard holds now, every MIME format as text)
 //   Both take "selection":true to work on the primary selection instead of the clipboard.
 //   {"command":"activate"}  -> {"active":true}    (once the window is active again with the field focused)
+//   {"command":"focusLosses"} -> {"focusLosses":N} (how often the window lost the keyboard since it was
+//   ready)
 // The first line it prints is {"ready":true,"window":ID} once the field has the keyboard focus.
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -176,6 +178,22 @@ private:
 
 // Takes the clipboard (or the primary selection) once the next key has come in, then answers the copy
 // command and goes.
+// Counts the times the window stops being the active one: the keyboard went elsewhere.
+class FocusLosses : public QObject {
+public:
+    using QObject::QObject;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowDeactivate) {
+            ++count;
+        }
+        return false;
+    }
+};
+
 class CopyOnNextKey : public QObject {
 public:
     CopyOnNextKey(QMimeData* data, QClipboard::Mode mode)
@@ -269,7 +287,9 @@ int main(int argc, char** argv)
         });
         poll->start(50);
     };
-    whenFocused([&window] {
+    auto* losses = new FocusLosses(&window);
+    whenFocused([&window, losses] {
+        window.installEventFilter(losses);
         reply({{QStringLiteral("ready"), true}, {QStringLiteral("window"), qint64(window.winId())}});
     });
 
@@ -310,6 +330,8 @@ int main(int argc, char** argv)
             }
         } else if (name == QLatin1String("clipboard")) {
             reply({{QStringLiteral("formats"), clipboardFormats(mode)}});
+        } else if (name == QLatin1String("focusLosses")) {
+            reply({{QStringLiteral("focusLosses"), losses->count}});
         } else if (name == QLatin1String("activate")) {
             whenFocused([] { reply({{QStringLiteral("active"), true}}); });
         }
