@@ -2,6 +2,8 @@
 
 #include "Platform/Wayland/SwayIpcMessage.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -42,6 +44,8 @@ public:
         m_pauseMs = pauseMs;
     }
 
+    void setConfiguration(const QString& configuration) { m_configuration = configuration; }
+
     void send(const QByteArray& bytes)
     {
         for (const QPointer<QLocalSocket>& client : std::as_const(m_subscribed)) {
@@ -72,6 +76,10 @@ private:
         } else if (message.type == SwayIpcMessage::getTree) {
             m_treeSent = false;
             trickle(client, SwayIpcMessage::request(SwayIpcMessage::getTree, m_tree));
+        } else if (message.type == SwayIpcMessage::getConfig) {
+            client->write(SwayIpcMessage::request(
+                SwayIpcMessage::getConfig,
+                QJsonDocument(QJsonObject{{QStringLiteral("config"), m_configuration}}).toJson()));
         }
     }
 
@@ -95,6 +103,7 @@ private:
     QLocalServer m_server{this};
     QList<QPointer<QLocalSocket>> m_subscribed;
     QByteArray m_tree = QByteArrayLiteral(R"({"id": 1, "nodes": []})");
+    QString m_configuration;
     int m_pieceSize = 0;
     int m_pauseMs = 0;
     std::atomic<int>& m_subscriptions;
@@ -133,6 +142,13 @@ void FakeSwayIpc::answerTrees(const QByteArray& tree, int pieceSize, int pauseMs
 {
     QMetaObject::invokeMethod(
         m_server.get(), [=, this] { m_server->setTree(tree, pieceSize, pauseMs); },
+        Qt::BlockingQueuedConnection);
+}
+
+void FakeSwayIpc::answerConfiguration(const QString& configuration)
+{
+    QMetaObject::invokeMethod(
+        m_server.get(), [=, this] { m_server->setConfiguration(configuration); },
         Qt::BlockingQueuedConnection);
 }
 

@@ -12,7 +12,8 @@ class FakeSwayIpcServer;
 
 // A stand-in for sway's IPC socket that does what sway may do wrong, on a thread of its own, so that it goes
 // on sending while the thread under test is busy or blocked: it takes every subscription, answers `get_tree`
-// at once or trickled in small pieces, sends events and raw bytes to its clients, and ends their connections.
+// at once or trickled in small pieces and `get_config` with a given text, sends events and raw bytes to its
+// clients, and ends their connections.
 class FakeSwayIpc {
 public:
     FakeSwayIpc();
@@ -26,6 +27,8 @@ public:
     // How `get_tree` is answered from now on: the whole answer in pieces of `pieceSize` bytes, `pauseMs`
     // apart (0: all at once).
     void answerTrees(const QByteArray& tree, int pieceSize = 0, int pauseMs = 0);
+    // The configuration `get_config` answers with from now on (none at first).
+    void answerConfiguration(const QString& configuration);
     // Writes these bytes to every client that subscribed; returns once they were handed to the sockets.
     void send(const QByteArray& bytes);
     void sendEvent(quint32 type, const QByteArray& payload, int times = 1);

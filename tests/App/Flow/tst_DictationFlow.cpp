@@ -373,6 +373,8 @@ private Q_SLOTS:
     {
         FakeSwayIpc sway;
         QVERIFY(sway.isListening());
+        sway.answerConfiguration(QStringLiteral("bindsym --no-repeat Super_R nop lumo --dictation press\n"
+                                                "bindsym --release Super_R nop lumo --dictation release\n"));
         startCore(false, true, WaylandCompositor::sway, sway.socketPath());
         const QString ready = QStringLiteral("Hold Right Super — Lumo is listening");
         QVERIFY(QTest::qWaitFor([&] { return sway.subscriptions() == 1 && state().statusMessage() == ready; },

@@ -121,7 +121,8 @@ private Q_SLOTS:
     void swayBindingsCountOnceOneIsHeard()
     {
         QVERIFY(TestSway::isRunning());
-        PortalDictationShortcuts shortcuts(WaylandCompositor::sway, TestSway::ipcSocket());
+        PortalDictationShortcuts shortcuts(WaylandCompositor::sway,
+                                           std::make_shared<SwayIpcConnection>(TestSway::ipcSocket()));
         QVERIFY(answered(shortcuts));
         // sway's answer with its configuration comes after the portal's.
         QTRY_COMPARE_WITH_TIMEOUT(shortcuts.access().problem, LinuxWording::swayBindingsMissing(),
@@ -144,6 +145,25 @@ private Q_SLOTS:
         QVERIFY(access.granted);
         QVERIFY(access.compositorBindings);
         QVERIFY(access.problem.isEmpty());
+    }
+
+    // The user adds the lines to sway's configuration and reloads it, as the texts say: the key counts from
+    // that reload, before its first press.
+    void swayBindingsCountOnceSwayReloadsWithThem()
+    {
+        QVERIFY(TestSway::isRunning());
+        PortalDictationShortcuts shortcuts(WaylandCompositor::sway,
+                                           std::make_shared<SwayIpcConnection>(TestSway::ipcSocket()));
+        QVERIFY(answered(shortcuts));
+        QTRY_COMPARE_WITH_TIMEOUT(shortcuts.access().problem, LinuxWording::swayBindingsMissing(),
+                                  TestWait::limitMs());
+
+        const QStringList lines{QStringLiteral("bindsym --no-repeat F20 nop lumo --dictation press"),
+                                QStringLiteral("bindsym --release F20 nop lumo --dictation release")};
+        QVERIFY(TestSway::configure(lines));
+        const bool counted = QTest::qWaitFor([&] { return shortcuts.access().granted; }, TestWait::limitMs());
+        QVERIFY(TestSway::unconfigure(lines));
+        QVERIFY(counted);
     }
 
     // A desktop whose custom shortcut toggles cannot be asked whether the user bound it: the shortcut counts
