@@ -34,8 +34,9 @@ PACKAGES=(
   # keys typed through the virtual keyboard, the clipboard read and set without a window, and the screen
   # read back (the HUD's place on the output)
   sway qt6-wayland wtype wl-clipboard grim
-  # KDE's compositor on a virtual output, whose D-Bus scripting tells which window has the focus
-  kwin-wayland
+  # KDE's compositor on a virtual output, whose D-Bus scripting tells which window has the focus; GNOME's,
+  # headless, which focuses every window it maps; and the X server for X11 programs under sway
+  kwin-wayland mutter xwayland
   # a small XEmbed tray host, so the tests can see Lumo's tray icon appear
   trayer
   # keys typed from outside the application (the shortcut recorder's check) and the desktop's own launcher

@@ -93,13 +93,17 @@ RecordingHUDPanel* RecordingHUDWindowController::ensurePanel()
 void RecordingHUDWindowController::show()
 {
     RecordingHUDPanel* panel = ensurePanel();
-    if (m_overlay && !panel->isVisible() && m_overlay->isAvailable()) {
-        m_onOverlay = true;
-        drawOnOverlay();
+    if (m_overlay) {
+        // The desktop focuses every window that maps: a window of ours would take the keyboard from the
+        // application the text is meant for. Without the overlay the HUD does not show at all.
+        if (m_overlay->isAvailable()) {
+            m_onOverlay = true;
+            drawOnOverlay();
+        }
         if (m_onOverlay) {
             m_overlayFrames.start();
-            return;
         }
+        return;
     }
     // A visible panel (also one still fading out) stays where it is; only a hidden one is placed anew.
     if (!panel->isVisible()) {
@@ -152,7 +156,7 @@ void RecordingHUDWindowController::drawOnOverlay()
     m_panel->ensurePolished();
     m_panel->layout()->activate();
     if (!m_overlay->show(m_panel->grab().toImage())) {
-        // The compositor refused the surface: the window is shown instead.
+        // The compositor refused the surface: nothing shows.
         m_onOverlay = false;
         m_overlayFrames.stop();
     }

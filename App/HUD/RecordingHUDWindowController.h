@@ -39,9 +39,10 @@ public:
                                  std::function<bool()> compositorRunning = {}, QObject* parent = nullptr);
     ~RecordingHUDWindowController() override;
 
-    // Where the desktop offers an overlay surface (null: none), the HUD is drawn into pictures and shown
-    // there, bottom-centre, instead of in a window of its own: the only way on such a desktop that the
-    // dictated-into window keeps the keyboard. It must outlive the controller.
+    // On a desktop that focuses every window it maps (a Wayland desktop), the HUD is drawn into pictures and
+    // shown on its overlay surface, bottom-centre, never in a window of its own: the only way there that the
+    // dictated-into window keeps the keyboard. Where the overlay is not available, the HUD does not show.
+    // Null: a desktop whose windows may float unfocused. It must outlive the controller.
     void setOverlay(OverlaySurface* overlay);
 
     void show();

@@ -46,7 +46,8 @@ struct DesktopServices {
     std::function<bool()> compositorRunning;
     // The dictation and cancel keys as the desktop hands them over; null where Lumo listens itself.
     std::unique_ptr<DesktopShortcuts> dictationShortcuts = nullptr;
-    // Where the HUD shows when the desktop keeps other windows from floating unfocused; null: in a window.
+    // Where the HUD shows when the desktop keeps other windows from floating unfocused (none shows there
+    // without it: a window would take the keyboard); null: in a window.
     std::unique_ptr<OverlaySurface> hudOverlay = nullptr;
     // The texts that speak of this desktop's keys.
     DesktopWording wording = LinuxWording::x11Desktop();

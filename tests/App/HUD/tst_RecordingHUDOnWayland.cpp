@@ -1,8 +1,8 @@
 // lumo-test-resource: wayland
 // The HUD on a Wayland desktop (the test's sway): drawn into pictures on a layer surface bottom-centre of
 // the output, never as a window of its own, with its close button answering a click on the picture; where
-// the compositor offers no layer surface, the HUD's own window shows instead. The output is read back
-// with grim (the compositor's screen capture).
+// the compositor offers no layer surface, nothing shows (a window would take the keyboard). The output is
+// read back with grim (the compositor's screen capture).
 #include "HUD/HUDParts.h"
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDState.h"
@@ -69,7 +69,9 @@ private Q_SLOTS:
                                   TestWait::limitMs());
     }
 
-    void withoutALayerSurfaceTheWindowShows()
+    // A window mapped on a Wayland desktop takes the keyboard from the application the text is meant for
+    // (GNOME's mutter focuses every one): without a layer surface the HUD stays out of sight.
+    void withoutALayerSurfaceNoWindowShows()
     {
         QTemporaryDir nowhere;
         WaylandLayerSurface surface(nowhere.filePath(QStringLiteral("wayland-none")));
@@ -79,7 +81,7 @@ private Q_SLOTS:
         state.beginRecording(QDateTime::currentDateTimeUtc());
         controller.show();
         QVERIFY(!controller.isOnOverlay());
-        QVERIFY(controller.panel()->isVisible());
+        QVERIFY(!controller.panel()->isVisible());
         controller.hide();
     }
 };
