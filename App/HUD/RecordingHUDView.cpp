@@ -85,8 +85,11 @@ RecordingHUDView::RecordingHUDView(RecordingHUDState* state, std::function<void(
     m_phaseSpring->setEasingCurve(springCurve());
     connect(m_phaseSpring, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_springProgress = value.toReal();
-        // The rows settle in from a faded state rather than blinking out.
+        // The rows settle in from a faded state rather than blinking out. Once settled they are drawn without
+        // the fade: the fade keeps a picture of the rows that only a repaint of the shown window renews, and
+        // the HUD drawn into a picture for the overlay is never shown, so its clock would stand still.
         m_contentOpacity->setOpacity(0.4 + 0.6 * m_springProgress);
+        m_contentOpacity->setEnabled(!qFuzzyCompare(m_springProgress, 1.0));
         m_plate->update();
     });
     m_outlineFrom = outlineColour();
@@ -128,6 +131,8 @@ void RecordingHUDView::buildRows()
     m_content->setGeometry(rect());
     m_contentOpacity = new QGraphicsOpacityEffect(m_content);
     m_contentOpacity->setOpacity(1);
+    // Only while the rows settle in (see the spring).
+    m_contentOpacity->setEnabled(false);
     m_content->setGraphicsEffect(m_contentOpacity);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(14, 11, 14, 11);

@@ -4,9 +4,13 @@
 #include "HUD/RecordingHUDView.h"
 #include "HUD/RecordingHUDWindowController.h"
 #include "Platform/FocusPointLocator.h"
+#include "Platform/OverlaySurface.h"
 #include "Platform/TextCaretLocator.h"
 
+#include "TestWait.h"
+
 #include <QApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -33,6 +37,22 @@ public:
     std::optional<QPointF> point;
 
     std::optional<QPointF> focusPoint() override { return point; }
+};
+
+// An overlay surface that keeps the last picture it was given.
+class PictureOverlay : public OverlaySurface {
+public:
+    QImage picture;
+    int pictures = 0;
+
+    bool isAvailable() override { return true; }
+    bool show(const QImage& shown) override
+    {
+        picture = shown;
+        ++pictures;
+        return true;
+    }
+    void hide() override { picture = QImage(); }
 };
 
 using Controller = RecordingHUDWindowController;
@@ -194,6 +214,52 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(seeThrough, 0);
+    }
+
+    // The HUD drawn into pictures for an overlay, a dictation after a cancelled one: the clock in the picture
+    // is the clock's time, as a panel drawn afresh shows it, not the 0:00 of the dictation's start.
+    void theClockOnTheOverlayRunsAfterACancelledDictation()
+    {
+        RecordingHUDState state;
+        PictureOverlay overlay;
+        Controller controller(&state, {}, nullptr, nullptr, [] { return true; });
+        controller.setOverlay(&overlay);
+        // Each phase shown for a while, its rows settled in: a clock tick, and some pictures drawn.
+        const auto drawnFor = [&overlay](int pictures) {
+            const int from = overlay.pictures;
+            return QTest::qWaitFor([&] { return overlay.pictures >= from + pictures; }, TestWait::limitMs());
+        };
+        state.beginRecording(QDateTime::currentDateTimeUtc());
+        controller.show();
+        QVERIFY(controller.isOnOverlay());
+        auto* clock = controller.panel()->view()->findChild<HUDText*>(QStringLiteral("elapsed"));
+        QVERIFY(clock);
+        QVERIFY(
+            QTest::qWaitFor([clock] { return clock->text() == QLatin1String("0:01"); }, TestWait::limitMs()));
+        state.setPhase(RecordingHUDState::Phase::cancelled());
+        QVERIFY(drawnFor(30));
+        controller.hide();
+
+        state.beginRecording(QDateTime::currentDateTimeUtc().addSecs(-61));
+        controller.show();
+        QVERIFY(
+            QTest::qWaitFor([clock] { return clock->text() == QLatin1String("1:02"); }, TestWait::limitMs()));
+        const QRect shown(clock->mapTo(controller.panel(), QPoint(0, 0)), clock->size());
+        RecordingHUDPanel fresh(
+            &state, [] {}, [] { return true; });
+        fresh.ensurePolished();
+        fresh.layout()->activate();
+        const auto clockIn = [&shown](const QImage& picture) {
+            const qreal scale = picture.devicePixelRatio();
+            return picture.copy(
+                QRectF(QPointF(shown.topLeft()) * scale, QSizeF(shown.size()) * scale).toRect());
+        };
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !overlay.picture.isNull() &&
+                       clockIn(overlay.picture) == clockIn(fresh.grab().toImage());
+            },
+            TestWait::limitMs()));
     }
 
     void closeButtonRunsTheCurrentOnCancel()
