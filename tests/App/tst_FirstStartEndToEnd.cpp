@@ -95,7 +95,9 @@ class FirstStartEndToEndTest : public QObject {
     bool activateLumo() const
     {
         X11Windows windows;
-        const QList<quint32> found = windows.viewableWindows(u"lumo"_s, u"Lumo"_s);
+        QList<quint32> found = windows.viewableWindows(u"lumo"_s, u"Lumo"_s);
+        // The HUD of the dictation just made may still be fading out: no window the desktop activates.
+        found.removeIf([&windows](quint32 window) { return windows.isOverrideRedirect(window); });
         return found.size() == 1 &&
                xdotool({u"windowactivate"_s, u"--sync"_s, QString::number(found.constFirst())});
     }
