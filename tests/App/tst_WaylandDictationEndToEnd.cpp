@@ -224,14 +224,16 @@ private Q_SLOTS:
     }
 
     // A stock xterm of sway's Xwayland, which sway names by its X11 class: it is a terminal that pastes only
-    // the primary selection, with Shift+Insert, and the text arrives that way; the user's clipboard comes
-    // back.
+    // the primary selection, with Shift+Insert, and the text arrives that way; the user's clipboard and
+    // primary selection come back.
     void aStockXTermOfXwaylandGetsTheText()
     {
         const QString display = TestSway::xwaylandDisplay();
         QVERIFY(!display.isEmpty());
         QVERIFY(startLumo());
         QVERIFY(TestSway::copy("the user's copy", QStringLiteral("text/plain")));
+        QVERIFY(TestSway::run(QStringLiteral("wl-copy"),
+                              {QStringLiteral("--primary"), QStringLiteral("selected")}));
         XTerm xterm(false, display);
         QVERIFY(xterm.start());
         QTRY_COMPARE_WITH_TIMEOUT(TestSway::focusedAppID(), QStringLiteral("XTerm"), TestWait::limitMs());
@@ -241,6 +243,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(xterm.received(), transcript.toUtf8(), TestWait::limitMs());
         QTRY_COMPARE_WITH_TIMEOUT(TestSway::paste(QStringLiteral("text/plain")),
                                   std::optional(QByteArray("the user's copy")), TestWait::limitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(TestSway::run(QStringLiteral("wl-paste"), {QStringLiteral("--primary"),
+                                                                             QStringLiteral("--no-newline")}),
+                                  std::optional(QByteArray("selected")), TestWait::limitMs());
     }
 
     // The program that owns the user's clipboard (a wl-copy that stays in the foreground) does not answer
