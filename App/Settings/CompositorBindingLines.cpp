@@ -132,11 +132,11 @@ QStringList sway(LumoShortcutChoice shortcut)
             .arg((whileHeld + QStringList{QStringLiteral("Escape")}).join(u'+'),
                  SwayBindingEvents::bindingCommand(QStringLiteral("cancel"))),
         // sway runs no --release binding after another key went down while the key was held.
-        QStringLiteral("# Lumo hears the key come up through this bar, which draws nothing"),
+        QStringLiteral("# Lumo hears the key's release through this bar"),
         QStringLiteral("bar {"),
         QStringLiteral("    id %1").arg(SwayBindingEvents::keyBarID),
+        // Hidden unless the modifier is held (its hidden state is sway's default, hide), drawing nothing.
         QStringLiteral("    mode hide"),
-        QStringLiteral("    hidden_state hide"),
         QStringLiteral("    modifier %1").arg(whileHeld.join(u'+')),
         QStringLiteral("    swaybar_command true"),
         QStringLiteral("}"),

@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,6 +67,24 @@ PermissionsStep::PermissionsStep(OnboardingViewState& viewState, QWidget* parent
     // As wide as what it says, so that it grows about its own centre.
     m_listeningFade = new GrowFade(m_listening, 0.4);
 
+    // The rows scroll under the step's title: sway's lines make the keyboard row taller than a short window.
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(16);
+    rowsLayout->addWidget(m_microphone);
+    rowsLayout->addWidget(m_access);
+    rowsLayout->addWidget(m_listening, 0, Qt::AlignLeading);
+    rowsLayout->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(rows);
+    // Set after setWidget(), which turns the filling on.
+    rows->setAutoFillBackground(false);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
@@ -73,10 +92,7 @@ PermissionsStep::PermissionsStep(OnboardingViewState& viewState, QWidget* parent
     layout->addWidget(new OnboardingStepHeader(QStringLiteral("checkmark.shield"),
                                                tr("Two permissions, then you are set"),
                                                viewState.app().wording().permissionsExplanation(), this));
-    layout->addWidget(m_microphone);
-    layout->addWidget(m_access);
-    layout->addWidget(m_listening, 0, Qt::AlignLeading);
-    layout->addStretch(1);
+    layout->addWidget(scroll, 1);
 
     connect(&viewState.state(), &AppState::microphonePermissionStatusChanged, this,
             &PermissionsStep::showPermissions);

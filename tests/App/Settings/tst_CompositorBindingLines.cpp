@@ -18,33 +18,30 @@ private Q_SLOTS:
             << QStringList{"bindsym --no-repeat Super_R nop lumo --dictation press",
                            "bindsym --release Super_R nop lumo --dictation release",
                            "bindsym Mod4+Escape nop lumo --dictation cancel",
-                           "# Lumo hears the key come up through this bar, which draws nothing",
+                           "# Lumo hears the key's release through this bar",
                            "bar {",
                            "    id lumo-dictation-key",
                            "    mode hide",
-                           "    hidden_state hide",
                            "    modifier Mod4",
                            "    swaybar_command true",
                            "}"}
             << QStringList{"bind = , Super_R, exec, lumo --dictation press",
                            "bindr = SUPER, Super_R, exec, lumo --dictation release",
                            "bind = SUPER, Escape, exec, lumo --dictation cancel"};
-        QTest::newRow("one Alt key")
-            << C::leftOption
-            << QStringList{"bindsym --no-repeat Alt_L nop lumo --dictation press",
-                           "bindsym --release Alt_L nop lumo --dictation release",
-                           "bindsym Mod1+Escape nop lumo --dictation cancel",
-                           "# Lumo hears the key come up through this bar, which draws nothing",
-                           "bar {",
-                           "    id lumo-dictation-key",
-                           "    mode hide",
-                           "    hidden_state hide",
-                           "    modifier Mod1",
-                           "    swaybar_command true",
-                           "}"}
-            << QStringList{"bind = , Alt_L, exec, lumo --dictation press",
-                           "bindr = ALT, Alt_L, exec, lumo --dictation release",
-                           "bind = ALT, Escape, exec, lumo --dictation cancel"};
+        QTest::newRow("one Alt key") << C::leftOption
+                                     << QStringList{"bindsym --no-repeat Alt_L nop lumo --dictation press",
+                                                    "bindsym --release Alt_L nop lumo --dictation release",
+                                                    "bindsym Mod1+Escape nop lumo --dictation cancel",
+                                                    "# Lumo hears the key's release through this bar",
+                                                    "bar {",
+                                                    "    id lumo-dictation-key",
+                                                    "    mode hide",
+                                                    "    modifier Mod1",
+                                                    "    swaybar_command true",
+                                                    "}"}
+                                     << QStringList{"bind = , Alt_L, exec, lumo --dictation press",
+                                                    "bindr = ALT, Alt_L, exec, lumo --dictation release",
+                                                    "bind = ALT, Escape, exec, lumo --dictation cancel"};
         // The Alt key is bound, the Super key is its modifier: the side of the Super key cannot be told
         // apart in a modifier, the Alt key's side can.
         QTest::newRow("Super with Alt")
@@ -52,11 +49,10 @@ private Q_SLOTS:
             << QStringList{"bindsym --no-repeat Mod4+Alt_R nop lumo --dictation press",
                            "bindsym --release Mod4+Alt_R nop lumo --dictation release",
                            "bindsym Mod4+Mod1+Escape nop lumo --dictation cancel",
-                           "# Lumo hears the key come up through this bar, which draws nothing",
+                           "# Lumo hears the key's release through this bar",
                            "bar {",
                            "    id lumo-dictation-key",
                            "    mode hide",
-                           "    hidden_state hide",
                            "    modifier Mod4+Mod1",
                            "    swaybar_command true",
                            "}"}
