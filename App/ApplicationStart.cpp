@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFontDatabase>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -36,6 +38,9 @@ int lumoApplicationStart(int argc, char** argv)
     DisplaySession::selectQtPlatform(DisplaySession::isWayland());
     QApplication app(argc, argv);
     ApplicationIdentity::apply();
+    // The desktop's fonts are read on another thread while the icon goes up and the application loads
+    // behind it: the first text drawn, the popup of a click on the icon, would otherwise wait for them.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     std::unique_ptr<QSystemTrayIcon> icon;
     if (!anotherInstanceRuns() && DisplaySession::trayReachable()) {
         icon = std::make_unique<QSystemTrayIcon>(TrayIconDrawing::bundled(false));

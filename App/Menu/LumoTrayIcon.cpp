@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 LumoTrayIcon::LumoTrayIcon(QSystemTrayIcon* shown, QObject* parent)
     : QObject(parent)
@@ -55,10 +56,14 @@ void LumoTrayIcon::attach(Application& app, WindowRouter& router, std::function<
         QMetaObject::invokeMethod(this, &LumoTrayIcon::togglePopup, Qt::QueuedConnection);
     }
     AppState& state = app.state();
-    m_followsTheme = true;
-    showRecording(state.isRecording());
     connect(&state, &AppState::isRecordingChanged, this,
             [this, &state] { showRecording(state.isRecording()); });
+    // The theme's first look-up reads every folder of the icon theme: it comes after the rest of the start
+    // and after a click that came meanwhile.
+    QTimer::singleShot(0, this, [this, &state] {
+        m_followsTheme = true;
+        showRecording(state.isRecording());
+    });
 }
 
 void LumoTrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)

@@ -25,7 +25,8 @@ class WindowRouter;
 // hands it over), and what it opens works once attach() has connected it: a click before that is kept and
 // opens the popup as soon as attach() has run. The popup is made on the first click. Until then it shows the
 // bundled drawing: the first look-up in the desktop's icon theme reads every folder of the theme, longer than
-// the rest of the icon's start together, and is left to attach(), after which the icon follows the theme.
+// the rest of the icon's start together, and waits until the event loop runs after attach() (and after a
+// click kept meanwhile); from then on the icon follows the theme.
 class LumoTrayIcon : public QObject {
     Q_OBJECT
 public:
