@@ -22,20 +22,19 @@ DesktopServices WaylandDesktop::make()
         std::make_shared<WaylandDesktopApplications>(WaylandDesktopApplications::windowsOf(compositor, sway));
     auto shortcuts = std::make_unique<PortalDictationShortcuts>(compositor, sway);
     PortalDictationShortcuts* access = shortcuts.get();
+    // Left out: the keyboard monitors (the desktop hands the key over), the focus point and the active-window
+    // watch.
     return DesktopServices{
-        std::make_unique<WaylandPaster>(applications),
-        applications,
-        std::make_unique<CanberraEventSounds>(),
-        {},
-        std::make_unique<AtspiTextCaretLocator>(),
-        nullptr,
-        std::make_unique<LoginSessionWatcher>(),
-        nullptr,
-        std::make_unique<WaylandPopupDismissWatcher>(),
-        [access] { return access->access(); },
-        [] { return true; },
-        std::move(shortcuts),
-        std::make_unique<WaylandLayerSurface>(),
-        LinuxWording::waylandDesktop(),
+        .paster = std::make_unique<WaylandPaster>(applications),
+        .applications = applications,
+        .sounds = std::make_unique<CanberraEventSounds>(),
+        .caretLocator = std::make_unique<AtspiTextCaretLocator>(),
+        .loginSession = std::make_unique<LoginSessionWatcher>(),
+        .popupDismissals = std::make_unique<WaylandPopupDismissWatcher>(),
+        .keyboardAccess = [access] { return access->access(); },
+        .compositorRunning = [] { return true; },
+        .dictationShortcuts = std::move(shortcuts),
+        .hudOverlay = std::make_unique<WaylandLayerSurface>(),
+        .wording = LinuxWording::waylandDesktop(),
     };
 }

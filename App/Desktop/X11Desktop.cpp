@@ -29,19 +29,20 @@ std::unique_ptr<TextPaster> makePaster()
 DesktopServices X11Desktop::make()
 {
     return DesktopServices{
-        makePaster(),
-        std::make_shared<X11DesktopApplications>(),
-        std::make_unique<CanberraEventSounds>(),
-        [] { return std::make_unique<X11KeyboardMonitor>(); },
-        std::make_unique<AtspiTextCaretLocator>(),
-        std::make_unique<X11FocusPointLocator>(),
-        std::make_unique<LoginSessionWatcher>(),
-        std::make_unique<X11ActiveWindowWatcher>(),
-        std::make_unique<X11PopupDismissWatcher>(),
-        [] {
-            const X11CapabilityCheck check = X11Capabilities::check();
-            return KeyboardAccess{check.granted, check.problem, false, {}};
-        },
-        &X11Compositor::isRunning,
+        .paster = makePaster(),
+        .applications = std::make_shared<X11DesktopApplications>(),
+        .sounds = std::make_unique<CanberraEventSounds>(),
+        .keyboardMonitors = [] { return std::make_unique<X11KeyboardMonitor>(); },
+        .caretLocator = std::make_unique<AtspiTextCaretLocator>(),
+        .focusPointLocator = std::make_unique<X11FocusPointLocator>(),
+        .loginSession = std::make_unique<LoginSessionWatcher>(),
+        .activeWindows = std::make_unique<X11ActiveWindowWatcher>(),
+        .popupDismissals = std::make_unique<X11PopupDismissWatcher>(),
+        .keyboardAccess =
+            [] {
+                const X11CapabilityCheck check = X11Capabilities::check();
+                return KeyboardAccess{check.granted, check.problem, false, {}};
+            },
+        .compositorRunning = &X11Compositor::isRunning,
     };
 }

@@ -21,7 +21,9 @@
 
 // Everything Lumo takes from the desktop session it runs in. One function per kind of desktop builds it, and
 // main() picks that function once; the core and the windows get their part of it and never name a desktop
-// themselves. A test of the core hands in a desktop of its own.
+// themselves. A test of the core hands in a desktop of its own. Each builder names the members it gives
+// (designated initialisers); one with a default here may be left out, and the compiler warns of a builder
+// that leaves out any other.
 struct DesktopServices {
     // The one way text reaches the cursor: dictations and re-insertions from the history.
     std::unique_ptr<TextPaster> paster;
@@ -30,16 +32,16 @@ struct DesktopServices {
     std::unique_ptr<EventSounds> sounds;
     // Each installed dictation key listens through a keyboard monitor of its own, made here. Empty where
     // no program may watch the keyboard: the key comes through `dictationShortcuts` or the command line.
-    std::function<std::unique_ptr<KeyboardMonitor>()> keyboardMonitors;
+    std::function<std::unique_ptr<KeyboardMonitor>()> keyboardMonitors = {};
     // Where the HUD goes: beside the text caret, else on the screen the user works on. Either may be null.
-    std::unique_ptr<TextCaretLocator> caretLocator;
-    std::unique_ptr<FocusPointLocator> focusPointLocator;
+    std::unique_ptr<TextCaretLocator> caretLocator = nullptr;
+    std::unique_ptr<FocusPointLocator> focusPointLocator = nullptr;
     // Whether the screen is locked: nothing is recorded or pasted then.
     std::unique_ptr<LoginSessionWatcher> loginSession;
     // The window the user works in, which the tray popup follows to close; may be null.
-    std::unique_ptr<ActiveWindowWatcher> activeWindows;
+    std::unique_ptr<ActiveWindowWatcher> activeWindows = nullptr;
     // A click outside Lumo's windows or Esc, which close the tray popup; may be null.
-    std::unique_ptr<PopupDismissWatcher> popupDismissals;
+    std::unique_ptr<PopupDismissWatcher> popupDismissals = nullptr;
     // Cheap, quiet and asked often: at every reload, and each time a window shows the answer.
     std::function<KeyboardAccess()> keyboardAccess;
     // Whether translucent windows are drawn as such; asked each time the HUD appears.

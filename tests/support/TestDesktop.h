@@ -132,33 +132,28 @@ struct TestDesktop {
                 shortcutsCompositor,
                 swaySocket.isEmpty() ? nullptr : std::make_shared<SwayIpcConnection>(swaySocket));
             PortalDictationShortcuts* access = shortcuts.get();
-            DesktopServices services{std::move(paster),
-                                     std::move(running),
-                                     std::move(played),
-                                     {},
-                                     nullptr,
-                                     nullptr,
-                                     std::make_unique<LoginSessionWatcher>(),
-                                     nullptr,
-                                     nullptr,
-                                     [access] { return access->access(); },
-                                     [] { return false; },
-                                     std::move(shortcuts)};
-            services.wording = LinuxWording::waylandDesktop();
-            return services;
+            return DesktopServices{
+                .paster = std::move(paster),
+                .applications = std::move(running),
+                .sounds = std::move(played),
+                .loginSession = std::make_unique<LoginSessionWatcher>(),
+                .keyboardAccess = [access] { return access->access(); },
+                .compositorRunning = [] { return false; },
+                .dictationShortcuts = std::move(shortcuts),
+                .wording = LinuxWording::waylandDesktop(),
+            };
         }
-        return DesktopServices{std::move(paster),
-                               std::move(running),
-                               std::move(played),
-                               [] { return std::make_unique<QuietKeyboard>(); },
-                               nullptr,
-                               nullptr,
-                               std::make_unique<LoginSessionWatcher>(),
-                               nullptr,
-                               nullptr,
-                               [] {
-                                   return KeyboardAccess{true, {}, false, {}};
-                               },
-                               [] { return false; }};
+        return DesktopServices{
+            .paster = std::move(paster),
+            .applications = std::move(running),
+            .sounds = std::move(played),
+            .keyboardMonitors = [] { return std::make_unique<QuietKeyboard>(); },
+            .loginSession = std::make_unique<LoginSessionWatcher>(),
+            .keyboardAccess =
+                [] {
+                    return KeyboardAccess{true, {}, false, {}};
+                },
+            .compositorRunning = [] { return false; },
+        };
     }
 };
