@@ -93,4 +93,21 @@ if git ls-files -z 'App/*.cpp' 'App/*.h' | xargs -0 awk '
     END { exit !found }'; then
   layout "name every engine choice in the switches above instead of default:"
 fi
+# What tells the engines apart is a fact of the engine table (App/Settings/LumoSpeechBackendChoice.*), and
+# what tells the key providers apart one of the provider table (App/Settings/LumoCredentialProvider.*): a
+# comparison against a named engine or provider anywhere else holds a fact its row lacks, so that a new row
+# would be told apart wrongly there without a word from the compiler.
+engines=$(sed -n '/^enum class LumoSpeechBackendChoice {/,/^};/p' App/Settings/LumoSpeechBackendChoice.h |
+  sed -n 's/^ *\([A-Za-z0-9_]*\),$/\1/p' | paste -sd'|')
+if git ls-files -z 'App/*.cpp' 'App/*.h' |
+    grep -zv '^App/Settings/\(LumoSpeechBackendChoice\|LumoCredentialProvider\)\.' |
+    xargs -0 perl -0777 -ne '
+      my $name = "(?:[\\w:]*::(?:'"$engines"')|LumoCredentialProvider::\\w+)\\b";
+      while (/$name\s*[!=]=|[!=]=\s*$name/g) {
+        my $line = 1 + (substr($_, 0, $-[0]) =~ tr/\n//);
+        print "$ARGV:$line: $&\n"; $found = 1;
+      }
+      END { exit !$found }'; then
+  layout "read the engine or provider table's row instead of comparing against a named engine or provider"
+fi
 exit "$status"

@@ -9,10 +9,6 @@ class LumoKeychainCredentialStore;
 // Where an API key is looked for: the provider's keyring item when it holds a value, else its environment
 // variable (the process environment, then the .env files). Keys are used exactly as found.
 namespace CredentialLookup {
-// "GROQ_API_KEY" and so on.
-QString environmentVariable(LumoCredentialProvider provider);
-// The provider's case name ("openAI"), as error texts and log lines name it.
-QString caseName(LumoCredentialProvider provider);
 // The engines' lookup: a keyring that fails the read ends it with LumoKeychainError (the environment is not
 // asked then); no key anywhere throws EnvError::notSet.
 QString engineKey(const LumoKeychainCredentialStore& store, LumoCredentialProvider provider);

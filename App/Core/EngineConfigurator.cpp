@@ -60,25 +60,22 @@ bool EngineConfigurator::configureBackend()
         Q_EMIT deferred();
         return false;
     }
-    const LumoSpeechBackendChoice choice = m_state.settings().speechBackend;
-    switch (choice) {
-    case LumoSpeechBackendChoice::localZizive:
-        return configureLocalZizive();
-    case LumoSpeechBackendChoice::localWhisperKit:
-        return configureWhisperKit();
-    case LumoSpeechBackendChoice::elevenLabsScribe:
-    case LumoSpeechBackendChoice::groqWhisper:
-    case LumoSpeechBackendChoice::openAIRealtimeWhisper:
-    case LumoSpeechBackendChoice::openAIGPT4OTranscribe:
-    case LumoSpeechBackendChoice::openAIGPT4OMiniTranscribe20251215:
-        return configureCloud(speechEngine(choice));
+    const LumoSpeechEngine& engine = speechEngine(m_state.settings().speechBackend);
+    switch (engine.setup) {
+    case LumoEngineSetup::apiKey:
+        return configureCloud(engine);
+    case LumoEngineSetup::ziziveRuntime:
+        return configureLocalZizive(engine);
+    case LumoEngineSetup::onDeviceModel:
+        return configureWhisperKit(engine);
     }
     Q_UNREACHABLE();
 }
 
 void EngineConfigurator::retryWhisperKitPrewarm()
 {
-    if (m_state.settings().speechBackend != LumoSpeechBackendChoice::localWhisperKit) {
+    const LumoSpeechEngine& engine = speechEngine(m_state.settings().speechBackend);
+    if (engine.setup != LumoEngineSetup::onDeviceModel) {
         return;
     }
     // Forgetting the inputs first makes the reload that follows a dictation build and warm the engine anew,
@@ -89,7 +86,7 @@ void EngineConfigurator::retryWhisperKitPrewarm()
         Q_EMIT deferred();
         return;
     }
-    configureWhisperKit();
+    configureWhisperKit(engine);
 }
 
 bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine)
@@ -118,7 +115,7 @@ bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine)
     return true;
 }
 
-bool EngineConfigurator::configureLocalZizive()
+bool EngineConfigurator::configureLocalZizive(const LumoSpeechEngine& engine)
 {
     const LocalZiziveRuntimeStatus status = LocalZiziveBackend::runtimeStatus();
     const QString hfHome = status.hfHomeURL.toLocalFile();
@@ -128,7 +125,6 @@ bool EngineConfigurator::configureLocalZizive()
                         .arg(engineConfiguratorBoolText(status.hasPythonRuntime),
                              engineConfiguratorBoolText(status.hasModelSnapshot), hfHome));
     }
-    const LumoSpeechEngine& engine = speechEngine(LumoSpeechBackendChoice::localZizive);
     const LumoSpeechEngineInputs inputs{QString(), QString(), m_log.sink()};
     if (adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
         m_log.log(QStringLiteral("Local Zizive backend ready. hfHome=") + hfHome);
@@ -136,9 +132,8 @@ bool EngineConfigurator::configureLocalZizive()
     return true;
 }
 
-bool EngineConfigurator::configureWhisperKit()
+bool EngineConfigurator::configureWhisperKit(const LumoSpeechEngine& engine)
 {
-    const LumoSpeechEngine& engine = speechEngine(LumoSpeechBackendChoice::localWhisperKit);
     const QString model = m_state.settings().whisperKitModel;
     const LumoSpeechEngineInputs inputs{QString(), model, m_log.sink()};
     if (!adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {

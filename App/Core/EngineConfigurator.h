@@ -59,8 +59,8 @@ private:
     };
 
     bool configureCloud(const LumoSpeechEngine& engine);
-    bool configureLocalZizive();
-    bool configureWhisperKit();
+    bool configureLocalZizive(const LumoSpeechEngine& engine);
+    bool configureWhisperKit(const LumoSpeechEngine& engine);
     void startWarmUp();
 
     // Puts the engine in place (building it only when its inputs changed) with a fresh session, the ready

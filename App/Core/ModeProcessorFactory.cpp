@@ -1,6 +1,5 @@
 #include "Core/ModeProcessorFactory.h"
 
-#include "Core/CredentialLookup.h"
 #include "Core/LLMConfigurationError.h"
 #include "Settings/ApiRoots.h"
 
@@ -108,8 +107,8 @@ QString ModeProcessorFactory::resolveLLMKey(const LumoKeychainCredentialStore& c
         // A keyring that does not answer leaves the environment to ask.
     }
     try {
-        return EnvLoader::resolveForApp(CredentialLookup::environmentVariable(provider));
+        return EnvLoader::resolveForApp(LumoCredentialProviders::facts(provider).environmentVariable);
     } catch (const LumoError&) {
-        throw LLMConfigurationError::missingAPIKey(CredentialLookup::caseName(provider));
+        throw LLMConfigurationError::missingAPIKey(LumoCredentialProviders::facts(provider).caseName);
     }
 }

@@ -1,7 +1,6 @@
 #include "Core/ModeReadiness.h"
 
 #include "Core/AppState.h"
-#include "Core/CredentialLookup.h"
 #include "Settings/CredentialPresence.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 
@@ -57,7 +56,8 @@ bool ModeReadiness::hasLLMKey(LumoCredentialProvider provider) const
         return true;
     }
     try {
-        return !EnvLoader::resolveForApp(CredentialLookup::environmentVariable(provider)).isEmpty();
+        return !EnvLoader::resolveForApp(LumoCredentialProviders::facts(provider).environmentVariable)
+                    .isEmpty();
     } catch (const LumoError&) {
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include "Core/AppServices.h"
 #include "Core/AppState.h"
-#include "Core/CredentialLookup.h"
 #include "Core/DiagnosticsLog.h"
 #include "DisplayTexts.h"
 #include "Settings/LumoNotificationNames.h"
@@ -50,7 +49,7 @@ bool SettingsOperations::saveCredential(const QString& value, LumoCredentialProv
     try {
         m_services.credentialStore.saveCredential(trimmed, provider);
     } catch (const LumoError& error) {
-        const QString name = CredentialLookup::caseName(provider);
+        const QString name = LumoCredentialProviders::facts(provider).caseName;
         m_log.log(QStringLiteral("Credential save failed for %1: %2").arg(name, error.description()));
         //: Last error when the keyring refuses to store an API key; %1 is the keyring's reason
         m_state.setLastError(

@@ -237,7 +237,8 @@ void DictationFlow::endDictationInteraction()
     publishActivity();
     RecordingHUDState& hud = *m_state.hudState();
     hud.setPhase(RecordingHUDState::Phase::forging());
-    hud.setForgePreparingModel(m_state.settings().speechBackend == LumoSpeechBackendChoice::localWhisperKit &&
+    hud.setForgePreparingModel(speechEngine(m_state.settings().speechBackend).setup ==
+                                   LumoEngineSetup::onDeviceModel &&
                                m_state.whisperKitWarmState().kind() != WhisperKitWarmState::Kind::warm);
     showHUD();
 

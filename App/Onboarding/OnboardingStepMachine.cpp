@@ -18,8 +18,7 @@ QString tr(const char* text)
 
 bool shouldShowAIStep(const Choices& choices)
 {
-    return choices.selectedModeID != DictationMode::rawModeID() &&
-           (isLocal(choices.engine) || choices.engine == LumoSpeechBackendChoice::elevenLabsScribe);
+    return choices.selectedModeID != DictationMode::rawModeID() && !hasCompanionLanguageModel(choices.engine);
 }
 
 OnboardingStep nextStep(OnboardingStep step, const Choices& choices)

@@ -21,7 +21,8 @@ struct Choices {
 };
 
 // The language-model step is shown when the chosen mode needs a model and nothing else provides one: the
-// engine runs locally or is ElevenLabs (the other cloud engines bring their provider's model along).
+// engine's key serves no language model (the local engines and ElevenLabs; the other cloud engines bring
+// their provider's model along).
 bool shouldShowAIStep(const Choices& choices);
 
 OnboardingStep nextStep(OnboardingStep step, const Choices& choices);

@@ -225,14 +225,18 @@ QCoro::Task<void> OnboardingViewState::check(QPointer<OnboardingViewState> self,
 
 bool OnboardingViewState::engineReady(LumoSpeechBackendChoice engine) const
 {
-    if (const std::optional<LumoCredentialProvider> provider = credentialProvider(engine)) {
-        return hasUsableKey(*provider);
-    }
-    if (engine == LumoSpeechBackendChoice::localZizive) {
+    const LumoSpeechEngine& row = speechEngine(engine);
+    switch (row.setup) {
+    case LumoEngineSetup::apiKey:
+        return hasUsableKey(*row.provider);
+    case LumoEngineSetup::ziziveRuntime: {
         const LocalZiziveRuntimeStatus status = LocalZiziveRuntime::runtimeStatus();
         return status.hasPythonRuntime && status.hasModelSnapshot;
     }
-    return m_downloads.isDownloaded(m_draft->draft().whisperKitModel);
+    case LumoEngineSetup::onDeviceModel:
+        return m_downloads.isDownloaded(m_draft->draft().whisperKitModel);
+    }
+    Q_UNREACHABLE();
 }
 
 void OnboardingViewState::close()

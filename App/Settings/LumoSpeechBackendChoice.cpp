@@ -106,124 +106,219 @@ constexpr char gpt4oName[] = "OpenAI GPT-4o Transcribe";
 constexpr char gpt4oMini[] = "gpt-4o-mini-transcribe-2025-12-15";
 constexpr char gpt4oMiniName[] = "OpenAI GPT-4o Mini Transcribe 2025-12-15";
 
+// The rows stand in the order the engine page shows them: Groq leads the recommended engines.
 const QList<LumoSpeechEngine>& engines()
 {
     static const QList<LumoSpeechEngine> table{
-        {C::elevenLabsScribe, QStringLiteral("elevenLabsScribe"), LumoCredentialProvider::elevenLabs, false,
-         [] { return QStringLiteral("ElevenLabs Scribe"); }, streaming,
-         [] {
-             //: Privacy panel: where audio is processed
-             return tr("Realtime network transcription");
-         },
-         [] { return QStringLiteral("ElevenLabs Scribe"); },
-         [] {
-             //: Onboarding engine subtitle: ElevenLabs
-             return tr("Strong Danish in the cloud · realtime");
-         },
-         addYourKey, LinuxWording::keySetupExplanation, QStringLiteral("waveform.badge.mic"), noModel,
-         [] {
-             //: Status message
-             return tr("Add an ElevenLabs API key in Settings");
-         },
-         QStringLiteral("API key/backend setup failed: "), QStringLiteral("ElevenLabs"),
-         [](const LumoSpeechEngineInputs&) { return QStringList{scribeSocket().toString()}; },
-         [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
-             return std::make_shared<ScribeRealtimeBackend>(ScribeRealtimeBackend::Configuration{
-                 inputs.apiKey, scribeSocket(), QStringLiteral("scribe_v2_realtime"),
-                 realtimeChunkMilliseconds, inputs.log});
-         }},
-        {C::groqWhisper, QStringLiteral("groqWhisper"), LumoCredentialProvider::groq, false,
-         [] { return QStringLiteral("Groq Whisper"); },
-         [] {
-             //: Engine latency hint
-             return tr("Batch — very fast");
-         },
-         [] {
-             //: Privacy panel: where audio is processed
-             return tr("Network file transcription via Groq");
-         },
-         [] { return QStringLiteral("Groq"); },
-         [] {
-             //: Onboarding engine subtitle: Groq
-             return tr("Fast transcription · free key in 30 seconds");
-         },
-         addYourKey, LinuxWording::keySetupExplanation, QStringLiteral("bolt.fill"),
-         [] {
-             return std::optional(LLMSelection{LLMProvider::groq(), LLMProvider::groq().defaultModel()});
-         },
-         [] {
-             //: Status message
-             return tr("Add a Groq API key in Settings");
-         },
-         QStringLiteral("Groq API key/backend setup failed: "), QStringLiteral("Groq Whisper"),
-         [](const LumoSpeechEngineInputs&) { return QStringList{groqBase().toString()}; },
-         [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
-             return std::make_shared<GroqWhisperBackend>(inputs.apiKey, groqBase(),
-                                                         QStringLiteral("whisper-large-v3"), 0.0);
-         }},
-        {C::openAIRealtimeWhisper, QStringLiteral("openAIRealtimeWhisper"), LumoCredentialProvider::openAI,
-         false, [] { return QStringLiteral("OpenAI Realtime"); }, streaming,
-         [] {
-             //: Privacy panel: where audio is processed
-             return tr("Realtime network transcription via OpenAI");
-         },
-         [] { return QStringLiteral("OpenAI"); }, transcriptionAndCleanup, addYourKey,
-         LinuxWording::keySetupExplanation, QStringLiteral("dot.radiowaves.left.and.right"), openAIModel,
-         openAIMissingKey, QStringLiteral("OpenAI Realtime API key/backend setup failed: "),
-         QStringLiteral("OpenAI GPT Realtime Whisper"),
-         [](const LumoSpeechEngineInputs&) {
-             return QStringList{ApiRoots::socketOrigin(ApiRoots::openAI()).toString(),
-                                ApiRoots::openAI().toString()};
-         },
-         [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
-             const QUrl upload = ApiRoots::openAI();
-             return std::make_shared<OpenAIRealtimeWhisperBackend>(
-                 OpenAIRealtimeWhisperBackend::Configuration{inputs.apiKey, ApiRoots::socketOrigin(upload),
-                                                             QStringLiteral("gpt-realtime-whisper"),
-                                                             realtimeChunkMilliseconds, inputs.log, upload});
-         }},
-        {C::openAIGPT4OTranscribe, QStringLiteral("openAIGPT4OTranscribe"), LumoCredentialProvider::openAI,
-         false, [] { return QStringLiteral("GPT-4o Transcribe"); }, batch, openAIFileTranscription,
-         [] { return QStringLiteral("OpenAI"); }, transcriptionAndCleanup, addYourKey,
-         LinuxWording::keySetupExplanation, QStringLiteral("cloud"), openAIModel, openAIMissingKey,
-         QStringLiteral("OpenAI API key/backend setup failed: "), QString(),
-         &OpenAIUpload<gpt4o, gpt4oName>::identity, &OpenAIUpload<gpt4o, gpt4oName>::build},
-        {C::openAIGPT4OMiniTranscribe20251215, QStringLiteral("openAIGPT4OMiniTranscribe20251215"),
-         LumoCredentialProvider::openAI, false, [] { return QStringLiteral("GPT-4o Mini Transcribe"); },
-         batch, openAIFileTranscription, [] { return QStringLiteral("OpenAI"); }, transcriptionAndCleanup,
-         addYourKey, LinuxWording::keySetupExplanation, QStringLiteral("cloud"), openAIModel,
-         openAIMissingKey, QStringLiteral("OpenAI API key/backend setup failed: "), QString(),
-         &OpenAIUpload<gpt4oMini, gpt4oMiniName>::identity, &OpenAIUpload<gpt4oMini, gpt4oMiniName>::build},
-        {C::localZizive, QStringLiteral("localZizive"), std::nullopt, true,
-         [] { return QStringLiteral("Zizive (") + localSuffix() + QLatin1Char(')'); },
-         LinuxWording::ziziveLatencyHint, LinuxWording::localProcessingTitle,
-         [] { return QStringLiteral("Zizive"); }, LinuxWording::ziziveOnboardingSubtitle,
-         LinuxWording::ziziveSetupTitle, LinuxWording::ziziveSetupExplanation,
-         QStringLiteral("internaldrive"), noModel, nullptr, QString(), QString(),
-         [](const LumoSpeechEngineInputs&) {
-             const LocalZiziveRuntimeStatus status = LocalZiziveBackend::runtimeStatus();
-             return QStringList{status.pythonURL.value_or(QUrl()).toLocalFile(),
-                                status.hfHomeURL.toLocalFile()};
-         },
-         [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
-             return std::make_shared<LocalZiziveBackend>(std::nullopt, std::nullopt, inputs.log);
-         }},
-        {C::localWhisperKit, QStringLiteral("localWhisperKit"), std::nullopt, true,
-         [] {
-             return LinuxWording::whisperEngineName() + QStringLiteral(" (") + localSuffix() +
-                    QLatin1Char(')');
-         },
-         LinuxWording::whisperLatencyHint, LinuxWording::localProcessingTitle,
-         LinuxWording::whisperEngineName, LinuxWording::whisperOnboardingSubtitle,
-         [] {
-             //: First-run guide: title of the on-device model step
-             return tr("Download the on-device model");
-         },
-         LinuxWording::whisperSetupExplanation, QStringLiteral("cpu"), noModel, nullptr, QString(), QString(),
-         [](const LumoSpeechEngineInputs& inputs) { return QStringList{inputs.whisperKitModel}; },
-         [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
-             return std::make_shared<WhisperKitBackend>(inputs.whisperKitModel, inputs.log);
-         }},
+        {
+            .choice = C::groqWhisper,
+            .rawValue = QStringLiteral("groqWhisper"),
+            .setup = LumoEngineSetup::apiKey,
+            .provider = LumoCredentialProvider::groq,
+            .tier = LumoEngineTier::recommended,
+            .shortTitle = [] { return QStringLiteral("Groq Whisper"); },
+            .latencyHint =
+                [] {
+                    //: Engine latency hint
+                    return tr("Batch — very fast");
+                },
+            .processingTitle =
+                [] {
+                    //: Privacy panel: where audio is processed
+                    return tr("Network file transcription via Groq");
+                },
+            .guideTitle = [] { return QStringLiteral("Groq"); },
+            .onboardingSubtitle =
+                [] {
+                    //: Onboarding engine subtitle: Groq
+                    return tr("Fast transcription · free key in 30 seconds");
+                },
+            .setupTitle = addYourKey,
+            .setupExplanation = LinuxWording::keySetupExplanation,
+            .symbol = QStringLiteral("bolt.fill"),
+            .companionLanguageModel =
+                [] {
+                    return std::optional(
+                        LLMSelection{LLMProvider::groq(), LLMProvider::groq().defaultModel()});
+                },
+            .missingKeyStatus =
+                [] {
+                    //: Status message
+                    return tr("Add a Groq API key in Settings");
+                },
+            .setupFailurePrefix = QStringLiteral("Groq API key/backend setup failed: "),
+            .readyLogName = QStringLiteral("Groq Whisper"),
+            .identity = [](const LumoSpeechEngineInputs&) { return QStringList{groqBase().toString()}; },
+            .build = [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
+                return std::make_shared<GroqWhisperBackend>(inputs.apiKey, groqBase(),
+                                                            QStringLiteral("whisper-large-v3"), 0.0);
+            },
+        },
+        {
+            .choice = C::elevenLabsScribe,
+            .rawValue = QStringLiteral("elevenLabsScribe"),
+            .setup = LumoEngineSetup::apiKey,
+            .provider = LumoCredentialProvider::elevenLabs,
+            .tier = LumoEngineTier::advanced,
+            .shortTitle = [] { return QStringLiteral("ElevenLabs Scribe"); },
+            .latencyHint = streaming,
+            .processingTitle =
+                [] {
+                    //: Privacy panel: where audio is processed
+                    return tr("Realtime network transcription");
+                },
+            .guideTitle = [] { return QStringLiteral("ElevenLabs Scribe"); },
+            .onboardingSubtitle =
+                [] {
+                    //: Onboarding engine subtitle: ElevenLabs
+                    return tr("Strong Danish in the cloud · realtime");
+                },
+            .setupTitle = addYourKey,
+            .setupExplanation = LinuxWording::keySetupExplanation,
+            .symbol = QStringLiteral("waveform.badge.mic"),
+            .companionLanguageModel = noModel,
+            .missingKeyStatus =
+                [] {
+                    //: Status message
+                    return tr("Add an ElevenLabs API key in Settings");
+                },
+            .setupFailurePrefix = QStringLiteral("API key/backend setup failed: "),
+            .readyLogName = QStringLiteral("ElevenLabs"),
+            .identity = [](const LumoSpeechEngineInputs&) { return QStringList{scribeSocket().toString()}; },
+            .build = [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
+                return std::make_shared<ScribeRealtimeBackend>(ScribeRealtimeBackend::Configuration{
+                    inputs.apiKey, scribeSocket(), QStringLiteral("scribe_v2_realtime"),
+                    realtimeChunkMilliseconds, inputs.log});
+            },
+        },
+        {
+            .choice = C::openAIRealtimeWhisper,
+            .rawValue = QStringLiteral("openAIRealtimeWhisper"),
+            .setup = LumoEngineSetup::apiKey,
+            .provider = LumoCredentialProvider::openAI,
+            .tier = LumoEngineTier::recommended,
+            .takesRealtimeOptions = true,
+            .shortTitle = [] { return QStringLiteral("OpenAI Realtime"); },
+            .latencyHint = streaming,
+            .processingTitle =
+                [] {
+                    //: Privacy panel: where audio is processed
+                    return tr("Realtime network transcription via OpenAI");
+                },
+            .guideTitle = [] { return QStringLiteral("OpenAI"); },
+            .onboardingSubtitle = transcriptionAndCleanup,
+            .setupTitle = addYourKey,
+            .setupExplanation = LinuxWording::keySetupExplanation,
+            .symbol = QStringLiteral("dot.radiowaves.left.and.right"),
+            .companionLanguageModel = openAIModel,
+            .missingKeyStatus = openAIMissingKey,
+            .setupFailurePrefix = QStringLiteral("OpenAI Realtime API key/backend setup failed: "),
+            .readyLogName = QStringLiteral("OpenAI GPT Realtime Whisper"),
+            .identity =
+                [](const LumoSpeechEngineInputs&) {
+                    return QStringList{ApiRoots::socketOrigin(ApiRoots::openAI()).toString(),
+                                       ApiRoots::openAI().toString()};
+                },
+            .build = [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
+                const QUrl upload = ApiRoots::openAI();
+                return std::make_shared<OpenAIRealtimeWhisperBackend>(
+                    OpenAIRealtimeWhisperBackend::Configuration{
+                        inputs.apiKey, ApiRoots::socketOrigin(upload), QStringLiteral("gpt-realtime-whisper"),
+                        realtimeChunkMilliseconds, inputs.log, upload});
+            },
+        },
+        {
+            .choice = C::openAIGPT4OTranscribe,
+            .rawValue = QStringLiteral("openAIGPT4OTranscribe"),
+            .setup = LumoEngineSetup::apiKey,
+            .provider = LumoCredentialProvider::openAI,
+            .tier = LumoEngineTier::recommended,
+            .shortTitle = [] { return QStringLiteral("GPT-4o Transcribe"); },
+            .latencyHint = batch,
+            .processingTitle = openAIFileTranscription,
+            .guideTitle = [] { return QStringLiteral("OpenAI"); },
+            .onboardingSubtitle = transcriptionAndCleanup,
+            .setupTitle = addYourKey,
+            .setupExplanation = LinuxWording::keySetupExplanation,
+            .symbol = QStringLiteral("cloud"),
+            .companionLanguageModel = openAIModel,
+            .missingKeyStatus = openAIMissingKey,
+            .setupFailurePrefix = QStringLiteral("OpenAI API key/backend setup failed: "),
+            .identity = &OpenAIUpload<gpt4o, gpt4oName>::identity,
+            .build = &OpenAIUpload<gpt4o, gpt4oName>::build,
+        },
+        {
+            .choice = C::openAIGPT4OMiniTranscribe20251215,
+            .rawValue = QStringLiteral("openAIGPT4OMiniTranscribe20251215"),
+            .setup = LumoEngineSetup::apiKey,
+            .provider = LumoCredentialProvider::openAI,
+            .tier = LumoEngineTier::recommended,
+            .shortTitle = [] { return QStringLiteral("GPT-4o Mini Transcribe"); },
+            .latencyHint = batch,
+            .processingTitle = openAIFileTranscription,
+            .guideTitle = [] { return QStringLiteral("OpenAI"); },
+            .onboardingSubtitle = transcriptionAndCleanup,
+            .setupTitle = addYourKey,
+            .setupExplanation = LinuxWording::keySetupExplanation,
+            .symbol = QStringLiteral("cloud"),
+            .companionLanguageModel = openAIModel,
+            .missingKeyStatus = openAIMissingKey,
+            .setupFailurePrefix = QStringLiteral("OpenAI API key/backend setup failed: "),
+            .identity = &OpenAIUpload<gpt4oMini, gpt4oMiniName>::identity,
+            .build = &OpenAIUpload<gpt4oMini, gpt4oMiniName>::build,
+        },
+        {
+            .choice = C::localZizive,
+            .rawValue = QStringLiteral("localZizive"),
+            .setup = LumoEngineSetup::ziziveRuntime,
+            .tier = LumoEngineTier::advanced,
+            .shortTitle = [] { return QStringLiteral("Zizive (") + localSuffix() + QLatin1Char(')'); },
+            .latencyHint = LinuxWording::ziziveLatencyHint,
+            .processingTitle = LinuxWording::localProcessingTitle,
+            .guideTitle = [] { return QStringLiteral("Zizive"); },
+            .onboardingSubtitle = LinuxWording::ziziveOnboardingSubtitle,
+            .setupTitle = LinuxWording::ziziveSetupTitle,
+            .setupExplanation = LinuxWording::ziziveSetupExplanation,
+            .symbol = QStringLiteral("internaldrive"),
+            .companionLanguageModel = noModel,
+            .identity =
+                [](const LumoSpeechEngineInputs&) {
+                    const LocalZiziveRuntimeStatus status = LocalZiziveBackend::runtimeStatus();
+                    return QStringList{status.pythonURL.value_or(QUrl()).toLocalFile(),
+                                       status.hfHomeURL.toLocalFile()};
+                },
+            .build = [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
+                return std::make_shared<LocalZiziveBackend>(std::nullopt, std::nullopt, inputs.log);
+            },
+        },
+        {
+            .choice = C::localWhisperKit,
+            .rawValue = QStringLiteral("localWhisperKit"),
+            .setup = LumoEngineSetup::onDeviceModel,
+            .tier = LumoEngineTier::advanced,
+            .shortTitle =
+                [] {
+                    return LinuxWording::whisperEngineName() + QStringLiteral(" (") + localSuffix() +
+                           QLatin1Char(')');
+                },
+            .latencyHint = LinuxWording::whisperLatencyHint,
+            .processingTitle = LinuxWording::localProcessingTitle,
+            .guideTitle = LinuxWording::whisperEngineName,
+            .onboardingSubtitle = LinuxWording::whisperOnboardingSubtitle,
+            .setupTitle =
+                [] {
+                    //: First-run guide: title of the on-device model step
+                    return tr("Download the on-device model");
+                },
+            .setupExplanation = LinuxWording::whisperSetupExplanation,
+            .symbol = QStringLiteral("cpu"),
+            .companionLanguageModel = noModel,
+            .identity =
+                [](const LumoSpeechEngineInputs& inputs) { return QStringList{inputs.whisperKitModel}; },
+            .build = [](const LumoSpeechEngineInputs& inputs) -> SharedSpeechToTextBackend {
+                return std::make_shared<WhisperKitBackend>(inputs.whisperKitModel, inputs.log);
+            },
+        },
     };
     return table;
 }
@@ -263,7 +358,12 @@ std::optional<LumoSpeechBackendChoice> speechBackendChoiceFromRaw(const QString&
 
 bool isLocal(LumoSpeechBackendChoice choice)
 {
-    return speechEngine(choice).runsLocally;
+    return speechEngine(choice).setup != LumoEngineSetup::apiKey;
+}
+
+bool hasCompanionLanguageModel(LumoSpeechBackendChoice choice)
+{
+    return speechEngine(choice).companionLanguageModel().has_value();
 }
 
 std::optional<LumoCredentialProvider> credentialProvider(LumoSpeechBackendChoice choice)
@@ -273,8 +373,8 @@ std::optional<LumoCredentialProvider> credentialProvider(LumoSpeechBackendChoice
 
 LumoSettingsSection setupSection(LumoSpeechBackendChoice choice)
 {
-    return choice == LumoSpeechBackendChoice::localZizive ? LumoSettingsSection::advanced
-                                                          : LumoSettingsSection::engine;
+    return speechEngine(choice).setup == LumoEngineSetup::ziziveRuntime ? LumoSettingsSection::advanced
+                                                                        : LumoSettingsSection::engine;
 }
 
 QString shortTitle(LumoSpeechBackendChoice choice)

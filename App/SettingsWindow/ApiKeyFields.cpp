@@ -1,31 +1,11 @@
 #include "SettingsWindow/ApiKeyFields.h"
 
-#include "Core/CredentialLookup.h"
 #include "Settings/LumoNotificationNames.h"
 
 #include "EnvLoader.h"
 #include "Foundation/Detached.h"
 #include "Foundation/LinuxWording.h"
 #include "Platform/NotificationCenter.h"
-
-namespace {
-CredentialValidator::Provider validatorProvider(LumoCredentialProvider provider)
-{
-    switch (provider) {
-    case LumoCredentialProvider::elevenLabs:
-        return CredentialValidator::Provider::elevenLabs;
-    case LumoCredentialProvider::groq:
-        return CredentialValidator::Provider::groq;
-    case LumoCredentialProvider::openAI:
-        return CredentialValidator::Provider::openAI;
-    case LumoCredentialProvider::anthropic:
-        return CredentialValidator::Provider::anthropic;
-    case LumoCredentialProvider::gemini:
-        return CredentialValidator::Provider::gemini;
-    }
-    Q_UNREACHABLE();
-}
-} // namespace
 
 ApiKeyFields::ApiKeyFields(std::shared_ptr<LumoCredentialStoring> credentialStore,
                            CredentialValidator::Endpoints keyCheckEndpoints, QObject* parent)
@@ -95,7 +75,8 @@ bool ApiKeyFields::hasKey(LumoCredentialProvider provider) const
         return true;
     }
     try {
-        return !EnvLoader::resolveForApp(CredentialLookup::environmentVariable(provider)).isEmpty();
+        return !EnvLoader::resolveForApp(LumoCredentialProviders::facts(provider).environmentVariable)
+                    .isEmpty();
     } catch (const LumoError&) {
         return false;
     }
@@ -197,8 +178,8 @@ QCoro::Task<std::optional<APIFailureReason>>
 ApiKeyFields::checkWithProvider(LumoCredentialProvider provider, QString key,
                                 CredentialValidator::Endpoints endpoints, CancellationToken token)
 {
-    co_return co_await CredentialValidator::validate(validatorProvider(provider), std::move(key),
-                                                     std::move(endpoints), std::move(token));
+    co_return co_await CredentialValidator::validate(LumoCredentialProviders::facts(provider).keyCheck,
+                                                     std::move(key), std::move(endpoints), std::move(token));
 }
 
 QString ApiKeyFields::validationStatusText(const std::optional<APIFailureReason>& result)

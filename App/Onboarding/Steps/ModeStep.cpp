@@ -121,7 +121,7 @@ std::optional<std::pair<QString, QString>> ModeStep::modeExample(const QUuid& mo
 
 QUuid ModeStep::recommendedModeID(LumoSpeechBackendChoice engine, std::optional<bool> ollamaReachable)
 {
-    if (!isLocal(engine) && engine != LumoSpeechBackendChoice::elevenLabsScribe) {
+    if (hasCompanionLanguageModel(engine)) {
         return DictationMode::cleanModeID();
     }
     return ollamaReachable.value_or(false) ? DictationMode::cleanModeID() : DictationMode::rawModeID();

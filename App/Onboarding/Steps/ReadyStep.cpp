@@ -9,7 +9,6 @@
 #include "Onboarding/Steps/EmberIgnite.h"
 #include "Onboarding/Steps/RevealEffect.h"
 #include "Settings/DictationKeyUse.h"
-#include "SettingsWindow/Sections/ApiKeySection.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMMotion.h"
 #include "Theme/KeyCapView.h"
@@ -153,7 +152,7 @@ QString ReadyStep::subline() const
         //: Line under the guide's recap headline when the provider refused the engine's key; %1 is the
         //: provider
         return tr("%1 rejected your key. Go back to the key step and check it.")
-            .arg(ApiKeySection::providerName(*provider));
+            .arg(LumoCredentialProviders::facts(*provider).displayName);
     }
     //: Line under the guide's recap headline while the engine's key was not confirmed by its provider
     return tr("Your key is saved but not checked yet. Let us hear your voice.");

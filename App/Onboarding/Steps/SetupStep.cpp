@@ -8,7 +8,6 @@
 #include "Onboarding/OnboardingSymbol.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/EngineStep.h"
-#include "SettingsWindow/Sections/ApiKeySection.h"
 #include "SettingsWindow/Sections/LocalZiziveSection.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
@@ -71,23 +70,6 @@ bool SetupStep::isReady() const
     return viewState().engineReady(viewState().selectedEngine());
 }
 
-QUrl SetupStep::keyPage(LumoCredentialProvider provider)
-{
-    switch (provider) {
-    case LumoCredentialProvider::elevenLabs:
-        return QUrl(QStringLiteral("https://elevenlabs.io/app/settings/api-keys"));
-    case LumoCredentialProvider::groq:
-        return QUrl(QStringLiteral("https://console.groq.com/keys"));
-    case LumoCredentialProvider::openAI:
-        return QUrl(QStringLiteral("https://platform.openai.com/api-keys"));
-    case LumoCredentialProvider::anthropic:
-        return QUrl(QStringLiteral("https://console.anthropic.com/settings/keys"));
-    case LumoCredentialProvider::gemini:
-        return QUrl(QStringLiteral("https://aistudio.google.com/app/apikey"));
-    }
-    return {};
-}
-
 void SetupStep::showEngine()
 {
     const LumoSpeechBackendChoice engine = viewState().selectedEngine();
@@ -99,12 +81,16 @@ void SetupStep::showEngine()
     m_keyMark = nullptr;
     m_checkStatus = nullptr;
     m_hint = nullptr;
-    if (engine == LumoSpeechBackendChoice::localZizive) {
+    switch (row.setup) {
+    case LumoEngineSetup::apiKey:
+        m_content = makeKeySetup(*row.provider);
+        break;
+    case LumoEngineSetup::ziziveRuntime:
         m_content = makeZiziveSetup();
-    } else if (engine == LumoSpeechBackendChoice::localWhisperKit) {
+        break;
+    case LumoEngineSetup::onDeviceModel:
         m_content = makeWhisperSetup();
-    } else {
-        m_content = makeKeySetup(*credentialProvider(engine));
+        break;
     }
     m_content->setObjectName(QStringLiteral("setupContent"));
     m_contentLayout->addWidget(m_content);
@@ -137,7 +123,7 @@ QWidget* SetupStep::makeZiziveSetup()
             [this, section, wasReady = ziziveReady(section->status())]() mutable {
                 const bool ready = ziziveReady(section->status());
                 if (ready && !wasReady &&
-                    viewState().selectedEngine() == LumoSpeechBackendChoice::localZizive) {
+                    speechEngine(viewState().selectedEngine()).setup == LumoEngineSetup::ziziveRuntime) {
                     viewState().app().requestReload();
                 }
                 wasReady = ready;
@@ -165,13 +151,13 @@ QWidget* SetupStep::makeWhisperSetup()
 
 QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
 {
-    const QString providerName = ApiKeySection::providerName(provider);
+    const LumoCredentialProviderFacts& facts = LumoCredentialProviders::facts(provider);
     auto* entry = new QWidget;
     m_keyField = new QLineEdit(viewState().engineAPIKey(), entry);
     m_keyField->setObjectName(QStringLiteral("apiKeyField"));
     m_keyField->setEchoMode(QLineEdit::Password);
     m_keyField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
-    m_keyField->setPlaceholderText(providerName + QStringLiteral(" API key"));
+    m_keyField->setPlaceholderText(facts.displayName + QStringLiteral(" API key"));
     connect(m_keyField, &QLineEdit::textEdited, this, [this](const QString& text) {
         viewState().setEngineAPIKey(text);
         showKeyState();
@@ -202,14 +188,13 @@ QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
     m_checkStatus->setObjectName(QStringLiteral("keyCheckStatus"));
     m_checkStatus->setWordWrap(true);
     layout->addWidget(m_checkStatus);
-    const QUrl page = keyPage(provider);
-    if (page.isValid()) {
-        const bool groq = provider == LumoCredentialProvider::groq;
-        //: First-run guide: link to Groq's key page
-        const QString text = groq ? tr("Get a free key — Groq is free")
-                                  //: First-run guide: link to a provider's key page; %1 is the provider
-                                  : tr("Get a key for %1").arg(providerName);
-        auto* link = new LinkButton(text, page, 12, entry);
+    if (facts.keyPage.isValid()) {
+        //: First-run guide: link to the key page of a provider whose keys are free (Groq); %1 is the provider
+        const QString text = facts.freeKeys
+                                 ? tr("Get a free key — %1 is free").arg(facts.displayName)
+                                 //: First-run guide: link to a provider's key page; %1 is the provider
+                                 : tr("Get a key for %1").arg(facts.displayName);
+        auto* link = new LinkButton(text, facts.keyPage, 12, entry);
         link->setObjectName(QStringLiteral("getKeyLink"));
         layout->addWidget(link, 0, Qt::AlignLeading);
     }

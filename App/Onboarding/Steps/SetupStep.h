@@ -35,9 +35,6 @@ public:
     // removes it) and has it checked with the provider.
     void saveKey();
 
-    // Where a provider's keys are made.
-    static QUrl keyPage(LumoCredentialProvider provider);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,6 +1,5 @@
 #include "SettingsWindow/Sections/ApiKeySection.h"
 
-#include "Core/CredentialLookup.h"
 #include "SettingsWindow/ApiKeyFields.h"
 
 #include "Foundation/LinuxWording.h"
@@ -10,16 +9,17 @@
 #include <QPushButton>
 
 ApiKeySection::ApiKeySection(ApiKeyFields& fields, LumoCredentialProvider provider, QWidget* parent)
-    : SettingsFormSection(providerName(provider),
-                          LinuxWording::keyStorageFooter(CredentialLookup::environmentVariable(provider)),
-                          parent)
+    : SettingsFormSection(
+          LumoCredentialProviders::facts(provider).displayName,
+          LinuxWording::keyStorageFooter(LumoCredentialProviders::facts(provider).environmentVariable),
+          parent)
     , m_fields(fields)
     , m_provider(provider)
     , m_keyField(new QLineEdit)
     , m_removeButton(new QPushButton)
     , m_status(new TintedLabel(QString(), KMTheme::textMuted, SettingsFormPage::captionFont()))
 {
-    const QString name = CredentialLookup::caseName(provider);
+    const QString name = LumoCredentialProviders::facts(provider).caseName;
     m_keyField->setObjectName(QStringLiteral("apiKeyField.") + name);
     m_keyField->setEchoMode(QLineEdit::Password);
     m_keyField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
@@ -64,23 +64,6 @@ ApiKeySection::ApiKeySection(ApiKeyFields& fields, LumoCredentialProvider provid
     });
     showKeyText();
     showStatus();
-}
-
-QString ApiKeySection::providerName(LumoCredentialProvider provider)
-{
-    switch (provider) {
-    case LumoCredentialProvider::elevenLabs:
-        return QStringLiteral("ElevenLabs");
-    case LumoCredentialProvider::groq:
-        return QStringLiteral("Groq");
-    case LumoCredentialProvider::openAI:
-        return QStringLiteral("OpenAI");
-    case LumoCredentialProvider::anthropic:
-        return QStringLiteral("Anthropic");
-    case LumoCredentialProvider::gemini:
-        return QStringLiteral("Gemini");
-    }
-    Q_UNREACHABLE();
 }
 
 void ApiKeySection::showKeyText()

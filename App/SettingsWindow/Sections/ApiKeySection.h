@@ -21,9 +21,6 @@ public:
 
     LumoCredentialProvider provider() const { return m_provider; }
 
-    // The section header: the provider's name, shown as it is.
-    static QString providerName(LumoCredentialProvider provider);
-
 private:
     void showKeyText();
     void showStatus();

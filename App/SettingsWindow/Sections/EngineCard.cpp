@@ -85,7 +85,7 @@ QList<EngineCard::Badge> EngineCard::badges() const
         //: Engine card badge: the engine runs at its provider
         list.append({tr("Cloud"), KMTheme::teal});
     }
-    if (isAdvanced(m_backend)) {
+    if (speechEngine(m_backend).tier == LumoEngineTier::advanced) {
         //: Engine card badge
         list.append({tr("Advanced"), KMTheme::textMuted});
     }
@@ -141,13 +141,6 @@ std::optional<EngineCard::Badge> EngineCard::keyBadge(KeyStatus status)
 QString EngineCard::symbolName(LumoSpeechBackendChoice backend)
 {
     return speechEngine(backend).symbol;
-}
-
-bool EngineCard::isAdvanced(LumoSpeechBackendChoice backend)
-{
-    return backend == LumoSpeechBackendChoice::elevenLabsScribe ||
-           backend == LumoSpeechBackendChoice::localZizive ||
-           backend == LumoSpeechBackendChoice::localWhisperKit;
 }
 
 QSize EngineCard::sizeHint() const

@@ -41,7 +41,6 @@ public:
     // The badges in the order they are drawn: where it runs, "Advanced" for the advanced tier, the key.
     QList<Badge> badges() const;
     static QString symbolName(LumoSpeechBackendChoice backend);
-    static bool isAdvanced(LumoSpeechBackendChoice backend);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

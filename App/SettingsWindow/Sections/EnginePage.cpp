@@ -79,12 +79,9 @@ EnginePage::EnginePage(SettingsPageContext context, WhisperKitModelDownloads& do
 QList<LumoSpeechBackendChoice> EnginePage::engines(Tier tier)
 {
     QList<LumoSpeechBackendChoice> list;
-    std::ranges::copy_if(allSpeechBackendChoices(), std::back_inserter(list),
-                         [tier](LumoSpeechBackendChoice engine) {
-                             return EngineCard::isAdvanced(engine) == (tier == Tier::advanced);
-                         });
-    std::ranges::stable_partition(
-        list, [](LumoSpeechBackendChoice engine) { return engine == LumoSpeechBackendChoice::groqWhisper; });
+    std::ranges::copy_if(
+        allSpeechBackendChoices(), std::back_inserter(list),
+        [tier](LumoSpeechBackendChoice engine) { return speechEngine(engine).tier == tier; });
     return list;
 }
 
@@ -208,14 +205,13 @@ void EnginePage::showDraft()
         card->setSelected(card->backend() == engine);
     }
     showKeyBadges();
-    m_modelSection->setVisible(engine == LumoSpeechBackendChoice::localWhisperKit);
-    const std::optional<LumoCredentialProvider> needed = credentialProvider(engine);
+    const LumoSpeechEngine& row = speechEngine(engine);
+    m_modelSection->setVisible(row.setup == LumoEngineSetup::onDeviceModel);
     for (auto it = m_keyRows.cbegin(); it != m_keyRows.cend(); ++it) {
-        it.value()->setVisible(it.key() == needed);
+        it.value()->setVisible(it.key() == row.provider);
     }
-    const bool realtime = engine == LumoSpeechBackendChoice::openAIRealtimeWhisper;
-    m_microphoneSection->setVisible(realtime);
-    m_latencySection->setVisible(realtime);
+    m_microphoneSection->setVisible(row.takesRealtimeOptions);
+    m_latencySection->setVisible(row.takesRealtimeOptions);
     enginePageShowChoice(m_languagePicker, draft.language);
     enginePageShowChoice(m_microphonePicker, draft.microphoneProfile);
     enginePageShowChoice(m_latencyPicker, draft.realtimeLatency);

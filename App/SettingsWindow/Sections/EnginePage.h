@@ -28,7 +28,7 @@ class WhisperKitModelSection;
 class EnginePage : public SettingsFormPage {
     Q_OBJECT
 public:
-    enum class Tier { recommended, advanced };
+    using Tier = LumoEngineTier;
 
     // The model section shows the warm state of `state` and its "Try again" calls `retryWarmUp`; without a
     // state the model needs no preparation.
@@ -36,7 +36,7 @@ public:
                const AppState* state = nullptr, std::function<void()> retryWarmUp = {},
                QWidget* parent = nullptr);
 
-    // The engines of a tier in the order their grid shows them: declaration order, Groq first.
+    // The engines of a tier in the order their grid shows them: the engine table's.
     static QList<LumoSpeechBackendChoice> engines(Tier tier);
 
     WhisperKitModelSection* modelSection() const { return m_modelSection; }

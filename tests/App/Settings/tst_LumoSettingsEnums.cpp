@@ -1,3 +1,4 @@
+#include "Settings/LumoCredentialProvider.h"
 #include "Settings/LumoLanguageChoice.h"
 #include "Settings/LumoSettingsSection.h"
 #include "Settings/LumoShortcutChoice.h"
@@ -32,8 +33,9 @@ private Q_SLOTS:
                        {"rightCommand", "leftCommand", "rightOption", "leftOption", "functionKey",
                         "leftCommandLeftOption", "leftCommandRightOption", "rightCommandLeftOption",
                         "rightCommandRightOption"});
+        // The engines in the engine table's order, which is the engine page's.
         checkRoundTrip(allSpeechBackendChoices(), speechBackendChoiceFromRaw,
-                       {"elevenLabsScribe", "groqWhisper", "openAIRealtimeWhisper", "openAIGPT4OTranscribe",
+                       {"groqWhisper", "elevenLabsScribe", "openAIRealtimeWhisper", "openAIGPT4OTranscribe",
                         "openAIGPT4OMiniTranscribe20251215", "localZizive", "localWhisperKit"});
     }
 
@@ -155,6 +157,134 @@ private Q_SLOTS:
         QCOMPARE(::processingTitle(choice), processingTitle);
         QCOMPARE(::onboardingSubtitle(choice), onboardingSubtitle);
         QCOMPARE(::isLocal(choice), isLocal);
+    }
+
+    // What the windows, the guide and the configuration tell the engines apart by, one row each.
+    void engineFacts_data()
+    {
+        using C = LumoSpeechBackendChoice;
+        using P = LumoCredentialProvider;
+        QTest::addColumn<LumoSpeechBackendChoice>("choice");
+        QTest::addColumn<LumoEngineSetup>("setup");
+        QTest::addColumn<std::optional<LumoCredentialProvider>>("provider");
+        QTest::addColumn<LumoSettingsSection>("setupSection");
+        QTest::addColumn<LumoEngineTier>("tier");
+        QTest::addColumn<bool>("takesRealtimeOptions");
+        QTest::addColumn<std::optional<LLMSelection>>("companion");
+        const LLMSelection groq{LLMProvider::groq(), LLMProvider::groq().defaultModel()};
+        const LLMSelection openAI{LLMProvider::openAI(), LLMProvider::openAI().defaultModel()};
+        const auto none = std::optional<LLMSelection>();
+        const auto key = LumoEngineSetup::apiKey;
+        const auto engine = LumoSettingsSection::engine;
+        const auto recommended = LumoEngineTier::recommended;
+        const auto advanced = LumoEngineTier::advanced;
+        QTest::newRow("groqWhisper") << C::groqWhisper << key << std::optional(P::groq) << engine
+                                     << recommended << false << std::optional(groq);
+        QTest::newRow("elevenLabsScribe") << C::elevenLabsScribe << key << std::optional(P::elevenLabs)
+                                          << engine << advanced << false << none;
+        QTest::newRow("openAIRealtimeWhisper") << C::openAIRealtimeWhisper << key << std::optional(P::openAI)
+                                               << engine << recommended << true << std::optional(openAI);
+        QTest::newRow("openAIGPT4OTranscribe") << C::openAIGPT4OTranscribe << key << std::optional(P::openAI)
+                                               << engine << recommended << false << std::optional(openAI);
+        QTest::newRow("openAIGPT4OMiniTranscribe20251215")
+            << C::openAIGPT4OMiniTranscribe20251215 << key << std::optional(P::openAI) << engine
+            << recommended << false << std::optional(openAI);
+        QTest::newRow("localZizive") << C::localZizive << LumoEngineSetup::ziziveRuntime
+                                     << std::optional<LumoCredentialProvider>()
+                                     << LumoSettingsSection::advanced << advanced << false << none;
+        QTest::newRow("localWhisperKit")
+            << C::localWhisperKit << LumoEngineSetup::onDeviceModel << std::optional<LumoCredentialProvider>()
+            << engine << advanced << false << none;
+    }
+
+    void engineFacts()
+    {
+        QFETCH(LumoSpeechBackendChoice, choice);
+        QFETCH(LumoEngineSetup, setup);
+        QFETCH(std::optional<LumoCredentialProvider>, provider);
+        QFETCH(LumoSettingsSection, setupSection);
+        QFETCH(LumoEngineTier, tier);
+        QFETCH(bool, takesRealtimeOptions);
+        QFETCH(std::optional<LLMSelection>, companion);
+        const LumoSpeechEngine& row = speechEngine(choice);
+        QCOMPARE(row.setup, setup);
+        QCOMPARE(::credentialProvider(choice), provider);
+        QCOMPARE(::setupSection(choice), setupSection);
+        QCOMPARE(row.tier, tier);
+        QCOMPARE(row.takesRealtimeOptions, takesRealtimeOptions);
+        QCOMPARE(row.companionLanguageModel(), companion);
+        QCOMPARE(hasCompanionLanguageModel(choice), companion.has_value());
+        // A cloud engine says what is missing and how its set-up failed.
+        QCOMPARE(row.missingKeyStatus != nullptr, provider.has_value());
+        QCOMPARE(row.setupFailurePrefix.isEmpty(), !provider.has_value());
+    }
+
+    void providerFacts_data()
+    {
+        using P = LumoCredentialProvider;
+        using KeyCheck = CredentialValidator::Provider;
+        QTest::addColumn<LumoCredentialProvider>("provider");
+        QTest::addColumn<QStringList>("names"); // case name, display name, keyring account, environment
+        QTest::addColumn<QString>("keyPage");
+        QTest::addColumn<bool>("freeKeys");
+        QTest::addColumn<CredentialValidator::Provider>("keyCheck");
+        QTest::addColumn<std::optional<LLMProvider>>("languageModelProvider");
+        QTest::newRow("elevenLabs") << P::elevenLabs
+                                    << QStringList{"elevenLabs", "ElevenLabs", "elevenlabs.api-key",
+                                                   "ELEVENLABS_API_KEY"}
+                                    << "https://elevenlabs.io/app/settings/api-keys" << false
+                                    << KeyCheck::elevenLabs << std::optional<LLMProvider>();
+        QTest::newRow("groq") << P::groq << QStringList{"groq", "Groq", "groq.api-key", "GROQ_API_KEY"}
+                              << "https://console.groq.com/keys" << true << KeyCheck::groq
+                              << std::optional(LLMProvider::groq());
+        QTest::newRow("openAI") << P::openAI
+                                << QStringList{"openAI", "OpenAI", "openai.api-key", "OPENAI_API_KEY"}
+                                << "https://platform.openai.com/api-keys" << false << KeyCheck::openAI
+                                << std::optional(LLMProvider::openAI());
+        QTest::newRow("anthropic") << P::anthropic
+                                   << QStringList{"anthropic", "Anthropic", "anthropic.api-key",
+                                                  "ANTHROPIC_API_KEY"}
+                                   << "https://console.anthropic.com/settings/keys" << false
+                                   << KeyCheck::anthropic << std::optional(LLMProvider::anthropic());
+        QTest::newRow("gemini") << P::gemini
+                                << QStringList{"gemini", "Gemini", "gemini.api-key", "GEMINI_API_KEY"}
+                                << "https://aistudio.google.com/app/apikey" << false << KeyCheck::gemini
+                                << std::optional(LLMProvider::gemini());
+    }
+
+    void providerFacts()
+    {
+        QFETCH(LumoCredentialProvider, provider);
+        QFETCH(QStringList, names);
+        QFETCH(QString, keyPage);
+        QFETCH(bool, freeKeys);
+        QFETCH(CredentialValidator::Provider, keyCheck);
+        QFETCH(std::optional<LLMProvider>, languageModelProvider);
+        const LumoCredentialProviderFacts& row = LumoCredentialProviders::facts(provider);
+        QCOMPARE((QStringList{row.caseName, row.displayName, row.account, row.environmentVariable}), names);
+        QCOMPARE(LumoCredentialProviders::account(provider), row.account);
+        QCOMPARE(row.keyPage, QUrl(keyPage));
+        QCOMPARE(row.freeKeys, freeKeys);
+        QCOMPARE(row.keyCheck, keyCheck);
+        QCOMPARE(row.languageModelProvider.has_value(), languageModelProvider.has_value());
+        if (languageModelProvider) {
+            QCOMPARE(*row.languageModelProvider, languageModelProvider->kind());
+            QCOMPARE(::credentialProvider(*languageModelProvider), std::optional(provider));
+        }
+    }
+
+    // The providers in the order the settings list them; the language models that need no key map to none.
+    void providersInOrder()
+    {
+        using P = LumoCredentialProvider;
+        QCOMPARE(LumoCredentialProviders::all(),
+                 (QList<P>{P::elevenLabs, P::groq, P::openAI, P::anthropic, P::gemini}));
+        for (const LLMProvider& provider :
+             {LLMProvider::ollama(), LLMProvider::custom(QUuid::createUuid()),
+              LLMProvider::claudeCLI(QString()), LLMProvider::codexCLI(QString()),
+              LLMProvider::geminiCLI(QString())}) {
+            QCOMPARE(::credentialProvider(provider), std::nullopt);
+        }
     }
 
     void whisperKitModelLabels_data()

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QStringList shownKeyRows;
         for (const ApiKeySection* row : window->findChildren<ApiKeySection*>()) {
             if (row->isVisibleTo(window.get())) {
-                shownKeyRows.append(ApiKeySection::providerName(row->provider()));
+                shownKeyRows.append(LumoCredentialProviders::facts(row->provider()).displayName);
             }
         }
         QCOMPARE(shownKeyRows, keyRow.isEmpty() ? QStringList() : QStringList{keyRow});
