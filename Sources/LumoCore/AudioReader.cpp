@@ -3,13 +3,11 @@
 
 #include "Foundation/FileError.h"
 #include "Foundation/OffThread.h"
-#include "Platform/SharedLibrary.h"
+#include "Platform/SndfileFunctions.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
-
-#include <sndfile.h>
 
 #include <cmath>
 #include <limits>
@@ -35,33 +33,8 @@ QString AudioReaderError::description() const
 }
 
 namespace {
-// libsndfile's functions, looked up when first needed for reading audio files rather than linked: the library
-// and its codecs would otherwise be loaded before every start.
-struct SoundFileReaderFunctions {
-    bool loaded = false;
-    decltype(&sf_close) close = nullptr;
-    decltype(&sf_error) error = nullptr;
-    decltype(&sf_open) open = nullptr;
-    decltype(&sf_readf_float) readfFloat = nullptr;
-    decltype(&sf_strerror) strerror = nullptr;
-};
-
-const SoundFileReaderFunctions& sndfileForReading()
-{
-    static const SoundFileReaderFunctions functions = [] {
-        static SharedLibrary library("libsndfile.so.1", "reading audio files");
-        SoundFileReaderFunctions found;
-        found.loaded = library.resolve(found.close, "sf_close") && library.resolve(found.error, "sf_error") &&
-                       library.resolve(found.open, "sf_open") &&
-                       library.resolve(found.readfFloat, "sf_readf_float") &&
-                       library.resolve(found.strerror, "sf_strerror");
-        return found;
-    }();
-    return functions;
-}
-
 struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sndfileForReading().close(file); }
+    void operator()(SNDFILE* file) const { sndfileFunctions().close(file); }
 };
 struct SoxrDeleter {
     void operator()(soxr* resampler) const { soxrFunctions().destroy(resampler); }
@@ -84,13 +57,13 @@ QString formatText(double sampleRate, int channels, const char* sampleType)
 
 SoundFile open(const QString& path, SF_INFO& info)
 {
-    if (!sndfileForReading().loaded) {
+    if (!sndfileFunctions().loaded) {
         throw FileError(FileError::Operation::read, path, QStringLiteral("libsndfile.so.1 cannot be loaded"));
     }
-    SoundFile file(sndfileForReading().open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    SoundFile file(sndfileFunctions().open(QFile::encodeName(path).constData(), SFM_READ, &info));
     if (!file) {
         throw FileError(FileError::Operation::read, path,
-                        QString::fromUtf8(sndfileForReading().strerror(nullptr)));
+                        QString::fromUtf8(sndfileFunctions().strerror(nullptr)));
     }
     return file;
 }
@@ -104,10 +77,10 @@ std::vector<float> readMono(SNDFILE* file, const SF_INFO& info, const QString& p
     } catch (const std::bad_alloc&) {
         conversionFailed(QStringLiteral("Cannot allocate source buffer"));
     }
-    const sf_count_t read = sndfileForReading().readfFloat(file, frames.data(), info.frames);
-    if (read < info.frames && sndfileForReading().error(file) != SF_ERR_NO_ERROR) {
+    const sf_count_t read = sndfileFunctions().readfFloat(file, frames.data(), info.frames);
+    if (read < info.frames && sndfileFunctions().error(file) != SF_ERR_NO_ERROR) {
         throw FileError(FileError::Operation::read, path,
-                        QString::fromUtf8(sndfileForReading().strerror(file)));
+                        QString::fromUtf8(sndfileFunctions().strerror(file)));
     }
     const std::size_t channels = std::size_t(info.channels);
     for (std::size_t frame = 0; frame < std::size_t(read); ++frame) {

@@ -1,7 +1,7 @@
 #include "Platform/EventSoundFiles.h"
 
 #include "Foundation/FileError.h"
-#include "Platform/SharedLibrary.h"
+#include "Platform/SndfileFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,37 +9,11 @@
 #include <QStandardPaths>
 #include <QVector>
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
-// libsndfile's functions, looked up when first needed for writing the event sounds rather than linked: the
-// library and its codecs would otherwise be loaded before every start.
-struct SoundFileWriterFunctions {
-    bool loaded = false;
-    decltype(&sf_close) close = nullptr;
-    decltype(&sf_open_fd) openFd = nullptr;
-    decltype(&sf_strerror) strerror = nullptr;
-    decltype(&sf_writef_float) writefFloat = nullptr;
-};
-
-const SoundFileWriterFunctions& sndfileForWriting()
-{
-    static const SoundFileWriterFunctions functions = [] {
-        static SharedLibrary library("libsndfile.so.1", "writing the event sounds");
-        SoundFileWriterFunctions found;
-        found.loaded = library.resolve(found.close, "sf_close") &&
-                       library.resolve(found.openFd, "sf_open_fd") &&
-                       library.resolve(found.strerror, "sf_strerror") &&
-                       library.resolve(found.writefFloat, "sf_writef_float");
-        return found;
-    }();
-    return functions;
-}
-
 constexpr int sampleRate = 48000;
 // Every sound peaks here, leaving headroom for the sound server's mixing.
 constexpr double peak = 0.8;
@@ -108,7 +82,7 @@ QVector<float> synthesise(const Recipe& recipe)
 
 void write(const QVector<float>& samples, const QString& path)
 {
-    if (!sndfileForWriting().loaded) {
+    if (!sndfileFunctions().loaded) {
         throw FileError(FileError::Operation::write, path,
                         QStringLiteral("libsndfile.so.1 cannot be loaded"));
     }
@@ -120,13 +94,13 @@ void write(const QVector<float>& samples, const QString& path)
     info.samplerate = sampleRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sound = sndfileForWriting().openFd(file.handle(), SFM_WRITE, &info, SF_FALSE);
+    SNDFILE* sound = sndfileFunctions().openFd(file.handle(), SFM_WRITE, &info, SF_FALSE);
     if (!sound) {
         throw FileError(FileError::Operation::write, path,
-                        QString::fromUtf8(sndfileForWriting().strerror(nullptr)));
+                        QString::fromUtf8(sndfileFunctions().strerror(nullptr)));
     }
-    const sf_count_t written = sndfileForWriting().writefFloat(sound, samples.constData(), samples.size());
-    sndfileForWriting().close(sound);
+    const sf_count_t written = sndfileFunctions().writefFloat(sound, samples.constData(), samples.size());
+    sndfileFunctions().close(sound);
     if (written != samples.size() || !file.commit()) {
         throw FileError(FileError::Operation::write, path, file.errorString());
     }

@@ -1,66 +1,10 @@
 #include "Platform/MicrophoneInventory.h"
 
-#include "Platform/SharedLibrary.h"
-
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/introspect.h>
-#include <pulse/mainloop.h>
-#include <pulse/rtclock.h>
-#include <pulse/timeval.h>
+#include "Platform/PulseFunctions.h"
 
 #include <memory>
 
 namespace {
-// libpulse's functions, looked up when the microphone check is first needed rather than linked: the library
-// and its chain (libsndfile and its codecs among it) would otherwise be loaded before every start.
-struct InventoryPulseFunctions {
-    bool loaded = false;
-    decltype(&pa_context_connect) contextConnect = nullptr;
-    decltype(&pa_context_disconnect) contextDisconnect = nullptr;
-    decltype(&pa_context_errno) contextErrno = nullptr;
-    decltype(&pa_context_get_server_info) contextGetServerInfo = nullptr;
-    decltype(&pa_context_get_source_info_by_name) contextGetSourceInfoByName = nullptr;
-    decltype(&pa_context_get_state) contextGetState = nullptr;
-    decltype(&pa_context_new) contextNew = nullptr;
-    decltype(&pa_context_rttime_new) contextRttimeNew = nullptr;
-    decltype(&pa_context_unref) contextUnref = nullptr;
-    decltype(&pa_mainloop_free) mainloopFree = nullptr;
-    decltype(&pa_mainloop_get_api) mainloopGetApi = nullptr;
-    decltype(&pa_mainloop_iterate) mainloopIterate = nullptr;
-    decltype(&pa_mainloop_new) mainloopNew = nullptr;
-    decltype(&pa_operation_unref) operationUnref = nullptr;
-    decltype(&pa_rtclock_now) rtclockNow = nullptr;
-    decltype(&pa_strerror) strError = nullptr;
-};
-
-const InventoryPulseFunctions& inventoryPulse()
-{
-    static const InventoryPulseFunctions functions = [] {
-        static SharedLibrary library("libpulse.so.0", "the microphone check");
-        InventoryPulseFunctions found;
-        found.loaded =
-            library.resolve(found.contextConnect, "pa_context_connect") &&
-            library.resolve(found.contextDisconnect, "pa_context_disconnect") &&
-            library.resolve(found.contextErrno, "pa_context_errno") &&
-            library.resolve(found.contextGetServerInfo, "pa_context_get_server_info") &&
-            library.resolve(found.contextGetSourceInfoByName, "pa_context_get_source_info_by_name") &&
-            library.resolve(found.contextGetState, "pa_context_get_state") &&
-            library.resolve(found.contextNew, "pa_context_new") &&
-            library.resolve(found.contextRttimeNew, "pa_context_rttime_new") &&
-            library.resolve(found.contextUnref, "pa_context_unref") &&
-            library.resolve(found.mainloopFree, "pa_mainloop_free") &&
-            library.resolve(found.mainloopGetApi, "pa_mainloop_get_api") &&
-            library.resolve(found.mainloopIterate, "pa_mainloop_iterate") &&
-            library.resolve(found.mainloopNew, "pa_mainloop_new") &&
-            library.resolve(found.operationUnref, "pa_operation_unref") &&
-            library.resolve(found.rtclockNow, "pa_rtclock_now") &&
-            library.resolve(found.strError, "pa_strerror");
-        return found;
-    }();
-    return functions;
-}
-
 // A server that accepts the connection but does not answer must not hold up start-up or a reload for long.
 constexpr pa_usec_t answerDeadline = PA_USEC_PER_SEC;
 
@@ -68,31 +12,31 @@ constexpr pa_usec_t answerDeadline = PA_USEC_PER_SEC;
 class Query {
 public:
     Query()
-        : m_loop(inventoryPulse().mainloopNew(), inventoryPulse().mainloopFree)
+        : m_loop(pulseFunctions().mainloopNew(), pulseFunctions().mainloopFree)
     {
-        m_context = inventoryPulse().contextNew(inventoryPulse().mainloopGetApi(m_loop.get()),
+        m_context = pulseFunctions().contextNew(pulseFunctions().mainloopGetApi(m_loop.get()),
                                                 "Lumo microphone check");
-        inventoryPulse().contextRttimeNew(m_context, inventoryPulse().rtclockNow() + answerDeadline,
+        pulseFunctions().contextRttimeNew(m_context, pulseFunctions().rtclockNow() + answerDeadline,
                                           &Query::onDeadline, this);
     }
     ~Query()
     {
-        inventoryPulse().contextDisconnect(m_context);
-        inventoryPulse().contextUnref(m_context);
+        pulseFunctions().contextDisconnect(m_context);
+        pulseFunctions().contextUnref(m_context);
     }
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
     MicrophoneStatus run()
     {
-        if (inventoryPulse().contextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (pulseFunctions().contextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             return unavailable(serverProblem());
         }
-        if (!waitUntil([this] { return inventoryPulse().contextGetState(m_context) == PA_CONTEXT_READY; })) {
+        if (!waitUntil([this] { return pulseFunctions().contextGetState(m_context) == PA_CONTEXT_READY; })) {
             return unavailable(serverProblem());
         }
-        inventoryPulse().operationUnref(
-            inventoryPulse().contextGetServerInfo(m_context, &Query::onServerInfo, this));
+        pulseFunctions().operationUnref(
+            pulseFunctions().contextGetServerInfo(m_context, &Query::onServerInfo, this));
         if (!waitUntil([this] { return m_haveServerInfo; })) {
             return unavailable(serverProblem());
         }
@@ -100,8 +44,8 @@ public:
             return unavailable(QStringLiteral("The sound server offers no input source."));
         }
         const QByteArray name = m_defaultSource.toUtf8();
-        inventoryPulse().operationUnref(
-            inventoryPulse().contextGetSourceInfoByName(m_context, name.constData(), &Query::onSource, this));
+        pulseFunctions().operationUnref(
+            pulseFunctions().contextGetSourceInfoByName(m_context, name.constData(), &Query::onSource, this));
         if (!waitUntil([this] { return m_haveSource; })) {
             return unavailable(serverProblem());
         }
@@ -112,9 +56,9 @@ private:
     template <typename Done> bool waitUntil(Done done)
     {
         while (!done()) {
-            const pa_context_state_t state = inventoryPulse().contextGetState(m_context);
+            const pa_context_state_t state = pulseFunctions().contextGetState(m_context);
             if (m_timedOut || state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED ||
-                inventoryPulse().mainloopIterate(m_loop.get(), 1, nullptr) < 0) {
+                pulseFunctions().mainloopIterate(m_loop.get(), 1, nullptr) < 0) {
                 return false;
             }
         }
@@ -125,8 +69,8 @@ private:
     {
         const QString reason =
             m_timedOut
-                ? QString::fromUtf8(inventoryPulse().strError(PA_ERR_TIMEOUT))
-                : QString::fromUtf8(inventoryPulse().strError(inventoryPulse().contextErrno(m_context)));
+                ? QString::fromUtf8(pulseFunctions().strError(PA_ERR_TIMEOUT))
+                : QString::fromUtf8(pulseFunctions().strError(pulseFunctions().contextErrno(m_context)));
         return QStringLiteral("The sound server could not be asked for a microphone: %1.").arg(reason);
     }
 
@@ -193,7 +137,7 @@ QString MicrophoneStatus::permission() const
 
 MicrophoneStatus MicrophoneInventory::defaultInput()
 {
-    if (!inventoryPulse().loaded) {
+    if (!pulseFunctions().loaded) {
         MicrophoneStatus status;
         status.problem = QStringLiteral("The sound server could not be asked for a microphone: libpulse.so.0 "
                                         "cannot be loaded.");
