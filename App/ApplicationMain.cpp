@@ -10,6 +10,7 @@
 #include "Desktop/WaylandDesktop.h"
 #include "Desktop/X11Desktop.h"
 #include "LumoMigration.h"
+#include "Menu/CloseHint.h"
 #include "Menu/LumoTrayIcon.h"
 #include "Menu/MenuPopup.h"
 #include "Settings/LumoDefaultsKeys.h"
@@ -17,7 +18,6 @@
 #include "Theme/KMTheme.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Updates/UpdatePrompt.h"
-#include "Windows/CloseHint.h"
 #include "Windows/WindowRouter.h"
 
 #include "Platform/DesktopColorScheme.h"

@@ -93,6 +93,17 @@ if git ls-files -z 'App/*.cpp' 'App/*.h' | xargs -0 awk '
     END { exit !found }'; then
   layout "name every engine choice in the switches above instead of default:"
 fi
+# The App folders include one another one way only: where two folders include each other, neither can be
+# understood, built or moved without the other.
+if ! git ls-files 'App/*/*.cpp' 'App/*/*.h' | while read -r file; do
+    from=${file#App/}
+    from=${from%%/*}
+    sed -n 's|^#include "\([A-Za-z]*\)/.*|\1|p' "$file" | sort -u | while read -r to; do
+      if [ -d "App/$to" ] && [ "$to" != "$from" ]; then echo "$from $to"; fi
+    done
+  done | sort -u | tsort >/dev/null; then
+  layout "the App folders above include one another in a loop"
+fi
 # What tells the engines apart is a fact of the engine table (App/Settings/LumoSpeechBackendChoice.*), and
 # what tells the key providers apart one of the provider table (App/Settings/LumoCredentialProvider.*): a
 # comparison against a named engine or provider anywhere else holds a fact its row lacks, so that a new row

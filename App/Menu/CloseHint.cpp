@@ -1,4 +1,4 @@
-#include "Windows/CloseHint.h"
+#include "Menu/CloseHint.h"
 
 #include "Core/Application.h"
 #include "Core/DiagnosticsLog.h"
