@@ -12,9 +12,9 @@
 #include "Core/SettingsOperations.h"
 #include "Core/WhisperKitWarmUp.h"
 #include "Flow/DictationFlow.h"
+#include "LinuxWording.h"
 
 #include "Foundation/Detached.h"
-#include "Foundation/LinuxWording.h"
 #include "Network/HttpClient.h"
 #include "Platform/MicrophoneCapture.h"
 

@@ -20,6 +20,7 @@
 #include "Flow/RecoverableAudioCapture.h"
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
+#include "LinuxWording.h"
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuHistoryRow.h"
 #include "Menu/MenuPopup.h"
@@ -49,7 +50,6 @@
 #include "Windows/WindowRouter.h"
 
 #include "Backends/OnDevice/WhisperModelStore.h"
-#include "Foundation/LinuxWording.h"
 #include "Network/TransportError.h"
 #include "Platform/UserDefaults.h"
 

@@ -4,8 +4,8 @@
 #include "Settings/LumoCredentialProvider.h"
 
 #include "DictationHistory/DictationHistoryItem.h"
-#include "Foundation/LinuxWording.h"
 #include "Intelligence/DictationMode.h"
+#include "Platform/DesktopWording.h"
 #include "Platform/KeyboardAccess.h"
 
 #include <QString>

@@ -8,10 +8,10 @@
 #include "Core/HotkeyInstaller.h"
 #include "Core/ModeReadiness.h"
 #include "Core/OllamaProbe.h"
+#include "LinuxWording.h"
 #include "Settings/LumoNotificationNames.h"
 
 #include "Foundation/Detached.h"
-#include "Foundation/LinuxWording.h"
 #include "Foundation/OffThread.h"
 #include "Platform/KeyringStatus.h"
 #include "Platform/MicrophoneInventory.h"

@@ -2,9 +2,9 @@
 
 #include "Core/AppState.h"
 #include "Core/LogRedaction.h"
+#include "LinuxWording.h"
 
 #include "Foundation/FileError.h"
-#include "Foundation/LinuxWording.h"
 #include "Foundation/PrivateFolders.h"
 #include "Platform/PrivateTempFolder.h"
 

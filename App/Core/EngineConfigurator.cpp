@@ -7,12 +7,12 @@
 #include "Core/DictationSessionFactory.h"
 #include "Core/HotkeyInstaller.h"
 #include "Core/WhisperKitWarmUp.h"
+#include "LinuxWording.h"
 #include "Settings/ApiRoots.h"
 #include "Settings/LumoKeychainError.h"
 
 #include "Backends/LocalZiziveBackend.h"
 #include "Backends/WhisperKitBackend.h"
-#include "Foundation/LinuxWording.h"
 
 namespace {
 const QString keySourceResolved =

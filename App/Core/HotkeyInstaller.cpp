@@ -3,8 +3,8 @@
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/DictationKeyCodes.h"
+#include "LinuxWording.h"
 
-#include "Foundation/LinuxWording.h"
 #include "GlobalHotkey.h"
 #include "Platform/KeyCodes.h"
 #include "Platform/KeyboardMonitor.h"

@@ -3,14 +3,13 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "Dashboard/StatusOrb.h"
+#include "LinuxWording.h"
 #include "Settings/DictationKeyUse.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/KMAccessibility.h"
 #include "Theme/KMTheme.h"
 #include "Theme/KeyCapView.h"
 #include "Theme/LineClampLabel.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "DisplayTexts.h"
+#include "LinuxWording.h"
 #include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/Sections/KeyHandOverHelp.h"
 #include "Theme/ElidedLabel.h"
@@ -10,7 +11,6 @@
 #include "Theme/LineClampLabel.h"
 #include "Theme/StatusPill.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Platform/SoundSettings.h"
 
 #include <QDesktopServices>

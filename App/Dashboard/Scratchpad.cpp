@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "Dashboard/SectionTitle.h"
+#include "LinuxWording.h"
 #include "Settings/DictationKeyUse.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/FocusRing.h"

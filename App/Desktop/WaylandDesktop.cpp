@@ -1,5 +1,7 @@
 #include "Desktop/WaylandDesktop.h"
 
+#include "LinuxWording.h"
+
 #include "Platform/AtspiTextCaretLocator.h"
 #include "Platform/CanberraEventSounds.h"
 #include "Platform/Wayland/PortalDictationShortcuts.h"

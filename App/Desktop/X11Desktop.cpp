@@ -1,5 +1,7 @@
 #include "Desktop/X11Desktop.h"
 
+#include "LinuxWording.h"
+
 #include "Platform/AtspiTextCaretLocator.h"
 #include "Platform/CanberraEventSounds.h"
 #include "Platform/X11/X11ActiveWindowWatcher.h"
@@ -44,5 +46,6 @@ DesktopServices X11Desktop::make()
                 return KeyboardAccess{check.granted, check.problem, false, {}};
             },
         .compositorRunning = &X11Compositor::isRunning,
+        .wording = LinuxWording::x11Desktop(),
     };
 }

@@ -12,12 +12,12 @@
 #include "Core/ModeReadiness.h"
 #include "DisplayTexts.h"
 #include "Flow/DictationPipeline.h"
+#include "LinuxWording.h"
 
 #include "Dictation/DictationSession.h"
 #include "DictationHistory/DictationStats.h"
 #include "Foundation/Detached.h"
 #include "Foundation/Graphemes.h"
-#include "Foundation/LinuxWording.h"
 
 #include <QTimer>
 

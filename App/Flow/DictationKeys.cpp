@@ -6,8 +6,7 @@
 #include "Core/ModeReadiness.h"
 #include "DisplayTexts.h"
 #include "Flow/DictationContext.h"
-
-#include "Foundation/LinuxWording.h"
+#include "LinuxWording.h"
 
 DictationKeys::DictationKeys(AppState& state, DiagnosticsLog& log, const ModeReadiness& readiness,
                              const HotkeyInstaller& hotkeys)

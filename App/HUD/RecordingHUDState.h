@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Foundation/LinuxWording.h"
-
+#include "LinuxWording.h"
 #include "Settings/LumoSettingsSection.h"
 
 #include <QDateTime>

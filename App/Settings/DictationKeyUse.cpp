@@ -1,5 +1,7 @@
 #include "Settings/DictationKeyUse.h"
 
+#include "LinuxWording.h"
+
 namespace DictationKeyUse {
 
 QString key(LumoShortcutChoice choice, const KeyboardAccess& access)

@@ -2,7 +2,7 @@
 
 #include "Settings/LumoShortcutChoice.h"
 
-#include "Foundation/LinuxWording.h"
+#include "Platform/DesktopWording.h"
 #include "Platform/KeyboardAccess.h"
 
 #include <QString>

@@ -1,7 +1,6 @@
 #include "Settings/LumoShortcutChoice.h"
 
-#include "Foundation/LinuxWording.h"
-
+#include "LinuxWording.h"
 #include "Settings/CaseFromRaw.h"
 
 #include <QCoreApplication>

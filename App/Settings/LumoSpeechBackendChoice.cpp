@@ -1,5 +1,6 @@
 #include "Settings/LumoSpeechBackendChoice.h"
 
+#include "LinuxWording.h"
 #include "Settings/ApiRoots.h"
 #include "Settings/CaseFromRaw.h"
 
@@ -9,7 +10,6 @@
 #include "Backends/OpenAIRealtimeWhisperBackend.h"
 #include "Backends/ScribeRealtimeBackend.h"
 #include "Backends/WhisperKitBackend.h"
-#include "Foundation/LinuxWording.h"
 #include "Foundation/UrlPath.h"
 
 #include <QCoreApplication>

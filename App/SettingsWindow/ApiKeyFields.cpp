@@ -1,10 +1,10 @@
 #include "SettingsWindow/ApiKeyFields.h"
 
+#include "LinuxWording.h"
 #include "Settings/LumoNotificationNames.h"
 
 #include "EnvLoader.h"
 #include "Foundation/Detached.h"
-#include "Foundation/LinuxWording.h"
 #include "Platform/NotificationCenter.h"
 
 ApiKeyFields::ApiKeyFields(std::shared_ptr<LumoCredentialStoring> credentialStore,

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Foundation/LinuxWording.h"
+#include "LinuxWording.h"
+
 #include "Intelligence/LumoCLITool.h"
 #include "Platform/KeyboardAccess.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinuxWording.h"
 #include "Settings/LumoAppSettings.h"
 #include "Settings/LumoCredentialStoring.h"
 #include "Settings/LumoSettingsSection.h"

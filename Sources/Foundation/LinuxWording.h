@@ -2,68 +2,24 @@
 
 #include <QString>
 
-// The user-visible texts that name this desktop's own places, programs and services: the X display, the
-// sound server, the processor, the Super and Alt keys. Each one says what failed or what to do in the terms
-// of this desktop. They are kept together, declared here and written in LinuxWording.cpp, so that all of
-// them can be reviewed in one place.
-// The texts in which the desktops differ: on X11 Lumo hears the key itself, on Wayland the desktop owns the
-// keys and hands the dictation key over. Each desktop's services carry their own (DesktopServices::wording),
-// so each desktop's texts show, and are tested, where that desktop is.
-struct DesktopWording {
-    // Diagnostics line (not localised) of a check of the dictation key's access.
-    QString (*keyboardAccessCheck)(bool granted);
-    // The status while the key cannot work, where nothing more particular is known.
-    QString (*grantKeyboardAccess)();
-    // The settings' state of the key while it cannot work, and the dashboard's warning.
-    QString (*keyboardAccessMissing)();
-    QString (*keyboardAccessMissingWarning)();
-    // What makes the key work on this desktop, where nothing more particular is known.
-    QString (*enableGlobalKeys)();
-    // The guide's explanation of the permissions step.
-    QString (*permissionsExplanation)();
-    // The HUD's hint while recording: the keys that do something then.
-    QString (*recordingHint)();
-};
-
+// The texts of the layers below the application (the engines, the global hotkey, the recorder, the desktop's
+// shortcuts) that name this desktop's own places, programs and services: the X display, the sound server,
+// sway's bindings, whisper.cpp. Each one says what failed or what to do in the terms of this desktop. The
+// application's own texts of the kind are in App/LinuxWording.h, which includes these: the two files are the
+// one table of such texts, split where the layers are.
 namespace LinuxWording {
-
-DesktopWording x11Desktop();
-DesktopWording waylandDesktop();
 
 // The on-device engine is whisper.cpp here: users see it as "Whisper", whatever the code calls it.
 QString whisperEngineName();
-QString whisperModelHeader();
-
-// Where the two local engines run: on this computer, on its processor.
-QString ziziveLatencyHint();
-QString whisperLatencyHint();
-QString localProcessingTitle();
-QString whisperOnboardingSubtitle();
 
 // Diagnostics lines of the on-device engine (not localised): whisper.cpp reads the model file into memory.
 QString whisperLoadingModel(const QString& model);
 QString whisperPrewarmStarting();
 
-// Diagnostics lines (not localised) that name what stands in for the original platform's services: the
-// program's desktop entry and folder, the X display's keyboard access and the keyboard listener of the
-// global key.
-QString runtimeIdentity(const QString& desktopEntry, const QString& programFolder, const QString& executable,
-                        qint64 pid);
-QString keyboardAccessCheckRequested();
-QString keyboardAccessFoundInstallingKey();
+// Diagnostics lines (not localised) of the keyboard listener of the global key.
 QString keyboardListenerInstalled(const QString& shortcut);
 QString keyboardListenerLost(const QString& reason);
 QString keyboardListenerReenabled();
-
-// Shortcut keys as the keyboard names them: Command is Super, Option is Alt.
-QString rightCommand();
-QString leftCommand();
-QString rightOption();
-QString leftOption();
-QString leftCommandLeftOption();
-QString leftCommandRightOption();
-QString rightCommandLeftOption();
-QString rightCommandRightOption();
 
 // The microphone recording could not start: the sound server is what failed here.
 QString audioCaptureStartFailed();
@@ -76,8 +32,6 @@ QString globalKeysNotAvailable();
 // The second line of both global-hotkey errors: what the user can do about it.
 QString enableGlobalKeys();
 
-// The microphone's name when the sound server names no default input device.
-QString systemDefaultMicrophone();
 // On a Wayland session the desktop hands the dictation key over through its global shortcuts: it is still
 // being asked, it refused (`reason` is its answer), or it took the shortcuts back.
 QString desktopShortcutsPending();
@@ -88,102 +42,10 @@ QString swayBindingsUnheard(const QString& reason);
 // Neither has sway reported one of Lumo's bindings nor does its configuration hold them: the lines are
 // missing, or sway has not been reloaded since they were added.
 QString swayBindingsMissing();
-// Where the lines go and how sway takes them, beside the lines the guide and the dashboard show.
-QString swayBindingsInstruction();
-// The custom shortcut of a desktop that toggles: what to add, beside the command shown with its Copy button,
-// and the ready text once it was used.
-QString customShortcutInstruction();
-QString customShortcutReady();
 // Neither the portal's shortcuts nor key bindings that see the release: the user binds a shortcut to toggle.
 QString desktopCustomShortcut();
-// Where the windows show the dictation key before it reaches Lumo: what it still needs, in a few words beside
-// its key caps and in a sentence where there is room.
-QString swayLinesNeeded();
-QString swayLinesNeededSentence();
-QString customShortcutNeeded();
-QString customShortcutNeededSentence();
-// The desktop's custom shortcut as the windows show it, whose keys are the user's own: its key cap, and how
-// it is used (pressed once to start and once to end) under the cap, in the guide's welcome, the guide's test
-// and the dashboard's test field.
-QString customShortcutKeyCap();
-QString customShortcutUse();
-QString customShortcutWelcomeLine();
-QString customShortcutTryIt();
-QString customShortcutTryItHint();
-QString customShortcutScratchpadPlaceholder();
-// Another program holds the keyboard so that the dictation key is not seen (`holder` names it).
-QString keyboardHeldBy(const QString& holder);
-// No input source to record from: the status line, and the last error that says what to do.
-QString noMicrophoneStatus();
-QString noMicrophoneError();
 
-// The settings window's dictation page: where the microphone is chosen, and the state of the global key,
-// which needs an X display rather than a permission (so its button checks again instead of opening a pane).
-QString dictationSectionFooter();
-QString checkKeyboardAccess();
-// Where the compositor's own key bindings hand the key to Lumo: the lines to put in its configuration, per
-// compositor, each with a button that copies them; and the trigger a desktop's shortcut service assigned.
-QString compositorBindingsHeader();
-QString compositorBindingsFooter();
-QString customShortcutTitle();
-QString swayBindingsTitle();
-QString hyprlandBindingsTitle();
-QString copyBindings();
-QString bindingsCopied();
-QString assignedTriggerLabel();
-// The shortcut recorder's prompt, naming the keys as the keyboard does.
-QString shortcutRecorderPrompt();
-
-// The dashboard's warnings: the dictation key needs the X display's keyboard access, and the microphone is
-// chosen in the desktop's sound settings, which may be missing.
-QString openSoundSettings();
-QString noSoundSettingsProgram();
-
-// API keys live in the desktop keyring (the Secret Service).
-QString savedInKeyring();
-QString keyringReadFailed();
-QString keyStorageFooter(const QString& environmentVariable);
-
-// The on-device model section: models are cached on this computer and prepared for its processor.
-QString whisperModelFooter();
-QString whisperModelDownloadMessage(const QString& label, const QString& size);
-QString whisperModelReady();
-QString whisperModelPreparing();
-
-// The Zizive section: the runtime is installed once from a terminal.
-QString ziziveSectionHeader();
-QString ziziveSectionFooter();
-// The guide's Zizive card, the status and the engine's error while the runtime is missing.
-QString ziziveOnboardingSubtitle();
-QString ziziveNotSetUpStatus();
+// The engine's error while the Zizive runtime is missing.
 QString ziziveRuntimeMissing();
-
-// The engine page: the advanced engines are set up on the Advanced page (a page of the sidebar, not a tab).
-QString advancedIntegrationsFooter();
-// The application rules: Lumo picks a mode by the program the user dictates into.
-QString appRulesFooter();
-
-// The first-run guide's permissions step: the two things dictation needs here are a microphone the sound
-// server offers and an X display the dictation key can be heard on; neither is granted in a settings pane.
-QString keyboardAccessTitle();
-QString noMicrophoneHint();
-// The engine and setup steps: the local engines run on this computer, keys go to the keyring.
-QString localEnginesHeader();
-QString ziziveSetupTitle();
-QString ziziveSetupExplanation();
-QString whisperSetupExplanation();
-QString keySetupExplanation();
-
-// The privacy page: where history and keys are kept, the latest transcript in the tray's menu, and the
-// badge of a chain that stays on this computer.
-QString privacyFooter();
-QString keepRecentTranscriptInMenu();
-QString fullyLocalBadge();
-
-// The first-run guide's cleanup model: Ollama keeps the text on this computer or its network, and the pill of
-// a setup in which nothing leaves the computer.
-QString ollamaStaysPrivate();
-QString groqOrPrivateOllama();
-QString runsEntirelyOnThisComputer();
 
 } // namespace LinuxWording

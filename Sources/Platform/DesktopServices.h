@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Foundation/LinuxWording.h"
 #include "Platform/ActiveWindowWatcher.h"
 #include "Platform/DesktopApplications.h"
 #include "Platform/DesktopShortcuts.h"
+#include "Platform/DesktopWording.h"
 #include "Platform/EventSounds.h"
 #include "Platform/FocusPointLocator.h"
 #include "Platform/KeyboardAccess.h"
@@ -52,5 +52,5 @@ struct DesktopServices {
     // without it: a window would take the keyboard); null: in a window.
     std::unique_ptr<OverlaySurface> hudOverlay = nullptr;
     // The texts that speak of this desktop's keys.
-    DesktopWording wording = LinuxWording::x11Desktop();
+    DesktopWording wording;
 };

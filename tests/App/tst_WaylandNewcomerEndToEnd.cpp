@@ -20,10 +20,10 @@
 #include "TestSway.h"
 #include "TestWait.h"
 
+#include "LinuxWording.h"
 #include "Settings/CompositorBindingLines.h"
 #include "Settings/LumoDefaultsKeys.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Platform/UserDefaults.h"
 
 #include <QFile>

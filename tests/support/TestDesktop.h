@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinuxWording.h"
+
 #include "Platform/ClipboardPaster.h"
 #include "Platform/DesktopServices.h"
 #include "Platform/Wayland/PortalDictationShortcuts.h"
@@ -154,6 +156,7 @@ struct TestDesktop {
                     return KeyboardAccess{true, {}, false, {}};
                 },
             .compositorRunning = [] { return false; },
+            .wording = LinuxWording::x11Desktop(),
         };
     }
 };

@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/AIStep.h"
 
 #include "Core/AppState.h"
+#include "LinuxWording.h"
 #include "Onboarding/EmbeddedSettingsForm.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingStepHeader.h"
@@ -11,8 +12,6 @@
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/StatusPill.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "Onboarding/Steps/CleanupModelRules.h"
 
 #include "DisplayTexts.h"
+#include "LinuxWording.h"
 #include "Settings/FullyLocalChain.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Intelligence/DictationMode.h"
 
 bool CleanupModelRules::aiReady(const std::optional<LLMSelection>& selection,

@@ -1,6 +1,7 @@
 #include "Onboarding/Steps/EngineStep.h"
 
 #include "Core/Application.h"
+#include "LinuxWording.h"
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingStepHeader.h"
@@ -9,7 +10,6 @@
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Intelligence/DictationMode.h"
 #include "Intelligence/LLMSelection.h"
 

@@ -2,6 +2,7 @@
 
 #include "Core/AppState.h"
 #include "Core/Application.h"
+#include "LinuxWording.h"
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingSymbol.h"
 #include "Onboarding/OnboardingViewState.h"
@@ -12,7 +13,6 @@
 #include "Theme/KMTheme.h"
 #include "Theme/ProminentButton.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Platform/SoundSettings.h"
 
 #include <QHBoxLayout>

@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Core/Application.h"
 #include "DisplayTexts.h"
+#include "LinuxWording.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/CleanupModelRules.h"
@@ -15,7 +16,6 @@
 #include "Theme/SpringAnimation.h"
 #include "Theme/StatusPill.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Intelligence/DictationMode.h"
 
 #include <QHBoxLayout>

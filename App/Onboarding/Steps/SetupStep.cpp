@@ -14,8 +14,6 @@
 #include "Theme/KMTheme.h"
 #include "Theme/LinkButton.h"
 
-#include "Foundation/LinuxWording.h"
-
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "Core/AppState.h"
 #include "Core/Application.h"
+#include "LinuxWording.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Settings/DictationKeyUse.h"
 #include "SettingsWindow/Sections/SettingsForm.h"

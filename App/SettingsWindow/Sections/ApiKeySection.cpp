@@ -1,8 +1,7 @@
 #include "SettingsWindow/Sections/ApiKeySection.h"
 
+#include "LinuxWording.h"
 #include "SettingsWindow/ApiKeyFields.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

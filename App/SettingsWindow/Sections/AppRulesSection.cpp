@@ -1,11 +1,10 @@
 #include "SettingsWindow/Sections/AppRulesSection.h"
 
 #include "DisplayTexts.h"
+#include "LinuxWording.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/SymbolLabel.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QCollator>
 #include <QComboBox>

@@ -1,8 +1,7 @@
 #include "SettingsWindow/Sections/CompositorBindingRow.h"
 
+#include "LinuxWording.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

@@ -1,5 +1,6 @@
 #include "SettingsWindow/Sections/DictationPage.h"
 
+#include "LinuxWording.h"
 #include "Settings/CompositorBindingLines.h"
 #include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
@@ -13,7 +14,6 @@
 #include "Theme/ToggleSwitch.h"
 
 #include "Foundation/FileError.h"
-#include "Foundation/LinuxWording.h"
 #include "Platform/Autostart.h"
 
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "SettingsWindow/Sections/EnginePage.h"
 
+#include "LinuxWording.h"
 #include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
@@ -7,8 +8,6 @@
 #include "SettingsWindow/Sections/EngineCard.h"
 #include "SettingsWindow/Sections/VocabularyEditor.h"
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,10 +1,9 @@
 #include "SettingsWindow/Sections/KeyHandOverHelp.h"
 
+#include "LinuxWording.h"
 #include "Settings/CompositorBindingLines.h"
 #include "SettingsWindow/Sections/CompositorBindingRow.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,9 +1,8 @@
 #include "SettingsWindow/Sections/LocalZiziveSection.h"
 
+#include "LinuxWording.h"
 #include "Theme/LinkButton.h"
 #include "Theme/SymbolLabel.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

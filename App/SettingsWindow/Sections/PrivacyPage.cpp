@@ -1,6 +1,7 @@
 #include "SettingsWindow/Sections/PrivacyPage.h"
 
 #include "Flow/RecoverableAudioCapture.h"
+#include "LinuxWording.h"
 #include "Settings/FullyLocalChain.h"
 #include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
@@ -8,8 +9,6 @@
 #include "Theme/ElidedLabel.h"
 #include "Theme/SymbolLabel.h"
 #include "Theme/ToggleSwitch.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "SettingsWindow/Sections/ShortcutRecorderButton.h"
 
+#include "LinuxWording.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Platform/KeyCodes.h"
 
 #include <QApplication>

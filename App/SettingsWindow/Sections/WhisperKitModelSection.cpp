@@ -1,12 +1,11 @@
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
 
 #include "Core/AppState.h"
+#include "LinuxWording.h"
 #include "Settings/LumoSpeechBackendChoice.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/SymbolLabel.h"
-
-#include "Foundation/LinuxWording.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

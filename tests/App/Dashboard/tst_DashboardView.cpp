@@ -16,6 +16,7 @@
 #include "Dashboard/StatisticsRow.h"
 #include "Dashboard/StatusOrb.h"
 #include "Dashboard/UpdateBanner.h"
+#include "LinuxWording.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/SettingsDeepLink.h"
@@ -39,7 +40,6 @@
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"

@@ -14,6 +14,7 @@
 #include "Flow/DictationTranscriptionFailure.h"
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDView.h"
+#include "LinuxWording.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "StandInPortal.h"
 
@@ -30,7 +31,6 @@
 #include "TestDesktop.h"
 #include "TestMicrophone.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Platform/UserDefaults.h"
 
 #include <QAbstractButton>

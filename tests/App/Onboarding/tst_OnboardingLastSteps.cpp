@@ -5,6 +5,7 @@
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
+#include "LinuxWording.h"
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingControls.h"
 #include "Onboarding/OnboardingDraft.h"
@@ -29,7 +30,6 @@
 #include "Theme/KeyCapView.h"
 #include "Theme/ProminentButton.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"

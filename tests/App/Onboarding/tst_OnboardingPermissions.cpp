@@ -6,6 +6,7 @@
 // On a Wayland desktop without the shortcuts portal (the test bus has none) whose custom shortcuts toggle,
 // the step says what to bind and lets the user go on.
 #include "Core/AppState.h"
+#include "LinuxWording.h"
 #include "Onboarding/OnboardingControls.h"
 #include "Onboarding/OnboardingSteps.h"
 #include "Onboarding/OnboardingView.h"
@@ -23,7 +24,6 @@
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Platform/Keyring.h"
 
 #include <QScopeGuard>

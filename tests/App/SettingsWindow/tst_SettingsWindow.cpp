@@ -1,6 +1,7 @@
 // The settings window on the offscreen platform in a temporary home: the draft and its automatic save, the
 // pages, the deep link, what happens each time the window is shown, and the dictation page's controls.
 #include "Core/AppState.h"
+#include "LinuxWording.h"
 #include "Settings/CompositorBindingLines.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoKeychainCredentialStore.h"
@@ -17,7 +18,6 @@
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 
-#include "Foundation/LinuxWording.h"
 #include "Platform/Autostart.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"

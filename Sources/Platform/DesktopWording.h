@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The texts in which the desktops differ: on X11 Lumo hears the key itself, on Wayland the desktop owns the
+// keys and hands the dictation key over. Each desktop's services carry their own (DesktopServices::wording),
+// so each desktop's texts show, and are tested, where that desktop is. The texts themselves are written with
+// the application's other texts (App/LinuxWording.cpp); each is translated when it is asked for.
+struct DesktopWording {
+    // Diagnostics line (not localised) of a check of the dictation key's access.
+    QString (*keyboardAccessCheck)(bool granted);
+    // The status while the key cannot work, where nothing more particular is known.
+    QString (*grantKeyboardAccess)();
+    // The settings' state of the key while it cannot work, and the dashboard's warning.
+    QString (*keyboardAccessMissing)();
+    QString (*keyboardAccessMissingWarning)();
+    // What makes the key work on this desktop, where nothing more particular is known.
+    QString (*enableGlobalKeys)();
+    // The guide's explanation of the permissions step.
+    QString (*permissionsExplanation)();
+    // The HUD's hint while recording: the keys that do something then.
+    QString (*recordingHint)();
+};
