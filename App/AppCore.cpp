@@ -213,19 +213,19 @@ bool AppCore::saveCredential(const QString& value, LumoCredentialProvider provid
     return m_settingsOperations->saveCredential(value, provider);
 }
 
-QString AppCore::savedCredential(LumoCredentialProvider provider) const
+std::optional<QString> AppCore::savedCredential(LumoCredentialProvider provider) const
 {
     return m_settingsOperations->savedCredential(provider);
-}
-
-QString AppCore::credentialService() const
-{
-    return m_services->credentialStore.service();
 }
 
 void AppCore::reinsertTranscript(const DictationHistoryItem& item)
 {
     m_history->reinsertTranscript(item);
+}
+
+void AppCore::showStatus(const QString& status)
+{
+    m_state->setStatusMessage(status);
 }
 
 void AppCore::deleteHistoryItem(const DictationHistoryItem& item)

@@ -56,7 +56,7 @@ public:
     // not.
     PopupDismissWatcher* popupDismissals() const;
 
-    AppState& state() const override { return *m_state; }
+    const AppState& state() const override { return *m_state; }
     DiagnosticsLog& log() const override { return *m_log; }
     void toggleDictation() override;
     void pressDictationKey() override;
@@ -67,9 +67,9 @@ public:
     bool isModeReady(const DictationMode& mode) const override;
     bool hasCredential(LumoCredentialProvider provider) const override;
     bool saveCredential(const QString& value, LumoCredentialProvider provider) override;
-    QString savedCredential(LumoCredentialProvider provider) const override;
-    QString credentialService() const override;
+    std::optional<QString> savedCredential(LumoCredentialProvider provider) const override;
     void reinsertTranscript(const DictationHistoryItem& item) override;
+    void showStatus(const QString& status) override;
     void deleteHistoryItem(const DictationHistoryItem& item) override;
     void clearHistory() override;
     void noteKeyBindingUsed() override;
@@ -88,7 +88,8 @@ Q_SIGNALS:
     void settingsRequested(LumoSettingsSection section);
 
 private:
-    // The tests of the core reach the classes behind the interface through it (tests/support).
+    // The tests of the core (and the screenshot tool) reach the classes behind the interface through it
+    // (tests/support).
     friend struct AppCoreInternals;
 
     // Runs on the next turn of the event loop, so that no key callback, click or close button waits on

@@ -10,6 +10,7 @@
 #include "Desktop/X11Desktop.h"
 #include "Updates/LumoUpdateModel.h"
 
+#include "AppCoreInternals.h"
 #include "GoalReport.h"
 #include "InterleavedRounds.h"
 
@@ -50,7 +51,7 @@ struct Fixture {
             item.createdAt = now.addSecs(-90 * index);
             items.append(item);
         }
-        core.state().setHistoryItems(items);
+        AppCoreInternals::state(core).setHistoryItems(items);
     }
 };
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
     const auto dashboard = [&fixture](int historyItems) {
         fixture.setHistory(historyItems);
         return firstShow([&fixture] {
-            auto* view = new DashboardView(fixture.core, fixture.updates, [] {});
+            auto* view = new DashboardView(fixture.core, fixture.updates, [](LumoSettingsSection) {});
             view->addHistorySection(new HistorySection(fixture.core, fixture.reinsert));
             return view;
         });

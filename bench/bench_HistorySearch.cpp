@@ -12,6 +12,7 @@
 #include "Dashboard/History/ReinsertOnReturn.h"
 #include "Desktop/X11Desktop.h"
 
+#include "AppCoreInternals.h"
 #include "GoalReport.h"
 
 #include <QApplication>
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.bench.credentials")});
     ReinsertOnReturn reinsert(core);
-    core.state().setHistoryItems(fullHistoryItems());
+    AppCoreInternals::state(core).setHistoryItems(fullHistoryItems());
     auto* section = new HistorySection(core, reinsert);
     const std::unique_ptr<QWidget> historyWindow = scrollingWindow(section);
     BareList bare;

@@ -49,6 +49,7 @@
 #include "Windows/MainWindowMenu.h"
 #include "Windows/WindowRouter.h"
 
+#include "AppCoreInternals.h"
 #include "Backends/OnDevice/WhisperModelStore.h"
 #include "Network/TransportError.h"
 #include "Platform/UserDefaults.h"
@@ -393,7 +394,7 @@ void fillMenuState(AppState& state, bool recording)
 
 bool saveMenu(AppCore& core, KMAppearance appearance, bool recording, const QDir& folder)
 {
-    fillMenuState(core.state(), recording);
+    fillMenuState(AppCoreInternals::state(core), recording);
     LumoUpdateModel updates{QUrl(), QVersionNumber(1, 0)};
     WindowRouter router(core, updates);
     UpdateChecker updater(QUrl(QStringLiteral("https://updates.example.org/lumo.json")),
@@ -547,7 +548,7 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
         };
     }
     AppCore core(std::move(services), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
-    AppState& state = core.state();
+    AppState& state = AppCoreInternals::state(core);
     state.setMicrophonePermissionStatus(QStringLiteral("authorized"));
     // The status the key's check leaves: ready, or what the desktop still needs.
     state.setStatusMessage(desktop == KeyDesktop::x11 ? QStringLiteral("Hold Right Super — Lumo is listening")
@@ -578,7 +579,7 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
     DashboardView::Options options;
     options.accessibilityCheck = [busy, desktop] { return !busy && desktop == KeyDesktop::x11; };
     DashboardView view(
-        core, updates, [] {}, options);
+        core, updates, [](LumoSettingsSection) {}, options);
     view.addHistorySection(new HistorySection(core, reinsert));
     view.setPalette(KMTheme::palette(appearance));
     view.setAttribute(Qt::WA_DontShowOnScreen);
@@ -625,7 +626,7 @@ bool saveMainWindowMenu(KMAppearance appearance, const QDir& folder)
 {
     UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
     AppCore core(X11Desktop::make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.screenshots.credentials")});
-    core.state().setStatusMessage(QStringLiteral("Hold Right Super — Lumo is listening"));
+    AppCoreInternals::state(core).setStatusMessage(QStringLiteral("Hold Right Super — Lumo is listening"));
     LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
     QPixmap picture;
     {
@@ -702,7 +703,7 @@ bool saveHistory(KMAppearance appearance, const QString& variant, const QDir& fo
     layout->addWidget(section);
     window.setFixedWidth(760);
     if (variant != QLatin1String("empty")) {
-        core.state().setHistoryItems(historyShotItems());
+        AppCoreInternals::state(core).setHistoryItems(historyShotItems());
     }
     // The list builds the rows it shows: the window is shown (off screen) before they are picked.
     window.setAttribute(Qt::WA_DontShowOnScreen);
@@ -1035,12 +1036,13 @@ bool saveOnboardingStep(KMAppearance appearance, OnboardingStep step, const QStr
     if (!core.state().ollamaReachable()) {
         probe.exec();
     }
-    core.state().setOllamaReachable(true);
+    AppCoreInternals::state(core).setOllamaReachable(true);
     // Straight to the step: the permissions step would hold a walk here, where there is neither a sound
     // server nor an X display.
     view.goTo(step);
     if (variant == QLatin1String("ready")) {
-        core.state().setLastTranscript(QStringLiteral("Hello Lumo, this is my first dictation."));
+        AppCoreInternals::state(core).setLastTranscript(
+            QStringLiteral("Hello Lumo, this is my first dictation."));
     }
     // Let the reveals and bursts run to their end.
     QEventLoop settle;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppState;
 class DesktopApplications;
@@ -25,8 +26,8 @@ class Application {
 public:
     virtual ~Application() = default;
 
-    // What every window shows and follows.
-    virtual AppState& state() const = 0;
+    // What every window shows and follows. Only the application writes it: a window asks it below.
+    virtual const AppState& state() const = 0;
     // The diagnostics log: the Diagnostics window shows it, and a window notes there what the user asked for.
     virtual DiagnosticsLog& log() const = 0;
 
@@ -43,7 +44,8 @@ public:
     virtual void noteKeyBindingUsed() = 0;
 
     // Applies `change` to the settings in force, stores them and announces the change, which reloads the
-    // configuration.
+    // configuration (once the dictation under way has ended). The one way a window changes the settings
+    // record: every change starts from the settings in force, so none undoes another.
     virtual void updateSettings(const std::function<void(LumoAppSettings&)>& change) = 0;
     // Makes the mode the selected one and stores it; nothing is reloaded for that.
     virtual void selectMode(const DictationMode& mode) = 0;
@@ -57,13 +59,14 @@ public:
     // Stores the trimmed key in the keyring (an empty one removes it) and announces it. False, with the last
     // error saying why, when the keyring refuses.
     virtual bool saveCredential(const QString& value, LumoCredentialProvider provider) = 0;
-    // The key stored for the provider; empty when there is none or the keyring does not answer.
-    virtual QString savedCredential(LumoCredentialProvider provider) const = 0;
-    // The keyring service the keys are kept under, for a window that edits them itself.
-    virtual QString credentialService() const = 0;
+    // The key stored for the provider, empty when there is none; none when the keyring could not be read.
+    virtual std::optional<QString> savedCredential(LumoCredentialProvider provider) const = 0;
 
     // Pastes the item's text at the cursor and makes it the last transcript.
     virtual void reinsertTranscript(const DictationHistoryItem& item) = 0;
+    // A window's own answer to what the user asked of it, in the status line: a reinsert that waits for the
+    // user's return to another application, or that gave up.
+    virtual void showStatus(const QString& status) = 0;
     // Start the removal and return at once; the history follows when the store has finished.
     virtual void deleteHistoryItem(const DictationHistoryItem& item) = 0;
     virtual void clearHistory() = 0;
@@ -79,7 +82,8 @@ public:
     // is there, reloads the configuration, which installs the dictation key once no dictation is under way.
     // Returns whether access is there.
     virtual bool grantKeyboardAccess() = 0;
-    // Asks the sound server again for the microphone, into AppState.
+    // Asks the sound server again for the microphone, off the main thread; the answer reaches AppState when
+    // it comes.
     virtual void recheckMicrophone() = 0;
     // Reloads the configuration once the event loop comes round (many requests make one reload).
     virtual void requestReload() = 0;

@@ -4,11 +4,11 @@
 #include "Core/Application.h"
 #include "Settings/CredentialPresence.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/SettingsDeepLink.h"
 
 #include "Platform/NotificationCenter.h"
 
-ModeChoices::ModeChoices(Application& app, std::function<void()> openSettings, QObject* parent)
+ModeChoices::ModeChoices(Application& app, std::function<void(LumoSettingsSection)> openSettings,
+                         QObject* parent)
     : QObject(parent)
     , m_app(app)
     , m_openSettings(std::move(openSettings))
@@ -56,6 +56,5 @@ void ModeChoices::choose(const DictationMode& mode)
         m_app.selectMode(mode);
         return;
     }
-    SettingsDeepLink::request(LumoSettingsSection::intelligence);
-    m_openSettings();
+    m_openSettings(LumoSettingsSection::intelligence);
 }

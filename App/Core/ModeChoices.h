@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/LumoSettingsSection.h"
+
 #include "Intelligence/DictationMode.h"
 
 #include <QList>
@@ -26,7 +28,9 @@ struct ModeChoice {
 class ModeChoices : public QObject {
     Q_OBJECT
 public:
-    ModeChoices(Application& app, std::function<void()> openSettings, QObject* parent = nullptr);
+    // `openSettings` opens the settings window on a section.
+    ModeChoices(Application& app, std::function<void(LumoSettingsSection)> openSettings,
+                QObject* parent = nullptr);
 
     const QList<ModeChoice>& choices() const { return m_choices; }
     // What a mode that is not ready says when pointed at.
@@ -43,6 +47,6 @@ Q_SIGNALS:
 
 private:
     Application& m_app;
-    std::function<void()> m_openSettings;
+    std::function<void(LumoSettingsSection)> m_openSettings;
     QList<ModeChoice> m_choices;
 };

@@ -60,11 +60,11 @@ bool SettingsOperations::saveCredential(const QString& value, LumoCredentialProv
     return true;
 }
 
-QString SettingsOperations::savedCredential(LumoCredentialProvider provider) const
+std::optional<QString> SettingsOperations::savedCredential(LumoCredentialProvider provider) const
 {
     try {
         return m_services.credentialStore.credential(provider).value_or(QString());
     } catch (const LumoError&) {
-        return {};
+        return std::nullopt;
     }
 }

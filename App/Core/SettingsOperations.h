@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class AppState;
 class DiagnosticsLog;
@@ -30,9 +31,9 @@ public:
     // Stores the trimmed key (an empty one removes it) and posts the credentials-changed notification. A
     // keyring that refuses is logged without the key, shown as the last error, and announces nothing: false.
     bool saveCredential(const QString& value, LumoCredentialProvider provider);
-    // The key stored for the provider; empty when there is none or the keyring does not answer. The
-    // environment is not consulted.
-    QString savedCredential(LumoCredentialProvider provider) const;
+    // The key stored for the provider, empty when there is none; none when the keyring could not be read.
+    // The environment is not consulted.
+    std::optional<QString> savedCredential(LumoCredentialProvider provider) const;
 
 private:
     AppState& m_state;

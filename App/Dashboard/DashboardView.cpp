@@ -48,14 +48,15 @@ public:
 };
 } // namespace
 
-DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,
-                             QWidget* parent)
+DashboardView::DashboardView(Application& app, LumoUpdateModel& updates,
+                             std::function<void(LumoSettingsSection)> openSettings, QWidget* parent)
     : DashboardView(app, updates, std::move(openSettings), Options{}, parent)
 {
 }
 
-DashboardView::DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,
-                             Options options, QWidget* parent)
+DashboardView::DashboardView(Application& app, LumoUpdateModel& updates,
+                             std::function<void(LumoSettingsSection)> openSettings, Options options,
+                             QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_updates(updates)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/LumoSettingsSection.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -38,10 +40,12 @@ public:
         std::function<void()> openDiagnostics;
     };
 
-    DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,
+    // `openSettings` opens the settings window on a section (the way to what a mode or the engine needs).
+    DashboardView(Application& app, LumoUpdateModel& updates,
+                  std::function<void(LumoSettingsSection)> openSettings, QWidget* parent = nullptr);
+    DashboardView(Application& app, LumoUpdateModel& updates,
+                  std::function<void(LumoSettingsSection)> openSettings, Options options,
                   QWidget* parent = nullptr);
-    DashboardView(Application& app, LumoUpdateModel& updates, std::function<void()> openSettings,
-                  Options options, QWidget* parent = nullptr);
     ~DashboardView() override;
 
     // Puts the history section at the end of the column, below the scratchpad.

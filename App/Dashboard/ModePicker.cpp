@@ -33,7 +33,8 @@ protected:
 };
 } // namespace
 
-ModePicker::ModePicker(Application& app, std::function<void()> openSettings, QWidget* parent)
+ModePicker::ModePicker(Application& app, std::function<void(LumoSettingsSection)> openSettings,
+                       QWidget* parent)
     : QWidget(parent)
     , m_choices(new ModeChoices(app, std::move(openSettings), this))
     , m_scroll(new SidewaysScrollArea(this))

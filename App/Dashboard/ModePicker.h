@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/LumoSettingsSection.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -19,7 +21,9 @@ class QScrollArea;
 class ModePicker : public QWidget {
     Q_OBJECT
 public:
-    ModePicker(Application& app, std::function<void()> openSettings, QWidget* parent = nullptr);
+    // `openSettings` opens the settings window on a section.
+    ModePicker(Application& app, std::function<void(LumoSettingsSection)> openSettings,
+               QWidget* parent = nullptr);
 
     QList<ModeChip*> chips() const;
     QScrollArea* scrollArea() const { return m_scroll; }

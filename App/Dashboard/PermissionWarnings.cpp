@@ -4,7 +4,6 @@
 #include "Core/Application.h"
 #include "DisplayTexts.h"
 #include "LinuxWording.h"
-#include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/Sections/KeyHandOverHelp.h"
 #include "Theme/ElidedLabel.h"
 #include "Theme/KMTheme.h"
@@ -119,7 +118,7 @@ QWidget* permissionWarningsMakeContent()
 } // namespace
 
 PermissionWarnings::PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck,
-                                       std::function<void()> openSettings,
+                                       std::function<void(LumoSettingsSection)> openSettings,
                                        std::function<void()> openDiagnostics, QWidget* parent)
     : KMCard(12, permissionWarningsMakeContent(), parent)
     , m_app(app)
@@ -231,9 +230,8 @@ void PermissionWarnings::openSoundSettings()
 
 void PermissionWarnings::openEngineSettings()
 {
-    SettingsDeepLink::request(setupSection(m_app.state().settings().speechBackend));
     if (m_openSettings) {
-        m_openSettings();
+        m_openSettings(setupSection(m_app.state().settings().speechBackend));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Settings/LumoSettingsSection.h"
 #include "Theme/KMCard.h"
 
 #include <QLabel>
@@ -27,11 +28,11 @@ class PermissionWarnings : public KMCard {
     Q_OBJECT
 public:
     // `accessibilityCheck` answers whether the dictation key can work on this display; no prompt, no log.
-    // `openSettings` brings the settings window up (on the page asked for beforehand).
+    // `openSettings` brings the settings window up on a section.
     // `openDiagnostics` brings the Diagnostics window up.
     PermissionWarnings(Application& app, std::function<bool()> accessibilityCheck,
-                       std::function<void()> openSettings, std::function<void()> openDiagnostics,
-                       QWidget* parent = nullptr);
+                       std::function<void(LumoSettingsSection)> openSettings,
+                       std::function<void()> openDiagnostics, QWidget* parent = nullptr);
 
     // "denied" and "restricted" mean missing. An undetermined microphone is asked for at the first dictation,
     // and "unknown" is a sound server that has not answered yet (it is asked again, and a dictation goes
@@ -66,7 +67,7 @@ private:
 
     Application& m_app;
     std::function<bool()> m_accessibilityCheck;
-    std::function<void()> m_openSettings;
+    std::function<void(LumoSettingsSection)> m_openSettings;
     std::function<void()> m_openDiagnostics;
     bool m_accessibilityGranted = true;
     QWidget* m_microphone = nullptr;

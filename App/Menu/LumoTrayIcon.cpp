@@ -55,7 +55,7 @@ void LumoTrayIcon::attach(Application& app, WindowRouter& router, std::function<
         // Opened once the event loop runs, when the rest of the start (which follows attach()) is done.
         QMetaObject::invokeMethod(this, &LumoTrayIcon::togglePopup, Qt::QueuedConnection);
     }
-    AppState& state = app.state();
+    const AppState& state = app.state();
     connect(&state, &AppState::isRecordingChanged, this,
             [this, &state] { showRecording(state.isRecording()); });
     // The theme's first look-up reads every folder of the icon theme: it comes after the rest of the start

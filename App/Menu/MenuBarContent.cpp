@@ -110,7 +110,7 @@ MenuBarContent::MenuBarContent(Application& app, WindowRouter& router, UpdateChe
     , m_router(router)
     , m_updater(updater)
     , m_modes(new ModeChoices(
-          app, [this] { openSettings(); }, this))
+          app, [this](LumoSettingsSection section) { openSettings(section); }, this))
 {
     setFixedWidth(contentWidth());
     m_toggle = new ProminentButton(this);
@@ -262,7 +262,7 @@ QWidget* MenuBarContent::makeFooter()
         Q_EMIT windowOpened();
     });
     //: Menu bar footer button
-    add(footerButton(tr("Settings")), [this] { openSettings(); });
+    add(footerButton(tr("Settings")), [this] { openSettings(std::nullopt); });
     //: Menu bar footer button
     add(footerButton(tr("Diagnostics")), [this] {
         m_router.showDiagnostics();
@@ -427,8 +427,12 @@ void MenuBarContent::showLastError()
     m_keptRecordingRow->setVisible(error && recording);
 }
 
-void MenuBarContent::openSettings()
+void MenuBarContent::openSettings(std::optional<LumoSettingsSection> section)
 {
-    m_router.showSettings();
+    if (section) {
+        m_router.showSettingsSection(*section);
+    } else {
+        m_router.showSettings();
+    }
     Q_EMIT windowOpened();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Settings/LumoSettingsSection.h"
+
 #include "DictationHistory/DictationHistoryItem.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class Application;
 class BorderlessButton;
@@ -79,7 +83,8 @@ private:
     void showLatest();
     void showRecent();
     void showLastError();
-    void openSettings();
+    // The settings window, on `section` when one is given.
+    void openSettings(std::optional<LumoSettingsSection> section);
 
     Application& m_app;
     WindowRouter& m_router;

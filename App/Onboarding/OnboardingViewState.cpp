@@ -55,7 +55,7 @@ OnboardingViewState::~OnboardingViewState()
     m_checks.cancel();
 }
 
-AppState& OnboardingViewState::state() const
+const AppState& OnboardingViewState::state() const
 {
     return m_app.state();
 }
@@ -104,7 +104,7 @@ void OnboardingViewState::setEngineAPIKey(const QString& key)
 void OnboardingViewState::loadEngineAPIKey()
 {
     const std::optional<LumoCredentialProvider> provider = credentialProvider(m_selectedEngine);
-    setEngineAPIKey(provider ? m_app.savedCredential(*provider) : QString());
+    setEngineAPIKey(provider ? m_app.savedCredential(*provider).value_or(QString()) : QString());
 }
 
 void OnboardingViewState::setAccessibilityGranted(bool granted)

@@ -38,7 +38,7 @@ public:
     ~OnboardingViewState() override;
 
     Application& app() const { return m_app; }
-    AppState& state() const;
+    const AppState& state() const;
     WhisperKitModelDownloads& downloads() const { return m_downloads; }
     OnboardingDraft& draft() const { return *m_draft; }
 

@@ -14,11 +14,6 @@ inline QString onboardingCompleted()
 {
     return QStringLiteral("dk.tesk.lumo.onboarding.completed.v1");
 }
-// Text: the raw value of the settings section the settings window should show next.
-inline QString pendingSettingsSection()
-{
-    return QStringLiteral("dk.tesk.lumo.settings.pendingSection");
-}
 // Boolean: the data of the former product has been carried over.
 inline QString formerProductMigrated()
 {

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "Settings/LumoCredentialStoring.h"
+#include "Settings/LumoCredentialProvider.h"
 
+#include <QString>
 #include <QUuid>
+
+#include <optional>
 
 // API keys in the desktop keyring, one item per key: attributes "service" (the store's) and "account" (the
 // key's holder). Nothing is ever written anywhere else, whatever the keyring answers.
@@ -11,7 +14,7 @@
 // so every store value with the same service sees the saves and deletes of the others without asking the
 // keyring again, and hasCredential() never waits on the keyring. The other calls wait for the keyring at
 // most its answer limit (Keyring).
-class LumoKeychainCredentialStore : public LumoCredentialStoring {
+class LumoKeychainCredentialStore {
 public:
     explicit LumoKeychainCredentialStore(QString service = defaultService());
 
@@ -21,10 +24,14 @@ public:
 
     const QString& service() const { return m_service; }
 
-    std::optional<QString> credential(LumoCredentialProvider provider) const override;
-    void saveCredential(const QString& value, LumoCredentialProvider provider) override;
-    void deleteCredential(LumoCredentialProvider provider) override;
-    bool hasCredential(LumoCredentialProvider provider) const override;
+    // Reads, saves and deletes may throw LumoKeychainError. A save stores the value exactly as given (callers
+    // trim); the empty text removes the key.
+    std::optional<QString> credential(LumoCredentialProvider provider) const;
+    void saveCredential(const QString& value, LumoCredentialProvider provider);
+    void deleteCredential(LumoCredentialProvider provider);
+    // Whether a key is stored, answered from memory after the first question; never throws: a keyring that
+    // does not answer counts as no key.
+    bool hasCredential(LumoCredentialProvider provider) const;
 
     // The key stored under an explicit account; text that is not valid UTF-8 counts as no key.
     std::optional<QString> credential(const QString& account) const;

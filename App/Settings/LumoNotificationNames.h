@@ -13,8 +13,3 @@ inline QString lumoCredentialsDidChange()
 {
     return QStringLiteral("dk.tesk.lumo.credentialsDidChange");
 }
-// A settings section is pending: the settings window should pick it up.
-inline QString lumoShowSettingsSection()
-{
-    return QStringLiteral("dk.tesk.lumo.showSettingsSection");
-}

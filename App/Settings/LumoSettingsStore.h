@@ -9,9 +9,9 @@
 
 class UserDefaults;
 
-// The settings record in the user defaults: read by load(), written only by save(). A writer posts
-// lumoSettingsDidChange itself when the change should be applied. Each owner makes its own store; all of them
-// share the one stored record.
+// The settings record in the user defaults: read by load(), written only by save(). The application core
+// owns the one store that writes it (every window changes the settings through the application) and posts
+// lumoSettingsDidChange itself when the change should be applied.
 class LumoSettingsStore {
 public:
     // Stored settings that could not be read, kept in a file of their own beside the settings file, so that

@@ -1,16 +1,15 @@
 #include "SettingsWindow/ApiKeyFields.h"
 
+#include "Core/Application.h"
 #include "LinuxWording.h"
-#include "Settings/LumoNotificationNames.h"
 
 #include "EnvLoader.h"
 #include "Foundation/Detached.h"
-#include "Platform/NotificationCenter.h"
 
-ApiKeyFields::ApiKeyFields(std::shared_ptr<LumoCredentialStoring> credentialStore,
-                           CredentialValidator::Endpoints keyCheckEndpoints, QObject* parent)
+ApiKeyFields::ApiKeyFields(Application* app, CredentialValidator::Endpoints keyCheckEndpoints,
+                           QObject* parent)
     : QObject(parent)
-    , m_credentialStore(std::move(credentialStore))
+    , m_app(app)
     , m_keyCheckEndpoints(std::move(keyCheckEndpoints))
 {
 }
@@ -53,16 +52,13 @@ void ApiKeyFields::setStatus(LumoCredentialProvider provider, const QString& sta
 void ApiKeyFields::loadCredentials()
 {
     for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
-        std::optional<QString> stored;
-        if (m_credentialStore) {
-            try {
-                stored = m_credentialStore->credential(provider);
-            } catch (const LumoError&) {
-                setStatus(provider, LinuxWording::keyringReadFailed());
-                continue;
-            }
+        const std::optional<QString> stored =
+            m_app ? m_app->savedCredential(provider) : std::optional<QString>(QString());
+        if (!stored) {
+            setStatus(provider, LinuxWording::keyringReadFailed());
+            continue;
         }
-        setKeyText(provider, stored.value_or(QString()));
+        setKeyText(provider, *stored);
         //: API key status
         setStatus(provider,
                   keyText(provider).isEmpty() ? tr("No saved key") : LinuxWording::savedInKeyring());
@@ -85,14 +81,10 @@ bool ApiKeyFields::hasKey(LumoCredentialProvider provider) const
 void ApiKeyFields::saveKey(LumoCredentialProvider provider)
 {
     const QString trimmed = keyText(provider).trimmed();
-    if (m_credentialStore) {
-        try {
-            m_credentialStore->saveCredential(trimmed, provider);
-        } catch (const LumoError&) {
-            //: API key status
-            setStatus(provider, tr("Save failed"));
-            return;
-        }
+    if (m_app && !m_app->saveCredential(trimmed, provider)) {
+        //: API key status
+        setStatus(provider, tr("Save failed"));
+        return;
     }
     setKeyText(provider, trimmed);
     if (trimmed.isEmpty()) {
@@ -103,24 +95,18 @@ void ApiKeyFields::saveKey(LumoCredentialProvider provider)
         setStatus(provider, tr("Saved — checking key …"));
         validateKey(trimmed, provider);
     }
-    NotificationCenter::instance().post(lumoCredentialsDidChange());
 }
 
 void ApiKeyFields::deleteKey(LumoCredentialProvider provider)
 {
-    if (m_credentialStore) {
-        try {
-            m_credentialStore->deleteCredential(provider);
-        } catch (const LumoError&) {
-            //: API key status
-            setStatus(provider, tr("Remove failed"));
-            return;
-        }
+    if (m_app && !m_app->saveCredential(QString(), provider)) {
+        //: API key status
+        setStatus(provider, tr("Remove failed"));
+        return;
     }
     setKeyText(provider, QString());
     //: API key status
     setStatus(provider, tr("Removed"));
-    NotificationCenter::instance().post(lumoCredentialsDidChange());
 }
 
 void ApiKeyFields::validateKey(const QString& key, LumoCredentialProvider provider)

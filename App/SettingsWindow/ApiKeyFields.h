@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Settings/LumoCredentialProvider.h"
-#include "Settings/LumoCredentialStoring.h"
 
 #include "Foundation/CancellationToken.h"
 #include "SpeechToText/APIFailureReason.h"
@@ -13,11 +12,13 @@
 #include <QPointer>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
+class Application;
+
 // The settings window's five API-key fields with their status lines, and what the key rows do with them:
-// load the stored keys, save and remove a key in the keyring, and check a saved key with its provider.
+// load the stored keys, save and remove a key in the keyring (through the application, which announces it),
+// and check a saved key with its provider.
 //
 // It belongs to the window, not to a page, so a check keeps running while the user looks at another page
 // and its result is there when the row is shown again; every row of a provider shows the same field.
@@ -36,10 +37,10 @@ public:
         unverified,
     };
 
-    // Without a credential store nothing is read or stored, and saving and removing act as if the keyring
-    // had agreed.
-    ApiKeyFields(std::shared_ptr<LumoCredentialStoring> credentialStore,
-                 CredentialValidator::Endpoints keyCheckEndpoints, QObject* parent = nullptr);
+    // Without an application nothing is read or stored, and saving and removing act as if the keyring had
+    // agreed.
+    ApiKeyFields(Application* app, CredentialValidator::Endpoints keyCheckEndpoints,
+                 QObject* parent = nullptr);
     // Running checks are cancelled: nobody is left to show their results.
     ~ApiKeyFields() override;
 
@@ -93,7 +94,7 @@ private:
     static QCoro::Task<void> check(QPointer<ApiKeyFields> self, LumoCredentialProvider provider, QString key,
                                    CredentialValidator::Endpoints endpoints, CancellationToken token);
 
-    std::shared_ptr<LumoCredentialStoring> m_credentialStore;
+    Application* m_app;
     CredentialValidator::Endpoints m_keyCheckEndpoints;
     CancellationToken m_checks;
     QMap<LumoCredentialProvider, Field> m_fields;

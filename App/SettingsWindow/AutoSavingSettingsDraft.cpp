@@ -1,51 +1,46 @@
 #include "SettingsWindow/AutoSavingSettingsDraft.h"
 
-#include "Settings/LumoNotificationNames.h"
-
-#include "Platform/NotificationCenter.h"
-#include "Platform/UserDefaults.h"
+#include "Core/AppState.h"
+#include "Core/Application.h"
 
 #include <QScopedValueRollback>
 
-AutoSavingSettingsDraft::AutoSavingSettingsDraft(std::optional<LumoSettingsDraft> initial,
-                                                 std::optional<LumoSettingsStore> store, QObject* parent)
-    : LumoSettingsDraftHolder(startingDraft(initial, store), parent)
-    , m_store(std::move(store))
+AutoSavingSettingsDraft::AutoSavingSettingsDraft(std::optional<LumoSettingsDraft> initial, Application* app,
+                                                 QObject* parent)
+    : LumoSettingsDraftHolder(startingDraft(initial, app), parent)
+    , m_app(app)
 {
-    if (m_store) {
-        connect(&m_store->defaults(), &UserDefaults::changed, this,
-                &AutoSavingSettingsDraft::followStoredRecord);
+    if (m_app) {
+        connect(&m_app->state(), &AppState::settingsChanged, this,
+                &AutoSavingSettingsDraft::followSettingsInForce);
     }
 }
 
 LumoSettingsDraft AutoSavingSettingsDraft::startingDraft(const std::optional<LumoSettingsDraft>& initial,
-                                                         const std::optional<LumoSettingsStore>& store)
+                                                         const Application* app)
 {
     if (initial) {
         return *initial;
     }
-    if (store) {
-        return store->load().draft();
+    if (app) {
+        return app->state().settings().draft();
     }
     return LumoSettingsDraft::preview();
 }
 
 void AutoSavingSettingsDraft::draftEdited()
 {
-    if (!m_store) {
+    if (!m_app) {
         return;
     }
-    {
-        const QScopedValueRollback saving(m_saving, true);
-        m_store->save(LumoAppSettings::fromDraft(draft()));
-    }
-    NotificationCenter::instance().post(lumoSettingsDidChange());
+    const QScopedValueRollback saving(m_saving, true);
+    m_app->updateSettings(
+        [edited = draft()](LumoAppSettings& settings) { settings = LumoAppSettings::fromDraft(edited); });
 }
 
-void AutoSavingSettingsDraft::followStoredRecord(const QString& key)
+void AutoSavingSettingsDraft::followSettingsInForce()
 {
-    if (m_saving || key != m_store->key()) {
-        return;
+    if (!m_saving) {
+        replaceDraft(m_app->state().settings().draft());
     }
-    replaceDraft(m_store->load().draft());
 }

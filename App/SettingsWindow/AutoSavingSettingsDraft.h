@@ -1,22 +1,23 @@
 #pragma once
 
-#include "Settings/LumoSettingsStore.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 
 #include <optional>
 
-// The settings window's draft. Every edit is kept at once: the whole record made from the draft is written
-// under the settings key and lumoSettingsDidChange is posted, so the application reloads its configuration.
-// Without a store edits stay in memory and nothing is announced.
+class Application;
+
+// The settings window's draft. Every edit is kept at once, through the application: the record made from the
+// draft becomes the settings in force, is stored and announced, and the configuration is reloaded. Without
+// an application edits stay in memory and nothing is announced.
 //
-// While the window is open someone else may write the record too (a mode picked in the tray menu, the
-// first-run guide). Such a write becomes the draft at once, so the window's next save carries it instead of
-// undoing it.
+// While the window is open the settings in force may change elsewhere (a mode picked in the tray menu, the
+// first-run guide, a reload that read a record written by someone else). Such a change becomes the draft at
+// once, so the window's next edit carries it instead of undoing it.
 class AutoSavingSettingsDraft : public LumoSettingsDraftHolder {
     Q_OBJECT
 public:
-    // The draft starts as `initial` when given, else as the stored record, else as the defaults.
-    AutoSavingSettingsDraft(std::optional<LumoSettingsDraft> initial, std::optional<LumoSettingsStore> store,
+    // The draft starts as `initial` when given, else as the settings in force, else as the defaults.
+    AutoSavingSettingsDraft(std::optional<LumoSettingsDraft> initial, Application* app,
                             QObject* parent = nullptr);
 
 protected:
@@ -24,10 +25,10 @@ protected:
 
 private:
     static LumoSettingsDraft startingDraft(const std::optional<LumoSettingsDraft>& initial,
-                                           const std::optional<LumoSettingsStore>& store);
-    void followStoredRecord(const QString& key);
+                                           const Application* app);
+    void followSettingsInForce();
 
-    std::optional<LumoSettingsStore> m_store;
-    // Set while this draft writes the record, so that its own write is not taken for someone else's.
+    Application* m_app;
+    // Set while this draft writes the settings, so that its own write is not taken for someone else's.
     bool m_saving = false;
 };

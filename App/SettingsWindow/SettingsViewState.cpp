@@ -1,9 +1,6 @@
 #include "SettingsWindow/SettingsViewState.h"
 
-#include "Settings/LumoNotificationNames.h"
-
 #include "Intelligence/CLIChatClient.h"
-#include "Platform/NotificationCenter.h"
 
 SettingsViewState::SettingsViewState(AccessibilityCheck accessibilityCheck, QString lumoCommand,
                                      QObject* parent)
@@ -26,8 +23,8 @@ void SettingsViewState::requestAccess()
 void SettingsViewState::refreshAccessibility()
 {
     reloadKeyboardAccess();
-    if (m_keyboardAccess.granted) {
-        NotificationCenter::instance().post(lumoSettingsDidChange());
+    if (m_keyboardAccess.granted && m_reloadRequest) {
+        m_reloadRequest();
     }
 }
 

@@ -32,11 +32,14 @@ public:
     // What "Check again" asks of the application besides the check: the desktop is asked once more
     // (Application::grantKeyboardAccess), and the application installs the key itself once it is there.
     void setAccessRequest(std::function<void()> request) { m_accessRequest = std::move(request); }
+    // How the application is asked to reload its configuration (Application::requestReload); none: it is
+    // not asked.
+    void setReloadRequest(std::function<void()> request) { m_reloadRequest = std::move(request); }
     const QList<LumoCLITool>& installedCLITools() const { return m_installedCLITools; }
 
-    // Checks again. When the key can work, lumoSettingsDidChange is posted, so the application installs it
-    // again (for a shortcut recorded meanwhile, or a display that has appeared). There is no prompt to show
-    // on this desktop: nothing is granted in a pane here.
+    // Checks again. When the key can work, the application is asked to reload, so it installs the key (for a
+    // display that has appeared). There is no prompt to show on this desktop: nothing is granted in a pane
+    // here.
     void refreshAccessibility();
     // "Check again": the access request asks the desktop once more and the answer is read; without one, as
     // refreshAccessibility().
@@ -56,6 +59,7 @@ private:
     QString m_lumoCommand;
     DesktopWording m_wording = LinuxWording::x11Desktop();
     std::function<void()> m_accessRequest;
+    std::function<void()> m_reloadRequest;
     KeyboardAccess m_keyboardAccess;
     QList<LumoCLITool> m_installedCLITools;
 };

@@ -1,10 +1,9 @@
 #include "SettingsWindow/SettingsWindow.h"
 
 #include "Core/AppState.h"
+#include "Core/Application.h"
 #include "Settings/ApiRoots.h"
 #include "Settings/CompositorBindingLines.h"
-#include "Settings/LumoNotificationNames.h"
-#include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/AutoSavingSettingsDraft.h"
 #include "SettingsWindow/Sections/AboutPage.h"
@@ -17,8 +16,6 @@
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/KMAccessibility.h"
 #include "Theme/KeyboardNavigation.h"
-
-#include "Platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -47,8 +44,8 @@ SettingsWindow::Options SettingsWindow::Options::standard()
 
 SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     : QWidget(parent)
-    , m_draft(new AutoSavingSettingsDraft(std::move(options.draft), std::move(options.store), this))
-    , m_keys(new ApiKeyFields(std::move(options.credentialStore), std::move(options.keyCheckEndpoints), this))
+    , m_draft(new AutoSavingSettingsDraft(std::move(options.draft), options.app, this))
+    , m_keys(new ApiKeyFields(options.app, std::move(options.keyCheckEndpoints), this))
     , m_view(
           new SettingsViewState(std::move(options.accessibilityCheck), std::move(options.lumoCommand), this))
     , m_autostart(std::move(options.autostartExecutable))
@@ -62,6 +59,9 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     setObjectName(QStringLiteral("settingsWindow"));
     m_view->setWording(options.wording);
     m_view->setAccessRequest(std::move(options.accessRequest));
+    if (Application* app = options.app) {
+        m_view->setReloadRequest([app] { app->requestReload(); });
+    }
     // A window to a screen reader, named by its title, not an unnamed part of one.
     KMAccessibility::setRole(this, QAccessible::Window);
     setMinimumSize(minimumWindowSize);
@@ -82,11 +82,6 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     layout->addWidget(m_pages, 1);
 
     connect(m_sidebar, &SettingsSidebar::sectionChosen, this, &SettingsWindow::setSelectedSection);
-    connect(&NotificationCenter::instance(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == lumoShowSettingsSection()) {
-            takePendingSection();
-        }
-    });
     if (m_state) {
         connect(m_state, &AppState::keyboardAccessChanged, m_view, &SettingsViewState::reloadKeyboardAccess);
     }
@@ -123,7 +118,6 @@ void SettingsWindow::showEvent(QShowEvent* event)
     m_keys->loadCredentials();
     m_view->refreshInstalledCLITools();
     m_view->refreshAccessibility();
-    takePendingSection();
 }
 
 QWidget* SettingsWindow::makePage(LumoSettingsSection section)
@@ -144,13 +138,6 @@ QWidget* SettingsWindow::makePage(LumoSettingsSection section)
         return new AboutPage;
     }
     Q_UNREACHABLE();
-}
-
-void SettingsWindow::takePendingSection()
-{
-    if (const std::optional<LumoSettingsSection> pending = SettingsDeepLink::consumePending()) {
-        setSelectedSection(*pending);
-    }
 }
 
 void SettingsWindow::keyPressEvent(QKeyEvent* event)

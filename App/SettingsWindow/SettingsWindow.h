@@ -2,9 +2,7 @@
 
 #include "LinuxWording.h"
 #include "Settings/LumoAppSettings.h"
-#include "Settings/LumoCredentialStoring.h"
 #include "Settings/LumoSettingsSection.h"
-#include "Settings/LumoSettingsStore.h"
 #include "SettingsWindow/SettingsViewState.h"
 
 #include "Platform/Autostart.h"
@@ -19,6 +17,7 @@
 
 class ApiKeyFields;
 class AppState;
+class Application;
 class AutoSavingSettingsDraft;
 class LumoSettingsDraftHolder;
 class QStackedWidget;
@@ -26,24 +25,23 @@ class SettingsSidebar;
 class WhisperKitModelDownloads;
 
 // The settings window: a sidebar of the six pages and the page chosen in it. All pages edit one draft, and
-// every change of the draft is stored at once and announced (there is no Save and no Cancel); API keys are
-// stored only by a key row's "Save key".
+// every change of the draft becomes the application's settings at once (there is no Save and no Cancel); API
+// keys are stored only by a key row's "Save key". Both go through the application, never to the stores
+// directly.
 //
 // Each time the window is shown (by the application, not by the desktop restoring it from a minimised
-// state) the key fields are read again from the keyring, the installed chat tools and the dictation key's
-// access are checked again, and a page asked for by the menu or the dashboard is taken. A request that
-// arrives while the window is open (lumoShowSettingsSection) switches the page at once; the sender opens the
-// window itself.
+// state) the key fields are read again from the keyring and the installed chat tools and the dictation key's
+// access are checked again. Whoever opens it on a page (the menu, the dashboard, the HUD, the command line)
+// selects the page (setSelectedSection).
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        // The draft to start from; none: the stored record (or the defaults without a store).
+        // The draft to start from; none: the application's settings in force (or the defaults without one).
         std::optional<LumoSettingsDraft> draft;
-        // Where edits are stored; none: nothing is stored or announced.
-        std::optional<LumoSettingsStore> store;
-        // Where API keys are read and stored; none: the fields start empty and nothing is stored.
-        std::shared_ptr<LumoCredentialStoring> credentialStore;
+        // The application whose settings and API keys the window edits; none: edits stay in the window, the
+        // key fields start empty and nothing is stored, announced or reloaded.
+        Application* app = nullptr;
         CredentialValidator::Endpoints keyCheckEndpoints;
         SettingsViewState::AccessibilityCheck accessibilityCheck;
         // What "Check again" asks besides the check (SettingsViewState::setAccessRequest); none: the check.
@@ -65,8 +63,8 @@ public:
         std::function<void()> retryWarmUp;
 
         // The application's own: the providers' real API roots and this executable (for the autostart entry
-        // and the compositor's bindings). The caller gives the store, the keyring and what comes from the
-        // desktop (the access check, the applications).
+        // and the compositor's bindings). The caller gives the application and what comes from the desktop
+        // (the access check, the applications).
         static Options standard();
     };
 
@@ -87,7 +85,6 @@ protected:
 
 private:
     QWidget* makePage(LumoSettingsSection section);
-    void takePendingSection();
 
     AutoSavingSettingsDraft* m_draft;
     ApiKeyFields* m_keys;

@@ -26,7 +26,7 @@ MainWindow::MainWindow(Application& app, LumoUpdateModel& updates, WindowRouter&
     , m_app(app)
     , m_pages(new QStackedWidget(this))
     , m_dashboard(new DashboardView(
-          app, updates, [&router] { router.showSettings(); },
+          app, updates, [&router](LumoSettingsSection section) { router.showSettingsSection(section); },
           DashboardView::Options{{}, [&router] { router.showDiagnostics(); }}, this))
     , m_menu(new MainWindowMenu(router, updates.updater(), this))
 {

@@ -4,8 +4,6 @@
 #include "Core/Application.h"
 #include "Dashboard/History/ReinsertOnReturn.h"
 #include "Diagnostics/DiagnosticsWindow.h"
-#include "Settings/LumoKeychainCredentialStore.h"
-#include "Settings/SettingsDeepLink.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Windows/MainWindow.h"
@@ -61,9 +59,7 @@ void WindowRouter::showSettings()
 {
     if (!m_settings) {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
-        options.store = LumoSettingsStore();
-        // The keyring service the application reads its keys from.
-        options.credentialStore = std::make_shared<LumoKeychainCredentialStore>(m_app.credentialService());
+        options.app = &m_app;
         options.accessibilityCheck = [this] { return m_app.keyboardAccess(); };
         options.accessRequest = [this] { m_app.grantKeyboardAccess(); };
         options.wording = m_app.wording();
@@ -80,8 +76,8 @@ void WindowRouter::showSettings()
 
 void WindowRouter::showSettingsSection(LumoSettingsSection section)
 {
-    SettingsDeepLink::request(section);
     showSettings();
+    m_settings->setSelectedSection(section);
 }
 
 QWidget* WindowRouter::mainWindow() const

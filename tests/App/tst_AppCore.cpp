@@ -276,7 +276,7 @@ private Q_SLOTS:
         QSignalSpy finished(core.get(), &AppCore::bootstrapFinished);
         core->start();
         QVERIFY(finished.wait(limitMs));
-        AppState& state = core->state();
+        AppState& state = AppCoreInternals::state(*core);
         QCOMPARE(state.statusMessage(), QStringLiteral("Hold Ctrl+Alt+D — Lumo is listening"));
 
         access->assignedTrigger = QStringLiteral("Super+F9");
@@ -532,7 +532,7 @@ private Q_SLOTS:
         QVERIFY(engine);
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
 
-        setPhase(core->state(), true);
+        setPhase(AppCoreInternals::state(*core), true);
         core->updateSettings(
             [](LumoAppSettings& settings) { settings.language = LumoLanguageChoice::danish; });
         QVERIFY(core->saveCredential(groqKey + QStringLiteral("-new"), LumoCredentialProvider::groq));
@@ -545,7 +545,7 @@ private Q_SLOTS:
         QCOMPARE(core->state().backend(), engine);
         QCOMPARE(countOf(*core, QStringLiteral("Reloading configuration")), reloads);
 
-        setPhase(core->state(), false);
+        setPhase(AppCoreInternals::state(*core), false);
         AppCoreInternals::reloader(*core).runDeferredReloadIfNeeded();
         AppCoreInternals::reloader(*core).runDeferredReloadIfNeeded();
         QCOMPARE(countOf(*core, QStringLiteral("Running deferred configuration reload")), 1);
@@ -566,10 +566,10 @@ private Q_SLOTS:
         const SharedSpeechToTextBackend engine = core->state().backend();
         QVERIFY(engine);
 
-        core->state().setRecording(true);
+        AppCoreInternals::state(*core).setRecording(true);
         AppCoreInternals::engine(*core).retryWhisperKitPrewarm();
         QCOMPARE(core->state().backend(), engine);
-        core->state().setRecording(false);
+        AppCoreInternals::state(*core).setRecording(false);
         AppCoreInternals::reloader(*core).runDeferredReloadIfNeeded();
         QCOMPARE(countOf(*core, QStringLiteral("Running deferred configuration reload")), 1);
         QVERIFY(core->state().backend() != engine);

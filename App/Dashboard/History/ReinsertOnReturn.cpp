@@ -59,7 +59,7 @@ void ReinsertOnReturn::request(const DictationHistoryItem& item)
     // Whatever the user does next in Lumo's windows is another action than going back.
     qApp->installEventFilter(this);
     //: Status message after Reinsert in the dashboard's history
-    m_app.state().setStatusMessage(tr("Switch to the application to paste into"));
+    m_app.showStatus(tr("Switch to the application to paste into"));
     pasteIfReturned();
 }
 
@@ -90,7 +90,7 @@ void ReinsertOnReturn::pasteIfReturned()
 void ReinsertOnReturn::expire(const QString& status, const QString& logLine)
 {
     stopWaiting();
-    m_app.state().setStatusMessage(status);
+    m_app.showStatus(status);
     m_app.log().log(logLine);
 }
 

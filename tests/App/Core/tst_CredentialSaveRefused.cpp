@@ -47,7 +47,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(key.toUtf8()));
         QVERIFY(!state.lastError()->contains(key));
-        QCOMPARE(operations.savedCredential(LumoCredentialProvider::groq), QString());
+        QCOMPARE(operations.savedCredential(LumoCredentialProvider::groq), std::nullopt);
     }
 };
 

@@ -36,7 +36,7 @@ class HistoryOperationsTest : public QObject {
     RecordingPasteKeys* m_keys = nullptr;
     std::unique_ptr<AppCore> m_core;
 
-    AppState& state() { return m_core->state(); }
+    AppState& state() { return AppCoreInternals::state(*m_core); }
     HistoryOperations& history() { return AppCoreInternals::history(*m_core); }
 
     void save(const QString& raw, const DictationModeOutcome& modeOutcome,

@@ -19,7 +19,6 @@
 #include "LinuxWording.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
-#include "Settings/SettingsDeepLink.h"
 #include "Theme/BorderlessButton.h"
 #include "Theme/ElidedLabel.h"
 #include "Theme/KMTheme.h"
@@ -119,10 +118,11 @@ class DashboardViewTest : public QObject {
     QString m_assignedTrigger;
     // The desktop's whole answer, where a test gives one; else the key is granted with that trigger.
     std::optional<KeyboardAccess> m_desktopAccess;
-    int m_settingsOpened = 0;
+    // The sections the settings window was opened on.
+    QList<LumoSettingsSection> m_settingsOpened;
     int m_diagnosticsOpened = 0;
 
-    AppState& state() { return m_core->state(); }
+    AppState& state() { return AppCoreInternals::state(*m_core); }
     UpdateChecker& updater() { return m_updates->updater(); }
 
     // The model's own check at start has been answered.
@@ -141,7 +141,8 @@ class DashboardViewTest : public QObject {
         };
         options.openDiagnostics = [this] { ++m_diagnosticsOpened; };
         m_view = std::make_unique<DashboardView>(
-            *m_core, *m_updates, [this] { ++m_settingsOpened; }, options);
+            *m_core, *m_updates, [this](LumoSettingsSection section) { m_settingsOpened.append(section); },
+            options);
         m_view->resize(860, 620);
     }
 
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(feedIdle(1));
         m_accessChecks = 0;
         m_access = true;
-        m_settingsOpened = 0;
+        m_settingsOpened.clear();
         m_diagnosticsOpened = 0;
         makeView();
     }
@@ -294,12 +295,12 @@ private Q_SLOTS:
     {
         setShortcut(LumoShortcutChoice::rightCommand);
         m_assignedTrigger = QStringLiteral("Ctrl+Alt+D");
-        Q_EMIT m_core->state().keyboardAccessChanged();
+        Q_EMIT state().keyboardAccessChanged();
         QCOMPARE(m_view->header()->keyCaps()->keys(), QStringList{QStringLiteral("Ctrl+Alt+D")});
         QCOMPARE(m_view->scratchpad()->placeholder()->text(),
                  QStringLiteral("Click here, hold Ctrl+Alt+D and say hello to Lumo."));
         m_assignedTrigger.clear();
-        Q_EMIT m_core->state().keyboardAccessChanged();
+        Q_EMIT state().keyboardAccessChanged();
         QCOMPARE(m_view->header()->keyCaps()->keys(), QStringList{QStringLiteral("Right Super")});
     }
 
@@ -453,8 +454,7 @@ private Q_SLOTS:
         QVERIFY(!warnings->errorLabel()->isVisible());
 
         QTest::mouseClick(warnings->engineSettingsButton(), Qt::LeftButton);
-        QCOMPARE(m_settingsOpened, 1);
-        QCOMPARE(SettingsDeepLink::consumePending(), std::optional(page));
+        QCOMPARE(m_settingsOpened, QList{page});
     }
 
     void keyboardAccessIsCheckedOnShowAndGrantGoesThroughTheReload()
@@ -702,11 +702,8 @@ private Q_SLOTS:
 
         QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
         QTest::mouseClick(clean, Qt::LeftButton);
-        QCOMPARE(UserDefaults::standard().string(LumoDefaultsKeys::pendingSettingsSection()),
-                 std::optional(QStringLiteral("intelligence")));
-        QCOMPARE(posted.size(), 1);
-        QCOMPARE(posted.first().first().toString(), lumoShowSettingsSection());
-        QCOMPARE(m_settingsOpened, 1);
+        QCOMPARE(posted.size(), 0);
+        QCOMPARE(m_settingsOpened, QList{LumoSettingsSection::intelligence});
         QCOMPARE(state().settings().selectedModeID, DictationMode::cleanModeID());
 
         // A key saved meanwhile makes it ready, and the chip follows the announcement.

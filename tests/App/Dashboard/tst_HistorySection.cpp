@@ -78,7 +78,7 @@ class HistorySectionTest : public QObject {
     std::unique_ptr<QWidget> m_window;
     HistorySection* m_section = nullptr;
 
-    AppState& state() { return m_core->state(); }
+    AppState& state() { return AppCoreInternals::state(*m_core); }
 
     // Writes the entries into the history file, each with its own time, and loads the history again.
     bool store(const QList<Entry>& entries)

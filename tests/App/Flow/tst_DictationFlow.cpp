@@ -122,7 +122,7 @@ class DictationFlowTest : public QObject {
     std::unique_ptr<AppCore> m_core;
     DictationFlow* m_flow = nullptr;
 
-    AppState& state() { return m_core->state(); }
+    AppState& state() { return AppCoreInternals::state(*m_core); }
     RecordingHUDState& hud() { return *m_core->state().hudState(); }
 
     // `copyOnly`: a desktop that cannot send the paste chord; `portalShortcuts`: one that hands the key

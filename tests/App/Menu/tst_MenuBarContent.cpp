@@ -18,6 +18,7 @@
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
+#include "AppCoreInternals.h"
 #include "ShownToolTip.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
@@ -77,7 +78,7 @@ class MenuBarContentTest : public QObject {
     std::unique_ptr<LumoUpdateModel> m_updates;
     std::unique_ptr<MenuBarContent> m_content;
 
-    AppState& state() { return m_core->state(); }
+    AppState& state() { return AppCoreInternals::state(*m_core); }
 
     // The settings, in force and stored, with the default language model of the rewrite modes set to
     // `provider`: stored too, because a change of the credentials reloads them.
@@ -273,14 +274,11 @@ private Q_SLOTS:
         QSignalSpy opened(m_content.get(), &MenuBarContent::windowOpened);
 
         QTest::mouseClick(cleanButton(), Qt::LeftButton);
-        QCOMPARE(postedNames(posted).count(lumoShowSettingsSection()), 1);
-        QCOMPARE(postedNames(posted).first(), lumoShowSettingsSection());
-        // The settings window took the request and shows the section of language models and modes.
+        // The settings window shows the section of language models and modes; nothing else was asked.
         const auto* settings = qobject_cast<SettingsWindow*>(m_router->settingsWindow());
         QVERIFY(settings && settings->isVisible());
         QCOMPARE(settings->selectedSection(), LumoSettingsSection::intelligence);
-        QCOMPARE(UserDefaults::standard().string(LumoDefaultsKeys::pendingSettingsSection()),
-                 std::optional<QString>());
+        QCOMPARE(postedNames(posted), QStringList());
         QCOMPARE(opened.size(), 1);
         QCOMPARE(state().settings().selectedModeID, selectedBefore);
         QCOMPARE(UserDefaults::standard().data(LumoDefaultsKeys::settings()), storedBefore);

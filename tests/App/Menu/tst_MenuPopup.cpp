@@ -10,6 +10,7 @@
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
+#include "AppCoreInternals.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 
@@ -120,8 +121,9 @@ private Q_SLOTS:
     {
         m_popup->toggle(icon(), QPoint());
         const int before = m_popup->height();
-        m_core->state().setLastError(QStringLiteral("Something went wrong, and it says so at length: ") +
-                                     QStringLiteral("more words ").repeated(30));
+        AppCoreInternals::state(*m_core).setLastError(
+            QStringLiteral("Something went wrong, and it says so at length: ") +
+            QStringLiteral("more words ").repeated(30));
         QVERIFY(QTest::qWaitFor([&] { return m_popup->height() > before; }));
         QCOMPARE(m_popup->height(), m_popup->layout()->totalHeightForWidth(m_popup->width()));
         QCOMPARE(m_popup->y(), icon().bottom() + 1 + MenuPopupPlacement::gap);

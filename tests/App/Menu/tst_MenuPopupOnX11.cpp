@@ -13,6 +13,7 @@
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
 
+#include "AppCoreInternals.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
@@ -97,7 +98,7 @@ private Q_SLOTS:
         item.id = QUuid::createUuid();
         item.rawTranscript = QStringLiteral("copied from the menu");
         item.createdAt = QDateTime::currentDateTimeUtc();
-        m_core->state().setHistoryItems({item});
+        AppCoreInternals::state(*m_core).setHistoryItems({item});
 
         QVERIFY(popUp());
         MenuHistoryRow* row = m_popup->content()->historyRows().value(0);

@@ -34,6 +34,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include "AppCoreInternals.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 #include "TestWait.h"
@@ -92,7 +93,7 @@ class OnboardingLastStepsTest : public QObject {
     std::unique_ptr<WhisperKitModelDownloads> m_downloads;
     std::unique_ptr<OnboardingViewState> m_viewState;
 
-    AppState& state() const { return m_core->state(); }
+    AppState& state() const { return AppCoreInternals::state(*m_core); }
 
     // The guide with only the last four steps: the frame passes over the steps without a page, so the
     // permissions and the engine setup (which need the desktop and a key) do not hold it up here.

@@ -1,6 +1,7 @@
-// The API-key rows of the settings window against the real keyring (a service of its own per test) and a
-// loopback provider: loading, saving, removing, the key check and its stale-result rule. Keys must never
-// reach a log line or Qt's message handler.
+// The API-key rows of the settings window over the application core, against the real keyring (a service of
+// its own per test) and a loopback provider: loading, saving, removing, the key check and its stale-result
+// rule. Keys must never reach a log line or Qt's message handler.
+#include "AppCore.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoNotificationNames.h"
 #include "SettingsWindow/ApiKeyFields.h"
@@ -58,6 +59,7 @@ class ApiKeyRowsTest : public QObject {
     std::unique_ptr<TemporaryHome> m_home;
     QString m_service;
     std::unique_ptr<HttpTestServer> m_server;
+    std::unique_ptr<AppCore> m_core;
     std::unique_ptr<SettingsWindow> m_window;
     QWidget* m_page = nullptr;
     QtMessageHandler m_previousHandler = nullptr;
@@ -66,8 +68,11 @@ class ApiKeyRowsTest : public QObject {
 
     void openWindow(std::optional<CredentialValidator::Endpoints> endpoints = std::nullopt)
     {
+        if (!m_core) {
+            m_core = std::make_unique<AppCore>(TestDesktop().make(), AppCoreOptions{m_service});
+        }
         SettingsWindow::Options options = SettingsWindow::Options::standard();
-        options.credentialStore = std::make_shared<LumoKeychainCredentialStore>(m_service);
+        options.app = m_core.get();
         if (endpoints) {
             options.keyCheckEndpoints = *endpoints;
         } else {
@@ -146,6 +151,10 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        if (m_core) {
+            m_core->shutdown();
+            m_core.reset();
+        }
         m_server.reset();
         m_home.reset();
     }

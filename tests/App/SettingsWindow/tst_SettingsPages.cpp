@@ -86,7 +86,6 @@ class SettingsPagesTest : public QObject {
     std::unique_ptr<SettingsWindow> makeWindow(LumoSettingsSection section)
     {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
-        options.store = LumoSettingsStore();
         options.accessibilityCheck = [] { return KeyboardAccess{true, {}, false, {}}; };
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");

@@ -1,5 +1,7 @@
-// The settings window on the offscreen platform in a temporary home: the draft and its automatic save, the
-// pages, the deep link, what happens each time the window is shown, and the dictation page's controls.
+// The settings window on the offscreen platform in a temporary home, over the application core (a desktop
+// of fakes, a keyring service of its own): the draft and its automatic save through the application, the
+// pages, what happens each time the window is shown, and the dictation page's controls.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "LinuxWording.h"
 #include "Settings/CompositorBindingLines.h"
@@ -19,6 +21,7 @@
 #include "TestDesktop.h"
 
 #include "Platform/Autostart.h"
+#include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
@@ -92,15 +95,37 @@ class SettingsWindowTest : public QObject {
 
     std::unique_ptr<TemporaryHome> m_home;
     QString m_service;
+    std::unique_ptr<AppCore> m_core;
+    // How often a window asked whether the dictation key can work.
+    int m_accessChecks = 0;
 
-    std::unique_ptr<SettingsWindow> makeWindow(bool withStore = true, bool accessGranted = true)
+    // Made on first use, so that it reads the settings a test stored before.
+    AppCore& core()
+    {
+        if (!m_core) {
+            m_core = std::make_unique<AppCore>(TestDesktop().make(), AppCoreOptions{m_service});
+        }
+        return *m_core;
+    }
+
+    qsizetype reloads()
+    {
+        const QList<AppDebugLogEntry>& entries = core().state().debugLogEntries();
+        return std::ranges::count_if(entries, [](const AppDebugLogEntry& entry) {
+            return entry.message == QLatin1String("Reloading configuration");
+        });
+    }
+
+    std::unique_ptr<SettingsWindow> makeWindow(bool withApp = true, bool accessGranted = true)
     {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
-        if (withStore) {
-            options.store = LumoSettingsStore();
+        if (withApp) {
+            options.app = &core();
         }
-        options.credentialStore = std::make_shared<LumoKeychainCredentialStore>(m_service);
-        options.accessibilityCheck = [accessGranted] { return KeyboardAccess{accessGranted, {}, false, {}}; };
+        options.accessibilityCheck = [this, accessGranted] {
+            ++m_accessChecks;
+            return KeyboardAccess{accessGranted, {}, false, {}};
+        };
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         return std::make_unique<SettingsWindow>(std::move(options));
@@ -120,7 +145,18 @@ private Q_SLOTS:
                         .arg(QUuid::createUuid().toString(QUuid::Id128));
     }
 
-    void cleanup() { m_home.reset(); }
+    void cleanup()
+    {
+        if (m_core) {
+            m_core->shutdown();
+            m_core.reset();
+        }
+        m_accessChecks = 0;
+        for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
+            Keyring::remove(m_service, LumoCredentialProviders::account(provider));
+        }
+        m_home.reset();
+    }
 
     void shellLayout()
     {
@@ -200,21 +236,21 @@ private Q_SLOTS:
 
     void autoSave_data()
     {
-        QTest::addColumn<bool>("withStore");
+        QTest::addColumn<bool>("withApp");
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<int>("saves");
         QTest::newRow("two characters typed, two saves") << true << Edit::typeTwoCharacters << 2;
         QTest::newRow("re-picking the shown value saves nothing") << true << Edit::repickShortcut << 0;
         QTest::newRow("a switch saves once") << true << Edit::toggleSwitch << 1;
-        QTest::newRow("no store, no save") << false << Edit::typeTwoCharacters << 0;
-        QTest::newRow("no store, a switch saves nothing") << false << Edit::toggleSwitch << 0;
+        QTest::newRow("no application, no save") << false << Edit::typeTwoCharacters << 0;
+        QTest::newRow("no application, a switch saves nothing") << false << Edit::toggleSwitch << 0;
     }
     void autoSave()
     {
-        QFETCH(bool, withStore);
+        QFETCH(bool, withApp);
         QFETCH(Edit, edit);
         QFETCH(int, saves);
-        auto window = makeWindow(withStore);
+        auto window = makeWindow(withApp);
         window->show();
         SaveCounter counter;
         switch (edit) {
@@ -238,8 +274,9 @@ private Q_SLOTS:
         QCOMPARE(counter.notifications(lumoSettingsDidChange()), saves);
         if (saves > 0) {
             QCOMPARE(storedRecord().draft(), window->draft().draft());
+            QCOMPARE(core().state().settings().draft(), window->draft().draft());
         }
-        QCOMPARE(UserDefaults::standard().contains(LumoDefaultsKeys::settings()), withStore && saves > 0);
+        QCOMPARE(UserDefaults::standard().contains(LumoDefaultsKeys::settings()), withApp && saves > 0);
     }
 
     // The picker and the recorder edit one field: a picked shortcut shows in the recorder, saved once.
@@ -300,6 +337,7 @@ private Q_SLOTS:
         auto window = makeWindow();
         window->show();
         SaveCounter counter;
+        const int checks = m_accessChecks;
         QTest::mouseClick(child<QPushButton>(*window, QStringLiteral("recordShortcutButton")),
                           Qt::LeftButton);
         for (const auto& [type, code] :
@@ -311,46 +349,21 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(*window, QStringLiteral("shortcutPicker"))->currentText(),
                  QStringLiteral("Left Alt"));
         QCOMPARE(counter.recordWrites(), 1);
-        // One for the saved record, one for the access found granted.
-        QCOMPARE(counter.notifications(lumoSettingsDidChange()), 2);
+        QCOMPARE(counter.notifications(lumoSettingsDidChange()), 1);
+        QCOMPARE(m_accessChecks, checks + 1);
     }
 
     // The tray menu picks a mode while the window is open: the window's next save keeps that choice.
-    void aRecordWrittenElsewhereIsNotUndone()
+    void aModePickedElsewhereIsNotUndone()
     {
         auto window = makeWindow();
         window->show();
         const QUuid clean = DictationMode::cleanModeID();
-        writeRecord([clean](LumoAppSettings& settings) { settings.selectedModeID = clean; });
+        core().selectMode(*std::ranges::find(core().state().settings().modes, clean, &DictationMode::id));
         QCOMPARE(window->draft().draft().selectedModeID, clean);
         QTest::mouseClick(child<ToggleSwitch>(*window, QStringLiteral("showHUDSwitch")), Qt::LeftButton);
         QCOMPARE(storedRecord().selectedModeID, clean);
         QCOMPARE(storedRecord().showHUD, false);
-    }
-
-    void deepLink()
-    {
-        UserDefaults& defaults = UserDefaults::standard();
-        defaults.setString(LumoDefaultsKeys::pendingSettingsSection(), QStringLiteral("engine"));
-        auto window = makeWindow();
-        QCOMPARE(window->selectedSection(), LumoSettingsSection::dictation);
-        window->show();
-        QCOMPARE(window->selectedSection(), LumoSettingsSection::engine);
-        QVERIFY(!defaults.contains(LumoDefaultsKeys::pendingSettingsSection()));
-
-        // The menu asks again while the window is open.
-        defaults.setString(LumoDefaultsKeys::pendingSettingsSection(), QStringLiteral("intelligence"));
-        NotificationCenter::instance().post(lumoShowSettingsSection());
-        QCOMPARE(window->selectedSection(), LumoSettingsSection::intelligence);
-        QCOMPARE(
-            child<QStackedWidget>(*window, QStringLiteral("settingsPages"))->currentWidget()->objectName(),
-            QStringLiteral("settingsPage.intelligence"));
-        // A notification with nothing pending, or with no such page, leaves the page where it is.
-        NotificationCenter::instance().post(lumoShowSettingsSection());
-        defaults.setString(LumoDefaultsKeys::pendingSettingsSection(), QStringLiteral("nowhere"));
-        NotificationCenter::instance().post(lumoShowSettingsSection());
-        QCOMPARE(window->selectedSection(), LumoSettingsSection::intelligence);
-        QVERIFY(!defaults.contains(LumoDefaultsKeys::pendingSettingsSection()));
     }
 
     // Restoring a minimised window is the desktop showing it again: a key being typed survives. The
@@ -394,15 +407,20 @@ private Q_SLOTS:
         QFETCH(QString, button);
         auto window = makeWindow(true, granted);
         SaveCounter counter;
+        // A granted key asks the application to reload, which installs it; the reload runs once the event
+        // loop comes round.
         window->show();
-        QCOMPARE(counter.notifications(lumoSettingsDidChange()), granted ? 1 : 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(reloads(), granted ? 1 : 0);
         QCOMPARE(window->viewState().accessibilityGranted(), granted);
         auto* access = child<QPushButton>(*window, QStringLiteral("accessibilityButton"));
         QCOMPARE(access->text(), button);
         QCOMPARE(child<SymbolLabel>(*window, QStringLiteral("accessibilityStatus"))->text(), status);
         QTest::mouseClick(access, Qt::LeftButton);
-        QCOMPARE(counter.notifications(lumoSettingsDidChange()), granted ? 2 : 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(reloads(), granted ? 2 : 0);
         QCOMPARE(counter.recordWrites(), 0);
+        QCOMPARE(counter.posts.size(), 0);
     }
 
     // Where the desktop hands the key over through the compositor's bindings, the dictation page shows the
@@ -413,7 +431,6 @@ private Q_SLOTS:
         AppState state;
         auto access = std::make_shared<KeyboardAccess>(KeyboardAccess{true, {}, false, {}});
         SettingsWindow::Options options = SettingsWindow::Options::standard();
-        options.store = LumoSettingsStore();
         options.accessibilityCheck = [access] { return *access; };
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");

@@ -2,8 +2,10 @@
 // throttled pieces with its pinned size and hash. Progress, the one write into the draft, cancel, failures
 // with "Try again", the download question, the warm state, and one transfer however often the page is left
 // and entered again.
+#include "AppCore.h"
 #include "Core/AppState.h"
 #include "Settings/LumoNotificationNames.h"
+#include "Settings/LumoSettingsStore.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
 #include "SettingsWindow/SettingsWindow.h"
@@ -12,6 +14,7 @@
 #include "CountingDraft.h"
 #include "HttpTestServer.h"
 #include "RequiredChild.h"
+#include "RunningCore.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 #include "TestWait.h"
@@ -92,12 +95,14 @@ class WhisperKitModelSectionTest : public QObject {
 
     QString base() const { return m_home->path() + QStringLiteral("/models"); }
 
-    // The engine page of a window whose draft has the on-device engine and `model` chosen.
+    // The engine page of a window whose draft has the on-device engine and `model` chosen; its edits are
+    // kept by `app` when one is given.
     std::unique_ptr<SettingsWindow> makeWindow(const QString& model, const AppState* state = nullptr,
-                                               std::function<void()> retryWarmUp = {})
+                                               std::function<void()> retryWarmUp = {},
+                                               Application* app = nullptr)
     {
         SettingsWindow::Options options = SettingsWindow::Options::standard();
-        options.store = LumoSettingsStore();
+        options.app = app;
         options.accessibilityCheck = [] { return KeyboardAccess{true, {}, false, {}}; };
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
@@ -294,13 +299,16 @@ private Q_SLOTS:
     void aClosedWindowStillSelectsTheModelOnce()
     {
         m_hub->enqueue(throttled());
-        auto first = makeWindow(otherModel);
+        RunningCore core(new AppCore(TestDesktop().make(),
+                                     AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-%1.credentials")
+                                                        .arg(QUuid::createUuid().toString(QUuid::Id128))}));
+        auto first = makeWindow(otherModel, nullptr, {}, core.get());
         QTRY_VERIFY(question(*first) && question(*first)->isVisible());
         child<QPushButton>(*first, QStringLiteral("cancelDownloadQuestionButton"))->click();
         section(*first).startDownload(testModel);
         QTRY_VERIFY_WITH_TIMEOUT(m_downloads->progress(testModel).value_or(0) > 0, waitMs);
         first.reset();
-        auto second = makeWindow(otherModel);
+        auto second = makeWindow(otherModel, nullptr, {}, core.get());
         second.reset();
 
         QSignalSpy posts(&NotificationCenter::instance(), &NotificationCenter::posted);

@@ -4,13 +4,19 @@
 // asked for in it still lands.
 #include "AppCore.h"
 #include "Core/AppState.h"
+#include "Core/ConfigurationReloader.h"
 #include "Dashboard/History/HistoryRow.h"
 #include "Dashboard/History/HistorySection.h"
 #include "Dashboard/History/ReinsertOnReturn.h"
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoSettingsStore.h"
+#include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/SettingsWindow.h"
+#include "Theme/ToggleSwitch.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
+
+#include "AppCoreInternals.h"
 
 #include "RunningCore.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
@@ -35,6 +41,12 @@ std::unique_ptr<AppCore> makeCore()
         TestDesktop().make(), AppCoreOptions{QStringLiteral("dk.tesk.lumo.test-%1.credentials")
                                                  .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))});
 }
+bool logged(const AppCore& core, const QString& message)
+{
+    const QList<AppDebugLogEntry>& entries = core.state().debugLogEntries();
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [&](const AppDebugLogEntry& entry) { return entry.message == message; });
+}
 } // namespace
 
 class WindowRouterTest : public QObject {
@@ -52,7 +64,7 @@ private Q_SLOTS:
         item.id = QUuid::createUuid();
         item.rawTranscript = QStringLiteral("said once");
         item.createdAt = QDateTime::currentDateTimeUtc();
-        core->state().setHistoryItems({item});
+        AppCoreInternals::state(*core).setHistoryItems({item});
         {
             LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
             WindowRouter router(*core, updates);
@@ -108,9 +120,10 @@ private Q_SLOTS:
                                         .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))});
         LumoAppSettings settings = core.state().settings();
         settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
-        core.state().setSettings(settings);
+        AppCoreInternals::state(core).setSettings(settings);
         UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
-        core.state().setWhisperKitWarmState(WhisperKitWarmState::failed(QStringLiteral("boom")));
+        AppCoreInternals::state(core).setWhisperKitWarmState(
+            WhisperKitWarmState::failed(QStringLiteral("boom")));
 
         {
             LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
@@ -129,6 +142,68 @@ private Q_SLOTS:
             QVERIFY(core.state().backend());
         }
         core.shutdown();
+    }
+
+    // Whoever opens the settings on a page (the menu, the dashboard, the HUD, the command line) finds the
+    // window on that page, whether it is new or was open already.
+    void theSettingsOpenOnThePageAskedFor()
+    {
+        const TemporaryHome home;
+        const std::unique_ptr<AppCore> core = makeCore();
+        {
+            LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
+            WindowRouter router(*core, updates);
+            router.showSettingsSection(LumoSettingsSection::engine);
+            auto* window = qobject_cast<SettingsWindow*>(router.settingsWindow());
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(window->selectedSection(), LumoSettingsSection::engine);
+            router.showSettingsSection(LumoSettingsSection::intelligence);
+            QCOMPARE(router.settingsWindow(), window);
+            QCOMPARE(window->selectedSection(), LumoSettingsSection::intelligence);
+            QCOMPARE(window->findChild<QStackedWidget*>(QStringLiteral("settingsPages"))
+                         ->currentWidget()
+                         ->objectName(),
+                     QStringLiteral("settingsPage.intelligence"));
+        }
+        core->shutdown();
+    }
+
+    // A setting changed in the settings window while a dictation runs, then a mode picked from the menu
+    // before the dictation ends: both stay, in the stored record and in the settings in force once the
+    // deferred reload has run. The mode's write must not start from settings that predate the edit.
+    void anEditDuringADictationSurvivesAModePickedFromTheMenu()
+    {
+        const TemporaryHome home;
+        const RunningCore core = startCore(QStringLiteral("dk.tesk.lumo.test-%1.credentials")
+                                               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
+        WindowRouter router(*core, updates);
+        router.showSettings();
+        auto* window = qobject_cast<SettingsWindow*>(router.settingsWindow());
+        QVERIFY(window);
+        auto* playSounds = window->findChild<ToggleSwitch*>(QStringLiteral("playSoundsSwitch"));
+        QVERIFY(playSounds);
+        QVERIFY(core->state().settings().playSounds);
+
+        AppCoreInternals::state(*core).setRecording(true);
+        QTest::mouseClick(playSounds, Qt::LeftButton);
+        const DictationMode clean =
+            *std::find_if(core->state().settings().modes.cbegin(), core->state().settings().modes.cend(),
+                          [](const DictationMode& mode) { return mode.id == DictationMode::cleanModeID(); });
+        core->selectMode(clean);
+        const QString deferred = QStringLiteral("Configuration reload deferred — dictation in progress");
+        QTRY_VERIFY_WITH_TIMEOUT(logged(*core, deferred), TestWait::limitMs());
+
+        const LumoAppSettings stored = LumoSettingsStore().load();
+        QCOMPARE(stored.selectedModeID, clean.id);
+        QCOMPARE(stored.playSounds, false);
+        AppCoreInternals::state(*core).setRecording(false);
+        AppCoreInternals::reloader(*core).runDeferredReloadIfNeeded();
+        QVERIFY(logged(*core, QStringLiteral("Running deferred configuration reload")));
+        QCOMPARE(core->state().settings().selectedModeID, clean.id);
+        QCOMPARE(core->state().settings().playSounds, false);
+        QCOMPARE(window->draft().draft().playSounds, false);
+        QCOMPARE(window->draft().draft().selectedModeID, clean.id);
     }
 };
 
