@@ -45,6 +45,37 @@ QString recordingHint()
     //: HUD hint: release key to insert, Esc cancels, digits switch mode
     return QCoreApplication::translate("RecordingHUDView", "Release · Esc · 1–9");
 }
+
+QString modePickerHint()
+{
+    //: Mode picker hint
+    return QCoreApplication::translate(
+        "ModePicker", "Tip: press 1–9 while dictating to use another mode for that dictation only.");
+}
+
+QString modesFooter()
+{
+    //: Settings section footer
+    return QCoreApplication::translate("IntelligencePage",
+                                       "Press 1–9 while dictating to use a mode for a single dictation.");
+}
+
+QString modeStepExplanation()
+{
+    //: Explanation of the guide's mode step
+    return QCoreApplication::translate(
+        "ModeStep", "Choose what happens to your dictation before it is inserted. Switch anytime with 1–9.");
+}
+
+QString appRulesFooter()
+{
+    //: Settings section footer
+    return QCoreApplication::translate(
+        "AppRulesSection",
+        "When you dictate into one of these apps, Lumo switches to that mode automatically — e.g. VibeCode "
+        "in your editor and Professional in your mail program. A 1–9 press still wins. The app list shows "
+        "currently running apps.");
+}
 } // namespace x11
 
 namespace wayland {
@@ -95,6 +126,34 @@ QString recordingHint()
     //: HUD hint on Wayland: release the key to insert, Esc cancels
     return QCoreApplication::translate("RecordingHUDView", "Release · Esc");
 }
+
+// The desktop hands Lumo only the dictation and cancel keys: a digit typed while dictating goes to the
+// application, and the texts leave the digits out.
+QString modePickerHint()
+{
+    return {};
+}
+
+QString modesFooter()
+{
+    return {};
+}
+
+QString modeStepExplanation()
+{
+    //: Explanation of the guide's mode step on Wayland, where no key picks a mode while dictating
+    return QCoreApplication::translate("ModeStep",
+                                       "Choose what happens to your dictation before it is inserted.");
+}
+
+QString appRulesFooter()
+{
+    //: Settings section footer on Wayland, where no key picks a mode while dictating
+    return QCoreApplication::translate(
+        "AppRulesSection",
+        "When you dictate into one of these apps, Lumo switches to that mode automatically — e.g. VibeCode "
+        "in your editor and Professional in your mail program. The app list shows currently running apps.");
+}
 } // namespace wayland
 } // namespace
 
@@ -108,6 +167,10 @@ DesktopWording x11Desktop()
         .enableGlobalKeys = enableGlobalKeys,
         .permissionsExplanation = x11::permissionsExplanation,
         .recordingHint = x11::recordingHint,
+        .modePickerHint = x11::modePickerHint,
+        .modesFooter = x11::modesFooter,
+        .modeStepExplanation = x11::modeStepExplanation,
+        .appRulesFooter = x11::appRulesFooter,
     };
 }
 
@@ -121,6 +184,10 @@ DesktopWording waylandDesktop()
         .enableGlobalKeys = wayland::enableGlobalKeys,
         .permissionsExplanation = wayland::permissionsExplanation,
         .recordingHint = wayland::recordingHint,
+        .modePickerHint = wayland::modePickerHint,
+        .modesFooter = wayland::modesFooter,
+        .modeStepExplanation = wayland::modeStepExplanation,
+        .appRulesFooter = wayland::appRulesFooter,
     };
 }
 
@@ -514,16 +581,6 @@ QString advancedIntegrationsFooter()
     return QCoreApplication::translate("EnginePage",
                                        "Most people use Groq or OpenAI. ElevenLabs and on-device Zizive are "
                                        "advanced — set them up on the Advanced page.");
-}
-
-QString appRulesFooter()
-{
-    //: Settings section footer
-    return QCoreApplication::translate(
-        "AppRulesSection",
-        "When you dictate into one of these apps, Lumo switches to that mode automatically — e.g. VibeCode "
-        "in your editor and Professional in your mail program. A 1–9 press still wins. The app list shows "
-        "currently running apps.");
 }
 
 QString keyboardAccessTitle()

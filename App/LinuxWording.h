@@ -113,8 +113,6 @@ QString ziziveNotSetUpStatus();
 
 // The engine page: the advanced engines are set up on the Advanced page (a page of the sidebar, not a tab).
 QString advancedIntegrationsFooter();
-// The application rules: Lumo picks a mode by the program the user dictates into.
-QString appRulesFooter();
 
 // The first-run guide's permissions step: the two things dictation needs here are a microphone the sound
 // server offers and an X display the dictation key can be heard on; neither is granted in a settings pane.

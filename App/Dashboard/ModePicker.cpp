@@ -56,18 +56,18 @@ ModePicker::ModePicker(Application& app, std::function<void(LumoSettingsSection)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    auto* hint = new LineClampLabel(KMTheme::systemFont(11, QFont::Normal), 2, this);
-    //: Mode picker hint
-    hint->setText(tr("Tip: press 1–9 while dictating to use another mode for that dictation only."));
-    hint->setColor(KMTheme::textMuted);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     //: Dashboard section title
     column->addWidget(new SectionTitle(tr("Mode"), QStringLiteral("wand.and.stars"), this));
     column->addWidget(m_scroll);
-    column->addWidget(hint);
+    if (const QString tip = app.wording().modePickerHint(); !tip.isEmpty()) {
+        auto* hint = new LineClampLabel(KMTheme::systemFont(11, QFont::Normal), 2, this);
+        hint->setText(tip);
+        hint->setColor(KMTheme::textMuted);
+        column->addWidget(hint);
+    }
 
     connect(m_choices, &ModeChoices::changed, this, &ModePicker::showChips);
     showChips();

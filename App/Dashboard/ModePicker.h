@@ -13,8 +13,9 @@ class QHBoxLayout;
 class QScrollArea;
 
 // "Mode": one chip per dictation mode in the settings' order, in a row that scrolls sideways when it is
-// wider than the column, and the hint about the digit keys. A click selects a ready mode (asked again at the
-// click); a mode that is not ready opens the settings on language models and modes instead.
+// wider than the column, and the hint about the digit keys where they pick a mode. A click selects a ready
+// mode (asked again at the click); a mode that is not ready opens the settings on language models and modes
+// instead.
 //
 // By keyboard the row is one stop: Tab lands on the selected chip, Left and Right (Home and End) go along
 // the row, Space or Return picks the chip.

@@ -20,4 +20,12 @@ struct DesktopWording {
     QString (*permissionsExplanation)();
     // The HUD's hint while recording: the keys that do something then.
     QString (*recordingHint)();
+    // Where the modes are chosen: the dashboard's hint under them, the footer of the settings' modes, the
+    // guide's explanation of its mode step and the footer of the per-app modes. Only where Lumo hears the
+    // keys typed during a dictation do the digits pick a mode for it, so only there do these name them; an
+    // empty hint or footer is not shown.
+    QString (*modePickerHint)();
+    QString (*modesFooter)();
+    QString (*modeStepExplanation)();
+    QString (*appRulesFooter)();
 };

@@ -2,6 +2,7 @@
 // of engine and language model: none may name a place, product or key of another platform (they are said
 // in this desktop's words), nor call the on-device engine by a name it does not have here. The guide runs
 // over the real application core in a temporary home with a desktop of fakes.
+#include "Dashboard/DashboardView.h"
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingStepPage.h"
 #include "Onboarding/OnboardingSteps.h"
@@ -14,6 +15,7 @@
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/CardBadge.h"
 #include "Theme/KeyCapView.h"
+#include "Updates/LumoUpdateModel.h"
 
 #include "RunningCore.h"
 #include "TemporaryHome.h"
@@ -29,6 +31,9 @@
 
 namespace {
 using Engine = LumoSpeechBackendChoice;
+
+// The windows that show the modes.
+enum class ModesWindow { dashboard, settings, guide };
 
 // Names of another platform's places, products and keys, and the on-device engine's name elsewhere.
 const QRegularExpression foreignWords(QStringLiteral(
@@ -82,6 +87,7 @@ void expectOwnWords(const QStringList& texts, const QString& where)
 } // namespace
 
 Q_DECLARE_METATYPE(LumoSettingsSection)
+Q_DECLARE_METATYPE(ModesWindow)
 Q_DECLARE_METATYPE(LumoSpeechBackendChoice)
 Q_DECLARE_METATYPE(OnboardingStep)
 Q_DECLARE_METATYPE(std::optional<LLMSelection>)
@@ -178,6 +184,65 @@ private Q_SLOTS:
             texts += card->badgeTexts();
         }
         expectOwnWords(texts, QTest::currentDataTag());
+    }
+
+    // A digit typed while dictating picks a mode only where Lumo hears the keys itself (X11): where the
+    // desktop hands over the dictation key alone (Wayland), no window where the modes are chosen offers
+    // the digits.
+    void modeDigitsWhereTheyWork_data()
+    {
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<ModesWindow>("window");
+        for (const bool wayland : {false, true}) {
+            const char* desktop = wayland ? "Wayland" : "X11";
+            QTest::addRow("%s, dashboard", desktop) << wayland << ModesWindow::dashboard;
+            QTest::addRow("%s, settings", desktop) << wayland << ModesWindow::settings;
+            QTest::addRow("%s, guide", desktop) << wayland << ModesWindow::guide;
+        }
+    }
+
+    void modeDigitsWhereTheyWork()
+    {
+        QFETCH(bool, wayland);
+        QFETCH(ModesWindow, window);
+        TestDesktop desktop;
+        desktop.portalShortcuts = wayland;
+        desktop.shortcutsCompositor = WaylandCompositor::other;
+        const RunningCore core = startCore(QStringLiteral("dk.tesk.lumo.test-wording.credentials"), desktop);
+        LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
+        WhisperKitModelDownloads downloads(WhisperKitModelDownloads::Source::standard());
+        std::unique_ptr<QWidget> shown;
+        switch (window) {
+        case ModesWindow::dashboard:
+            shown = std::make_unique<DashboardView>(*core, updates, [](LumoSettingsSection) {});
+            shown->show();
+            break;
+        case ModesWindow::settings: {
+            SettingsWindow::Options options = SettingsWindow::Options::standard();
+            options.app = core.get();
+            options.accessibilityCheck = [&core] { return core->keyboardAccess(); };
+            options.wording = core->wording();
+            options.applications = core->applications();
+            auto settings = std::make_unique<SettingsWindow>(std::move(options));
+            settings->show();
+            settings->setSelectedSection(LumoSettingsSection::intelligence);
+            shown = std::move(settings);
+            break;
+        }
+        case ModesWindow::guide: {
+            auto guide = std::make_unique<OnboardingView>(*core, downloads);
+            OnboardingSteps::addAll(*guide);
+            guide->setTransitionDuration(0);
+            guide->show();
+            guide->goTo(OnboardingStep::mode);
+            shown = std::move(guide);
+            break;
+        }
+        }
+        const QStringList digits = shownTexts(*shown).filter(QStringLiteral("1–9"));
+        QVERIFY2(digits.isEmpty() == wayland,
+                 qPrintable(digits.isEmpty() ? QStringLiteral("no text names the digits")
+                                             : digits.join(QLatin1Char('\n'))));
     }
 };
 

@@ -131,12 +131,10 @@ ModeStep::ModeStep(OnboardingViewState& viewState, QWidget* parent)
     : OnboardingStepPage(viewState, parent)
 {
     setObjectName(QStringLiteral("modeStep"));
-    auto* header = new OnboardingStepHeader(
-        QStringLiteral("wand.and.stars"),
-        //: Title of the guide's mode step
-        tr("How should Lumo polish your text?"),
-        //: Explanation of the guide's mode step
-        tr("Choose what happens to your dictation before it is inserted. Switch anytime with 1–9."), this);
+    auto* header = new OnboardingStepHeader(QStringLiteral("wand.and.stars"),
+                                            //: Title of the guide's mode step
+                                            tr("How should Lumo polish your text?"),
+                                            viewState.app().wording().modeStepExplanation(), this);
 
     auto* cards = new QWidget;
     auto* cardsLayout = new QVBoxLayout(cards);

@@ -1,7 +1,6 @@
 #include "SettingsWindow/Sections/AppRulesSection.h"
 
 #include "DisplayTexts.h"
-#include "LinuxWording.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/SymbolLabel.h"
@@ -46,10 +45,10 @@ QString modeTitle(const LumoSettingsDraft& draft, const QUuid& modeID)
 } // namespace
 
 AppRulesSection::AppRulesSection(LumoSettingsDraftHolder& draft, DesktopApplications& applications,
-                                 QWidget* parent)
+                                 const DesktopWording& wording, QWidget* parent)
     : SettingsFormSection(
           //: Settings section header
-          tr("Automatic modes per app"), LinuxWording::appRulesFooter(), parent)
+          tr("Automatic modes per app"), wording.appRulesFooter(), parent)
     , m_draft(draft)
     , m_applications(applications)
     , m_appPicker(new RefreshingComboBox([this] { showChoices(); }))

@@ -3,6 +3,7 @@
 #include "SettingsWindow/Sections/SettingsForm.h"
 
 #include "Platform/DesktopApplications.h"
+#include "Platform/DesktopWording.h"
 
 #include <QList>
 #include <QString>
@@ -29,8 +30,9 @@ public:
         friend bool operator==(const RunningAppChoice&, const RunningAppChoice&) = default;
     };
 
+    // `wording`: the desktop's texts, which say whether a digit typed while dictating overrides a rule.
     AppRulesSection(LumoSettingsDraftHolder& draft, DesktopApplications& applications,
-                    QWidget* parent = nullptr);
+                    const DesktopWording& wording, QWidget* parent = nullptr);
 
     // The applications offered, read from the desktop on every call.
     QList<RunningAppChoice> runningAppChoices() const;

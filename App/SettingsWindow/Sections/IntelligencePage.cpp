@@ -146,7 +146,7 @@ IntelligencePage::IntelligencePage(SettingsPageContext context, DesktopApplicati
         addSection(section);
     }
     addSection(makeModesSection());
-    auto* rules = new AppRulesSection(m_context.draft, applications);
+    auto* rules = new AppRulesSection(m_context.draft, applications, m_context.view.wording());
     rules->setObjectName(QStringLiteral("appRulesSection"));
     addSection(rules);
 
@@ -200,9 +200,7 @@ SettingsFormSection* IntelligencePage::makeModesSection()
 {
     m_modesSection = new SettingsFormSection(
         //: Settings section header
-        tr("Modes"),
-        //: Settings section footer
-        tr("Press 1–9 while dictating to use a mode for a single dictation."));
+        tr("Modes"), m_context.view.wording().modesFooter());
     m_modesSection->setObjectName(QStringLiteral("modesSection"));
     //: Button that adds a new dictation mode and opens it in the editor
     auto* add = new QPushButton(tr("Add mode"));

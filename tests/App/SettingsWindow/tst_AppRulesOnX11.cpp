@@ -2,6 +2,7 @@
 // Application rules made from the windows on the test's X server: the running test target is offered by its
 // desktop entry's name and stored under its window class, the same identity the dictation reads for the
 // window it pastes into; this program's own windows are never offered.
+#include "LinuxWording.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/AppRulesSection.h"
 
@@ -65,7 +66,7 @@ private Q_SLOTS:
         LumoSettingsDraft start;
         start.appModeRules = {oldProbe, other};
         CountingDraft draft(start);
-        AppRulesSection section(draft, applications);
+        AppRulesSection section(draft, applications, LinuxWording::x11Desktop());
         section.resize(640, 300);
         section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&section, waitMs));
