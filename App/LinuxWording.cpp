@@ -171,6 +171,7 @@ DesktopWording x11Desktop()
         .modesFooter = x11::modesFooter,
         .modeStepExplanation = x11::modeStepExplanation,
         .appRulesFooter = x11::appRulesFooter,
+        .modeChipsShowDigits = true,
     };
 }
 
@@ -188,6 +189,7 @@ DesktopWording waylandDesktop()
         .modesFooter = wayland::modesFooter,
         .modeStepExplanation = wayland::modeStepExplanation,
         .appRulesFooter = wayland::appRulesFooter,
+        .modeChipsShowDigits = false,
     };
 }
 

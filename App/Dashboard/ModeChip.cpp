@@ -33,10 +33,11 @@ QFont modeChipBadgeFont()
 }
 } // namespace
 
-ModeChip::ModeChip(const ModeChoice& choice, int index, QWidget* parent)
+ModeChip::ModeChip(const ModeChoice& choice, int index, bool withDigit, QWidget* parent)
     : QAbstractButton(parent)
     , m_choice(choice)
     , m_index(index)
+    , m_withDigit(withDigit)
 {
     // One mode among the others: a screen reader reads it as a radio button, checked when selected. Given
     // before anything the bus hears of.
@@ -55,7 +56,7 @@ ModeChip::ModeChip(const ModeChoice& choice, int index, QWidget* parent)
 
 std::optional<int> ModeChip::badge() const
 {
-    if (m_index > 9 || !m_choice.isReady) {
+    if (!m_withDigit || m_index > 9 || !m_choice.isReady) {
         return std::nullopt;
     }
     return m_index;

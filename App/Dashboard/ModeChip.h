@@ -6,19 +6,21 @@
 #include <QColor>
 
 // One dictation mode in the dashboard's mode row: a capsule with the digit that picks the mode while
-// dictating, the mode's symbol and title; cyan when it is the selected mode. A mode that cannot run yet is
-// dimmed, shows a crossed-out key instead of a digit, and says that a click opens the settings. To a screen
-// reader it is a radio button, checked for the selected mode; a click never unchecks it (the selection
-// comes from the settings).
+// dictating (where one does), the mode's symbol and title; cyan when it is the selected mode. A mode that
+// cannot run yet is dimmed, shows a crossed-out key instead of a digit, and says that a click opens the
+// settings. To a screen reader it is a radio button, checked for the selected mode; a click never unchecks it
+// (the selection comes from the settings).
 class ModeChip : public QAbstractButton {
     Q_OBJECT
 public:
-    // `index` is the mode's 1-based position in the settings' list.
-    ModeChip(const ModeChoice& choice, int index, QWidget* parent = nullptr);
+    // `index` is the mode's 1-based position in the settings' list; `withDigit` is false where a digit
+    // typed during a dictation does not pick a mode.
+    ModeChip(const ModeChoice& choice, int index, bool withDigit, QWidget* parent = nullptr);
 
     const ModeChoice& choice() const { return m_choice; }
     int index() const { return m_index; }
-    // The digit shown: only the first nine ready modes can be picked by a digit key.
+    // The digit shown: only the first nine ready modes can be picked by a digit key, and only where digits
+    // pick modes at all.
     std::optional<int> badge() const;
     bool showsKeySlash() const { return !m_choice.isReady; }
     qreal opacity() const { return m_choice.isReady ? 1.0 : 0.55; }
@@ -39,5 +41,6 @@ private:
 
     ModeChoice m_choice;
     int m_index;
+    bool m_withDigit;
     bool m_hovered = false;
 };

@@ -39,6 +39,7 @@ ModePicker::ModePicker(Application& app, std::function<void(LumoSettingsSection)
     , m_choices(new ModeChoices(app, std::move(openSettings), this))
     , m_scroll(new SidewaysScrollArea(this))
     , m_row(new QHBoxLayout)
+    , m_chipDigits(app.wording().modeChipsShowDigits)
 {
     auto* row = new QWidget(m_scroll);
     row->setLayout(m_row);
@@ -155,7 +156,7 @@ void ModePicker::showChips()
     int height = 0;
     for (const ModeChoice& choice : m_choices->choices()) {
         ++index;
-        auto* chip = new ModeChip(choice, index, m_scroll->widget());
+        auto* chip = new ModeChip(choice, index, m_chipDigits, m_scroll->widget());
         connect(chip, &QAbstractButton::clicked, m_choices,
                 [this, mode = choice.mode] { m_choices->choose(mode); });
         m_row->insertWidget(index - 1, chip, 0, Qt::AlignVCenter);

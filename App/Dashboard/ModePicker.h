@@ -42,4 +42,5 @@ private:
     ModeChoices* m_choices;
     QScrollArea* m_scroll;
     QHBoxLayout* m_row;
+    bool m_chipDigits;
 };

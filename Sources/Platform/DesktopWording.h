@@ -28,4 +28,6 @@ struct DesktopWording {
     QString (*modesFooter)();
     QString (*modeStepExplanation)();
     QString (*appRulesFooter)();
+    // Whether the dashboard's mode chips carry the digit that picks each mode, by the same rule.
+    bool modeChipsShowDigits;
 };

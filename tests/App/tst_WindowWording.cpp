@@ -3,6 +3,7 @@
 // in this desktop's words), nor call the on-device engine by a name it does not have here. The guide runs
 // over the real application core in a temporary home with a desktop of fakes.
 #include "Dashboard/DashboardView.h"
+#include "Dashboard/ModeChip.h"
 #include "Onboarding/OnboardingChoiceCard.h"
 #include "Onboarding/OnboardingStepPage.h"
 #include "Onboarding/OnboardingSteps.h"
@@ -28,6 +29,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextDocumentFragment>
+
+#include <algorithm>
 
 namespace {
 using Engine = LumoSpeechBackendChoice;
@@ -243,6 +246,12 @@ private Q_SLOTS:
         QVERIFY2(digits.isEmpty() == wayland,
                  qPrintable(digits.isEmpty() ? QStringLiteral("no text names the digits")
                                              : digits.join(QLatin1Char('\n'))));
+        // Nor do the mode chips carry the digit that would pick them.
+        const QList<ModeChip*> chips = shown->findChildren<ModeChip*>();
+        QCOMPARE(chips.isEmpty(), window != ModesWindow::dashboard);
+        QCOMPARE(
+            std::any_of(chips.cbegin(), chips.cend(), [](const ModeChip* chip) { return chip->badge(); }),
+            window == ModesWindow::dashboard && !wayland);
     }
 };
 
