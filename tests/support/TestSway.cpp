@@ -2,6 +2,7 @@
 
 #include "TestWait.h"
 
+#include <QColor>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -169,6 +170,11 @@ QString focusedIn(const QJsonObject& node)
     return {};
 }
 } // namespace
+
+QColor desktopColour()
+{
+    return QColor(63, 63, 63);
+}
 
 QString focusedAppID()
 {

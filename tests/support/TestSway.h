@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QColor;
 class QImage;
 class QProcess;
 
@@ -48,6 +49,8 @@ bool focus(const QString& appID);
 
 // What the output shows now, captured with grim (the compositor's screen capture); null when it failed.
 QImage screenshot();
+// What sway shows where no window or surface is: the test sway has no wallpaper, only its own grey.
+QColor desktopColour();
 
 // What the clipboard holds in this format (wl-paste); none when it does not offer it.
 std::optional<QByteArray> paste(const QString& mimeType);

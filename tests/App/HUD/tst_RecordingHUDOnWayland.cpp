@@ -14,6 +14,7 @@
 #include "TestWait.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,9 +36,13 @@ private Q_SLOTS:
 
     void theHUDIsDrawnOnTheLayerSurface()
     {
-        const QImage before = TestSway::screenshot();
-        QVERIFY(!before.isNull());
-        const QPoint centre = cardCentre(before.size());
+        const QImage first = TestSway::screenshot();
+        QVERIFY(!first.isNull());
+        const QPoint centre = cardCentre(first.size());
+        const auto atCentre = [&centre] { return TestSway::screenshot().pixelColor(centre); };
+        // Nothing but the desktop under the card, as again once the card has gone: sway may still be drawing
+        // the windows of a test that ended a moment ago.
+        QTRY_COMPARE_WITH_TIMEOUT(atCentre(), TestSway::desktopColour(), TestWait::limitMs());
 
         WaylandLayerSurface surface(TestSway::display(), bottomMargin);
         RecordingHUDState state;
@@ -51,8 +56,7 @@ private Q_SLOTS:
         QVERIFY(controller.isOnOverlay());
         QTRY_VERIFY_WITH_TIMEOUT(surface.isShown(), TestWait::limitMs());
         QVERIFY(!controller.panel()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(TestSway::screenshot().pixelColor(centre) != before.pixelColor(centre),
-                                 TestWait::limitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(atCentre() != TestSway::desktopColour(), TestWait::limitMs());
 
         // A click on the picture where the close button is drawn is the close button's click.
         auto* close = controller.panel()->view()->findChild<HUDCloseButton*>(QStringLiteral("closeButton"));
@@ -65,8 +69,7 @@ private Q_SLOTS:
 
         controller.hide();
         QVERIFY(!controller.isOnOverlay());
-        QTRY_COMPARE_WITH_TIMEOUT(TestSway::screenshot().pixelColor(centre), before.pixelColor(centre),
-                                  TestWait::limitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(atCentre(), TestSway::desktopColour(), TestWait::limitMs());
     }
 
     // A window mapped on a Wayland desktop takes the keyboard from the application the text is meant for
