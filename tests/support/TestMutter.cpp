@@ -2,6 +2,7 @@
 
 #include "TestWait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -11,6 +12,26 @@
 
 namespace {
 const QString socketName = QStringLiteral("wayland-mutter");
+
+// Whether a process of the group still runs (a zombie no longer does: it waits only for its parent, which
+// for mutter, once dbus-run-session has gone, is not this test).
+bool groupRuns(pid_t group)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so the fields count from its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group && fields.at(0) != "Z") {
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 TestMutter::~TestMutter()
@@ -19,11 +40,11 @@ TestMutter::~TestMutter()
     if (group <= 0) {
         return;
     }
-    // mutter runs under dbus-run-session in a process group of its own: the group goes, bus included. mutter
-    // takes its socket away as it ends, which may be after the session's end.
+    // mutter runs under dbus-run-session in a process group of its own: the group goes, bus included. The
+    // group's end is what is waited for: mutter leaves its socket behind when the bus went first.
     ::kill(-pid_t(group), SIGTERM);
     const bool ended = m_process.waitForFinished(TestWait::limitMs()) &&
-                       QTest::qWaitFor([this] { return !QFile::exists(display()); }, TestWait::limitMs());
+                       QTest::qWaitFor([group] { return !groupRuns(pid_t(group)); }, TestWait::limitMs());
     if (!ended) {
         ::kill(-pid_t(group), SIGKILL);
         m_process.waitForFinished(TestWait::limitMs());
