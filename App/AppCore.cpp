@@ -105,12 +105,11 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
 
     const LumoSettingsStore::Reading settings = m_services->settingsStore.read();
     m_state->setSettings(settings.settings);
-    m_reloader->readMicrophone();
     m_services->historyStore = m_history->makeStore(settings.settings.historyLimit);
 
     m_log->log(QStringLiteral("App started. ") + DiagnosticsLog::runtimeIdentityDescription());
-    m_log->log(QStringLiteral("Microphone: %1, permission=%2")
-                   .arg(m_state->microphoneName(), m_state->microphonePermissionStatus()));
+    // The sound server answers off the main thread; its line follows this one, and the bootstrap follows it.
+    m_reloader->readMicrophoneAtStart();
 }
 
 AppCore::~AppCore() = default;
@@ -277,7 +276,7 @@ bool AppCore::grantKeyboardAccess()
 
 void AppCore::recheckMicrophone()
 {
-    m_reloader->readMicrophone();
+    m_reloader->recheckMicrophone();
 }
 
 void AppCore::requestReload()

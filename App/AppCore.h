@@ -34,8 +34,9 @@ struct AppCoreOptions {
 // small classes that do the work and the dictation flow, each handed what it needs here and nowhere else.
 // The windows see it only as the Application; the classes behind it stay private to it.
 //
-// Constructing it reads the settings and the microphone and writes the first log lines; start() schedules
-// the bootstrap, which reads the settings again, loads the history, starts the Ollama probe, configures the
+// Constructing it reads the settings, writes the first log line and asks the sound server for the
+// microphone (off the main thread; its line follows when it answers); start() schedules the bootstrap, which
+// waits for that line, reads the settings again, loads the history, starts the Ollama probe, configures the
 // engine and installs the dictation key.
 class AppCore : public QObject, public Application {
     Q_OBJECT

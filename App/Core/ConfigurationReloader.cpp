@@ -45,19 +45,55 @@ ConfigurationReloader::ConfigurationReloader(AppState& state, AppServices& servi
             &ConfigurationReloader::onNotification);
     // A configuration asked for during a dictation (by anyone) is replayed when the dictation ends.
     connect(&m_engine, &EngineConfigurator::deferred, this, [this] { m_reloadPending = true; });
+    // Queued: the dictation's ending (its status, HUD, sound and log lines) comes first, and a dictation
+    // begun meanwhile defers the reload again.
+    for (const auto activity :
+         {&AppState::isStartingChanged, &AppState::isRecordingChanged, &AppState::isTranscribingChanged}) {
+        connect(&m_state, activity, this, &ConfigurationReloader::runDeferredReloadIfNeeded,
+                Qt::QueuedConnection);
+    }
     connect(&KeyringStatus::instance(), &KeyringStatus::changed, this,
             &ConfigurationReloader::onKeyringStatus);
     m_microphoneRecheck.setSingleShot(true);
     m_microphoneRecheck.setTimerType(Qt::PreciseTimer);
     m_microphoneRecheck.setInterval(microphoneRecheckInterval);
     connect(&m_microphoneRecheck, &QTimer::timeout, this, [this] {
-        startDetached(recheckMicrophone(this, ++m_microphoneReads), QStringLiteral("microphone check"));
+        startDetached(readMicrophoneInBackground(this, ++m_microphoneReads),
+                      QStringLiteral("microphone check"));
     });
+}
+
+ConfigurationReloader::~ConfigurationReloader()
+{
+    m_microphoneLogged.resolve(false);
+}
+
+void ConfigurationReloader::readMicrophoneAtStart()
+{
+    m_microphoneRechecksLeft = microphoneRechecks;
+    // Until the sound server answers, nothing is known of the microphone; nothing warns of it either.
+    m_state.setMicrophonePermissionStatus(QStringLiteral("notDetermined"));
+    startDetached(logMicrophoneAtStart(this, ++m_microphoneReads), QStringLiteral("microphone check"));
+}
+
+QCoro::Task<void> ConfigurationReloader::logMicrophoneAtStart(QPointer<ConfigurationReloader> self,
+                                                              quint64 read)
+{
+    const MicrophoneStatus microphone = co_await askMicrophone(self, read);
+    if (self) {
+        self->m_log.log(QStringLiteral("Microphone: %1, permission=%2")
+                            .arg(shownName(microphone), microphone.permission()));
+        self->m_microphoneLogged.resolve(true);
+    }
 }
 
 QCoro::Task<void> ConfigurationReloader::bootstrap()
 {
     const QPointer<ConfigurationReloader> self(this);
+    co_await m_microphoneLogged.wait();
+    if (!self) {
+        co_return;
+    }
     m_log.log(QStringLiteral("Bootstrap started"));
     // The microphone was read at construction a moment ago and the history is read just below: once each.
     loadSettings(Microphone::asRead);
@@ -82,7 +118,9 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
 
 void ConfigurationReloader::reloadSettings()
 {
-    loadSettings(Microphone::readAgain);
+    if (loadSettings(Microphone::readAgain) == History::asLoaded) {
+        return;
+    }
     startDetached(
         [](QPointer<ConfigurationReloader> self) -> QCoro::Task<void> {
             if (self) {
@@ -92,14 +130,14 @@ void ConfigurationReloader::reloadSettings()
         QStringLiteral("history reload"));
 }
 
-void ConfigurationReloader::loadSettings(Microphone microphone)
+ConfigurationReloader::History ConfigurationReloader::loadSettings(Microphone microphone)
 {
     const LumoSettingsStore::Reading reading = m_services.settingsStore.read();
     const LumoAppSettings& settings = reading.settings;
     m_damage.report(reading);
     m_state.setSettings(settings);
     if (microphone == Microphone::readAgain) {
-        readMicrophone();
+        recheckMicrophone();
     }
     m_log.log(
         QStringLiteral("Settings loaded: shortcut=%1, language=%2, backend=%3, paste=%4, hud=%5, "
@@ -107,10 +145,15 @@ void ConfigurationReloader::loadSettings(Microphone microphone)
             .arg(rawValue(settings.shortcut), rawValue(settings.language), rawValue(settings.speechBackend),
                  configurationReloaderBoolText(settings.pasteAutomatically),
                  configurationReloaderBoolText(settings.showHUD), m_state.microphonePermissionStatus()));
-    m_services.historyStore = m_history.makeStore(settings.historyLimit);
+    History history = History::asLoaded;
+    if (m_services.historyStore.maxRecentCount() != settings.historyLimit) {
+        m_services.historyStore = m_history.makeStore(settings.historyLimit);
+        history = History::renewed;
+    }
     if (!settings.showHUD) {
         m_services.hudController->hide();
     }
+    return history;
 }
 
 void ConfigurationReloader::requestReload()
@@ -138,12 +181,22 @@ void ConfigurationReloader::reloadConfiguration()
     m_reloadPending = false;
     m_log.log(QStringLiteral("Reloading configuration"));
     reloadSettings();
-    m_ollama.refresh();
+    m_ollama.refreshIfUsesChanged();
     m_engine.configureBackend();
+    installHotkeyIfNeeded();
+    m_damage.showPending();
+}
+
+void ConfigurationReloader::installHotkeyIfNeeded()
+{
+    // The key listens already; its access was there when it went in, and it mends a lost connection itself.
+    if (m_hotkeys.listensFor(m_state.settings().shortcut)) {
+        m_log.log(QStringLiteral("Hotkey unchanged; the installed hotkey is kept."));
+        return;
+    }
     if (m_hotkeys.ensureAccessibility(false)) {
         m_hotkeys.installHotkey();
     }
-    m_damage.showPending();
 }
 
 void ConfigurationReloader::runDeferredReloadIfNeeded()
@@ -158,6 +211,7 @@ void ConfigurationReloader::runDeferredReloadIfNeeded()
 void ConfigurationReloader::onNotification(const QString& name)
 {
     if (name == lumoCredentialsDidChange()) {
+        m_engine.forgetKeys();
         startDetached(m_readiness.refreshKeyPresence(), QStringLiteral("key presence"));
         requestReload();
     } else if (name == lumoSettingsDidChange()) {
@@ -175,22 +229,26 @@ void ConfigurationReloader::onKeyringStatus()
     } else if (state == KeyringStatus::State::answering && m_keyringSilent) {
         m_keyringSilent = false;
         m_log.log(QStringLiteral("The keyring answers again"));
+        m_engine.forgetKeys();
         startDetached(m_readiness.refreshKeyPresence(), QStringLiteral("key presence"));
         requestReload();
     }
 }
 
-void ConfigurationReloader::readMicrophone()
+void ConfigurationReloader::recheckMicrophone()
 {
-    ++m_microphoneReads;
     m_microphoneRechecksLeft = microphoneRechecks;
-    showMicrophone(MicrophoneInventory::defaultInput());
+    startDetached(readMicrophoneInBackground(this, ++m_microphoneReads), QStringLiteral("microphone check"));
+}
+
+QString ConfigurationReloader::shownName(const MicrophoneStatus& microphone)
+{
+    return microphone.available ? microphone.name : LinuxWording::systemDefaultMicrophone();
 }
 
 void ConfigurationReloader::showMicrophone(const MicrophoneStatus& microphone)
 {
-    m_state.setMicrophoneName(microphone.available ? microphone.name
-                                                   : LinuxWording::systemDefaultMicrophone());
+    m_state.setMicrophoneName(shownName(microphone));
     m_state.setMicrophonePermissionStatus(microphone.permission());
     if (!microphone.unanswered) {
         m_microphoneRecheck.stop();
@@ -203,20 +261,27 @@ void ConfigurationReloader::showMicrophone(const MicrophoneStatus& microphone)
 QCoro::Task<QString> ConfigurationReloader::readMicrophoneOffThread()
 {
     m_microphoneRechecksLeft = microphoneRechecks;
-    return askMicrophone(this, ++m_microphoneReads);
+    return permissionOf(askMicrophone(this, ++m_microphoneReads));
+}
+
+QCoro::Task<QString> ConfigurationReloader::permissionOf(QCoro::Task<MicrophoneStatus> asked)
+{
+    co_return (co_await std::move(asked)).permission();
 }
 
 // Off the main thread: a server that does not answer holds the question up to its deadline.
-QCoro::Task<QString> ConfigurationReloader::askMicrophone(QPointer<ConfigurationReloader> self, quint64 read)
+QCoro::Task<MicrophoneStatus> ConfigurationReloader::askMicrophone(QPointer<ConfigurationReloader> self,
+                                                                   quint64 read)
 {
-    const MicrophoneStatus microphone = co_await runOffThread(&MicrophoneInventory::defaultInput);
+    MicrophoneStatus microphone = co_await runOffThread(&MicrophoneInventory::defaultInput);
     if (self && self->m_microphoneReads == read) {
         self->showMicrophone(microphone);
     }
-    co_return microphone.permission();
+    co_return microphone;
 }
 
-QCoro::Task<void> ConfigurationReloader::recheckMicrophone(QPointer<ConfigurationReloader> self, quint64 read)
+QCoro::Task<void> ConfigurationReloader::readMicrophoneInBackground(QPointer<ConfigurationReloader> self,
+                                                                    quint64 read)
 {
     co_await askMicrophone(std::move(self), read);
 }

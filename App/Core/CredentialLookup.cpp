@@ -1,12 +1,9 @@
 #include "Core/CredentialLookup.h"
 
-#include "Settings/LumoKeychainCredentialStore.h"
-
 #include "EnvLoader.h"
 
-QString CredentialLookup::engineKey(const LumoKeychainCredentialStore& store, LumoCredentialProvider provider)
+QString CredentialLookup::engineKey(const std::optional<QString>& stored, LumoCredentialProvider provider)
 {
-    const std::optional<QString> stored = store.credential(provider);
     if (stored && !stored->isEmpty()) {
         return *stored;
     }

@@ -4,12 +4,12 @@
 
 #include <QString>
 
-class LumoKeychainCredentialStore;
+#include <optional>
 
 // Where an API key is looked for: the provider's keyring item when it holds a value, else its environment
 // variable (the process environment, then the .env files). Keys are used exactly as found.
 namespace CredentialLookup {
-// The engines' lookup: a keyring that fails the read ends it with LumoKeychainError (the environment is not
-// asked then); no key anywhere throws EnvError::notSet.
-QString engineKey(const LumoKeychainCredentialStore& store, LumoCredentialProvider provider);
+// The engines' lookup, given what the provider's keyring item held (`stored`, read by the caller: a keyring
+// that fails the read ends the lookup there with LumoKeychainError); no key anywhere throws EnvError::notSet.
+QString engineKey(const std::optional<QString>& stored, LumoCredentialProvider provider);
 } // namespace CredentialLookup

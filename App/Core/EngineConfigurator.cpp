@@ -93,7 +93,7 @@ bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine)
 {
     QString key;
     try {
-        key = CredentialLookup::engineKey(m_services.credentialStore, *engine.provider);
+        key = engineKey(*engine.provider);
     } catch (const LumoKeychainError& error) {
         // A keyring that cannot be reached says so: asking for a key the user may well have saved would
         // mislead. One that refused the read takes the road of a missing key, with the keyring's own text.
@@ -113,6 +113,19 @@ bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine)
         m_log.log(name + keySourceResolved);
     }
     return true;
+}
+
+QString EngineConfigurator::engineKey(LumoCredentialProvider provider)
+{
+    if (!m_keyringKey || m_keyringKey->first != provider) {
+        m_keyringKey = std::pair{provider, m_services.credentialStore.credential(provider)};
+    }
+    return CredentialLookup::engineKey(m_keyringKey->second, provider);
+}
+
+void EngineConfigurator::forgetKeys()
+{
+    m_keyringKey.reset();
 }
 
 bool EngineConfigurator::configureLocalZizive(const LumoSpeechEngine& engine)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Settings/LumoCredentialProvider.h"
 #include "Settings/LumoSpeechBackendChoice.h"
 
 #include "SpeechToText/SpeechToTextBackend.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class AppState;
 class DiagnosticsLog;
@@ -28,6 +30,8 @@ struct AppServices;
 //   (deferred() is emitted so that a reload runs once the dictation ends) and answers false;
 // - an engine whose inputs (choice, key, address, model, runtime) did not change is kept as it is, so a
 //   settings write that touched something else never cancels and restarts a model load.
+// The engine's key is read from the keyring once, and again only after forgetKeys() (the keys changed, or a
+// keyring that did not answer answers again): a settings write never waits on the keyring.
 class EngineConfigurator : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +50,8 @@ public:
     // the model is on disk now (downloaded since, or by the engine's own first dictation), its warm-up
     // starts. Asked at every configuration and at every dictation key press; cheap otherwise.
     void warmUpIfModelArrived();
+    // The keys in the keyring changed: the next configuration reads the engine's key again.
+    void forgetKeys();
 
 Q_SIGNALS:
     void deferred();
@@ -59,6 +65,8 @@ private:
     };
 
     bool configureCloud(const LumoSpeechEngine& engine);
+    // The provider's key (CredentialLookup::engineKey), with the keyring read once until forgetKeys().
+    QString engineKey(LumoCredentialProvider provider);
     bool configureLocalZizive(const LumoSpeechEngine& engine);
     bool configureWhisperKit(const LumoSpeechEngine& engine);
     void startWarmUp();
@@ -75,6 +83,8 @@ private:
     WhisperKitWarmUp& m_warmUp;
     DictationSessionFactory& m_sessionFactory;
     std::optional<Inputs> m_inputs;
+    // What the keyring held for the engine's provider when it was last read.
+    std::optional<std::pair<LumoCredentialProvider, std::optional<QString>>> m_keyringKey;
     // The engine in place when it is the on-device one.
     std::shared_ptr<const WhisperKitBackend> m_whisperKit;
 };

@@ -89,6 +89,7 @@ void HotkeyInstaller::installHotkey()
         return;
     }
     m_hotkey = std::move(hotkey);
+    m_shortcut = shortcut;
     reserveDictationKeys();
     QSet<quint16> keys;
     for (const GlobalHotkey::Key key : m_hotkey->shortcut().keys) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/LumoShortcutChoice.h"
+
 #include "Platform/DesktopServices.h"
 
 #include <QObject>
@@ -45,6 +47,8 @@ public:
     void installHotkey();
     void uninstallHotkey();
     bool isInstalled() const { return m_hotkey != nullptr; }
+    // A hotkey of this process listens for `shortcut` (not a desktop that hands the key over).
+    bool listensFor(LumoShortcutChoice shortcut) const { return m_hotkey && m_shortcut == shortcut; }
 
 Q_SIGNALS:
     void dictationKeyPressed();
@@ -73,4 +77,6 @@ private:
     QString m_assignedTrigger;
     bool m_customShortcut = false;
     std::unique_ptr<GlobalHotkey> m_hotkey;
+    // What the installed hotkey listens for.
+    LumoShortcutChoice m_shortcut = LumoShortcutChoice::rightCommand;
 };

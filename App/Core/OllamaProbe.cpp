@@ -12,8 +12,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 OllamaProbe::OllamaProbe(AppState& state, DiagnosticsLog& log, QObject* parent)
     : QObject(parent)
     , m_state(state)
@@ -41,7 +39,15 @@ void OllamaProbe::startMonitoring()
 void OllamaProbe::refresh()
 {
     if (isNeeded()) {
+        m_probedUses = ollamaUses();
         startDetached(refreshIn(QPointer(this), m_stop), QStringLiteral("Ollama probe"));
+    }
+}
+
+void OllamaProbe::refreshIfUsesChanged()
+{
+    if (ollamaUses() != m_probedUses) {
+        refresh();
     }
 }
 
@@ -52,19 +58,26 @@ void OllamaProbe::stop()
     m_stop.cancel();
 }
 
-bool OllamaProbe::isNeeded() const
+QList<LLMSelection> OllamaProbe::ollamaUses() const
 {
-    if (!UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false)) {
-        return true;
-    }
     const LumoAppSettings& settings = m_state.settings();
-    return std::any_of(settings.modes.cbegin(), settings.modes.cend(), [&](const DictationMode& mode) {
+    QList<LLMSelection> uses;
+    for (const DictationMode& mode : settings.modes) {
         if (mode.behavior == DictationMode::Behavior::insertRaw) {
-            return false;
+            continue;
         }
         const std::optional<LLMSelection>& selection = mode.llm ? mode.llm : settings.defaultLLM;
-        return selection && selection->provider.kind() == LLMProvider::Case::ollama;
-    });
+        if (selection && selection->provider.kind() == LLMProvider::Case::ollama) {
+            uses.append(*selection);
+        }
+    }
+    return uses;
+}
+
+bool OllamaProbe::isNeeded() const
+{
+    return !UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false) ||
+           !ollamaUses().isEmpty();
 }
 
 // Starts the periodic probe when the answer has come to matter (probing at once: what was last known may be

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Foundation/CancellationToken.h"
+#include "Intelligence/LLMSelection.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -11,7 +13,8 @@ class AppState;
 class DiagnosticsLog;
 
 // Keeps AppState.ollamaReachable current, so that modes using a local Ollama server show as needing setup
-// while it is down: a probe of the server's model list at start, every 30 seconds, and at every reload.
+// while it is down: a probe of the server's model list at start, every 30 seconds, and at a reload that
+// changed what uses the server.
 // Any HTTP answer counts as reachable; only a failed request (refused, no answer in time) does not.
 //
 // Probes are made only while the answer matters: while a mode that can run uses the local server (itself or
@@ -31,6 +34,10 @@ public:
     void startMonitoring();
     // One probe if the answer matters; its result is stored when it arrives (the last probe to finish wins).
     void refresh();
+    // The same, for a reload, when the language models on the local server that the modes use are not those
+    // of the last probe: a settings change that leaves them alone does not probe (the periodic probe keeps
+    // the answer current).
+    void refreshIfUsesChanged();
     // Ends monitoring and abandons the probe in flight, for shutting down.
     void stop();
 
@@ -43,6 +50,8 @@ public:
     bool isMonitoring() const { return m_timer.isActive(); }
 
 private:
+    // The language models on the local server that a mode that can run uses (itself or by default).
+    QList<LLMSelection> ollamaUses() const;
     bool isNeeded() const;
     void followNeed();
     static QCoro::Task<void> refreshIn(QPointer<OllamaProbe> self, CancellationToken token);
@@ -53,4 +62,6 @@ private:
     QTimer m_timer;
     bool m_monitoring = false;
     CancellationToken m_stop;
+    // ollamaUses() at the last probe.
+    QList<LLMSelection> m_probedUses;
 };

@@ -157,9 +157,6 @@ void DictationFlow::refuseWithoutMicrophone(const Result& started,
     }
     m_state.setLastError(LinuxWording::noMicrophoneError());
     m_log.log(QStringLiteral("Microphone permission denied"));
-    if (!newer) {
-        m_reloader.runDeferredReloadIfNeeded();
-    }
 }
 
 void DictationFlow::captureTarget(DictationContext& context)
@@ -386,7 +383,6 @@ void DictationFlow::applyStart(const Result& result, const std::shared_ptr<Dicta
             m_services.hudController->hide();
         }
         finish();
-        m_reloader.runDeferredReloadIfNeeded();
         return;
     }
 }
@@ -420,7 +416,6 @@ void DictationFlow::applyForge(const Result& result, const std::shared_ptr<Dicta
         } else {
             publishActivity();
         }
-        m_reloader.runDeferredReloadIfNeeded();
         return;
     }
 }
@@ -491,7 +486,6 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
         m_state.setStatusMessage(tr("Lumo heard nothing"));
         hud.setPhase(RecordingHUDState::Phase::heardNothing());
         hideHUDAfterDelay(heardNothingHUDSeconds);
-        m_reloader.runDeferredReloadIfNeeded();
         return;
     }
     hud.setTranscriptPreview(*text);
@@ -499,7 +493,6 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
         // Said where the user looks, with the text and its Copy; no cue that it landed.
         hud.setPhase(RecordingHUDState::Phase::notPasted());
         hideHUDAfterDelay(notPastedHUDSeconds);
-        m_reloader.runDeferredReloadIfNeeded();
         return;
     }
     //: HUD title when the desktop lets no program send the paste keys: the text waits on the clipboard
@@ -507,7 +500,6 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
     hud.setPhase(RecordingHUDState::Phase::inserted(DictationStats::wordCount(*text), pasteYourself));
     hideHUDAfterDelay(insertedHUDSeconds);
     play(EventSound::completed, completedVolume);
-    m_reloader.runDeferredReloadIfNeeded();
 }
 
 void DictationFlow::failed(const QString& message, bool newest, const std::optional<QString>& keptRecording)
@@ -527,7 +519,6 @@ void DictationFlow::failed(const QString& message, bool newest, const std::optio
     hud.setTranscriptPreview(QString());
     hud.setPhase(RecordingHUDState::Phase::error(message));
     hideHUDAfterDelay(errorHUDSeconds);
-    m_reloader.runDeferredReloadIfNeeded();
 }
 
 // Each dictation in flight holds its recording, an engine request and a place in the paste queue: a press
@@ -567,7 +558,6 @@ void DictationFlow::cancelled()
     finish();
     m_state.hudState()->setPhase(RecordingHUDState::Phase::cancelled());
     hideHUDAfterDelay(cancelledHUDSeconds);
-    m_reloader.runDeferredReloadIfNeeded();
 }
 
 bool DictationFlow::hasNewerThan(const DictationContext& context) const

@@ -47,6 +47,9 @@ struct DictationPipeline::Config {
     MicrophoneProfile microphoneProfile = MicrophoneProfile::nearField;
     TranscriptionLatency transcriptionLatency = TranscriptionLatency::auto_;
     bool pasteAutomatically = true;
+
+    // The same engine object and the same settings.
+    friend bool operator==(const Config&, const Config&) = default;
 };
 
 DictationPipeline::DictationPipeline(AppState& state, AppServices& services, DiagnosticsLog& log,
@@ -114,6 +117,9 @@ std::shared_ptr<DictationSession> DictationPipeline::makeDictationSession(Shared
     config->microphoneProfile = settings.microphoneProfile;
     config->transcriptionLatency = settings.realtimeLatency;
     config->pasteAutomatically = settings.pasteAutomatically;
+    if (std::shared_ptr<DictationSession> session = m_session.lock(); session && *config == *m_config) {
+        return session;
+    }
 
     auto slot = std::make_shared<Slot>();
     std::shared_ptr<DictationSession> session = build(config, slot);

@@ -48,6 +48,8 @@ public:
                       RecorderFactory makeRecorder = &DictationPipeline::microphone,
                       QObject* parent = nullptr);
 
+    // The session built last when it was built from the same engine and settings: a settings change that
+    // touches neither builds no new session and no new recorder.
     std::shared_ptr<DictationSession> makeDictationSession(SharedSpeechToTextBackend backend) override;
 
     // The session a new dictation records on and is forged by: `configured` (the session this pipeline

@@ -42,13 +42,20 @@ LumoSettingsStore::LumoSettingsStore()
 
 void LumoSettingsStore::save(const LumoAppSettings& settings) const
 {
-    m_defaults->setData(m_key, settings.encode());
+    QByteArray document = settings.encode();
+    m_defaults->setData(m_key, document);
+    // Should the write fail, the stored document differs from this one and is read in full next time.
+    m_known = Known{std::move(document), Reading{settings, std::nullopt, {}, std::nullopt}};
 }
 
 LumoSettingsStore::Reading LumoSettingsStore::read() const
 {
+    const std::optional<QByteArray> document = m_defaults->data(m_key);
+    if (document && m_known && m_known->document == *document) {
+        return m_known->reading;
+    }
     Reading reading{LumoAppSettings::defaults(), std::nullopt, {}, std::nullopt};
-    if (const std::optional<QByteArray> document = m_defaults->data(m_key)) {
+    if (document) {
         try {
             reading.settings = LumoAppSettings::decode(*document, reading.unreadableMembers);
         } catch (const JsonError& error) {
@@ -68,6 +75,9 @@ LumoSettingsStore::Reading LumoSettingsStore::read() const
     }
     if (reading.historyLimitStandsIn()) {
         reading.settings.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
+    }
+    if (document) {
+        m_known = Known{*document, reading};
     }
     return reading;
 }

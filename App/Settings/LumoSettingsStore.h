@@ -2,6 +2,7 @@
 
 #include "Settings/LumoAppSettings.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -52,7 +53,8 @@ public:
 
     // The stored record, or the defaults when nothing is stored. Never writes the record, never fails: a
     // record repaired while reading is stored again only at the next save. What cannot be read is copied
-    // aside once (the same damage is kept once, whoever reads it how often).
+    // aside once (the same damage is kept once, whoever reads it how often). A record this store read or
+    // saved last is not decoded again.
     Reading read() const;
     LumoAppSettings load() const { return read().settings; }
     // Stores `settings` as the record (UserDefaults::changed follows).
@@ -65,4 +67,10 @@ private:
 
     UserDefaults* m_defaults;
     QString m_key;
+    // The document this store read or saved last, and what it reads as.
+    struct Known {
+        QByteArray document;
+        Reading reading;
+    };
+    mutable std::optional<Known> m_known;
 };

@@ -24,6 +24,7 @@
 #include "RunningCore.h"
 #include "SilentSoundServer.h"
 #include "TemporaryHome.h"
+#include "TestDesktop.h"
 #include "TestMicrophone.h"
 #include "TinyWhisperModel.h"
 
@@ -164,11 +165,17 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(QFileInfo(file).path()).permissions() & 0x0077, QFile::Permissions());
     }
 
-    // Start-up reads the history once and asks the sound server for the microphone once, at construction: a
-    // microphone that goes away before the bootstrap is not seen until the next reload.
+    // Start-up reads the history once and asks the sound server for the microphone once, at construction (the
+    // answer comes off the main thread): a microphone that goes away after that answer is not seen until the
+    // next reload.
     void startUpReadsTheHistoryAndTheMicrophoneOnce()
     {
         RunningCore core(new AppCore(TestDesktop().make(), AppCoreOptions{m_service}));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !messages(*core).filter(QRegularExpression(QStringLiteral("^Microphone: "))).isEmpty();
+            },
+            limitMs));
         // Only the output's monitor is left: a start that asked again would find no microphone.
         QVERIFY(TestMicrophone::pactl(
             {QStringLiteral("set-default-source"), QStringLiteral("lumo_null.monitor")}));
@@ -617,6 +624,59 @@ private Q_SLOTS:
             [&] { return core->state().microphonePermissionStatus() == QLatin1String("authorized"); },
             limitMs));
         QCOMPARE(countOf(*core, QStringLiteral("Reloading configuration")), 0);
+    }
+
+    // A settings change that none of the pieces is made from (the event sounds) reloads the configuration as
+    // always, and rebuilds nothing: the engine, the session with its recorder and the dictation key stay, and
+    // neither the keyring, the desktop's access nor the history file is read again. The sound server is asked
+    // off the main thread: a reload never waits for its answer.
+    void aChangeThatTouchesNoInputRebuildsNothing()
+    {
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
+        writeHistory(3);
+        int monitors = 0;
+        int accessChecks = 0;
+        DesktopServices desktop = TestDesktop().make();
+        desktop.keyboardMonitors = [&monitors] {
+            ++monitors;
+            return std::make_unique<QuietKeyboard>();
+        };
+        desktop.keyboardAccess = [&accessChecks] {
+            ++accessChecks;
+            return KeyboardAccess{true, {}, false, {}};
+        };
+        RunningCore core(new AppCore(std::move(desktop), AppCoreOptions{m_service}));
+        QSignalSpy finished(core.get(), &AppCore::bootstrapFinished);
+        core->start();
+        QVERIFY(finished.wait(limitMs));
+        const SharedSpeechToTextBackend engine = core->state().backend();
+        const std::shared_ptr<DictationSession> session = core->state().dictationSession();
+        QVERIFY(engine && session);
+        QCOMPARE(monitors, 1);
+        const int checks = accessChecks;
+
+        // Behind Lumo's back: a reload that read the keyring or the history file again would show it.
+        Keyring::remove(m_service, QStringLiteral("groq.api-key"));
+        writeHistory(5);
+        const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
+        core->updateSettings([](LumoAppSettings& settings) { settings.playSounds = false; });
+        QVERIFY(waitForReloads(*core, reloads + 1));
+        QCOMPARE(core->state().backend(), engine);
+        QCOMPARE(core->state().dictationSession(), session);
+        QVERIFY(AppCoreInternals::hotkeys(*core).isInstalled());
+        QCOMPARE(monitors, 1);
+        QCOMPARE(accessChecks, checks);
+        QCOMPARE(core->state().historyItems().size(), 3);
+        QCOMPARE(core->state().settings().playSounds, false);
+        QVERIFY(messages(*core).contains(QStringLiteral("Hotkey unchanged; the installed hotkey is kept.")));
+        QCOMPARE(core->state().statusMessage(), QStringLiteral("Hold Right Super — Lumo is listening"));
+
+        // A sound server that does not answer: the reload is done before it would.
+        SilentSoundServer busy;
+        QVERIFY(busy.isListening());
+        AppCoreInternals::reloader(*core).reloadConfiguration();
+        QCOMPARE(core->state().microphonePermissionStatus(), QStringLiteral("authorized"));
+        QCOMPARE(core->state().backend(), engine);
     }
 
     void writesThatLeaveTheEngineAloneKeepItAndComeAsOneReload()

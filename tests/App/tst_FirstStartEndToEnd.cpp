@@ -126,18 +126,20 @@ class FirstStartEndToEndTest : public QObject {
             !press(u"Set up"_s)) {
             return false;
         }
+        // The last step of each reload these choices cause: the dictation key installed, or kept as it is.
+        const QString keyStep = u"Hotkey "_s;
         if (typeKey) {
-            const int installs = logCount(u"Hotkey installed"_s);
+            const int reloads = logCount(keyStep);
             if (!activateLumo() || !AccessibleTree::focus(pid(), u"password text"_s) ||
                 !xdotool({u"type"_s, u"--delay"_s, u"5"_s, QString::fromLatin1(apiKey)}) ||
-                !press(u"Save"_s) || !waitForLog(u"Hotkey installed"_s, installs + 1)) {
+                !press(u"Save"_s) || !waitForLog(keyStep, reloads + 1)) {
                 return false;
             }
         }
-        const int installs = logCount(u"Hotkey installed"_s);
+        const int reloads = logCount(keyStep);
         return press(u"Continue"_s) && press(u"Clean text"_s, radioButton) &&
-               waitForLog(u"Hotkey installed"_s, installs + 1) && press(u"Continue"_s) &&
-               press(u"Try it"_s) && activateLumo();
+               waitForLog(keyStep, reloads + 1) && press(u"Continue"_s) && press(u"Try it"_s) &&
+               activateLumo();
     }
 
 private Q_SLOTS:

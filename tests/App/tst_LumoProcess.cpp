@@ -15,6 +15,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -85,7 +86,10 @@ private Q_SLOTS:
         const QStringList messages = LumoProcess::logMessages();
         QVERIFY(messages.value(0).startsWith(
             QStringLiteral("App started. Runtime identity: desktopEntry=dk.tesk.lumo")));
-        QVERIFY(messages.value(1).startsWith(QStringLiteral("Microphone: ")));
+        // The sound server answers off the main thread, before the bootstrap begins.
+        const qsizetype microphone = messages.indexOf(QRegularExpression(QStringLiteral("Microphone: .*")));
+        QVERIFY(microphone > 0);
+        QVERIFY(microphone < messages.indexOf(QStringLiteral("Bootstrap started")));
         QVERIFY(messages.contains(QStringLiteral("Tray available: false")));
 
         QVERIFY(lumo.terminate(limitMs));

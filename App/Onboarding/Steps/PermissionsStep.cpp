@@ -95,7 +95,7 @@ PermissionsStep::PermissionsStep(OnboardingViewState& viewState, QWidget* parent
     layout->addWidget(scroll, 1);
 
     connect(&viewState.state(), &AppState::microphonePermissionStatusChanged, this,
-            &PermissionsStep::showPermissions);
+            &PermissionsStep::followMicrophone);
     connect(&viewState, &OnboardingViewState::accessibilityGrantedChanged, this,
             &PermissionsStep::showPermissions);
     connect(&viewState.state(), &AppState::keyboardAccessChanged, this, &PermissionsStep::showPermissions);
@@ -148,6 +148,7 @@ QWidget* PermissionsStep::makeAccessActions()
 
 void PermissionsStep::entered()
 {
+    m_microphoneGranted = viewState().microphoneGranted();
     poll();
     m_poll->start();
 }
@@ -165,19 +166,27 @@ bool PermissionsStep::isReady() const
            (viewState().microphoneGranted() && viewState().app().keyboardAccess().customShortcut);
 }
 
-// Both checks are cheap: one question to the sound server, one to the desktop.
+// Both checks are cheap for the guide: the sound server is asked off the main thread (its answer comes
+// through AppState, followMicrophone), the desktop here.
 void PermissionsStep::poll()
 {
     OnboardingViewState& state = viewState();
-    const bool hadMicrophone = state.microphoneGranted();
     const bool hadAccess = state.accessibilityGranted();
     state.app().recheckMicrophone();
     state.setAccessibilityGranted(state.app().checkKeyboardAccess());
-    const bool newGrant =
-        (!hadMicrophone && state.microphoneGranted()) || (!hadAccess && state.accessibilityGranted());
-    if (newGrant) {
+    if (!hadAccess && state.accessibilityGranted()) {
         state.app().requestReload();
     }
+}
+
+void PermissionsStep::followMicrophone()
+{
+    const bool granted = viewState().microphoneGranted();
+    if (granted && !m_microphoneGranted && m_poll->isActive()) {
+        viewState().app().requestReload();
+    }
+    m_microphoneGranted = granted;
+    showPermissions();
 }
 
 void PermissionsStep::requestAccess()

@@ -14,9 +14,9 @@ class QTimer;
 // can be heard and the paste sent (what stands in for the Accessibility trust); neither is granted in a pane,
 // so the rows offer the desktop's sound settings and a check that asks again.
 //
-// While the step is current both are read again once a second. A grant found that way (or by the check)
-// asks the application to reload its configuration, so the dictation key is installed before the first
-// dictation; the reload waits while a dictation runs.
+// While the step is current both are read again once a second (the sound server off the main thread). A
+// grant found that way (or by the check) asks the application to reload its configuration, so the dictation
+// key is installed before the first dictation; the reload waits while a dictation runs.
 //
 // Where the desktop leaves it to the user to hand the key over (sway's lines, a custom shortcut), the row
 // shows what to add, ready to copy; a custom shortcut cannot be checked before its first use, so with it
@@ -34,7 +34,8 @@ public:
     void left() override;
     bool isReady() const override;
 
-    // Reads both again; what became granted asks for a reload.
+    // Reads both again; what became granted asks for a reload (the microphone once the sound server has
+    // answered).
     void poll();
     // The "Request access" button: checks the keyboard access with the application, logging it.
     void requestAccess();
@@ -45,6 +46,9 @@ private:
     QWidget* makeMicrophoneActions();
     QWidget* makeAccessActions();
     void showPermissions();
+    // The sound server's answer arrived: shown, and a microphone that appeared while the step is current
+    // asks for a reload.
+    void followMicrophone();
 
     // Made by makeAccessActions() while the row is built, so declared before it.
     TintedLabel* m_accessHint = nullptr;
@@ -54,4 +58,6 @@ private:
     PermissionRow* m_access;
     QWidget* m_listening;
     GrowFade* m_listeningFade = nullptr;
+    // Whether the microphone counted as granted at the last answer.
+    bool m_microphoneGranted = false;
 };

@@ -142,6 +142,23 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("dk.tesk.lumo.settings.v1"));
     }
+
+    // A store reads back what it saved (or read) last without decoding it again; a record written since by
+    // anyone else is read as it is.
+    void aStoreReadsARecordWrittenSinceItsOwnSave()
+    {
+        const LumoSettingsStore store;
+        LumoAppSettings saved = LumoAppSettings::defaults();
+        saved.playSounds = false;
+        store.save(saved);
+        QCOMPARE(store.load(), saved);
+        QCOMPARE(store.load(), saved);
+
+        LumoAppSettings elsewhere = saved;
+        elsewhere.vocabulary = QStringList{QStringLiteral("Zizive")};
+        store.defaults().setData(store.key(), elsewhere.encode());
+        QCOMPARE(store.load(), elsewhere);
+    }
 };
 
 QTEST_GUILESS_MAIN(LumoSettingsStoreTest)

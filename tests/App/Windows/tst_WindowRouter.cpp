@@ -4,7 +4,6 @@
 // asked for in it still lands.
 #include "AppCore.h"
 #include "Core/AppState.h"
-#include "Core/ConfigurationReloader.h"
 #include "Dashboard/History/HistoryRow.h"
 #include "Dashboard/History/HistorySection.h"
 #include "Dashboard/History/ReinsertOnReturn.h"
@@ -197,9 +196,10 @@ private Q_SLOTS:
         const LumoAppSettings stored = LumoSettingsStore().load();
         QCOMPARE(stored.selectedModeID, clean.id);
         QCOMPARE(stored.playSounds, false);
+        // The reload waited for the dictation's end, and comes by itself once it has ended.
         AppCoreInternals::state(*core).setRecording(false);
-        AppCoreInternals::reloader(*core).runDeferredReloadIfNeeded();
-        QVERIFY(logged(*core, QStringLiteral("Running deferred configuration reload")));
+        QTRY_VERIFY_WITH_TIMEOUT(logged(*core, QStringLiteral("Running deferred configuration reload")),
+                                 TestWait::limitMs());
         QCOMPARE(core->state().settings().selectedModeID, clean.id);
         QCOMPARE(core->state().settings().playSounds, false);
         QCOMPARE(window->draft().draft().playSounds, false);
