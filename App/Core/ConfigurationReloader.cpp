@@ -274,7 +274,10 @@ QCoro::Task<MicrophoneStatus> ConfigurationReloader::askMicrophone(QPointer<Conf
                                                                    quint64 read)
 {
     MicrophoneStatus microphone = co_await runOffThread(&MicrophoneInventory::defaultInput);
-    if (self && self->m_microphoneReads == read) {
+    // An answer older than one already shown is stale; any newer one is shown, even while later questions
+    // are still out (the guide asks every second, whatever the server takes to answer).
+    if (self && read > self->m_microphoneShownRead) {
+        self->m_microphoneShownRead = read;
         self->showMicrophone(microphone);
     }
     co_return microphone;

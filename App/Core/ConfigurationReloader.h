@@ -107,8 +107,10 @@ private:
     bool m_reloadQueued = false;
     bool m_reloadPending = false;
     bool m_keyringSilent = false;
-    // Counts the reads of the microphone: an answer that a newer read overtook is dropped.
+    // Counts the reads of the microphone, and which of them was shown last: an answer that a newer one
+    // overtook is dropped.
     quint64 m_microphoneReads = 0;
+    quint64 m_microphoneShownRead = 0;
     int m_microphoneRechecksLeft = 0;
     QTimer m_microphoneRecheck;
     // Settles once the start's microphone line is logged: the bootstrap's lines follow it.
