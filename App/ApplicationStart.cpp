@@ -4,6 +4,7 @@
 #include "ApplicationModule.h"
 #include "Desktop/DisplaySession.h"
 #include "Menu/TrayIconDrawing.h"
+#include "Menu/TrayIconHandover.h"
 
 #include "Platform/InstanceAddress.h"
 #include "Platform/SessionBus.h"
@@ -45,6 +46,9 @@ int lumoApplicationStart(int argc, char** argv)
     if (!anotherInstanceRuns() && DisplaySession::trayReachable()) {
         icon = std::make_unique<QSystemTrayIcon>(TrayIconDrawing::bundled(false));
         icon->show();
+        // The tray host may pass a click on the icon on while it is being taken in, before the application
+        // listens: it is kept for the application.
+        TrayIconHandover::rememberClicks(*icon);
         // Out to the tray host now, while the application loads.
         QCoreApplication::processEvents();
     }

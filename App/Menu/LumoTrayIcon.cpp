@@ -5,6 +5,7 @@
 #include "Desktop/DisplaySession.h"
 #include "Menu/MenuPopup.h"
 #include "Menu/TrayIconDrawing.h"
+#include "Menu/TrayIconHandover.h"
 #include "Windows/WindowRouter.h"
 
 #include <QApplication>
@@ -18,6 +19,9 @@ LumoTrayIcon::LumoTrayIcon(QSystemTrayIcon* shown, QObject* parent)
     , m_icon(shown ? shown : new QSystemTrayIcon)
 {
     m_icon->setParent(this);
+    if (shown) {
+        m_clickedBeforeAttach = TrayIconHandover::takeClick(*shown);
+    }
     showRecording(false);
     if (DisplaySession::trayReachable()) {
         m_icon->show();

@@ -6,6 +6,7 @@
 #include "Menu/MenuBarContent.h"
 #include "Menu/MenuPopup.h"
 #include "Menu/MenuPopupPlacement.h"
+#include "Menu/TrayIconHandover.h"
 #include "Theme/BorderlessButton.h"
 #include "Updates/LumoUpdateModel.h"
 #include "Windows/WindowRouter.h"
@@ -18,6 +19,8 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QUuid>
+
+#include <memory>
 
 class MenuPopupTest : public QObject {
     Q_OBJECT
@@ -52,10 +55,27 @@ private Q_SLOTS:
 
     // A click on the tray icon while the rest of the application is still being built (the icon is up before
     // it) is kept, and opens the popup once the icon is attached to the application.
+    // The same for a click while the start has the icon in the tray and the application is not loaded yet.
+    void clickBeforeAttachOpensThePopup_data()
+    {
+        QTest::addColumn<bool>("duringTheStart");
+        QTest::newRow("application building") << false;
+        QTest::newRow("start, before the application") << true;
+    }
+
     void clickBeforeAttachOpensThePopup()
     {
-        LumoTrayIcon tray;
-        Q_EMIT tray.icon().activated(QSystemTrayIcon::Trigger);
+        QFETCH(bool, duringTheStart);
+        std::unique_ptr<QSystemTrayIcon> shown;
+        if (duringTheStart) {
+            shown = std::make_unique<QSystemTrayIcon>();
+            TrayIconHandover::rememberClicks(*shown);
+            Q_EMIT shown->activated(QSystemTrayIcon::Trigger);
+        }
+        LumoTrayIcon tray(shown.release());
+        if (!duringTheStart) {
+            Q_EMIT tray.icon().activated(QSystemTrayIcon::Trigger);
+        }
         QCoreApplication::processEvents();
         QVERIFY(!m_popup->isVisible());
         tray.attach(*m_core, *m_router, [this]() -> MenuPopup& { return *m_popup; });
