@@ -58,9 +58,10 @@ qint64 now()
 
 class Bench {
 public:
-    Bench(LoopbackProvider& provider, TargetApplication& target)
+    Bench(LoopbackProvider& provider, TargetApplication& target, X11Windows& windows)
         : m_provider(provider)
         , m_target(target)
+        , m_windows(windows)
         , m_bare(provider.baseUrl())
     {
     }
@@ -142,10 +143,17 @@ private:
         return std::nullopt;
     }
 
-    // The target has the keyboard and owns the clipboard, as an application the user copied from.
+    // The target has the keyboard and owns the clipboard, as an application the user copied from. It is
+    // made active through the window manager, as a person's click makes it, and the key goes down once the
+    // window manager names it active: Lumo takes the window it names for the one dictated into (at the first
+    // round that was still Lumo's own main window, and the text went there).
     bool prepareTarget()
     {
-        return m_target.copy({{QStringLiteral("text/plain"), QByteArray("what the user copied")}}) &&
+        if (!m_target.copy({{QStringLiteral("text/plain"), QByteArray("what the user copied")}})) {
+            return false;
+        }
+        m_windows.requestActivation(m_target.window());
+        return QTest::qWaitFor([this] { return m_windows.activeWindow() == m_target.window(); }, limitMs) &&
                m_target.activate();
     }
 
@@ -157,6 +165,7 @@ private:
 
     LoopbackProvider& m_provider;
     TargetApplication& m_target;
+    X11Windows& m_windows;
     BareHttpExchange m_bare;
     XTestKeyboard m_keyboard;
     qint64 m_uploadBytes = 0;
@@ -202,7 +211,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Bench bench(provider, target);
+    Bench bench(provider, target, windows);
     // A first dictation of each outside the rounds: connections, libraries and caches are warm in both.
     if (!bench.lumoRound(firstSpeakingMs) || !bench.bareRound()) {
         std::fprintf(stderr, "bench_ReleaseToPaste: the first dictation did not land. Log:\n%s\n",

@@ -178,6 +178,17 @@ QList<QSize> X11Windows::iconSizes(quint32 window)
     return sizes;
 }
 
+quint32 X11Windows::activeWindow()
+{
+    const QByteArray active =
+        m_impl->property(m_impl->root, m_impl->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);
+    uint32_t window = 0;
+    if (active.size() == sizeof(window)) {
+        std::memcpy(&window, active.constData(), sizeof(window));
+    }
+    return window;
+}
+
 std::optional<quint32> X11Windows::trayOwner()
 {
     auto answer = reply(xcb_get_selection_owner_reply(
@@ -187,6 +198,22 @@ std::optional<quint32> X11Windows::trayOwner()
         return std::nullopt;
     }
     return answer->owner;
+}
+
+void X11Windows::requestActivation(quint32 window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = m_impl->atom("_NET_ACTIVE_WINDOW");
+    // From a pager or taskbar, which a window manager obeys as it obeys the user.
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_impl->connection, 0, m_impl->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(m_impl->connection);
 }
 
 void X11Windows::requestClose(quint32 window)

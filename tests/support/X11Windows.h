@@ -35,6 +35,10 @@ public:
     std::optional<QRect> geometryOnScreen(quint32 window);
     // The sizes of the icon images the window gives the window manager (_NET_WM_ICON).
     QList<QSize> iconSizes(quint32 window);
+    // The window the window manager names active (_NET_ACTIVE_WINDOW); 0 for none.
+    quint32 activeWindow();
+    // Asks the window manager to make the window active, as a taskbar does when it is clicked.
+    void requestActivation(quint32 window);
     // The owner of the screen's system tray selection (_NET_SYSTEM_TRAY_S0), if a tray host runs.
     std::optional<quint32> trayOwner();
     // Sends WM_DELETE_WINDOW, as a window manager does for the close button.
