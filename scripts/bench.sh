@@ -32,6 +32,9 @@ for bench in build-bench/bench/bench_*; do
   [ -f "$bench" ] && [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
   "$bench" "$@" | tee -a "$output" || { echo "bench.sh: $(basename "$bench") failed" >&2; status=1; }
+  # A benchmark that aborted leaves the programs it started running; a Lumo among them would keep the
+  # single-instance name and turn every later benchmark's Lumo away.
+  pkill -f "^$PWD/build-bench/" || true
 done
 echo "== goals (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
 grep '^GOAL ' "$output" | sed 's/^GOAL /  /' || true
