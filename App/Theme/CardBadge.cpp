@@ -27,26 +27,36 @@ CardBadge::CardBadge(QString text, KMAdaptiveColor tint, QWidget* parent)
     setAccessibleName(m_text);
 }
 
-QSize CardBadge::sizeHint() const
+QSizeF CardBadge::size(const QString& text)
 {
     const QFontMetricsF metrics(cardBadgeBadgeFont());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * paddingX)),
-                 int(std::ceil(metrics.height() + 2 * paddingY)));
+    return QSizeF(metrics.horizontalAdvance(text) + 2 * paddingX, metrics.height() + 2 * paddingY);
+}
+
+void CardBadge::paint(QPainter& painter, const QRectF& box, const QString& text, const QColor& tint,
+                      const QColor& surface)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Faint enough that the text in the same tint stays readable on it, over the surface whatever the card
+    // under it is tinted with.
+    painter.setBrush(KMTheme::blended(tint, tint.alphaF() * fillOpacity, surface));
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.setFont(cardBadgeBadgeFont());
+    painter.setPen(tint);
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+QSize CardBadge::sizeHint() const
+{
+    const QSizeF exact = size(m_text);
+    return QSize(int(std::ceil(exact.width())), int(std::ceil(exact.height())));
 }
 
 void CardBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = m_tint.resolved(this);
-    QColor fill = tint;
-    // Faint enough that the text in the same tint stays readable on it.
-    fill.setAlphaF(tint.alphaF() * 0.10);
-    const QRectF box = rect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setFont(cardBadgeBadgeFont());
-    painter.setPen(tint);
-    painter.drawText(box, Qt::AlignCenter, m_text);
+    paint(painter, rect(), m_text, m_tint.resolved(this), KMTheme::surface.resolved(this));
 }

@@ -50,6 +50,9 @@ public:
     static constexpr KMAdaptiveColor cyan{0x7EC8D4, 0x7EC8D4};
     static constexpr KMAdaptiveColor ember{0xCA8A04, 0xCA8A04};
     static constexpr KMAdaptiveColor emberGlow{0xEAB308, 0xEAB308};
+    // The glow's amber as a text colour ("Recommended"): the glow itself in the dark, a shade deep enough to
+    // read at 4.5:1 in the light.
+    static constexpr KMAdaptiveColor emberText{0xEAB308, 0x855500};
     static constexpr KMAdaptiveColor border{0x406E76, 0x406E76, 0.2, 0.25};
     static constexpr KMAdaptiveColor stateIdle = teal;
     static constexpr KMAdaptiveColor stateRecording = emberGlow;

@@ -28,7 +28,7 @@ QList<std::pair<QString, KMAdaptiveColor>> badges(Engine engine)
     switch (engine) {
     case Engine::localWhisperKit:
         //: First-run guide: engine card badge
-        return {{free, KMTheme::systemGreen}, {EngineStep::tr("Recommended"), KMTheme::emberGlow}};
+        return {{free, KMTheme::systemGreen}, {EngineStep::tr("Recommended"), KMTheme::emberText}};
     case Engine::localZizive:
         //: First-run guide: engine card badge
         return {{EngineStep::tr("Advanced"), KMTheme::tealLight}};

@@ -193,7 +193,7 @@ void ModeStep::showChoice()
         QList<std::pair<QString, KMAdaptiveColor>> badges;
         if (entry.key() == recommended) {
             //: Badge on the mode the guide recommends
-            badges.append({tr("Recommended"), KMTheme::emberGlow});
+            badges.append({tr("Recommended"), KMTheme::emberText});
         }
         if (entry.key() == DictationMode::rawModeID()) {
             //: Badge on the mode that needs no network

@@ -1,3 +1,4 @@
+#include "Theme/CardBadge.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMSymbols.h"
@@ -106,8 +107,8 @@ private Q_SLOTS:
     }
 
     // Every colour the windows draw text in, on every ground they draw it on, reads at 4.5:1 or better in
-    // both appearances. A ground may be tinted: a badge's or pill's faint fill of its own text colour, a
-    // selected row's teal.
+    // both appearances. A ground may be tinted: a badge's or pill's faint fill of its own text colour (a
+    // badge lays the surface under its fill, whatever card it sits on), a selected row's teal.
     void textIsReadableInBothAppearances_data()
     {
         QTest::addColumn<KMAppearance>("appearance");
@@ -133,6 +134,7 @@ private Q_SLOTS:
                               {"teal light", KMTheme::tealLight, true},
                               {"green", KMTheme::systemGreen, true},
                               {"orange", KMTheme::systemOrange, true},
+                              {"ember", KMTheme::emberText, true},
                               {"error", KMTheme::stateError, false}};
         for (const KMAppearance appearance : {KMAppearance::dark, KMAppearance::light}) {
             const char* shade = appearance == KMAppearance::dark ? "dark" : "light";
@@ -143,10 +145,11 @@ private Q_SLOTS:
                 }
                 if (text.onBadges) {
                     QTest::addRow("%s: %s badge", shade, text.name)
-                        << appearance << text.colour << KMTheme::surface << text.colour << 0.10;
+                        << appearance << text.colour << KMTheme::surface << text.colour
+                        << CardBadge::fillOpacity;
                 }
             }
-            for (const Text& pill : {texts[2], texts[4], texts[6]}) {
+            for (const Text& pill : {texts[2], texts[4], texts[7]}) {
                 QTest::addRow("%s: %s pill", shade, pill.name)
                     << appearance << pill.colour << KMTheme::surface << pill.colour << 0.12;
             }
@@ -164,17 +167,53 @@ private Q_SLOTS:
         QFETCH(KMAdaptiveColor, ground);
         QFETCH(KMAdaptiveColor, tint);
         QFETCH(double, tintOpacity);
-        const QColor base = ground.resolved(appearance);
-        const QColor over = tint.resolved(appearance);
-        const auto mixed = [&](float (QColor::*channel)() const) {
-            return (over.*channel)() * tintOpacity + (base.*channel)() * (1 - tintOpacity);
-        };
-        const QColor shown = QColor::fromRgbF(float(mixed(&QColor::redF)), float(mixed(&QColor::greenF)),
-                                              float(mixed(&QColor::blueF)));
+        const QColor shown =
+            KMTheme::blended(tint.resolved(appearance), tintOpacity, ground.resolved(appearance));
         const double ratio = contrastRatio(text.resolved(appearance), shown);
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
                                               .arg(text.resolved(appearance).name(), shown.name())
                                               .arg(ratio, 0, 'f', 2)));
+    }
+
+    // A badge is drawn as the contrast test measures it, also on a chosen card's tinted ground: its capsule
+    // is the tint's faint fill over the surface, and its text is the tint.
+    void badgesCarryTheirOwnGround_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        for (const KMAppearance appearance : {KMAppearance::dark, KMAppearance::light}) {
+            QTest::addRow(appearance == KMAppearance::dark ? "dark" : "light") << appearance;
+        }
+    }
+
+    void badgesCarryTheirOwnGround()
+    {
+        QFETCH(KMAppearance, appearance);
+        QWidget card;
+        card.setPalette(KMTheme::palette(appearance));
+        card.setAutoFillBackground(true);
+        QPalette chosen = card.palette();
+        chosen.setColor(QPalette::Window, KMTheme::blended(KMTheme::teal.resolved(appearance), 0.12,
+                                                           KMTheme::background.resolved(appearance)));
+        card.setPalette(chosen);
+        auto* badge = new CardBadge(QStringLiteral("Recommended"), KMTheme::emberText, &card);
+        badge->move(10, 10);
+        card.resize(200, 60);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QImage picture = card.grab().toImage();
+        const QColor ink = KMTheme::emberText.resolved(appearance);
+        const QColor fill =
+            KMTheme::blended(ink, CardBadge::fillOpacity, KMTheme::surface.resolved(appearance));
+        // The middle of the capsule's left padding, clear of the text and the rounded ends' edges.
+        const QPoint padding = badge->geometry().topLeft() + QPoint(4, badge->height() / 2);
+        QCOMPARE(picture.pixelColor(padding).name(), fill.name());
+        bool inked = false;
+        for (int y = badge->y(); y <= badge->geometry().bottom() && !inked; ++y) {
+            for (int x = badge->x(); x <= badge->geometry().right() && !inked; ++x) {
+                inked = picture.pixelColor(x, y).rgb() == ink.rgb();
+            }
+        }
+        QVERIFY(inked);
     }
 
     // The main buttons' titles on their fill, as drawn at rest, under the pointer and pressed, in the tints
@@ -238,12 +277,17 @@ private Q_SLOTS:
     void focusRingsStandOut_data()
     {
         QTest::addColumn<KMAppearance>("appearance");
-        QTest::addColumn<KMAdaptiveColor>("ground");
-        const std::pair<const char*, KMAdaptiveColor> grounds[] = {
-            {"background", KMTheme::background},
-            {"surface", KMTheme::surface},
-            {"hovered surface", KMTheme::surfaceHover}};
+        QTest::addColumn<QColor>("ground");
         for (const KMAppearance appearance : {KMAppearance::dark, KMAppearance::light}) {
+            const QColor teal = KMTheme::teal.resolved(appearance);
+            const QColor background = KMTheme::background.resolved(appearance);
+            const QColor surface = KMTheme::surface.resolved(appearance);
+            const std::pair<const char*, QColor> grounds[] = {
+                {"background", background},
+                {"surface", surface},
+                {"hovered surface", KMTheme::surfaceHover.resolved(appearance)},
+                {"chosen card in the guide", KMTheme::blended(teal, 0.12, background)},
+                {"chosen card in the settings", KMTheme::blended(teal, 0.12, surface)}};
             for (const auto& [name, ground] : grounds) {
                 QTest::addRow("%s: on %s", appearance == KMAppearance::dark ? "dark" : "light", name)
                     << appearance << ground;
@@ -254,9 +298,8 @@ private Q_SLOTS:
     void focusRingsStandOut()
     {
         QFETCH(KMAppearance, appearance);
-        QFETCH(KMAdaptiveColor, ground);
-        const double ratio =
-            contrastRatio(KMTheme::focusRing.resolved(appearance), ground.resolved(appearance));
+        QFETCH(QColor, ground);
+        const double ratio = contrastRatio(KMTheme::focusRing.resolved(appearance), ground);
         QVERIFY2(ratio >= 3, qPrintable(QString::number(ratio, 'f', 2)));
     }
 
