@@ -108,8 +108,10 @@ Scratchpad::Scratchpad(const Application& app, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     //: Dashboard section title
-    header->addWidget(new SectionTitle(tr("Try it"), QStringLiteral("text.cursor"), this), 0,
-                      Qt::AlignVCenter);
+    const QString title = tr("Try it");
+    header->addWidget(new SectionTitle(title, QStringLiteral("text.cursor"), this), 0, Qt::AlignVCenter);
+    // The field is named by its section; what the placeholder says over it is its description.
+    m_editor->setAccessibleName(title);
     header->addStretch(1);
     header->addWidget(m_clear, 0, Qt::AlignVCenter);
 
@@ -174,6 +176,7 @@ void Scratchpad::showPlaceholder()
                                ? LinuxWording::customShortcutScratchpadPlaceholder()
                                : tr("Click here, hold %1 and say hello to Lumo.")
                                      .arg(DictationKeyUse::key(m_state.settings().shortcut, m_access)));
+    m_editor->setAccessibleDescription(m_placeholder->text());
     const QWidget* frame = m_placeholder->parentWidget();
     const int width = qMax(0, frame->width() - placeholderLeading - scratchpadPadding);
     m_placeholder->resize(width, m_placeholder->heightForWidth(width));

@@ -1,6 +1,7 @@
 #include "Menu/ModeButton.h"
 
 #include "DisplayTexts.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
 #include "Theme/PlainToolTip.h"
@@ -19,6 +20,11 @@ ModeButton::ModeButton(const ModeChoice& choice, QWidget* parent)
     : QAbstractButton(parent)
     , m_choice(choice)
 {
+    // One mode among the others: a screen reader reads it as a radio button, checked when selected. Given
+    // before anything the bus hears of.
+    KMAccessibility::setRole(this, QAccessible::RadioButton);
+    setCheckable(true);
+    setChecked(m_choice.isSelected);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(tileWidth, tileHeight);

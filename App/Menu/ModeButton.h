@@ -6,7 +6,7 @@
 
 // One mode in the menu's quick switch: the mode's symbol on a small rounded tile, cyan when it is the
 // selected mode; a mode that cannot run yet shows a crossed-out key at half opacity and says that a click
-// opens the settings.
+// opens the settings. To a screen reader it is a radio button named by the mode, checked when selected.
 class ModeButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -26,6 +26,7 @@ public:
     QSize sizeHint() const override { return QSize(tileWidth, tileHeight); }
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "Onboarding/OnboardingSymbol.h"
 
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
 
 #include <QPainter>
@@ -20,6 +21,12 @@ void OnboardingSymbol::setSymbol(const QString& symbol)
 {
     m_symbol = symbol;
     update();
+}
+
+void OnboardingSymbol::setMeaning(const QString& meaning)
+{
+    KMAccessibility::setRole(this, QAccessible::StaticText);
+    setAccessibleName(meaning);
 }
 
 void OnboardingSymbol::setTint(KMAdaptiveColor tint)

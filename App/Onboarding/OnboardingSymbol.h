@@ -13,6 +13,9 @@ public:
 
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
+    // What the symbol says on its own (a tick for a granted permission), read by a screen reader as a label;
+    // a symbol beside a text that says it all needs none.
+    void setMeaning(const QString& meaning);
     void setTint(KMAdaptiveColor tint);
     void setFrameWidth(int width);
 

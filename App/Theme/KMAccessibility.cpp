@@ -1,7 +1,10 @@
 #include "Theme/KMAccessibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QItemSelectionModel>
 #include <QVariant>
 #include <QWidget>
 
@@ -66,8 +69,76 @@ private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+// A combo box named by its label ("Shortcut"), as every other control is, rather than by the choice it shows
+// ("Right Super"), which Qt's own makes its name on Linux. The choice is the selected item of its list, as a
+// screen reader looks for it there, and it is made so whenever the combo box is asked about.
+class LabelledComboBox : public QAccessibleWidget {
+public:
+    explicit LabelledComboBox(QComboBox* comboBox)
+        : QAccessibleWidget(comboBox, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        selectChoice();
+        if (kind == QAccessible::Value) {
+            return comboBox()->currentText();
+        }
+        const QString text = QAccessibleWidget::text(kind);
+        return kind == QAccessible::Name && text.isEmpty() ? comboBox()->currentText() : text;
+    }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index != 0) {
+            return nullptr;
+        }
+        selectChoice();
+        return QAccessible::queryAccessibleInterface(comboBox()->view());
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == comboBox()->view() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action != showMenuAction() && action != pressAction()) {
+            return;
+        }
+        if (comboBox()->view()->isVisible()) {
+            comboBox()->hidePopup();
+        } else {
+            comboBox()->showPopup();
+        }
+    }
+
+private:
+    QComboBox* comboBox() const { return static_cast<QComboBox*>(widget()); }
+
+    // The list selects the shown choice itself only while it is open; a choice set while it is closed (by
+    // the program, without a signal) is selected here.
+    void selectChoice() const
+    {
+        QItemSelectionModel* selection = comboBox()->view()->selectionModel();
+        const QModelIndex shown = comboBox()->model()->index(
+            comboBox()->currentIndex(), comboBox()->modelColumn(), comboBox()->rootModelIndex());
+        if (selection && !(selection->currentIndex() == shown && selection->isSelected(shown))) {
+            selection->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+        }
+    }
+};
+
 QAccessibleInterface* themedAccessibleWidget(const QString&, QObject* object)
 {
+    // An editable one keeps Qt's own: its text field holds what the user types.
+    if (auto* comboBox = qobject_cast<QComboBox*>(object); comboBox && !comboBox->isEditable()) {
+        return new LabelledComboBox(comboBox);
+    }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || !widget->property(kmAccessibleRoleProperty).isValid()) {
         return nullptr;

@@ -9,6 +9,10 @@ class QWidget;
 // text, a status line, a heading), which the widget keeps up to date with QWidget::setAccessibleName, so a
 // change reaches the bus as it happens. A button given a role is a choice among several (a radio button):
 // pressed like a button, checked while chosen.
+//
+// Once a role was given to any widget, combo boxes are named by their label (the buddy of a QLabel beside
+// them, or an accessible name) rather than by the choice they show; every window gives itself a role as it
+// is made, before the bus asks about any of its combo boxes.
 namespace KMAccessibility {
 
 void setRole(QWidget* widget, QAccessible::Role role);

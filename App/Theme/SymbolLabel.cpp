@@ -1,5 +1,6 @@
 #include "Theme/SymbolLabel.h"
 
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
 
 #include <QFontMetricsF>
@@ -19,6 +20,8 @@ SymbolLabel::SymbolLabel(QString symbol, QString text, KMAdaptiveColor tint, QFo
     , m_font(std::move(font))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KMAccessibility::setRole(this, QAccessible::StaticText);
+    setAccessibleName(m_text);
 }
 
 void SymbolLabel::setContent(QString symbol, QString text, KMAdaptiveColor tint)
@@ -26,6 +29,7 @@ void SymbolLabel::setContent(QString symbol, QString text, KMAdaptiveColor tint)
     m_symbol = std::move(symbol);
     m_text = std::move(text);
     m_tint = tint;
+    setAccessibleName(m_text);
     updateGeometry();
     update();
 }

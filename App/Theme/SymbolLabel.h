@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // A one-line label made of a symbol and a text, both in one tint that follows the appearance (the row that
-// says "Ready" with a check mark in green). The text is plain text.
+// says "Ready" with a check mark in green). The text is plain text; a screen reader reads it as a label.
 class SymbolLabel : public QWidget {
     Q_OBJECT
 public:

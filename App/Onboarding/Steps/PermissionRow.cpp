@@ -20,6 +20,8 @@ PermissionRow::PermissionRow(const QString& symbol, const QString& title, const 
 {
     m_symbol->setFrameWidth(28);
     m_check->setObjectName(QStringLiteral("grantedMark"));
+    //: First-run guide: what a screen reader says of the tick beside a granted permission
+    m_check->setMeaning(tr("Granted"));
     auto* titleLabel = new TintedLabel(title, KMTheme::textPrimary, KMTheme::systemFont(14, QFont::DemiBold));
     titleLabel->setObjectName(QStringLiteral("permissionTitle"));
     auto* whyLabel = new TintedLabel(why, KMTheme::textMuted, KMTheme::systemFont(12, QFont::Normal));

@@ -156,6 +156,8 @@ QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
     m_keyField->setEchoMode(QLineEdit::Password);
     m_keyField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
     m_keyField->setPlaceholderText(facts.displayName + QStringLiteral(" API key"));
+    // The placeholder is gone once a key is typed: the name stays.
+    m_keyField->setAccessibleName(m_keyField->placeholderText());
     connect(m_keyField, &QLineEdit::textEdited, this, [this](const QString& text) {
         viewState().setEngineAPIKey(text);
         showKeyState();
@@ -170,6 +172,8 @@ QWidget* SetupStep::makeKeySetup(LumoCredentialProvider provider)
     m_keyMark =
         new OnboardingSymbol(QStringLiteral("checkmark.circle.fill"), 16, KMTheme::systemGreen, entry);
     m_keyMark->setObjectName(QStringLiteral("keyPresentMark"));
+    //: First-run guide: what a screen reader says of the tick beside a key its provider accepted
+    m_keyMark->setMeaning(tr("Key accepted"));
 
     auto* field = new QHBoxLayout;
     field->setSpacing(8);

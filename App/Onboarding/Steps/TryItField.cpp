@@ -20,6 +20,8 @@ TryItField::TryItField(QWidget* parent)
 {
     setObjectName(QStringLiteral("tryItField"));
     m_editor->setObjectName(QStringLiteral("tryItEditor"));
+    //: First-run guide: what a screen reader calls the field to dictate into
+    m_editor->setAccessibleName(tr("Try it"));
     m_editor->setFont(KMTheme::systemFont(16, QFont::Normal));
     m_editor->setFrameShape(QFrame::NoFrame);
     // The field's own surface shows through: the editor draws no background of its own.

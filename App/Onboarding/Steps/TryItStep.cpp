@@ -125,6 +125,7 @@ void TryItStep::showShortcut()
     //: Hint under the guide's test field
     m_hint->setText(toggles ? LinuxWording::customShortcutTryItHint()
                             : tr("Hold and speak — Lumo writes it right here."));
+    m_field->editor()->setAccessibleDescription(m_hint->text());
 }
 
 void TryItStep::entered()

@@ -27,6 +27,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QSignalSpy>
@@ -228,6 +229,12 @@ private Q_SLOTS:
         QTEST(button->opacity(), "opacity");
         QTEST(shownToolTip(button), "toolTip");
         QCOMPARE(button->size(), QSize(30, 24));
+        // To a screen reader: one mode among the others, checked when it is the selected one.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(accessible->role(), QAccessible::RadioButton);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Clean text"));
+        QVERIFY(accessible->state().checkable);
+        QCOMPARE(bool(accessible->state().checked), selected);
     }
 
     void aModeNameIsShownAsWritten()
