@@ -66,6 +66,7 @@ DiagnosticsWindow::DiagnosticsWindow(const AppState& state, DiagnosticsLog& log,
     setWindowTitle(tr("Diagnostics"));
     // A window to a screen reader, named by its title, not an unnamed part of one.
     KMAccessibility::setRole(this, QAccessible::Window);
+    KeyboardNavigation::closeOnEscape(this);
     setMinimumSize(560, 380);
     resize(640, 420);
     setAutoFillBackground(true);

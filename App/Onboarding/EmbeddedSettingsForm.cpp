@@ -22,6 +22,8 @@ EmbeddedSettingsForm::EmbeddedSettingsForm(int height, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the form's controls, never to the area, which follows the focus as it moves.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     // The form's own background is the rounded surface drawn here.
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;

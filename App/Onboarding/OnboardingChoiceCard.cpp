@@ -9,6 +9,7 @@
 #include "Theme/KeyboardNavigation.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -140,6 +141,15 @@ QSize OnboardingChoiceCard::minimumSizeHint() const
 int OnboardingChoiceCard::heightForWidth(int width) const
 {
     return layout()->totalHeightForWidth(width);
+}
+
+void OnboardingChoiceCard::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyboardNavigation::moveAmongChoices(KeyboardNavigation::choicesLike<OnboardingChoiceCard>(this),
+                                             event)) {
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void OnboardingChoiceCard::paintEvent(QPaintEvent*)

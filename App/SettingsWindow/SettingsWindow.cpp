@@ -64,6 +64,7 @@ SettingsWindow::SettingsWindow(Options options, QWidget* parent)
     }
     // A window to a screen reader, named by its title, not an unnamed part of one.
     KMAccessibility::setRole(this, QAccessible::Window);
+    KeyboardNavigation::closeOnEscape(this);
     setMinimumSize(minimumWindowSize);
     resize(idealWindowSize);
     m_sidebar->setObjectName(QStringLiteral("settingsSidebar"));
@@ -138,6 +139,18 @@ QWidget* SettingsWindow::makePage(LumoSettingsSection section)
         return new AboutPage;
     }
     Q_UNREACHABLE();
+}
+
+// Tab goes through the sidebar, then through the page's controls as they read: the rows a page makes again
+// when the draft changes (modes, rules, endpoints) come where they are shown, not after every control made
+// before them.
+bool SettingsWindow::focusNextPrevChild(bool next)
+{
+    QList<QWidget*> order = KeyboardNavigation::readingOrder(m_pages->currentWidget());
+    if (KeyboardNavigation::reachable(m_sidebar)) {
+        order.prepend(m_sidebar);
+    }
+    return KeyboardNavigation::moveFocus(order, next) != nullptr;
 }
 
 void SettingsWindow::keyPressEvent(QKeyEvent* event)

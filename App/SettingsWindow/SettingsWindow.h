@@ -81,6 +81,7 @@ public:
 protected:
     // Return on a focused button presses it, as Space does.
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
 
 private:

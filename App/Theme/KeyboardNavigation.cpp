@@ -1,10 +1,12 @@
 #include "Theme/KeyboardNavigation.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,6 +26,13 @@ bool isSomeonesFocusProxy(const QWidget* widget, const QWidget* root)
     return false;
 }
 
+// A widget that hands its focus up to the widget it is part of (a spin box's text field) is reached as
+// that one.
+bool handsFocusUp(const QWidget* widget)
+{
+    return widget->focusProxy() && widget->focusProxy()->isAncestorOf(widget);
+}
+
 // Whether the focus, wherever it is, rests on `entry` (directly or through its focus proxy).
 bool holdsFocus(const QWidget* entry, const QWidget* focus)
 {
@@ -38,15 +47,25 @@ bool KeyboardNavigation::reachable(const QWidget* widget)
 
 QList<QWidget*> KeyboardNavigation::readingOrder(const QWidget* root)
 {
+    QList<QWidget*> widgets;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (reachable(widget) && widget->isVisibleTo(root) && !isSomeonesFocusProxy(widget, root) &&
+            !handsFocusUp(widget)) {
+            widgets.append(widget);
+        }
+    }
+    return inReadingOrder(widgets, root);
+}
+
+QList<QWidget*> KeyboardNavigation::inReadingOrder(const QList<QWidget*>& widgets, const QWidget* root)
+{
     struct Placed {
         QWidget* widget;
         QRect box;
     };
     QList<Placed> placed;
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (reachable(widget) && widget->isVisibleTo(root) && !isSomeonesFocusProxy(widget, root)) {
-            placed.append(Placed{widget, QRect(widget->mapTo(root, QPoint(0, 0)), widget->size())});
-        }
+    for (QWidget* widget : widgets) {
+        placed.append(Placed{widget, QRect(widget->mapTo(root, QPoint(0, 0)), widget->size())});
     }
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.box.top() < b.box.top(); });
@@ -92,6 +111,34 @@ QWidget* KeyboardNavigation::moveFocus(const QList<QWidget*>& order, bool forwar
     return next;
 }
 
+bool KeyboardNavigation::moveAmongChoices(const QList<QWidget*>& choices, const QKeyEvent* event)
+{
+    bool forward = false;
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        forward = true;
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        break;
+    default:
+        return false;
+    }
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    QWidget* reached = moveFocus(choices, forward);
+    for (QWidget* ancestor = reached ? reached->parentWidget() : nullptr; ancestor;
+         ancestor = ancestor->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(ancestor)) {
+            scroll->ensureWidgetVisible(reached);
+            break;
+        }
+    }
+    return true;
+}
+
 void KeyboardNavigation::markAsChoice(QAbstractButton* button)
 {
     button->setProperty(kmKeyboardChoiceProperty, true);
@@ -117,4 +164,13 @@ bool KeyboardNavigation::pressFocusedButton(const QWidget* window, const QKeyEve
     }
     button->click();
     return true;
+}
+
+void KeyboardNavigation::closeOnEscape(QWidget* window)
+{
+    auto* close = new QAction(window);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
 }

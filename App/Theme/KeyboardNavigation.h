@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QWidget>
 
 class QAbstractButton;
 class QKeyEvent;
-class QWidget;
 
 // How Lumo's windows are worked from the keyboard. A view whose controls come and go (rows built as they
 // scroll into view, a step's content made for the chosen engine) gives Tab its order itself rather than
@@ -16,9 +16,28 @@ bool reachable(const QWidget* widget);
 // The widgets under `root` that Tab may reach now, as a reader goes: line by line from the top, left to
 // right within a line (a widget whose box overlaps a line's height is on that line).
 QList<QWidget*> readingOrder(const QWidget* root);
+// `widgets` (under `root`) in that order.
+QList<QWidget*> inReadingOrder(const QList<QWidget*>& widgets, const QWidget* root);
 // Gives the focus to the widget after (or before) the focused one in `order`, round from the end to the
 // start, and returns it; the first (or last) when the focus is on none of them. Null when `order` is empty.
 QWidget* moveFocus(const QList<QWidget*>& order, bool forward);
+
+// The arrow keys on one of `choices` (a card among cards) move the focus along them, in their order, round
+// from the last to the first and never off them, and bring the one reached into view. True when the key was
+// such an arrow.
+bool moveAmongChoices(const QList<QWidget*>& choices, const QKeyEvent* event);
+// The widgets of type `Choice` in `member`'s window that Tab may reach now, in reading order: the choices
+// `member` is one of.
+template <typename Choice> QList<QWidget*> choicesLike(const QWidget* member)
+{
+    QList<QWidget*> choices;
+    for (Choice* choice : member->window()->template findChildren<Choice*>()) {
+        if (reachable(choice)) {
+            choices.append(choice);
+        }
+    }
+    return inReadingOrder(choices, member->window());
+}
 
 // Marks a button that picks one of several choices (a card among cards), as a radio button does: Space
 // picks it, and Return keeps the window's meaning.
@@ -29,5 +48,9 @@ void markAsChoice(QAbstractButton* button);
 bool pressFocusedButton(const QWidget* window, const QKeyEvent* event);
 // Whether the key is a plain Return or Enter (the keypad's counts).
 bool isReturn(const QKeyEvent* event);
+
+// Esc and Ctrl+W close `window`, as they close a dialog (for a window that shows or edits, with nothing to
+// confirm). A control that takes Esc for itself while in use (a popup, a recorder) still gets it first.
+void closeOnEscape(QWidget* window);
 
 } // namespace KeyboardNavigation

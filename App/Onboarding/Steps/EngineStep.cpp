@@ -66,6 +66,8 @@ EngineStep::EngineStep(OnboardingViewState& viewState, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A window too short for every card shows that the list goes on.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes to the cards, never to the area, which follows the focus as it moves.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
     // Set after setWidget(), which turns the filling on.

@@ -158,6 +158,8 @@ ModeStep::ModeStep(OnboardingViewState& viewState, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // An unfolded example can push the last cards below the window's edge: the bar shows that they are there.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes to the cards, never to the area, which follows the focus as it moves.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // The cards lie on the guide's own background; the area only scrolls them (setWidget() turned the
     // content's background on).
     scroll->viewport()->setAutoFillBackground(false);

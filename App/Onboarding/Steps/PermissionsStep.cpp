@@ -80,6 +80,8 @@ PermissionsStep::PermissionsStep(OnboardingViewState& viewState, QWidget* parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the rows' buttons, never to the area, which follows the focus as it moves.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(rows);
     // Set after setWidget(), which turns the filling on.

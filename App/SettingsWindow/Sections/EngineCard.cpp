@@ -1,8 +1,13 @@
 #include "SettingsWindow/Sections/EngineCard.h"
 
+#include "Theme/CardBadge.h"
+#include "Theme/FocusRing.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
+#include "Theme/KeyboardNavigation.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,8 +18,6 @@ constexpr qreal engineCardPadding = 10;
 constexpr qreal lineSpacing = 6;
 constexpr qreal engineCardCornerRadius = 8;
 constexpr qreal badgeSpacing = 5;
-constexpr qreal badgePaddingX = 5;
-constexpr qreal badgePaddingY = 2;
 constexpr qreal engineCardSymbolSize = 13;
 constexpr int minimumCardWidth = 150;
 
@@ -26,11 +29,6 @@ QFont hintFont()
 {
     return KMTheme::systemFont(10.5, QFont::Normal);
 }
-QFont engineCardBadgeFont()
-{
-    return KMTheme::systemFont(9, QFont::DemiBold);
-}
-
 QColor withAlpha(QColor colour, qreal alpha)
 {
     colour.setAlphaF(colour.alphaF() * alpha);
@@ -39,7 +37,7 @@ QColor withAlpha(QColor colour, qreal alpha)
 
 qreal badgeHeight()
 {
-    return QFontMetricsF(engineCardBadgeFont()).height() + 2 * badgePaddingY;
+    return CardBadge::size(QString()).height();
 }
 
 qreal contentHeight()
@@ -53,16 +51,22 @@ EngineCard::EngineCard(LumoSpeechBackendChoice backend, QWidget* parent)
     : QAbstractButton(parent)
     , m_backend(backend)
 {
+    // One engine among the others: a screen reader reads it as a radio button, checked when chosen. Given
+    // before anything the bus hears of.
+    KMAccessibility::setRole(this, QAccessible::RadioButton);
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(shortTitle(backend));
+    describe();
 }
 
 void EngineCard::setSelected(bool selected)
 {
     if (m_selected != selected) {
         m_selected = selected;
+        setChecked(selected);
         update();
     }
 }
@@ -71,8 +75,27 @@ void EngineCard::setKeyStatus(KeyStatus status)
 {
     if (m_keyStatus != status) {
         m_keyStatus = status;
+        describe();
         update();
     }
+}
+
+// What the card says under its title, for a screen reader: the speed, then the badges as drawn.
+void EngineCard::describe()
+{
+    QStringList parts{latencyHint(m_backend)};
+    for (const Badge& badge : badges()) {
+        parts.append(badge.text);
+    }
+    setAccessibleDescription(parts.join(QStringLiteral(", ")));
+}
+
+void EngineCard::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyboardNavigation::moveAmongChoices(KeyboardNavigation::choicesLike<EngineCard>(this), event)) {
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QList<EngineCard::Badge> EngineCard::badges() const
@@ -175,9 +198,8 @@ void EngineCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(m_selected ? teal : KMTheme::border.resolved(this), borderWidth));
     painter.drawPath(shape);
     if (hasFocus()) {
-        painter.setPen(QPen(withAlpha(cyan, 0.8), 1, Qt::DotLine));
-        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), engineCardCornerRadius - 2,
-                                engineCardCornerRadius - 2);
+        FocusRing::paint(painter, frame.adjusted(2, 2, -2, -2), engineCardCornerRadius - 2,
+                         KMTheme::focusRing.resolved(this));
     }
 
     const qreal left = engineCardPadding;
@@ -203,17 +225,11 @@ void EngineCard::paintEvent(QPaintEvent*)
     drawLine(engineCardTitleFont(), palette().color(QPalette::WindowText), shortTitle(m_backend));
     drawLine(hintFont(), KMTheme::textMuted.resolved(this), latencyHint(m_backend));
 
-    const QFontMetricsF badgeMetrics(engineCardBadgeFont());
-    painter.setFont(engineCardBadgeFont());
     qreal x = left;
     for (const Badge& badge : badges()) {
-        const QColor tint = badge.tint.resolved(this);
-        const QRectF box(x, y, badgeMetrics.horizontalAdvance(badge.text) + 2 * badgePaddingX, badgeHeight());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(tint, 0.14));
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setPen(tint);
-        painter.drawText(box, Qt::AlignCenter, badge.text);
+        const QRectF box(QPointF(x, y), CardBadge::size(badge.text));
+        CardBadge::paint(painter, box, badge.text, badge.tint.resolved(this),
+                         KMTheme::surface.resolved(this));
         x = box.right() + badgeSpacing;
     }
 }

@@ -11,7 +11,8 @@
 
 // One engine offered on the engine page: its symbol, name and speed, and badges saying where it runs,
 // whether it is an advanced integration and whether its API key is there. Clicking anywhere on the card
-// (the rounded corners included) chooses the engine.
+// (the rounded corners included) chooses the engine. To a screen reader it is a radio button named by the
+// engine, checked while chosen, described by its speed and badges; the arrow keys go along the cards.
 class EngineCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -46,10 +47,14 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void nextCheckState() override {}
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:
+    void describe();
+
     LumoSpeechBackendChoice m_backend;
     bool m_selected = false;
     KeyStatus m_keyStatus = KeyStatus::notNeeded;

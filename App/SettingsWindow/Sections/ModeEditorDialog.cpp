@@ -148,6 +148,8 @@ ModeEditorDialog::ModeEditorDialog(LumoSettingsDraftHolder& draft, int modeIndex
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the editor's controls, never to the area, which follows the focus as it moves.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     scroller->setWidget(content);

@@ -190,6 +190,8 @@ SettingsFormPage::SettingsFormPage(const QString& title, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the page's controls, never to the page itself, which follows the focus as it moves.
+    setFocusPolicy(Qt::NoFocus);
     // The window's background shows through the scrolling area.
     viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;

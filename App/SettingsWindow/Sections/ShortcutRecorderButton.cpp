@@ -120,7 +120,20 @@ QString ShortcutRecorderButton::title(const std::set<RecordedKey>& keys)
 bool ShortcutRecorderButton::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Esc is the recorder's while it records (below), not the window's (which would close).
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return false;
     case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancelRecording();
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyRelease:
         break;
     case QEvent::WindowDeactivate:
@@ -157,11 +170,16 @@ void ShortcutRecorderButton::hideEvent(QHideEvent* event)
 void ShortcutRecorderButton::toggleRecording()
 {
     if (m_recording) {
-        //: Shortcut recorder status
-        stopRecording(tr("Recording cancelled."));
+        cancelRecording();
     } else {
         startRecording();
     }
+}
+
+void ShortcutRecorderButton::cancelRecording()
+{
+    //: Shortcut recorder status
+    stopRecording(tr("Recording cancelled."));
 }
 
 void ShortcutRecorderButton::startRecording()

@@ -20,8 +20,9 @@ class TintedLabel;
 // While recording, and only then, an event filter on the whole application sees the key events of every
 // window of Lumo. It tells presses from releases by the event's type, ignores auto-repeat, and identifies
 // keys by their hardware code through the one key-code table (right Alt is AltGr on many layouts, so its
-// keysym says nothing). Modifier keys are consumed while recording, other keys pass on. The filter is
-// removed on every way out: a match or no match, Cancel, the control being hidden, and its destruction.
+// keysym says nothing). Modifier keys are consumed while recording, other keys pass on, except Esc, which
+// cancels the recording as the button's Cancel does. The filter is removed on every way out: a match or no
+// match, Cancel or Esc, the control being hidden, and its destruction.
 //
 // A release without its press (a key already held when recording began) is not part of the gesture. A
 // release that never arrives, because another window took the keyboard, cannot leave the recorder waiting:
@@ -52,6 +53,7 @@ protected:
 private:
     void toggleRecording();
     void startRecording();
+    void cancelRecording();
     void stopRecording(const QString& status);
     void record(GlobalHotkey::Key key, bool pressed);
     void dropGesture();

@@ -180,7 +180,9 @@ void WhisperKitModelSection::askToDownload(const QString& model)
         m_downloadButton->setObjectName(QStringLiteral("confirmDownloadButton"));
         QPushButton* cancel = m_question->addButton(QMessageBox::Cancel);
         cancel->setObjectName(QStringLiteral("cancelDownloadQuestionButton"));
-        m_question->setDefaultButton(m_downloadButton);
+        // A download of a gigabyte or more is never one Enter away: Enter answers no, "Download" is chosen
+        // on purpose.
+        m_question->setDefaultButton(cancel);
         // Any way of closing the question forgets the model it asked about; only "Download" fetches it.
         connect(m_question, &QMessageBox::finished, this, [this] {
             const std::optional<QString> model = std::exchange(m_pendingModel, std::nullopt);

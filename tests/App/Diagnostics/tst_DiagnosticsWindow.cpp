@@ -1,5 +1,5 @@
 // The diagnostics window over a real log in a temporary home: the rows, the placeholder, Copy and Clear, the
-// file's path, and new lines arriving while the user reads.
+// file's path, new lines arriving while the user reads, and the keys that close it.
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 #include "Diagnostics/DiagnosticsLogView.h"
@@ -74,6 +74,34 @@ private Q_SLOTS:
         m_log.reset();
         m_state.reset();
         m_home.reset();
+    }
+
+    // Esc and Ctrl+W close the window, from the log being read as from its buttons.
+    void escapeAndControlWClose_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<bool>("onTheLog");
+        QTest::newRow("Esc on the log") << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("Ctrl+W on the log") << int(Qt::Key_W) << true << true;
+        QTest::newRow("Esc on Copy") << int(Qt::Key_Escape) << false << false;
+    }
+
+    void escapeAndControlWClose()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, control);
+        QFETCH(bool, onTheLog);
+        logLines(3, QStringLiteral("line"));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QWidget* focused = m_window->logView();
+        if (!onTheLog) {
+            focused = m_window->findChildren<QPushButton*>().constFirst();
+        }
+        focused->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused, Qt::Key(key), control ? Qt::ControlModifier : Qt::NoModifier);
+        QVERIFY(!m_window->isVisible());
     }
 
     void rowsShowTimeAndMessageNewestFirst()

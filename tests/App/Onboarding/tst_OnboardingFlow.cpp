@@ -1,6 +1,7 @@
 // The first-run guide over the real application core in a temporary home, with the real keyring (a service of
 // its own per test), a desktop of fakes and a loopback model hub: the controls, Skip from every step into the
-// dashboard, the key entry against every place a key can come from, and the on-device model download.
+// dashboard, the key entry against every place a key can come from, the on-device model download, and the
+// steps as the keyboard and a screen reader meet them.
 #include "Core/AppState.h"
 #include "Core/SettingsOperations.h"
 #include "Onboarding/EmbeddedSettingsForm.h"
@@ -37,6 +38,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QLabel>
@@ -59,6 +62,13 @@ int colourDistance(const QColor& one, const QColor& other)
 }
 
 constexpr int waitMs = 120000; // an event awaited, never a deadline raced
+
+// What a screen reader calls a widget.
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
 const QString groqKey = QStringLiteral("gsk_onboarding-0123456789");
 const QString testModel = QStringLiteral("test-model");
 
@@ -118,6 +128,7 @@ protected:
 };
 
 Q_DECLARE_METATYPE(OnboardingStep)
+Q_DECLARE_METATYPE(LumoSpeechBackendChoice)
 Q_DECLARE_METATYPE(ScriptedResponse)
 
 class OnboardingFlowTest : public QObject {
@@ -336,6 +347,104 @@ private Q_SLOTS:
         press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), editor);
         QVERIFY(!completed());
+    }
+
+    // On every step Tab goes round the step's controls and the guide's buttons and nothing else: never the
+    // area that scrolls the step, never a control a screen reader cannot name.
+    void everyTabStopIsANamedControl_data()
+    {
+        QTest::addColumn<OnboardingStep>("step");
+        QTest::addColumn<LumoSpeechBackendChoice>("engine");
+        for (const OnboardingStep step : allOnboardingSteps) {
+            QTest::addRow("step %d", int(step)) << step << LumoSpeechBackendChoice::groqWhisper;
+        }
+        QTest::newRow("on-device model setup")
+            << OnboardingStep::setup << LumoSpeechBackendChoice::localWhisperKit;
+    }
+
+    void everyTabStopIsANamedControl()
+    {
+        QFETCH(OnboardingStep, step);
+        QFETCH(LumoSpeechBackendChoice, engine);
+        chooseEngine(engine);
+        const auto view = makeGuide();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->goTo(step);
+        // The on-device setup asks about the download first; the question is not the step.
+        if (auto* question = view->findChild<QMessageBox*>(QStringLiteral("whisperKitDownloadQuestion"))) {
+            question->done(QMessageBox::Cancel);
+        }
+        QWidget* start = view->controls()->skipButton();
+        start->setFocus(Qt::TabFocusReason);
+        QWidgetList reached;
+        for (int tab = 0; tab < 100; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == start) {
+                break;
+            }
+            reached.append(focused);
+        }
+        QCOMPARE(QApplication::focusWidget(), start);
+        for (QWidget* widget : std::as_const(reached)) {
+            const QString what = QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+            QVERIFY2(!accessibleName(widget).isEmpty(), qPrintable(what + QStringLiteral(" has no name")));
+            QVERIFY2(!qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QPlainTextEdit*>(widget),
+                     qPrintable(what + QStringLiteral(" only scrolls")));
+        }
+    }
+
+    // The arrow keys go along the step's cards, round from the last to the first, and never off them.
+    void arrowsStayAmongTheCards()
+    {
+        chooseEngine(LumoSpeechBackendChoice::groqWhisper);
+        const auto view = makeGuide();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->goTo(OnboardingStep::engine);
+        const QList<OnboardingChoiceCard*> cards =
+            view->page(OnboardingStep::engine)->findChildren<OnboardingChoiceCard*>();
+        QList<OnboardingChoiceCard*> order(cards);
+        std::ranges::sort(order, {}, [view = view.get()](const OnboardingChoiceCard* card) {
+            return card->mapTo(view, QPoint()).y();
+        });
+        order.first()->setFocus(Qt::TabFocusReason);
+        const auto focused = [] { return qobject_cast<OnboardingChoiceCard*>(QApplication::focusWidget()); };
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(focused(), order.last());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(focused(), order.first());
+        for (OnboardingChoiceCard* card : order.mid(1)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(focused(), card);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(focused(), order.at(order.size() - 2));
+        QCOMPARE(view->step(), OnboardingStep::engine);
+    }
+
+    // What the guide shows by a mark or a placeholder has a name a screen reader reads: a granted
+    // permission's tick, the key field, the saved key's tick, the field dictated into.
+    void marksAndFieldsAreNamed()
+    {
+        chooseEngine(LumoSpeechBackendChoice::groqWhisper);
+        const auto view = makeGuide();
+        view->goTo(OnboardingStep::setup);
+        auto* field = child<QLineEdit>(*view, QStringLiteral("apiKeyField"));
+        QCOMPARE(accessibleName(field), QStringLiteral("Groq API key"));
+        QTest::keyClicks(field, groqKey);
+        QCOMPARE(accessibleName(field), QStringLiteral("Groq API key"));
+        QCOMPARE(accessibleName(child<QWidget>(*view, QStringLiteral("keyPresentMark"))),
+                 QStringLiteral("Key accepted"));
+        for (QWidget* mark :
+             view->page(OnboardingStep::permissions)->findChildren<QWidget*>(QStringLiteral("grantedMark"))) {
+            QCOMPARE(accessibleName(mark), QStringLiteral("Granted"));
+        }
+        view->goTo(OnboardingStep::tryIt);
+        QCOMPARE(accessibleName(child<QPlainTextEdit>(*view, QStringLiteral("tryItEditor"))),
+                 QStringLiteral("Try it"));
     }
 
     // The emblem and the chosen card glow around their shape: the glow shows outside them and leaves what

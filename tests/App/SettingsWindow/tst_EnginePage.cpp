@@ -1,5 +1,6 @@
 // The engine page on the offscreen platform in a temporary home: what each engine's card brings onto the
-// page, the cards' key badges from the typed field and the environment, and the vocabulary editors.
+// page, the cards' key badges from the typed field and the environment, the cards as a screen reader and the
+// keyboard meet them, and the vocabulary editors.
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/ApiKeySection.h"
@@ -12,8 +13,14 @@
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 
+#include "Theme/KMTheme.h"
+
+#include <QAccessible>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 using Engine = LumoSpeechBackendChoice;
@@ -32,6 +39,21 @@ EngineCard* card(const QWidget& window, Engine engine)
     return child<EngineCard>(window, QStringLiteral("engineCard.") + rawValue(engine));
 }
 
+// The contrast ratio of two opaque colours, as the web's accessibility guidelines define it.
+double contrast(const QColor& one, const QColor& other)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 QStringList badgeTexts(const EngineCard& card)
 {
     QStringList texts;
@@ -44,6 +66,7 @@ QStringList badgeTexts(const EngineCard& card)
 
 Q_DECLARE_METATYPE(LumoSpeechBackendChoice)
 Q_DECLARE_METATYPE(EngineCard::KeyStatus)
+Q_DECLARE_METATYPE(KMAppearance)
 
 class EnginePageTest : public QObject {
     Q_OBJECT
@@ -193,6 +216,91 @@ private Q_SLOTS:
         const bool fromEnvironment = !environment.isEmpty() || !envFile.isEmpty();
         QCOMPARE(card(*window, Engine::openAIGPT4OTranscribe)->keyStatus(),
                  fromEnvironment ? EngineCard::KeyStatus::present : EngineCard::KeyStatus::missing);
+    }
+
+    // To a screen reader each card is a radio button named by its engine, checked while it is the chosen
+    // one and described by its speed and its badges as drawn, the key's among them.
+    void cardsReadAsAChoice()
+    {
+        auto window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        EngineCard* groq = card(*window, Engine::groqWhisper);
+        QTest::mouseClick(groq, Qt::LeftButton);
+        for (EngineCard* each : window->findChildren<EngineCard*>()) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(each);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), QAccessible::RadioButton);
+            QCOMPARE(accessible->text(QAccessible::Name), shortTitle(each->backend()));
+            QVERIFY(accessible->state().checkable);
+            QCOMPARE(bool(accessible->state().checked), each == groq);
+            QCOMPARE(
+                accessible->text(QAccessible::Description),
+                (QStringList{latencyHint(each->backend())} + badgeTexts(*each)).join(QStringLiteral(", ")));
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(groq);
+        QVERIFY(accessible->text(QAccessible::Description).endsWith(QStringLiteral("Key missing")));
+        window->keys().setKeyText(LumoCredentialProvider::groq, QStringLiteral("gsk-typed"));
+        QVERIFY(accessible->text(QAccessible::Description).endsWith(QStringLiteral("Key set")));
+    }
+
+    // The arrow keys go along the cards in the order they read, round from the last to the first, and never
+    // off them: Up on the first card and Down on the last stay among the cards.
+    void arrowsStayAmongTheCards()
+    {
+        auto window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QList<Engine> order = EnginePage::engines(EnginePage::Tier::recommended) +
+                                    EnginePage::engines(EnginePage::Tier::advanced);
+        card(*window, order.first())->setFocus(Qt::TabFocusReason);
+        const auto focused = [] { return qobject_cast<EngineCard*>(QApplication::focusWidget()); };
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(focused());
+        QCOMPARE(focused()->backend(), order.last());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(focused()->backend(), order.first());
+        for (const Engine engine : order.mid(1)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QVERIFY(focused());
+            QCOMPARE(focused()->backend(), engine);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(focused()->backend(), order.at(order.size() - 2));
+        // Moving along the cards chooses none; Space does.
+        const Engine chosen = window->draft().draft().speechBackend;
+        QCOMPARE(window->draft().draft().speechBackend, chosen);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(window->draft().draft().speechBackend, order.at(order.size() - 2));
+    }
+
+    // The focused card shows a ring in the theme's focus colour, which stands out at 3:1 or better from
+    // the fill of the chosen card, in both appearances.
+    void focusRingStandsOut_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::newRow("light") << KMAppearance::light;
+        QTest::newRow("dark") << KMAppearance::dark;
+    }
+
+    void focusRingStandsOut()
+    {
+        QFETCH(KMAppearance, appearance);
+        auto window = makeWindow();
+        window->setPalette(KMTheme::palette(appearance));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        EngineCard* chosen = card(*window, Engine::groqWhisper);
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        QVERIFY(chosen->isSelected());
+        chosen->setFocus(Qt::TabFocusReason);
+        // As the window shows it, the ground under the card included.
+        const QImage focused =
+            window->grab(QRect(chosen->mapTo(window.get(), QPoint()), chosen->size())).toImage();
+        // On the ring, halfway down the card's left edge, inside its outline.
+        const QColor ring = focused.pixelColor(3, chosen->height() / 2);
+        QCOMPARE(ring.name(), KMTheme::focusRing.resolved(appearance).name());
+        const QColor fill = focused.pixelColor(8, chosen->height() / 2);
+        QVERIFY2(contrast(ring, fill) >= 3, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                                           .arg(ring.name(), fill.name())
+                                                           .arg(contrast(ring, fill), 0, 'f', 2)));
     }
 
     void vocabulary_data()

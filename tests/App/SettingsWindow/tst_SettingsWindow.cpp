@@ -1,6 +1,7 @@
 // The settings window on the offscreen platform in a temporary home, over the application core (a desktop
 // of fakes, a keyring service of its own): the draft and its automatic save through the application, the
-// pages, what happens each time the window is shown, and the dictation page's controls.
+// pages, what happens each time the window is shown, the dictation page's controls, and the window as the
+// keyboard and a screen reader meet it.
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "LinuxWording.h"
@@ -16,6 +17,8 @@
 #include "Theme/SymbolLabel.h"
 #include "Theme/ToggleSwitch.h"
 
+#include "Intelligence/DictationMode.h"
+
 #include "CutOffWidgets.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
@@ -25,10 +28,15 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +46,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QUuid>
+
+#include <limits>
 
 namespace {
 enum class Edit { typeTwoCharacters, repickShortcut, toggleSwitch };
@@ -74,6 +84,29 @@ void writeRecord(const std::function<void(LumoAppSettings&)>& change)
                                    : LumoAppSettings::defaults();
     change(settings);
     UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+}
+
+// What a screen reader calls a widget.
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// Tab from the sidebar, pressed as a user does on whatever has the focus, until the focus is back on it: the
+// widgets Tab reached, in order. Empty when it never came back.
+QWidgetList tabRound(QWidget* sidebar)
+{
+    sidebar->setFocus(Qt::TabFocusReason);
+    QWidgetList reached;
+    for (int presses = 0; presses < 200; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == sidebar) {
+            return reached;
+        }
+        reached.append(QApplication::focusWidget());
+    }
+    return {};
 }
 
 template <typename T> T* child(const QWidget& window, const QString& name)
@@ -222,6 +255,158 @@ private Q_SLOTS:
         QCOMPARE(window.width(), 640);
         const QStringList cut = cutOffWidgets(window);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // Tab goes from the sidebar through every control of the page as it reads, top to bottom and left to
+    // right, and back to the sidebar: never onto the page itself, and onto nothing a screen reader cannot
+    // name. Rows a page makes again when the draft changes (the modes, the rules) come where they are shown.
+    void tabGoesThroughThePageAsItReads_data()
+    {
+        QTest::addColumn<LumoSettingsSection>("section");
+        for (const LumoSettingsSection section : allSettingsSections()) {
+            QTest::addRow("%s", qPrintable(rawValue(section))) << section;
+        }
+    }
+
+    void tabGoesThroughThePageAsItReads()
+    {
+        QFETCH(LumoSettingsSection, section);
+        writeRecord([](LumoAppSettings& settings) {
+            settings.appModeRules = {AppModeRule{QUuid::createUuid(), QStringLiteral("OtherApp"),
+                                                 QStringLiteral("Other"), DictationMode::cleanModeID()}};
+        });
+        auto window = makeWindow();
+        window->show();
+        window->setSelectedSection(section);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // A change of the draft makes the mode rows and the rule rows again, after everything else.
+        window->draft().edit([](LumoSettingsDraft& draft) { draft.vocabulary = {QStringLiteral("Lumo")}; });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* sidebar = child<QWidget>(*window, QStringLiteral("settingsSidebar"));
+        const QWidgetList reached = tabRound(sidebar);
+        QVERIFY2(!reached.isEmpty(), "Tab never came back to the sidebar");
+        // Where the widgets are in the page as it is scrolled now, the first one maybe above the window's
+        // top.
+        QPoint previous(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
+        for (QWidget* widget : reached) {
+            const QString what = QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+            QVERIFY2(!accessibleName(widget).isEmpty(), qPrintable(what + QStringLiteral(" has no name")));
+            const auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+            QVERIFY2(!area || qobject_cast<QPlainTextEdit*>(widget),
+                     qPrintable(what + QStringLiteral(" is a page")));
+            const QRect box(widget->mapTo(window.get(), QPoint()), widget->size());
+            // Lower down, or on the same line further right.
+            const bool onSameLine = qAbs(qint64(box.top()) - previous.y()) < 8;
+            QVERIFY2(box.top() > previous.y() || (onSameLine && box.left() > previous.x()),
+                     qPrintable(what + QStringLiteral(" comes out of reading order")));
+            previous = box.topLeft();
+        }
+        if (section == LumoSettingsSection::intelligence) {
+            const auto at = [&reached, &window](const QString& name) {
+                return reached.indexOf(child<QWidget>(*window, name));
+            };
+            QCOMPARE(at(QStringLiteral("ruleAppPicker")), at(QStringLiteral("addModeButton")) + 1);
+        }
+    }
+
+    // Esc and Ctrl+W close the window, as they close a dialog, wherever the focus is in it.
+    void escapeAndControlWClose_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Esc on a picker") << int(Qt::Key_Escape) << false << QStringLiteral("shortcutPicker");
+        QTest::newRow("Ctrl+W on a picker") << int(Qt::Key_W) << true << QStringLiteral("shortcutPicker");
+        QTest::newRow("Esc in the sidebar")
+            << int(Qt::Key_Escape) << false << QStringLiteral("settingsSidebar");
+    }
+
+    void escapeAndControlWClose()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, control);
+        QFETCH(QString, focus);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget* focused = child<QWidget>(*window, focus);
+        focused->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused, Qt::Key(key), control ? Qt::ControlModifier : Qt::NoModifier);
+        QVERIFY(!window->isVisible());
+    }
+
+    // While the recorder records, Esc cancels the recording and leaves the window open; the next Esc closes
+    // it.
+    void escapeWhileRecordingOnlyCancelsTheRecording()
+    {
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* recorder = child<ShortcutRecorderButton>(*window, QStringLiteral("shortcutRecorder"));
+        auto* record = child<QPushButton>(*window, QStringLiteral("recordShortcutButton"));
+        record->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(record, Qt::Key_Space);
+        QVERIFY(recorder->isRecording());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(recorder->statusText(), QStringLiteral("Recording cancelled."));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->draft().draft().shortcut, LumoShortcutChoice::rightCommand);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+    }
+
+    // A screen reader names each picker by its label, not by the choice it shows; the access row says its
+    // state in words.
+    void pickersAreNamedByTheirLabels_data()
+    {
+        QTest::addColumn<LumoSettingsSection>("section");
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("shortcut") << LumoSettingsSection::dictation << QStringLiteral("shortcutPicker")
+                                  << QStringLiteral("Shortcut");
+        QTest::newRow("dictation language") << LumoSettingsSection::dictation
+                                            << QStringLiteral("languagePicker") << QStringLiteral("Language");
+        QTest::newRow("engine language")
+            << LumoSettingsSection::engine << QStringLiteral("engineLanguagePicker")
+            << QStringLiteral("Language");
+        QTest::newRow("rule's mode") << LumoSettingsSection::intelligence << QStringLiteral("ruleModePicker")
+                                     << QStringLiteral("Mode");
+    }
+
+    void pickersAreNamedByTheirLabels()
+    {
+        QFETCH(LumoSettingsSection, section);
+        QFETCH(QString, picker);
+        QFETCH(QString, name);
+        auto window = makeWindow();
+        window->show();
+        window->setSelectedSection(section);
+        auto* combo = child<QComboBox>(*window, picker);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(combo);
+        QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->text(QAccessible::Value), combo->currentText());
+        // Its list of choices is there to read and to open, the choice shown selected in it, also when the
+        // program chose it.
+        QCOMPARE(accessible->childCount(), 1);
+        QCOMPARE(accessible->child(0)->object(), combo->view());
+        combo->setCurrentIndex(combo->count() - 1);
+        QCOMPARE(accessible->text(QAccessible::Value), combo->currentText());
+        QCOMPARE(combo->view()->selectionModel()->selectedIndexes().value(0).row(), combo->count() - 1);
+        QVERIFY(accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::showMenuAction()));
+    }
+
+    void accessStateIsSaidInWords()
+    {
+        auto window = makeWindow();
+        window->show();
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(
+            child<SymbolLabel>(*window, QStringLiteral("accessibilityStatus")));
+        QCOMPARE(status->role(), QAccessible::StaticText);
+        QCOMPARE(status->text(QAccessible::Name), QStringLiteral("Ready"));
     }
 
     void draftStartsFromTheStoredRecord()

@@ -343,6 +343,25 @@ private Q_SLOTS:
         QCOMPARE(m_hub->requests().size(), 1);
     }
 
+    // A download of a gigabyte or more is never one Enter away: the question's default is to say no, so
+    // Enter closes it and nothing is fetched.
+    void enterOnTheQuestionDownloadsNothing()
+    {
+        auto window = makeWindow(otherModel);
+        QTRY_VERIFY(question(*window) && question(*window)->isVisible());
+        QMessageBox* asked = question(*window);
+        QCOMPARE(asked->defaultButton()->objectName(), QStringLiteral("cancelDownloadQuestionButton"));
+        QWidget* focused = asked->focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), QStringLiteral("cancelDownloadQuestionButton"));
+        QTest::keyClick(focused, Qt::Key_Return);
+        QVERIFY(!asked->isVisible());
+        QVERIFY(!section(*window).pendingModel());
+        QVERIFY(m_downloads->runningModels().isEmpty());
+        QCOMPARE(statusPage(*window), QStringLiteral("modelStatus.notDownloaded"));
+        QCOMPARE(m_hub->requests().size(), 0);
+    }
+
     void cancelLeavesNothing()
     {
         ScriptedResponse slow = throttled();
