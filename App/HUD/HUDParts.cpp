@@ -1,6 +1,7 @@
 #include "HUD/HUDParts.h"
 
 #include "HUD/HUDPalette.h"
+#include "Theme/KMAccessibility.h"
 #include "Theme/KMMotion.h"
 #include "Theme/KMSymbols.h"
 #include "Theme/KMTheme.h"
@@ -21,6 +22,7 @@ HUDText::HUDText(QFont font, QColor colour, int maxLines, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    KMAccessibility::setRole(this, QAccessible::StaticText);
 }
 
 void HUDText::setText(const QString& text)
@@ -29,6 +31,8 @@ void HUDText::setText(const QString& text)
         return;
     }
     m_text = text;
+    // The whole text, not only the lines shown.
+    setAccessibleName(text);
     updateGeometry();
     update();
 }
@@ -117,6 +121,7 @@ HUDChip::HUDChip(QColor tint, std::optional<qreal> maxTextWidth, QWidget* parent
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    KMAccessibility::setRole(this, QAccessible::StaticText);
 }
 
 void HUDChip::setContent(const QString& symbol, const QString& text)
@@ -126,6 +131,7 @@ void HUDChip::setContent(const QString& symbol, const QString& text)
     }
     m_symbol = symbol;
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

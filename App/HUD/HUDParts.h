@@ -11,7 +11,8 @@ class QVariantAnimation;
 
 // The small pieces the HUD card is made of.
 
-// Plain text in one font and colour, cut to at most maxLines lines with an ellipsis at the end.
+// Plain text in one font and colour, cut to at most maxLines lines with an ellipsis at the end. A screen
+// reader reads it as a label of the whole text.
 class HUDText : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +40,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
-// A capsule with a symbol and a one-line text, all in one tint.
+// A capsule with a symbol and a one-line text, all in one tint; a label of its text to a screen reader.
 class HUDChip : public QWidget {
     Q_OBJECT
 public:

@@ -5,11 +5,16 @@
 #include <functional>
 
 class QPropertyAnimation;
+class QTimer;
 class RecordingHUDState;
 class RecordingHUDView;
 
 // The floating window that carries the HUD card. It never takes the keyboard focus (the application being
 // dictated into keeps its caret), floats above other windows on every workspace and fades in and out.
+//
+// To a screen reader it is a notification named by the card's title and described by the line under it.
+// A screen reader reads a notification out when it shows, wherever the focus is; so that a change of what
+// the card says while it stays up is read out as well, the notification shows anew with each change.
 class RecordingHUDPanel : public QWidget {
     Q_OBJECT
 public:
@@ -34,9 +39,11 @@ Q_SIGNALS:
 
 private:
     void setTranslucent(bool translucent);
+    void announce();
 
     RecordingHUDView* m_view;
     QPropertyAnimation* m_fade;
+    QTimer* m_announcement;
     std::function<bool()> m_compositorRunning;
     bool m_translucent = false;
     bool m_fadingOut = false;

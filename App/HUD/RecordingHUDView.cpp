@@ -309,6 +309,11 @@ QString RecordingHUDView::subtitle() const
     }
 }
 
+QString RecordingHUDView::message() const
+{
+    return m_message->isHidden() ? m_keyHint->text() : m_message->text();
+}
+
 QColor RecordingHUDView::outlineColour() const
 {
     return isActive(m_state->phase().kind()) ? HUDPalette::ember(0.45f) : HUDPalette::teal(0.4f);
@@ -344,6 +349,11 @@ void RecordingHUDView::render()
     renderMiddleRow(phase);
     renderBottomRow(phase);
     m_plate->update();
+    if (title() != m_announcedTitle || message() != m_announcedMessage) {
+        m_announcedTitle = title();
+        m_announcedMessage = message();
+        Q_EMIT announcementChanged();
+    }
 }
 
 void RecordingHUDView::renderTitleRow(const RecordingHUDState::Phase& phase)

@@ -23,6 +23,9 @@ class WaveformView;
 // light palette. Its actions are the close button, which runs onCancel, the "Open Settings" of an error
 // that names the settings page that mends it, which runs the handler given with setOnOpenSettings(), and the
 // "Copy" of a text that was not pasted, which puts that text on the clipboard.
+//
+// What it says in words (its title and the line under it) is announced with announcementChanged() whenever
+// that changes, for the window that tells a screen reader.
 class RecordingHUDView : public QWidget {
     Q_OBJECT
 public:
@@ -42,8 +45,14 @@ public:
 
     QString title() const;
     QString subtitle() const;
+    // What the card says under its title: the message, the text or the subtitle of an outcome, else the key
+    // hint of a dictation under way.
+    QString message() const;
     QColor outlineColour() const;
     static QString elapsedText(const QDateTime& from, const QDateTime& to);
+
+Q_SIGNALS:
+    void announcementChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,4 +101,7 @@ private:
     HUDChip* m_engineChip = nullptr;
     HUDText* m_keyHint = nullptr;
     HUDActionButton* m_settingsButton = nullptr;
+
+    QString m_announcedTitle;
+    QString m_announcedMessage;
 };

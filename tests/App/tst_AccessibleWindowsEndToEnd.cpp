@@ -1,14 +1,20 @@
 // lumo-test-resource: lumo-instance
 // lumo-test-resource: keyboard
+// lumo-test-resource: clipboard
 // lumo-test-resource: microphone
 // What a screen reader reads of the real application over the desktop's accessibility bus (AT-SPI), the
 // way Orca reads it: the main window's title, heading, status line (and its change when a dictation starts),
-// the keys to hold, the statistics by name, the modes as a choice with plain descriptions, and no markup in
-// any description.
+// the keys to hold, the statistics by name, the modes as a choice with plain descriptions, the field to try
+// dictating in by name, and no markup in any description; the settings' engines and pickers; and what the HUD
+// says of a dictation, announced while the keyboard stays in the application dictated into.
 #include "AccessibleTree.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
+#include "PacedMicrophone.h"
+#include "ProviderMessages.h"
+#include "TargetApplication.h"
 #include "TemporaryHome.h"
+#include "TestMicrophone.h"
 #include "X11Windows.h"
 #include "XTestKeyboard.h"
 
@@ -100,6 +106,8 @@ private Q_SLOTS:
         for (const QString& section : {u"Mode"_s, u"Try it"_s, u"History"_s}) {
             QVERIFY2(AccessibleTree::shows(pid, u"heading"_s, section), qPrintable(section));
         }
+        const AccessibleTree::Node field = shown(pid, u"text"_s, u"Try it"_s);
+        QCOMPARE(field.description, u"Click here, hold Right Super and say hello to Lumo."_s);
         const AccessibleTree::Node raw = shown(pid, u"radio button"_s, u"Raw"_s);
         QCOMPARE(raw.description, u"Inserts exactly what the engine heard — no LLM."_s);
         QVERIFY(shown(pid, u"radio button"_s, u"Clean text"_s).enabled);
@@ -118,6 +126,117 @@ private Q_SLOTS:
         keyboard.release(rightSuper);
         QVERIFY(QTest::qWaitFor([&] { return statusLine(pid) != u"Lumo is listening …"_s; }, limitMs));
         QVERIFY(LumoProcess::waitForLogMessage(u"Dictation cancelled"_s));
+        QVERIFY(lumo.terminate(limitMs));
+    }
+
+    // The settings as a screen reader reads them: the engines as a choice, the chosen one checked and each
+    // described by its speed and badges, the pickers named by their labels with their choice selected in
+    // their lists, the key access's state in words.
+    void theSettingsReadToAScreenReader_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("dictation") << u"dictation"_s << u"Dictation"_s;
+        QTest::newRow("engine") << u"engine"_s << u"Engine"_s;
+    }
+
+    void theSettingsReadToAScreenReader()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, title);
+        LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
+        QVERIFY(lumo.start({u"--settings"_s, page}));
+        const qint64 pid = lumo.pid();
+        QVERIFY(QTest::qWaitFor([&] { return AccessibleTree::shows(pid, u"frame"_s, title); }, limitMs));
+        if (page == u"dictation"_s) {
+            QVERIFY(AccessibleTree::shows(pid, u"combo box"_s, u"Shortcut"_s));
+            // Its choice is the selected item of its list.
+            QVERIFY(shown(pid, u"list item"_s, u"Right Super"_s).selected);
+            QVERIFY(!shown(pid, u"list item"_s, u"Left Super"_s).selected);
+            QVERIFY(AccessibleTree::shows(pid, u"combo box"_s, u"Language"_s));
+            QVERIFY(
+                QTest::qWaitFor([&] { return AccessibleTree::shows(pid, u"label"_s, u"Ready"_s); }, limitMs));
+        } else {
+            QVERIFY(AccessibleTree::shows(pid, u"combo box"_s, u"Language"_s));
+            const AccessibleTree::Node groq = shown(pid, u"radio button"_s, u"Groq Whisper"_s);
+            QVERIFY(groq.checked);
+            QCOMPARE(groq.description, u"Batch — very fast, Cloud, Key set"_s);
+            const AccessibleTree::Node other = shown(pid, u"radio button"_s, u"ElevenLabs Scribe"_s);
+            QCOMPARE(other.role, u"radio button"_s);
+            QVERIFY(!other.checked);
+        }
+        QVERIFY(lumo.terminate(limitMs));
+    }
+
+    // What became of a dictation reaches a screen reader from the HUD, while the keyboard stays in the
+    // application dictated into: the HUD is a notification named by its title and described by the line
+    // under it, announced as it shows and anew as that changes, from listening through forging to the
+    // outcome.
+    void theHUDSaysWhatBecameOfTheDictation_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("targetTakesThePaste");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("line");
+        const QString spoken = u"Hello from the screen reader test."_s;
+        QTest::newRow("inserted") << 200 << true << u"6 words inserted"_s << spoken;
+        QTest::newRow("not pasted") << 200 << false << u"Not pasted — it is in the history"_s << spoken;
+        QTest::newRow("failed")
+            << 500 << true << u"Lumo hit a snag"_s
+            << u"The transcription service had a problem. Try again in a moment. Your recording "
+               u"was kept: the Diagnostics window shows where."_s;
+    }
+
+    void theHUDSaysWhatBecameOfTheDictation()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, targetTakesThePaste);
+        QFETCH(QString, title);
+        QFETCH(QString, line);
+        QVERIFY2(!TestMicrophone::fifo().isEmpty(), "needs the sound server of scripts/test.sh");
+        PacedMicrophone microphone;
+        ScriptedResponse answer =
+            status == 200 ? ScriptedResponse::json(200, ProviderMessages::transcriptBody(
+                                                            u"Hello from the screen reader test."_s))
+                          : ScriptedResponse::json(status, R"({"error":{"message":"internal failure"}})");
+        // Held until the test has heard the forging.
+        answer.held = true;
+        m_provider->enqueue(answer);
+        const AccessibleTree::Announcements announcements;
+        LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
+        QVERIFY(lumo.start());
+        QVERIFY(LumoProcess::waitForLogMessage(u"Hotkey installed"_s));
+        const qint64 pid = lumo.pid();
+        // A text field that types ^V on Ctrl+V never takes the text.
+        TargetApplication target({u"LumoTestTarget"_s, !targetTakesThePaste, 0});
+        QVERIFY(target.start());
+
+        XTestKeyboard keyboard;
+        QVERIFY(keyboard.isConnected());
+        keyboard.press(rightSuper);
+        const auto heard = [&](const QString& name) {
+            return QTest::qWaitFor([&] { return announcements.shown(pid, u"notification"_s, name); },
+                                   limitMs);
+        };
+        QVERIFY(heard(u"Lumo is listening …"_s));
+        // Speech begins a moment after the key, as a person's does.
+        QTest::qWait(400);
+        microphone.play(TestMicrophone::sine(16000));
+        QTest::qWait(1200);
+        keyboard.release(rightSuper);
+        QVERIFY(heard(u"Lumo is forging the text …"_s));
+        QVERIFY(m_provider->waitForRequests(1, limitMs));
+        m_provider->releaseHeld();
+        QVERIFY(heard(title));
+
+        const QList<AccessibleTree::Announcements::Heard> outcome = announcements.heard(pid);
+        const auto said = std::find_if(outcome.crbegin(), outcome.crend(), [&](const auto& one) {
+            return one.node.role == u"notification"_s && one.node.name == title;
+        });
+        QCOMPARE(said->node.description, line);
+        QCOMPARE(shown(pid, u"notification"_s, title).description, line);
+        // The keyboard never left the application dictated into.
+        QCOMPARE(target.focusLosses(), std::optional<int>(0));
         QVERIFY(lumo.terminate(limitMs));
     }
 };

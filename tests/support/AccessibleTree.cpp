@@ -2,7 +2,9 @@
 
 #include <atspi/atspi.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 QString takeText(gchar* text)
@@ -12,13 +14,8 @@ QString takeText(gchar* text)
     return value;
 }
 
-// Visits `accessible` and its descendants until `visit` says stop; false when it stopped.
-bool walk(AtspiAccessible* accessible,
-          const std::function<bool(AtspiAccessible*, const AccessibleTree::Node&)>& visit, int depth = 0)
+AccessibleTree::Node readNode(AtspiAccessible* accessible)
 {
-    if (!accessible || depth > 64) {
-        return true;
-    }
     AccessibleTree::Node node;
     node.role = takeText(atspi_accessible_get_role_name(accessible, nullptr));
     node.name = takeText(atspi_accessible_get_name(accessible, nullptr));
@@ -31,8 +28,21 @@ bool walk(AtspiAccessible* accessible,
     if (AtspiStateSet* states = atspi_accessible_get_state_set(accessible)) {
         node.showing = atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
         node.enabled = atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
+        node.checked = atspi_state_set_contains(states, ATSPI_STATE_CHECKED);
+        node.selected = atspi_state_set_contains(states, ATSPI_STATE_SELECTED);
         g_object_unref(states);
     }
+    return node;
+}
+
+// Visits `accessible` and its descendants until `visit` says stop; false when it stopped.
+bool walk(AtspiAccessible* accessible,
+          const std::function<bool(AtspiAccessible*, const AccessibleTree::Node&)>& visit, int depth = 0)
+{
+    if (!accessible || depth > 64) {
+        return true;
+    }
+    const AccessibleTree::Node node = readNode(accessible);
     if (!visit(accessible, node)) {
         return false;
     }
@@ -118,4 +128,68 @@ bool AccessibleTree::focus(qint64 pid, const QString& role, const QString& name)
         return false;
     });
     return focused;
+}
+
+namespace {
+constexpr const char* announcedEvents[] = {"object:state-changed:showing",
+                                           "object:property-change:accessible-name",
+                                           "object:property-change:accessible-description"};
+} // namespace
+
+struct AccessibleTree::Announcements::Listener {
+    AtspiEventListener* listener = nullptr;
+    QList<Heard> heard;
+
+    static void hear(AtspiEvent* event, void* self)
+    {
+        static_cast<Listener*>(self)->take(event);
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    void take(const AtspiEvent* event)
+    {
+        const QString type = QString::fromUtf8(event->type);
+        if (!event->source ||
+            (type.startsWith(QLatin1String("object:state-changed:")) && event->detail1 == 0)) {
+            return;
+        }
+        // Read afresh: the announcement is what the object says now.
+        atspi_accessible_clear_cache(event->source);
+        heard.append(
+            {atspi_accessible_get_process_id(event->source, nullptr), type, readNode(event->source)});
+    }
+};
+
+AccessibleTree::Announcements::Announcements()
+    : m_listener(std::make_unique<Listener>())
+{
+    atspi_init();
+    m_listener->listener = atspi_event_listener_new(&Listener::hear, m_listener.get(), nullptr);
+    for (const char* event : announcedEvents) {
+        atspi_event_listener_register(m_listener->listener, event, nullptr);
+    }
+}
+
+AccessibleTree::Announcements::~Announcements()
+{
+    for (const char* event : announcedEvents) {
+        atspi_event_listener_deregister(m_listener->listener, event, nullptr);
+    }
+    g_object_unref(m_listener->listener);
+}
+
+QList<AccessibleTree::Announcements::Heard> AccessibleTree::Announcements::heard(qint64 pid) const
+{
+    QList<Heard> from;
+    std::ranges::copy_if(m_listener->heard, std::back_inserter(from),
+                         [pid](const Heard& heard) { return heard.pid == pid; });
+    return from;
+}
+
+bool AccessibleTree::Announcements::shown(qint64 pid, const QString& role, const QString& name) const
+{
+    return std::ranges::any_of(m_listener->heard, [&](const Heard& heard) {
+        return heard.pid == pid && heard.event == QLatin1String("object:state-changed:showing") &&
+               heard.node.role == role && heard.node.name == name;
+    });
 }
