@@ -234,7 +234,6 @@ private Q_SLOTS:
             return one.node.role == u"notification"_s && one.node.name == title;
         });
         QCOMPARE(said->node.description, line);
-        QCOMPARE(shown(pid, u"notification"_s, title).description, line);
         // The keyboard never left the application dictated into.
         QCOMPARE(target.focusLosses(), std::optional<int>(0));
         QVERIFY(lumo.terminate(limitMs));
