@@ -919,6 +919,14 @@ QList<SettingsShot> settingsShots()
         QTimer::singleShot(10000, &checked, &QEventLoop::quit);
         checked.exec();
     };
+    // The keyboard on the chosen engine's card, and the ring that shows it over the card's tint. The window
+    // is drawn without being on screen, so it is made the active one by hand.
+    const auto chosenCardFocused = [](SettingsWindow& window) {
+        QApplication::setActiveWindow(&window);
+        if (auto* card = window.findChild<QWidget*>(QStringLiteral("engineCard.groqWhisper"))) {
+            card->setFocus(Qt::TabFocusReason);
+        }
+    };
     // The on-device engine in the window's smallest size while the engine prepares its model.
     const auto onDeviceSmallest = [onDevice](SettingsWindow& window) {
         window.resize(window.minimumSize());
@@ -995,6 +1003,7 @@ QList<SettingsShot> settingsShots()
             {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
             {LumoSettingsSection::dictation, QStringLiteral("function-key"), true, functionKey},
             {LumoSettingsSection::engine, QString(), true, {}},
+            {LumoSettingsSection::engine, QStringLiteral("keyboard"), true, chosenCardFocused},
             {LumoSettingsSection::engine, QStringLiteral("key-rejected"), true, keyRejected},
             {LumoSettingsSection::engine, QStringLiteral("realtime"), true, realtimeWholePage},
             {LumoSettingsSection::engine, QStringLiteral("ondevice"), true, onDevice},
