@@ -1,6 +1,7 @@
 #include "Foundation/AtomicFile.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/LinkTarget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,9 +27,29 @@ bool atomicFileWriteAll(int fd, QByteArrayView bytes)
 
 enum class Flush { no, yes };
 
+// A rename is an entry in a folder: it reaches the disk with the folder. A file system that cannot flush a
+// folder says so with EINVAL, and has nothing of it to flush.
+void flushFolder(const QString& path, const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL) {
+        error = errno;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (error != 0) {
+        throw FileError(FileError::Operation::write, path,
+                        QStringLiteral("the new contents are in place, but their folder could not be flushed "
+                                       "to the disk: ") +
+                            qt_error_string(error));
+    }
+}
+
 void replace(const QString& path, std::initializer_list<QByteArrayView> pieces, Flush flush)
 {
-    const QFileInfo target(path);
+    const QFileInfo target(LinkTarget::resolve(path));
     QByteArray name = QFile::encodeName(target.path() + QStringLiteral("/.") + target.fileName() +
                                         QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -47,12 +68,15 @@ void replace(const QString& path, std::initializer_list<QByteArrayView> pieces, 
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
-    if (error == 0 && ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (error == 0 && ::rename(name.constData(), QFile::encodeName(target.filePath()).constData()) != 0) {
         error = errno;
     }
     if (error != 0) {
         ::unlink(name.constData());
         throw FileError(FileError::Operation::write, path, qt_error_string(error));
+    }
+    if (flush == Flush::yes) {
+        flushFolder(path, target.path());
     }
 }
 } // namespace

@@ -8,7 +8,8 @@
 // Replaces a file in one step: the bytes go to a new file under a unique name in the same folder, which is
 // then renamed over the old one, so a reader sees the old contents or the new ones, never a part. The file is
 // readable by its owner only (0600) before its first byte is written. Every write is checked, so a full disk
-// fails the call and never puts a short file in the old one's place.
+// fails the call and never puts a short file in the old one's place. A path that is a symbolic link keeps
+// being one: the file it names is replaced, in that file's folder.
 namespace AtomicFile {
 // Writes the pieces one after the other. Throws FileError (write) when a step fails; the new file is then
 // removed and the old one, if any, is left as it was.
@@ -20,6 +21,9 @@ void write(const QString& path, std::initializer_list<QByteArrayView> pieces);
 
 // The same for a file that holds what the user keeps (settings, the history): the new file is also flushed
 // to the disk before the rename (a file system that finds no room only then fails it there), so that neither
-// a full disk nor a power cut can leave less than the old file or the new one in its place.
+// a full disk nor a power cut can leave less than the old file or the new one in its place; and after the
+// rename its folder is flushed too, so that the rename itself is on the disk when the call returns and a
+// power cut cannot bring the old file back. A folder that cannot be flushed fails the call although the new
+// contents are in place then: the write is reported done only once it would survive a power cut.
 void writeDurably(const QString& path, std::initializer_list<QByteArrayView> pieces);
 } // namespace AtomicFile
