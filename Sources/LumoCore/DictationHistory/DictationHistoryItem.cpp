@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 const QString idKey = QStringLiteral("id");
 const QString rawTranscriptKey = QStringLiteral("rawTranscript");
@@ -35,6 +37,16 @@ QString dateText(const QDateTime& date)
     return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
 }
 
+// An offset can carry a date past year 9999 or before year 1 once it is in UTC, where the stored form has no
+// four-digit year. Such a record is kept with the nearest instant the file can hold, so that it neither gets
+// lost nor makes the whole file unreadable once it is written back; it keeps its place in the history.
+QDateTime writableDate(const QDateTime& utc)
+{
+    static const QDateTime first(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    return std::clamp(utc, first, last);
+}
+
 QDateTime parseDate(const QString& text)
 {
     QDateTime date;
@@ -45,7 +57,7 @@ QDateTime parseDate(const QString& text)
         throw JsonError(JsonError::Kind::dataCorrupted, createdAtKey,
                         QStringLiteral("Expected date string to be ISO8601-formatted."));
     }
-    return date.toUTC();
+    return writableDate(date.toUTC());
 }
 
 } // namespace
@@ -99,10 +111,4 @@ DictationHistoryItem DictationHistoryItem::fromJson(const QJsonObject& object)
         .insertionStatus = *status,
         .createdAt = parseDate(Json::string(object, createdAtKey)),
     };
-}
-
-bool DictationHistoryItem::isWritable() const
-{
-    const int year = createdAt.toUTC().date().year();
-    return year >= 1 && year <= 9999;
 }

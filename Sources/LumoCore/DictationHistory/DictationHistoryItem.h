@@ -30,10 +30,9 @@ struct DictationHistoryItem {
     QJsonObject toJson() const;
     // Reads the stored form; a missing or mistyped member, an id or date in another form or an unknown
     // status throws JsonError. Null counts as absent for the optional members; unknown members are ignored.
+    // A date whose offset carries it outside the years the stored form can write (1 to 9999, in UTC) reads
+    // as the nearest instant inside them, so that toJson writes what fromJson reads back.
     static DictationHistoryItem fromJson(const QJsonObject& object);
-    // Whether toJson writes a record that fromJson reads back: the stored date, in UTC, needs a four-digit
-    // year. A date read with an offset can fall outside that once it is turned into UTC.
-    bool isWritable() const;
 };
 
 // The id in the canonical upper-case text form that the history file uses and sorts by.

@@ -4,6 +4,7 @@
 #include "Foundation/DamagedCopy.h"
 #include "Foundation/FileError.h"
 #include "Foundation/Json.h"
+#include "Foundation/LinkTarget.h"
 #include "Foundation/OffThread.h"
 #include "Foundation/PrivateFolders.h"
 #include "Platform/PrivateTempFolder.h"
@@ -44,9 +45,7 @@ std::shared_ptr<AsyncMutex> lockForFile(const QString& filePath)
 }
 
 // The records that can be read, in file order. A record that cannot be read is dropped on its own and
-// counted, so one damaged record never hides the others. A record whose date cannot be written back (an
-// offset that carries it past year 9999 or before year 1) is dropped too: kept, it would turn the whole file
-// unreadable at the next write.
+// counted, so one damaged record never hides the others.
 struct Decoded {
     Items items;
     qsizetype dropped = 0;
@@ -60,11 +59,8 @@ Decoded decode(const QByteArray& data)
     decoded.items.reserve(array.size());
     for (qsizetype index = 0; index < array.size(); ++index) {
         try {
-            DictationHistoryItem item = DictationHistoryItem::fromJson(
-                Json::object(array.at(index), QStringLiteral("[%1]").arg(index)));
-            if (item.isWritable()) {
-                decoded.items.append(std::move(item));
-            }
+            decoded.items.append(DictationHistoryItem::fromJson(
+                Json::object(array.at(index), QStringLiteral("[%1]").arg(index))));
         } catch (const JsonError& error) {
             if (decoded.dropped++ == 0) {
                 decoded.firstReason = error.description();
@@ -114,7 +110,11 @@ Loaded loadItems(const QString& filePath)
     try {
         decoded = decode(data);
     } catch (const JsonError& error) {
-        return {{}, DictationHistoryMovedAside{DamagedCopy::move(filePath), error.description(), 0}};
+        // A history kept behind a link moves aside beside the file the link names; the link stays, and the
+        // new history is written through it.
+        return {{},
+                DictationHistoryMovedAside{DamagedCopy::move(LinkTarget::resolve(filePath)),
+                                           error.description(), 0}};
     }
     if (decoded.dropped == 0) {
         return {std::move(decoded.items), std::nullopt};

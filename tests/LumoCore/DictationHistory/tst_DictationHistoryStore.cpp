@@ -393,6 +393,46 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(readFile(m_path)), QJsonDocument(QJsonArray()));
     }
 
+    // A history kept elsewhere and linked in (a dotfiles folder) stays linked: changes are written to the
+    // file the link names, and a file there that is no history moves aside beside it.
+    void aLinkedHistoryStaysLinked_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("movedAside");
+        QTest::newRow("history") << fileOf({record(QStringLiteral("5D9F3A2E-1B7C-4E8A-9F00-0123456789AB"),
+                                                   QStringLiteral("2026-12-14T15:10:00Z"), "kept")})
+                                 << QStringList{"new", "kept"} << false;
+        QTest::newRow("no history") << QByteArray("{\"oops\": ") << QStringList{"new"} << true;
+    }
+
+    void aLinkedHistoryStaysLinked()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QStringList, listed);
+        QFETCH(bool, movedAside);
+        const QString target = m_home->path() + QStringLiteral("/dotfiles/history.json");
+        writeFile(target, contents);
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+        QVERIFY(QFile::link(target, m_path));
+        TestClock clock;
+        DictationHistoryStore store(m_path, 10, clock.function());
+        auto keptAs = std::make_shared<QStringList>();
+        store.setMovedAsideHandler(
+            [keptAs](const DictationHistoryMovedAside& notice) { keptAs->append(notice.keptAs); });
+
+        QVERIFY(addText(store, QStringLiteral("new")));
+
+        QVERIFY(QFileInfo(m_path).isSymLink());
+        QCOMPARE(QFileInfo(m_path).symLinkTarget(), target);
+        QCOMPARE(texts(list(DictationHistoryStore(target, 10))), listed);
+        QCOMPARE(keptAs->size(), movedAside ? 1 : 0);
+        for (const QString& copy : std::as_const(*keptAs)) {
+            QCOMPARE(QFileInfo(copy).path(), QFileInfo(target).path());
+            QCOMPARE(readFile(copy), contents);
+        }
+    }
+
     // One record that cannot be read is left out on its own: the others stay, the file as it was is kept
     // beside it, and the damage is met and reported once.
     void unreadableRecordIsLeftOutAlone_data()
@@ -450,8 +490,8 @@ private Q_SLOTS:
     }
 
     // An offset can carry a date past year 9999 or before year 1 once it is in UTC, where the file cannot
-    // write it. Such a record is dropped on reading; the others, the dates at the very edges included,
-    // survive the next write and read back unchanged.
+    // write it. Such a record is kept, at the nearest date the file can hold: none is lost, nothing is moved
+    // aside, and every record survives the next write and reads back as it was listed.
     void datesRoundTripThroughAWrite()
     {
         const QString id = QStringLiteral("5D9F3A2E-1B7C-4E8A-9F00-0123456789A%1");
@@ -464,18 +504,22 @@ private Q_SLOTS:
         DictationHistoryStore store(m_path, 10, clock.function());
         auto movedAside = std::make_shared<int>(0);
         store.setMovedAsideHandler([movedAside](const DictationHistoryMovedAside&) { ++*movedAside; });
-        QCOMPARE(texts(list(store)), (QStringList{"last second", "offset", "first second"}));
+        // Equal dates list by descending id text.
+        const QStringList listed{"last second", "past 9999", "offset", "first second", "before year 1"};
+        QCOMPARE(texts(list(store)), listed);
 
         clock.advance(60);
         QVERIFY(addText(store, QStringLiteral("new")));
-        QCOMPARE(texts(list(store)), (QStringList{"last second", "new", "offset", "first second"}));
+        QCOMPARE(texts(list(store)),
+                 (QStringList{"last second", "past 9999", "new", "offset", "first second", "before year 1"}));
         QCOMPARE(*movedAside, 0);
         QStringList written;
         for (const QJsonValue& value : QJsonDocument::fromJson(readFile(m_path)).array()) {
             written.append(value.toObject().value(QStringLiteral("createdAt")).toString());
         }
-        QCOMPARE(written, (QStringList{"9999-12-31T23:59:59Z", "2026-12-14T15:21:00Z", "2026-12-14T15:20:00Z",
-                                       "0001-01-01T00:00:00Z"}));
+        QCOMPARE(written,
+                 (QStringList{"9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z", "2026-12-14T15:21:00Z",
+                              "2026-12-14T15:20:00Z", "0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"}));
     }
 
     void emptyFileIsAnEmptyHistory()
