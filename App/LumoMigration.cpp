@@ -1,6 +1,7 @@
 #include "LumoMigration.h"
 
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoSettingsStore.h"
 
 #include "Platform/Keyring.h"
 #include "Platform/UserDefaults.h"
@@ -91,9 +92,11 @@ bool migrateDataFolder()
     return QDir().rename(former, current);
 }
 
+// A current file that does not parse whole may hold a record in the part that could not be read: the former
+// one never replaces it.
 void copySettingsRecord(UserDefaults& defaults)
 {
-    if (defaults.contains(LumoDefaultsKeys::settings())) {
+    if (!defaults.isReadable() || defaults.contains(LumoDefaultsKeys::settings())) {
         return;
     }
     const UserDefaults former = formerDefaults();
@@ -172,6 +175,8 @@ void runIfNeeded()
     if (defaults.boolean(LumoDefaultsKeys::formerProductMigrated()) == true) {
         return;
     }
+    // The first write below may replace a damaged preferences file, before any settings store is open.
+    LumoSettingsStore::guardRecord(defaults);
     // Every step runs, whatever happened to the ones before it; copying preferences cannot fail.
     const bool dataFolder = migrateDataFolder();
     copySettingsRecord(defaults);

@@ -2,6 +2,7 @@
 
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
+#include "Settings/LumoDefaultsKeys.h"
 
 #include "Platform/UserDefaults.h"
 
@@ -19,37 +20,68 @@ SettingsDamageReport::SettingsDamageReport(AppState& state, DiagnosticsLog& log,
 
 void SettingsDamageReport::report(const LumoSettingsStore::Reading& reading)
 {
-    for (const QString& copy : m_defaults.keptAsideCopies()) {
-        reportKeptFile(copy);
+    for (const UserDefaults::KeptCopy& copy : m_defaults.keptAsideCopies()) {
+        reportKeptFile(copy.path, copy.standIns);
     }
     if (reading.membersKept && isNew(reading.unreadableMembers.join(QLatin1Char(',')) +
                                      reading.membersKept->copy.value_or(QString()))) {
-        m_log.log(QStringLiteral("Settings members could not be read and take their defaults: %1 (%2)")
-                      .arg(reading.unreadableMembers.join(QStringLiteral(", ")),
-                           reading.membersKept->whereKept(QStringLiteral("the record"))));
+        m_log.log(unreadableMembersLine(reading.unreadableMembers) +
+                  QStringLiteral(" (%1)").arg(reading.membersKept->whereKept(QStringLiteral("the record"))));
     }
-    if (reading.historyLimitStandsIn() && isNew(QStringLiteral("history limit"))) {
-        m_log.log(
-            QStringLiteral("The history limit stands at %1 until one is chosen, so that no dictation is "
-                           "deleted for a limit that could not be read")
-                .arg(reading.settings.historyLimit));
+    if (reading.historyLimitStandsIn()) {
+        reportStandInLimit(reading.settings.historyLimit);
     }
-    if (!reading.unreadable || !isNew(reading.unreadable->copy.value_or(reading.unreadable->reason))) {
-        return;
-    }
-    m_log.log(reading.unreadable->logLine() + QStringLiteral(": ") + reading.unreadable->reason);
-    if (reading.unreadable->copy) {
-        //: Last error when the stored settings could not be read; %1 is where the old settings were kept
-        show(tr("Settings could not be read; defaults in use (a copy is kept at %1)")
-                 .arg(*reading.unreadable->copy));
-    } else {
-        //: Last error when the stored settings could not be read nor kept; %1 says why
-        show(tr("Settings could not be read; defaults in use (no copy could be kept: %1)")
-                 .arg(reading.unreadable->copyFailure));
+    if (reading.unreadable && isNew(reading.unreadable->copy.value_or(reading.unreadable->reason))) {
+        reportUnreadable(*reading.unreadable);
     }
 }
 
-void SettingsDamageReport::reportKeptFile(const QString& copy)
+void SettingsDamageReport::reportUnreadable(const LumoSettingsStore::UnreadableRecord& unreadable)
+{
+    m_log.log(unreadable.logLine() + QStringLiteral(": ") + unreadable.reason);
+    if (unreadable.copy) {
+        //: Last error when the stored settings could not be read; %1 is where the old settings were kept
+        show(tr("Settings could not be read; defaults in use (a copy is kept at %1)").arg(*unreadable.copy));
+    } else {
+        //: Last error when the stored settings could not be read nor kept; %1 says why
+        show(tr("Settings could not be read; defaults in use (no copy could be kept: %1)")
+                 .arg(unreadable.copyFailure));
+    }
+}
+
+void SettingsDamageReport::reportStandInLimit(qint64 limit)
+{
+    if (isNew(QStringLiteral("history limit"))) {
+        m_log.log(
+            QStringLiteral("The history limit stands at %1 until one is chosen, so that no dictation is "
+                           "deleted for a limit that could not be read")
+                .arg(limit));
+    }
+}
+
+// "Settings members could not be read and take their defaults: historyLimit; list elements could not be
+// read and are left out: modes[3]", or either part alone.
+QString SettingsDamageReport::unreadableMembersLine(const QStringList& unreadable)
+{
+    QStringList members;
+    QStringList elements;
+    for (const QString& each : unreadable) {
+        (each.endsWith(QLatin1Char(']')) ? elements : members).append(each);
+    }
+    QString line;
+    if (!members.isEmpty()) {
+        line = QStringLiteral("Settings members could not be read and take their defaults: ") +
+               members.join(QStringLiteral(", "));
+    }
+    if (!elements.isEmpty()) {
+        line +=
+            (line.isEmpty() ? QStringLiteral("Settings list elements") : QStringLiteral("; list elements")) +
+            QStringLiteral(" could not be read and are left out: ") + elements.join(QStringLiteral(", "));
+    }
+    return line;
+}
+
+void SettingsDamageReport::reportKeptFile(const QString& copy, const QStringList& standIns)
 {
     if (!isNew(copy)) {
         return;
@@ -58,6 +90,13 @@ void SettingsDamageReport::reportKeptFile(const QString& copy)
         QStringLiteral("Settings file did not parse whole; it was copied to %1 before a write, which kept "
                        "what could be read")
             .arg(copy));
+    if (standIns.contains(LumoDefaultsKeys::settings())) {
+        // The record was not among what could be read: its stand-in went into the file in its place.
+        reportUnreadable(
+            {QStringLiteral("no record could be read from the damaged settings file"), copy, {}});
+        reportStandInLimit(LumoSettingsStore::standIn().historyLimit);
+        return;
+    }
     //: Last error when the settings file was damaged; %1 is where a copy of it was kept
     show(tr("The settings file was damaged. What could be read was kept, and a copy of the file is at %1.")
              .arg(copy));

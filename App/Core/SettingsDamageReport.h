@@ -13,9 +13,10 @@ class DiagnosticsLog;
 class UserDefaults;
 
 // Tells the user, in the log and once as the last error, that stored settings could not be read whole (a
-// settings file that had to be copied aside before a write, a settings record that the defaults stand in for)
-// or could not be written (a full disk: the file keeps what it held). Each copy is reported once per run,
-// however often the damage is met; each failed write is reported as it happens.
+// settings file that had to be copied aside before a write, a settings record that the defaults stand in for,
+// whether the store met it unreadable or the damaged file lost it to a write) or could not be written (a full
+// disk: the file keeps what it held). Each copy is reported once per run, however often the damage is met;
+// each failed write is reported as it happens.
 //
 // Configuring the engine sets or clears the last error, so the text is shown again by showPending() once the
 // configuration that follows the report has run; until then it is pending.
@@ -33,7 +34,10 @@ public:
     void showPending();
 
 private:
-    void reportKeptFile(const QString& copy);
+    static QString unreadableMembersLine(const QStringList& unreadable);
+    void reportKeptFile(const QString& copy, const QStringList& standIns);
+    void reportUnreadable(const LumoSettingsStore::UnreadableRecord& unreadable);
+    void reportStandInLimit(qint64 limit);
     void reportFailedWrite(const QString& reason);
     bool isNew(const QString& what);
     void show(const QString& text);

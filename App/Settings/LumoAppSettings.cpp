@@ -40,7 +40,7 @@ void normalize(LumoSettingsValues& values)
 }
 
 // Lenient reading: any failure to read a member leaves the default in place, and the member is named in
-// `unreadable`.
+// `unreadable`. Lumo never writes null, so a null member is one that could not be read as well.
 class LenientReader {
 public:
     LenientReader(const QJsonObject& object, QStringList& unreadable)
@@ -52,7 +52,11 @@ public:
     template <typename Read> void member(const QString& key, Read read)
     {
         const QJsonValue value = m_object.value(key);
-        if (value.isUndefined() || value.isNull()) {
+        if (value.isUndefined()) {
+            return;
+        }
+        if (value.isNull()) {
+            m_unreadable.append(key);
             return;
         }
         try {
@@ -79,17 +83,19 @@ public:
         member(key, [&](const QJsonValue&) { field = Json::boolean(m_object, key); });
     }
 
-    // Elements that cannot be read are dropped one by one; a member that is not an array keeps the default.
+    // Elements that cannot be read are left out one by one, each named by its place ("modes[3]"); a member
+    // that is not an array keeps the default.
     template <typename Element, typename Decode>
     void list(const QString& key, QList<Element>& field, Decode decode)
     {
         member(key, [&](const QJsonValue&) {
             const QJsonArray array = Json::array(m_object, key);
             QList<Element> elements;
-            for (const QJsonValue& element : array) {
+            for (qsizetype index = 0; index < array.size(); ++index) {
                 try {
-                    elements.append(decode(element));
+                    elements.append(decode(array.at(index)));
                 } catch (const JsonError&) {
+                    m_unreadable.append(QStringLiteral("%1[%2]").arg(key).arg(index));
                 }
             }
             field = elements;

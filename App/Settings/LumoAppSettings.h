@@ -66,13 +66,13 @@ struct LumoAppSettings : LumoSettingsValues {
     static LumoAppSettings fromDraft(const LumoSettingsDraft& draft);
 
     // Reads a stored document leniently: a member that is missing, null or of the wrong form takes its
-    // default, a list element that cannot be read is dropped on its own (so one damaged mode does not cost
+    // default, a list element that cannot be read is left out on its own (so one damaged mode does not cost
     // the user all their own modes at the next save), a history limit outside the settings window's range is
     // brought into it, unknown members are ignored. Throws JsonError only when the document is not a JSON
     // object.
     static LumoAppSettings decode(const QByteArray& document);
-    // The same, naming in `unreadable` every member that was there but could not be read and so took its
-    // default (a list element dropped on its own does not count).
+    // The same, naming in `unreadable` what was there but could not be read: each member that took its
+    // default by its name (a null one too), each list element left out by its member and place ("modes[3]").
     static LumoAppSettings decode(const QByteArray& document, QStringList& unreadable);
     // The compact JSON document; "defaultLLM" is left out when there is none.
     QByteArray encode() const;

@@ -38,6 +38,19 @@ LumoSettingsStore::LumoSettingsStore()
     : m_defaults(&UserDefaults::standard())
     , m_key(LumoDefaultsKeys::settings())
 {
+    guardRecord(*m_defaults);
+}
+
+LumoAppSettings LumoSettingsStore::standIn()
+{
+    LumoAppSettings settings = LumoAppSettings::defaults();
+    settings.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
+    return settings;
+}
+
+void LumoSettingsStore::guardRecord(UserDefaults& defaults)
+{
+    defaults.setStandIn(LumoDefaultsKeys::settings(), standIn().encode());
 }
 
 void LumoSettingsStore::save(const LumoAppSettings& settings) const
@@ -73,8 +86,10 @@ LumoSettingsStore::Reading LumoSettingsStore::read() const
         // The record may well be in the part that could not be read.
         reading.unreadable = keepFileAside(QStringLiteral("the settings file does not parse"));
     }
-    if (reading.historyLimitStandsIn()) {
-        reading.settings.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
+    if (reading.unreadable) {
+        reading.settings = standIn();
+    } else if (reading.historyLimitStandsIn()) {
+        reading.settings.historyLimit = standIn().historyLimit;
     }
     if (document) {
         m_known = Known{*document, reading};

@@ -35,8 +35,9 @@ public:
         // The record could not be read at all (not JSON, not stored as data, or in a settings file that does
         // not parse): the defaults stand in for it.
         std::optional<UnreadableRecord> unreadable;
-        // Members of a readable record that could not be read and took their default; the record as stored is
-        // kept aside all the same (`membersKept`).
+        // What a readable record held but could not be read: members that took their default ("historyLimit")
+        // and list elements that were left out ("modes[3]"). The record as stored is kept aside all the same
+        // (`membersKept`).
         QStringList unreadableMembers;
         std::optional<UnreadableRecord> membersKept;
 
@@ -46,7 +47,17 @@ public:
         bool historyLimitStandsIn() const;
     };
 
+    // Opens the store on the standard defaults, with guardRecord().
     LumoSettingsStore();
+
+    // What stands in for a record that could not be read: the defaults, with the largest history limit a
+    // user can choose.
+    static LumoAppSettings standIn();
+    // Has `defaults` write the stand-in as the record when it replaces a damaged file from which no record
+    // could be read. Without it the new file would hold no record at all, which reads as a first start and
+    // takes the default history limit, a smaller one than the stand-in's. Whoever may write the preferences
+    // before a store is opened (the migration) calls it first.
+    static void guardRecord(UserDefaults& defaults);
 
     UserDefaults& defaults() const { return *m_defaults; }
     const QString& key() const { return m_key; }

@@ -86,10 +86,12 @@ void makePrivate(const QString& path)
     ::close(fd);
 }
 
-// The file as QSettings writes it with the change made: every key that could be read, and the new value.
-// QSettings writes into a temporary file of its own, and it does not notice every failed write (a full disk
-// gives it an empty file), so the settings file itself is only ever replaced by AtomicFile, which does.
-QByteArray contentsWith(const QSettings& current, const QString& key, const std::optional<QVariant>& value)
+// The file as QSettings writes it with the change made: every key that could be read, the stand-ins, and the
+// new value. QSettings writes into a temporary file of its own, and it does not notice every failed write (a
+// full disk gives it an empty file), so the settings file itself is only ever replaced by AtomicFile, which
+// does.
+QByteArray contentsWith(const QSettings& current, const QHash<QString, QVariant>& standIns,
+                        const QString& key, const std::optional<QVariant>& value)
 {
     QTemporaryFile staging(PrivateTempFolder::filePath(QStringLiteral("settings-XXXXXX.conf")));
     if (!staging.open()) {
@@ -100,6 +102,9 @@ QByteArray contentsWith(const QSettings& current, const QString& key, const std:
         QSettings next(staging.fileName(), QSettings::IniFormat);
         for (const QString& each : current.allKeys()) {
             next.setValue(each, current.value(each));
+        }
+        for (auto standIn = standIns.cbegin(); standIn != standIns.cend(); ++standIn) {
+            next.setValue(standIn.key(), standIn.value());
         }
         if (value) {
             next.setValue(key, *value);
@@ -229,17 +234,29 @@ void UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
         qCWarning(defaultsLog) << "Not writing the key" << key << "to the unreadable" << path;
         return;
     }
-    if (!whole && !keepDamagedFileAside(path)) {
-        return;
+    std::optional<QString> copy;
+    QHash<QString, QVariant> standIns;
+    if (!whole) {
+        copy = keepDamagedFileAside(path);
+        if (!copy) {
+            return;
+        }
+        standIns = standInsMissingFrom(settings, key);
     }
     const FileVersion before = versionOf(path);
     try {
-        AtomicFile::writeDurably(path, {contentsWith(settings, key, value)});
+        AtomicFile::writeDurably(path, {contentsWith(settings, standIns, key, value)});
     } catch (const FileError& error) {
         // The file keeps what it held; readers go on seeing that, and the writer hears why.
         qCWarning(defaultsLog).noquote() << "Could not write the key" << key << "-" << error.description();
+        if (copy) {
+            noteKeptAside({*copy, {}});
+        }
         Q_EMIT writeFailed(key, error.description());
         return;
+    }
+    if (copy) {
+        noteKeptAside({*copy, standIns.keys()});
     }
     // Qt parses a file again only when its size or time stamp changed, and the clock that stamps files ticks
     // in milliseconds or slower: a new file of the old size written within the old one's tick would be taken
@@ -253,7 +270,12 @@ void UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     Q_EMIT changed(key);
 }
 
-bool UserDefaults::keepDamagedFileAside(const QString& path)
+void UserDefaults::setStandIn(const QString& key, const QVariant& value)
+{
+    m_standIns.insert(key, value);
+}
+
+std::optional<QString> UserDefaults::keepDamagedFileAside(const QString& path)
 {
     QFile file(path);
     QString copy;
@@ -271,10 +293,27 @@ bool UserDefaults::keepDamagedFileAside(const QString& path)
         // Without a copy, writing would lose what could not be parsed for good.
         qCWarning(defaultsLog) << "Not writing to the damaged" << path
                                << "as it could not be copied:" << error.description();
-        return false;
+        return std::nullopt;
     }
     qCWarning(defaultsLog) << "The damaged" << path << "was copied to" << copy << "before a write";
+    return copy;
+}
+
+// The key being written needs none: its new value is what the file will hold.
+QHash<QString, QVariant> UserDefaults::standInsMissingFrom(const QSettings& damaged,
+                                                           const QString& written) const
+{
+    QHash<QString, QVariant> missing;
+    for (auto standIn = m_standIns.cbegin(); standIn != m_standIns.cend(); ++standIn) {
+        if (standIn.key() != written && !damaged.contains(standIn.key())) {
+            missing.insert(standIn.key(), standIn.value());
+        }
+    }
+    return missing;
+}
+
+void UserDefaults::noteKeptAside(const KeptCopy& copy)
+{
     m_keptAside.append(copy);
-    Q_EMIT keptAside(copy);
-    return true;
+    Q_EMIT keptAside(copy.path, copy.standIns);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <optional>
+
+class QSettings;
 
 // The user's preferences of one application domain, kept where and how QSettings keeps them on this desktop:
 // $XDG_CONFIG_HOME/<organization>/<application>.conf, readable by the user alone (0600 in a 0700 folder).
@@ -17,11 +21,18 @@
 // the file as it was, so readers go on seeing the old value, and emits writeFailed() instead of changed().
 //
 // A file that does not parse whole is never written over as it is: QSettings would save only the part it
-// could parse. Before the first write it is copied aside (DamagedCopy), keptAside() is emitted, and the write
-// goes on over what could be read.
+// could parse. Before the first write it is copied aside (DamagedCopy), the write goes on over what could be
+// read, with a stand-in for each key that has one and could not be read, and keptAside() is emitted.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
+    // A copy of a damaged file, and the keys whose stand-ins went into the file that replaced it.
+    struct KeptCopy {
+        QString path;
+        QStringList standIns;
+        friend bool operator==(const KeptCopy&, const KeptCopy&) = default;
+    };
+
     UserDefaults(QString organization, QString application, QObject* parent = nullptr);
 
     // The application's own domain ("dk.tesk", "lumo"); one object for the process, used on the main thread.
@@ -32,7 +43,12 @@ public:
     // domain.
     bool isReadable() const;
     // The copies of a damaged file this object kept before writing, oldest first.
-    const QStringList& keptAsideCopies() const { return m_keptAside; }
+    const QList<KeptCopy>& keptAsideCopies() const { return m_keptAside; }
+
+    // What is written for `key` when a damaged file is replaced and `key` could not be read from it. The
+    // damage may have taken its value, and a file without the key reads as one in which it was never set:
+    // the key's owner says what stands in for a value it never saw instead.
+    void setStandIn(const QString& key, const QVariant& value);
 
     bool contains(const QString& key) const;
     // None when the key is absent or holds something other than data.
@@ -49,17 +65,21 @@ public:
 
 Q_SIGNALS:
     void changed(const QString& key);
-    // The file did not parse whole; it was copied to `copy` before a write.
-    void keptAside(const QString& copy);
+    // The file did not parse whole; it was copied to `copy` before a write, which wrote the stand-ins of
+    // the keys `standIns` (none when the write failed).
+    void keptAside(const QString& copy, const QStringList& standIns);
     // Writing `key` failed, for `reason`; the file was left as it was.
     void writeFailed(const QString& key, const QString& reason);
 
 private:
     QVariant value(const QString& key) const;
     void write(const QString& key, const std::optional<QVariant>& value);
-    bool keepDamagedFileAside(const QString& path);
+    std::optional<QString> keepDamagedFileAside(const QString& path);
+    QHash<QString, QVariant> standInsMissingFrom(const QSettings& damaged, const QString& written) const;
+    void noteKeptAside(const KeptCopy& copy);
 
     QString m_organization;
     QString m_application;
-    QStringList m_keptAside;
+    QList<KeptCopy> m_keptAside;
+    QHash<QString, QVariant> m_standIns;
 };

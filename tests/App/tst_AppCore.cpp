@@ -306,6 +306,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("storedAs");
+        // What the log names as unreadable in a record that could be read; none when it could not.
+        QTest::addColumn<QString>("unreadable");
         LumoAppSettings settings = LumoAppSettings::defaults();
         settings.historyLimit = 150;
         settings.vocabulary = QStringList{QStringLiteral("Zizive")};
@@ -313,20 +315,32 @@ private Q_SLOTS:
         QJsonObject document = QJsonDocument::fromJson(encoded).object();
         document.insert(QStringLiteral("historyLimit"), QStringLiteral("150"));
         QTest::newRow("limit of the wrong type")
-            << QJsonDocument(document).toJson(QJsonDocument::Compact) << QStringLiteral("data");
-        QTest::newRow("not JSON") << encoded.left(encoded.size() / 2) << QStringLiteral("data");
-        QTest::newRow("text instead of data") << encoded << QStringLiteral("text");
+            << QJsonDocument(document).toJson(QJsonDocument::Compact) << QStringLiteral("data")
+            << QStringLiteral("Settings members could not be read and take their defaults: historyLimit");
+        document.insert(QStringLiteral("historyLimit"), QJsonValue::Null);
+        QJsonArray modes = document.value(QStringLiteral("modes")).toArray();
+        modes.append(QStringLiteral("a mode"));
+        document.insert(QStringLiteral("modes"), modes);
+        document.insert(QStringLiteral("vocabulary"), QJsonArray{QStringLiteral("Zizive"), 7});
+        QTest::newRow("null limit, a mode and a word that cannot be read")
+            << QJsonDocument(document).toJson(QJsonDocument::Compact) << QStringLiteral("data")
+            << QStringLiteral(
+                   "Settings members could not be read and take their defaults: historyLimit; list "
+                   "elements could not be read and are left out: modes[5], vocabulary[1]");
+        QTest::newRow("not JSON") << encoded.left(encoded.size() / 2) << QStringLiteral("data") << QString();
+        QTest::newRow("text instead of data") << encoded << QStringLiteral("text") << QString();
         QByteArray noise(600, '\0');
         for (int index = 0; index < noise.size(); ++index) {
             noise[index] = char((index * 7919 + 13) % 251);
         }
-        QTest::newRow("settings file of random bytes") << noise << QStringLiteral("file");
+        QTest::newRow("settings file of random bytes") << noise << QStringLiteral("file") << QString();
     }
 
     void unreadableSettingsNeverCutTheHistory()
     {
         QFETCH(QByteArray, stored);
         QFETCH(QString, storedAs);
+        QFETCH(QString, unreadable);
         writeHistory(150);
         if (storedAs == QLatin1String("data")) {
             UserDefaults::standard().setData(LumoDefaultsKeys::settings(), stored);
@@ -403,15 +417,14 @@ private Q_SLOTS:
         }
         const QString copy =
             folder.filePath(folder.entryList({QStringLiteral("*-damaged-*")}, QDir::Files).value(0));
-        if (QTest::currentDataTag() == QLatin1String("limit of the wrong type")) {
+        if (!unreadable.isEmpty()) {
             QCOMPARE(core->state().settings().vocabulary, QStringList{QStringLiteral("Zizive")});
+            QCOMPARE(core->state().settings().modes, LumoAppSettings::defaults().modes);
             QCOMPARE(lastError, std::nullopt);
             QCOMPARE(reported(unreadableLine), 0);
-            QCOMPARE(
-                countOf(*core, QStringLiteral("Settings members could not be read and take their "
-                                              "defaults: historyLimit (a copy of the record is kept at %1)")
-                                   .arg(copy)),
-                1);
+            QCOMPARE(countOf(*core,
+                             unreadable + QStringLiteral(" (a copy of the record is kept at %1)").arg(copy)),
+                     1);
             return;
         }
         LumoAppSettings expected = LumoAppSettings::defaults();
@@ -484,11 +497,27 @@ private Q_SLOTS:
     }
 
     // The first start writes its migration flag: a settings file that does not parse whole is copied aside
-    // first, and the user hears of it.
+    // first, and the user hears of it. A record that could be read is kept with what else could be; one that
+    // could not is stood in for by the defaults with the largest history limit, which the user hears of too.
+    void damagedSettingsFileIsCopiedAsideAtTheFirstStart_data()
+    {
+        QTest::addColumn<bool>("readableRecord");
+        QTest::newRow("no record could be read") << false;
+        QTest::newRow("the record could be read") << true;
+    }
+
     void damagedSettingsFileIsCopiedAsideAtTheFirstStart()
     {
-        const QByteArray contents = "[General]\nkept=1\n[broken\n" + QByteArray(700, 'x') + "\n";
-        const QString path = m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), contents);
+        QFETCH(bool, readableRecord);
+        UserDefaults::standard().setString(QStringLiteral("kept"), QStringLiteral("1"));
+        if (readableRecord) {
+            writeSettings([](LumoAppSettings& settings) { settings.historyLimit = 40; });
+        }
+        const QString path = UserDefaults::standard().filePath();
+        QFile whole(path);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray contents = whole.readAll() + "[broken\n" + QByteArray(700, 'x') + "\n";
+        m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), contents);
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
         // As main() does: the migration writes its flag before the core exists.
         LumoMigration::runIfNeeded();
@@ -505,12 +534,29 @@ private Q_SLOTS:
                                           "write, which kept what could be read")
                                .arg(copy)),
             1);
-        QCOMPARE(
-            core->state().lastError(),
-            QStringLiteral("The settings file was damaged. What could be read was kept, and a copy of the "
-                           "file is at %1.")
-                .arg(copy));
         QCOMPARE(UserDefaults::standard().string(QStringLiteral("kept")), QStringLiteral("1"));
+        if (readableRecord) {
+            QCOMPARE(core->state().settings().historyLimit, 40);
+            QCOMPARE(
+                core->state().lastError(),
+                QStringLiteral("The settings file was damaged. What could be read was kept, and a copy of "
+                               "the file is at %1.")
+                    .arg(copy));
+            return;
+        }
+        QCOMPARE(core->state().settings().historyLimit, LumoSettingsDraft::maximumHistoryLimit);
+        QCOMPARE(LumoSettingsStore().load().historyLimit, LumoSettingsDraft::maximumHistoryLimit);
+        const QString unreadable =
+            QStringLiteral("Settings could not be read; defaults in use (a copy is kept at %1)").arg(copy);
+        QCOMPARE(core->state().lastError(), unreadable);
+        QCOMPARE(
+            countOf(*core, unreadable + QStringLiteral(": no record could be read from the damaged settings "
+                                                       "file")),
+            1);
+        QCOMPARE(
+            countOf(*core, QStringLiteral("The history limit stands at 200 until one is chosen, so that no "
+                                          "dictation is deleted for a limit that could not be read")),
+            1);
     }
 
     void settingsWriteDuringADictationIsDeferredAndReplayedOnce_data()

@@ -23,10 +23,15 @@
 #include "Intelligence/DictationMode.h"
 #include "Settings/LumoAppSettings.h"
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoSettingsStore.h"
 
 #include "Platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -99,6 +104,38 @@ QStringList soundClientsOf(qint64 pid)
     return names;
 }
 
+// A history file of `count` dictations, a minute apart, the newest yesterday.
+void writeHistory(int count)
+{
+    QJsonArray records;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int index = count; index-- > 0;) {
+        DictationHistoryItem item;
+        item.id = QUuid::createUuid();
+        item.rawTranscript = QStringLiteral("dictation %1").arg(index);
+        item.backend = QStringLiteral("groq-whisper-large-v3");
+        item.createdAt = start.addSecs(60 * index);
+        records.append(item.toJson());
+    }
+    const QString path = DictationHistoryStore::defaultFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(records).toJson());
+}
+
+qsizetype historySize()
+{
+    QFile file(DictationHistoryStore::defaultFilePath());
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array().size() : -1;
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 DictationMode defaultMode(const QUuid& id)
 {
     const QList<DictationMode> modes = LumoAppSettings::defaults().modes;
@@ -123,8 +160,9 @@ class DictationEndToEndTest : public QObject {
 
     bool startLumo()
     {
+        const qsizetype installed = logCount(QStringLiteral("Hotkey installed"));
         m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
-        return m_lumo->start() && LumoProcess::waitForLogMessage(QStringLiteral("Hotkey installed"));
+        return m_lumo->start() && waitForLogCount(QStringLiteral("Hotkey installed"), installed + 1);
     }
 
     // Holds the right Super key (the default dictation key) while a tone plays, then does what the test asks
@@ -631,6 +669,66 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("First sentence.Second sentence."), limitMs);
         QVERIFY(m_server.requests().size() >= before + 2);
         QVERIFY(wavSamples(m_server.requests().at(before + 1).body).size() >= 2 * spokenSamples);
+    }
+
+    // A settings file that does not parse cuts no dictation from the history, however the start meets it: the
+    // migration's first write replaces it, and what stands in for a record it lost is the largest history
+    // limit, in this run and the next. A record that could be read keeps its limit; bytes before it that open
+    // a quote the settings format never closes take it with them. The file as it was is kept aside before
+    // anything is written over it.
+    void aDamagedSettingsFileCutsNoHistory_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("validRecord");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<qint64>("historyLimit");
+        QByteArray noise(600, '\0');
+        for (int index = 0; index < noise.size(); ++index) {
+            noise[index] = char((index * 7919 + 13) % 251);
+        }
+        QVERIFY(!noise.left(50).contains('"') && noise.contains('"'));
+        QTest::newRow("random bytes") << noise << false << QByteArray() << qint64(200);
+        QTest::newRow("bytes before a valid record") << noise.left(50) + '\n'
+                                                     << true << QByteArray() << qint64(160);
+        QTest::newRow("bytes before a valid record that open a quote") << noise + '\n'
+                                                                       << true << QByteArray() << qint64(200);
+        QTest::newRow("bytes after a valid record") << QByteArray() << true << noise << qint64(160);
+    }
+
+    void aDamagedSettingsFileCutsNoHistory()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, validRecord);
+        QFETCH(QByteArray, after);
+        QFETCH(qint64, historyLimit);
+        const QString path = UserDefaults::standard().filePath();
+        if (validRecord) {
+            writeSettings([](LumoAppSettings& settings) { settings.historyLimit = 160; });
+        }
+        const QByteArray damaged = before + contentsOf(path) + after;
+        m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), damaged);
+        writeHistory(150);
+
+        for (const qsizetype expected : {151, 152}) {
+            QVERIFY(startLumo());
+            const qsizetype saved = logCount(QStringLiteral("History saved. insertionStatus=inserted")) +
+                                    logCount(QStringLiteral("History saved. insertionStatus=notInserted"));
+            QVERIFY(dictate());
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return logCount(QStringLiteral("History saved. insertionStatus=inserted")) +
+                               logCount(QStringLiteral("History saved. insertionStatus=notInserted")) >
+                           saved;
+                },
+                limitMs));
+            QCOMPARE(historySize(), expected);
+            QVERIFY(m_lumo->terminate());
+        }
+        QCOMPARE(LumoSettingsStore().load().historyLimit, historyLimit);
+        const QDir folder = QFileInfo(path).dir();
+        const QStringList copies = folder.entryList({QStringLiteral("lumo-damaged-*.conf")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(contentsOf(folder.filePath(copies.constFirst())), damaged);
     }
 
     // A failed upload keeps exactly what was captured, says so in words a user understands, and keeps the

@@ -2,6 +2,7 @@
 #include "LumoMigration.h"
 
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoSettingsStore.h"
 
 #include "Platform/Keyring.h"
 #include "Platform/UserDefaults.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <linux/capability.h>
@@ -206,6 +208,32 @@ private Q_SLOTS:
         QVERIFY(migrated());
         QCOMPARE(UserDefaults::standard().data(LumoDefaultsKeys::settings()), QByteArray("{}"));
         QCOMPARE(UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()), false);
+    }
+
+    // A current preferences file that does not parse may hold a record where it could not be read: the
+    // former record never replaces it. The migration's own write replaces the damaged file after a copy of it
+    // is kept, and the record that stands in for one the damage took goes in.
+    void aDamagedCurrentFileGetsNoFormerRecord()
+    {
+        auto formerDefaults = former();
+        formerDefaults.setData(QStringLiteral("dk.tesk.murel.settings.v1"), "{\"historyLimit\":20}");
+        QByteArray noise(600, '\0');
+        for (int index = 0; index < noise.size(); ++index) {
+            noise[index] = char((index * 7919 + 13) % 251);
+        }
+        const QString path = m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), noise);
+
+        LumoMigration::runIfNeeded();
+
+        QVERIFY(migrated());
+        // The defaults, with the largest history limit: nothing the user kept is deleted for it.
+        LumoAppSettings standIn = LumoAppSettings::defaults();
+        standIn.historyLimit = LumoSettingsDraft::maximumHistoryLimit;
+        QCOMPARE(LumoSettingsStore().load(), standIn);
+        const QDir folder = QFileInfo(path).dir();
+        const QStringList copies = folder.entryList({QStringLiteral("lumo-damaged-*.conf")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(contents(folder.filePath(copies.constFirst())), noise);
     }
 
     void keyringItemsAreCopied()

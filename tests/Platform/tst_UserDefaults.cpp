@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -121,7 +122,9 @@ private Q_SLOTS:
         const QString copy = QFileInfo(path).dir().filePath(copies.constFirst());
         QCOMPARE(kept.count(), 1);
         QCOMPARE(kept.at(0).at(0).toString(), copy);
-        QCOMPARE(defaults.keptAsideCopies(), QStringList{copy});
+        QCOMPARE(kept.at(0).at(1).toStringList(), QStringList());
+        QCOMPARE(defaults.keptAsideCopies().size(), 1);
+        QCOMPARE(defaults.keptAsideCopies().constFirst().path, copy);
         QFile copied(copy);
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QCOMPARE(copied.readAll(), contents);
@@ -132,6 +135,61 @@ private Q_SLOTS:
         QCOMPARE(reader.string(QStringLiteral("kept")), QStringLiteral("1"));
         QCOMPARE(reader.boolean(QStringLiteral("second")), true);
         QVERIFY(reader.isReadable());
+    }
+
+    // A key that the damage took is not left out of the file that replaces the damaged one, which would read
+    // as one where it was never set: its owner's stand-in goes in. A key that could be read keeps its value,
+    // the key being written gets the new one, and a file that parses whole gets no stand-in.
+    void aKeyTheDamageTookGetsItsStandIn()
+    {
+        const QString path = m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"),
+                                               "[General]\nkept=1\n[broken\nlost=2\n");
+        UserDefaults defaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        defaults.setStandIn(QStringLiteral("lost"), QStringLiteral("stood in"));
+        defaults.setStandIn(QStringLiteral("kept"), QStringLiteral("not needed"));
+        defaults.setStandIn(QStringLiteral("written"), QStringLiteral("not needed"));
+        QSignalSpy kept(&defaults, &UserDefaults::keptAside);
+
+        defaults.setString(QStringLiteral("written"), QStringLiteral("new"));
+
+        const UserDefaults reader(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        QCOMPARE(reader.string(QStringLiteral("lost")), QStringLiteral("stood in"));
+        QCOMPARE(reader.string(QStringLiteral("kept")), QStringLiteral("1"));
+        QCOMPARE(reader.string(QStringLiteral("written")), QStringLiteral("new"));
+        QCOMPARE(kept.count(), 1);
+        QCOMPARE(kept.at(0).at(1).toStringList(), QStringList{QStringLiteral("lost")});
+        QCOMPARE(defaults.keptAsideCopies().constFirst().standIns, QStringList{QStringLiteral("lost")});
+
+        defaults.remove(QStringLiteral("lost"));
+        defaults.setStandIn(QStringLiteral("absent"), QStringLiteral("not needed"));
+        defaults.setBoolean(QStringLiteral("flag"), true);
+        QVERIFY(!reader.contains(QStringLiteral("lost")));
+        QVERIFY(!reader.contains(QStringLiteral("absent")));
+        QCOMPARE(kept.count(), 1);
+        QVERIFY(QFileInfo(path).isFile());
+    }
+
+    // Preferences kept in a dotfiles folder and linked in stay linked: a write replaces the file the link
+    // names.
+    void aLinkedFileStaysLinked()
+    {
+        const QString target = m_home->writeFile(QStringLiteral("dotfiles/lumo.conf"), "[General]\nkept=1\n");
+        const QString path = m_home->path() + QStringLiteral("/.config/dk.tesk/lumo.conf");
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(QFile::link(target, path));
+
+        UserDefaults defaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        defaults.setBoolean(QStringLiteral("flag"), true);
+        defaults.setString(QStringLiteral("text"), QStringLiteral("intelligence"));
+
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        const UserDefaults reader(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        QCOMPARE(reader.string(QStringLiteral("kept")), QStringLiteral("1"));
+        QCOMPARE(reader.boolean(QStringLiteral("flag")), true);
+        QCOMPARE(reader.string(QStringLiteral("text")), QStringLiteral("intelligence"));
+        QSettings direct(target, QSettings::IniFormat);
+        QCOMPARE(direct.value(QStringLiteral("text")).toString(), QStringLiteral("intelligence"));
     }
 
     // A disk without room fails the write and leaves the file as it was to its last byte: the old values are

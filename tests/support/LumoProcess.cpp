@@ -68,6 +68,10 @@ bool LumoProcess::waitForLogMessage(const QString& prefix, int limitMs)
 
 bool LumoProcess::terminate(int limitMs)
 {
+    // An ended process has no id: a kill of 0 would end the test's own process group.
+    if (m_process.state() == QProcess::NotRunning) {
+        return true;
+    }
     ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
     return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, limitMs);
 }

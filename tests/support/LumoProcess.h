@@ -27,7 +27,8 @@ public:
     // Spins the event loop until a log message starts with `prefix`; false when `limitMs` passed first.
     static bool waitForLogMessage(const QString& prefix, int limitMs = 60000);
 
-    // Sends SIGTERM and waits for the exit; false when the process did not end within `limitMs`.
+    // Sends SIGTERM and waits for the exit; false when the process did not end within `limitMs`. True at once
+    // when it has ended already.
     bool terminate(int limitMs = 60000);
 
     // Processes of this user whose HOME is `home`: what is left running after a test.

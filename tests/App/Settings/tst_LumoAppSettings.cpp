@@ -83,12 +83,14 @@ private Q_SLOTS:
         QCOMPARE(LumoSettingsDraft::preview(), LumoAppSettings::defaults().draft());
     }
 
-    // Each row: a stored document, and the members in which the record read from it differs from the
-    // defaults.
+    // Each row: a stored document, the members in which the record read from it differs from the defaults,
+    // and what the reading names as unreadable: each member that took its default, a null one too, and each
+    // list element left out, by its place.
     void lenientDecoding_data()
     {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QByteArray>("changes");
+        QTest::addColumn<QStringList>("unreadable");
         const QList<DictationMode> builtIns = DictationMode::builtInModes();
         const DictationMode custom = customMode(QStringLiteral("Short"));
         QJsonObject noBuiltInFlag = customMode(QStringLiteral("Broken")).toJson();
@@ -98,78 +100,97 @@ private Q_SLOTS:
         QJsonObject ruleWithoutName = ruleJson(QStringLiteral("org.kde.kate"));
         ruleWithoutName.remove(QStringLiteral("appName"));
 
-        QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}");
+        QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}") << QStringList();
         QTest::newRow("one member set")
-            << QByteArray(R"({"showHUD":false})") << QByteArray(R"({"showHUD":false})");
-        QTest::newRow("unknown members")
-            << QByteArray(R"({"colour":"blue","playSounds":false})") << QByteArray(R"({"playSounds":false})");
+            << QByteArray(R"({"showHUD":false})") << QByteArray(R"({"showHUD":false})") << QStringList();
+        QTest::newRow("unknown members") << QByteArray(R"({"colour":"blue","playSounds":false})")
+                                         << QByteArray(R"({"playSounds":false})") << QStringList();
         QTest::newRow("engine naming no case")
             << QByteArray(R"({"speechBackend":"whisperCloud","language":"danish"})")
-            << QByteArray(R"({"language":"danish"})");
+            << QByteArray(R"({"language":"danish"})") << QStringList{QStringLiteral("speechBackend")};
         QTest::newRow("choice of wrong type")
-            << QByteArray(R"({"shortcut":3,"language":null})") << QByteArray("{}");
+            << QByteArray(R"({"shortcut":3,"language":null})") << QByteArray("{}")
+            << QStringList{QStringLiteral("shortcut"), QStringLiteral("language")};
         QTest::newRow("choice in other capitals")
-            << QByteArray(R"({"realtimeLatency":"AUTO"})") << QByteArray("{}");
+            << QByteArray(R"({"realtimeLatency":"AUTO"})") << QByteArray("{}")
+            << QStringList{QStringLiteral("realtimeLatency")};
         QTest::newRow("realtime choices")
             << QByteArray(R"({"microphoneProfile":"farField","realtimeLatency":"xhigh"})")
-            << QByteArray(R"({"microphoneProfile":"farField","realtimeLatency":"xhigh"})");
+            << QByteArray(R"({"microphoneProfile":"farField","realtimeLatency":"xhigh"})") << QStringList();
         QTest::newRow("limit as text")
-            << QByteArray(R"({"historyLimit":"50","showHUD":false})") << QByteArray(R"({"showHUD":false})");
-        QTest::newRow("limit with a fraction") << QByteArray(R"({"historyLimit":50.5})") << QByteArray("{}");
+            << QByteArray(R"({"historyLimit":"50","showHUD":false})") << QByteArray(R"({"showHUD":false})")
+            << QStringList{QStringLiteral("historyLimit")};
+        QTest::newRow("limit with a fraction") << QByteArray(R"({"historyLimit":50.5})") << QByteArray("{}")
+                                               << QStringList{QStringLiteral("historyLimit")};
+        QTest::newRow("limit null") << QByteArray(R"({"historyLimit":null,"showHUD":false})")
+                                    << QByteArray(R"({"showHUD":false})")
+                                    << QStringList{QStringLiteral("historyLimit")};
         QTest::newRow("limit in range")
-            << QByteArray(R"({"historyLimit":50})") << QByteArray(R"({"historyLimit":50})");
+            << QByteArray(R"({"historyLimit":50})") << QByteArray(R"({"historyLimit":50})") << QStringList();
         QTest::newRow("limit below range")
-            << QByteArray(R"({"historyLimit":0})") << QByteArray(R"({"historyLimit":10})");
-        QTest::newRow("limit above range")
-            << QByteArray(R"({"historyLimit":1000})") << QByteArray(R"({"historyLimit":200})");
-        QTest::newRow("model not offered")
-            << QByteArray(R"({"whisperKitModel":"large-v3-v20240930_626MB"})") << QByteArray("{}");
-        QTest::newRow("model offered")
-            << QByteArray(R"({"whisperKitModel":"small"})") << QByteArray(R"({"whisperKitModel":"small"})");
+            << QByteArray(R"({"historyLimit":0})") << QByteArray(R"({"historyLimit":10})") << QStringList();
+        QTest::newRow("limit above range") << QByteArray(R"({"historyLimit":1000})")
+                                           << QByteArray(R"({"historyLimit":200})") << QStringList();
+        QTest::newRow("model not offered") << QByteArray(R"({"whisperKitModel":"large-v3-v20240930_626MB"})")
+                                           << QByteArray("{}") << QStringList();
+        QTest::newRow("model offered") << QByteArray(R"({"whisperKitModel":"small"})")
+                                       << QByteArray(R"({"whisperKitModel":"small"})") << QStringList();
         QTest::newRow("malformed mode id")
             << QByteArray(R"({"selectedModeID":"{6E6F0001-0000-0000-0000-000000000002}"})")
-            << QByteArray("{}");
+            << QByteArray("{}") << QStringList{QStringLiteral("selectedModeID")};
         QTest::newRow("lower-case mode id")
             << QByteArray(R"({"selectedModeID":"6e6f0001-0000-0000-0000-000000000002"})")
-            << QByteArray(R"({"selectedModeID":"6E6F0001-0000-0000-0000-000000000002"})");
-        QTest::newRow("default model null") << QByteArray(R"({"defaultLLM":null})") << QByteArray("{}");
+            << QByteArray(R"({"selectedModeID":"6E6F0001-0000-0000-0000-000000000002"})") << QStringList();
+        QTest::newRow("default model null") << QByteArray(R"({"defaultLLM":null})") << QByteArray("{}")
+                                            << QStringList{QStringLiteral("defaultLLM")};
         QTest::newRow("default model unreadable")
-            << QByteArray(R"({"defaultLLM":{"provider":"groq"}})") << QByteArray("{}");
+            << QByteArray(R"({"defaultLLM":{"provider":"groq"}})") << QByteArray("{}")
+            << QStringList{QStringLiteral("defaultLLM")};
         const QByteArray anthropic =
             R"({"defaultLLM":{"provider":{"anthropic":{}},"model":"claude-3-5-haiku"}})";
-        QTest::newRow("default model set") << anthropic << anthropic;
-        QTest::newRow("only a custom mode") << json({{"modes", QJsonArray{custom.toJson()}}})
-                                            << json({{"modes", modesJson(builtIns + QList{custom})}});
+        QTest::newRow("default model set") << anthropic << anthropic << QStringList();
+        QTest::newRow("only a custom mode")
+            << json({{"modes", QJsonArray{custom.toJson()}}})
+            << json({{"modes", modesJson(builtIns + QList{custom})}}) << QStringList();
         QTest::newRow("one unreadable mode is dropped alone")
             << json({{"modes", QJsonArray{custom.toJson(), noBuiltInFlag}}})
-            << json({{"modes", modesJson(builtIns + QList{custom})}});
+            << json({{"modes", modesJson(builtIns + QList{custom})}})
+            << QStringList{QStringLiteral("modes[1]")};
         QTest::newRow("edited built-in mode keeps its place")
             << json({{"modes", QJsonArray{professional.toJson()}}})
-            << json({{"modes",
-                      modesJson({builtIns[0], builtIns[1], builtIns[3], builtIns[4], professional})}});
-        QTest::newRow("no modes") << QByteArray(R"({"modes":[]})") << QByteArray("{}");
-        QTest::newRow("modes not a list") << QByteArray(R"({"modes":{}})") << QByteArray("{}");
+            << json(
+                   {{"modes", modesJson({builtIns[0], builtIns[1], builtIns[3], builtIns[4], professional})}})
+            << QStringList();
+        QTest::newRow("no modes") << QByteArray(R"({"modes":[]})") << QByteArray("{}") << QStringList();
+        QTest::newRow("modes not a list")
+            << QByteArray(R"({"modes":{}})") << QByteArray("{}") << QStringList{QStringLiteral("modes")};
         QTest::newRow("one unreadable rule is dropped alone")
             << json({{"appModeRules",
                       QJsonArray{ruleWithoutName, ruleJson(QStringLiteral("org.gnome.gedit"))}}})
-            << json({{"appModeRules", QJsonArray{ruleJson(QStringLiteral("org.gnome.gedit"))}}});
+            << json({{"appModeRules", QJsonArray{ruleJson(QStringLiteral("org.gnome.gedit"))}}})
+            << QStringList{QStringLiteral("appModeRules[0]")};
         QTest::newRow("one unreadable endpoint is dropped alone")
             << json({{"customEndpoints", QJsonArray{endpointJson, QJsonObject{{"id", "x"}}}}})
-            << json({{"customEndpoints", QJsonArray{endpointJson}}});
+            << json({{"customEndpoints", QJsonArray{endpointJson}}})
+            << QStringList{QStringLiteral("customEndpoints[1]")};
         QTest::newRow("vocabulary with a number") << QByteArray(R"({"vocabulary":["Lumo",7,"Zizive"]})")
-                                                  << QByteArray(R"({"vocabulary":["Lumo","Zizive"]})");
+                                                  << QByteArray(R"({"vocabulary":["Lumo","Zizive"]})")
+                                                  << QStringList{QStringLiteral("vocabulary[1]")};
     }
 
     void lenientDecoding()
     {
         QFETCH(QByteArray, document);
         QFETCH(QByteArray, changes);
+        QFETCH(QStringList, unreadable);
         QJsonObject expected = parsed(LumoAppSettings::defaults().encode());
         const QJsonObject changed = parsed(changes);
         for (auto it = changed.begin(); it != changed.end(); ++it) {
             expected.insert(it.key(), it.value());
         }
-        QCOMPARE(parsed(LumoAppSettings::decode(document).encode()), expected);
+        QStringList found;
+        QCOMPARE(parsed(LumoAppSettings::decode(document, found).encode()), expected);
+        QCOMPARE(found, unreadable);
     }
 
     void documentThatIsNoObjectFails_data()
