@@ -140,6 +140,8 @@ void AppCore::shutdown()
 {
     m_ollama->stop();
     m_warmUp->cancel();
+    // A recording under way (the session ends while the key is held) is kept in the recovery folder.
+    m_flow->endRecordingForQuit();
     // A dictation still being transcribed gets the time an answer usually takes; after that its request
     // stops and its recording goes to the recovery folder rather than away with the process.
     if (drainDetachedTasks(std::chrono::seconds(3))) {

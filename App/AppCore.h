@@ -47,8 +47,9 @@ public:
     // Schedules the bootstrap for the next turn of the event loop; bootstrapFinished() follows it.
     void start();
     // After the event loop has ended: stops the probe and the warm-up and lets the work still in flight end
-    // (a few seconds at most), so that nothing is left half-done when the process ends. A transcription that
-    // is still waiting then stops, and its recording is kept in the recovery folder.
+    // (a few seconds at most), so that nothing is left half-done when the process ends. A recording under
+    // way stops and is kept in the recovery folder untranscribed; a transcription that is still waiting then
+    // stops, and its recording is kept there too.
     void shutdown();
 
     // The window the user works in, for the tray popup; null when the desktop does not tell.

@@ -37,6 +37,9 @@ struct DictationContext {
     CancellationToken token;
     // The microphone records for it: from the session's start until the release or the cancel.
     bool recording = false;
+    // Lumo quit while it recorded (the session ended, the machine shut down): what was said goes to the
+    // recovery folder rather than to an engine that has no time left to answer.
+    bool endedByQuit = false;
     // The HUD shows its recording: from the press on, unless the press first had to find a microphone.
     bool hudShown = false;
     // Texts are pasted in the order they were spoken: this one waits until the dictation released before it

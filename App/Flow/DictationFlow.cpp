@@ -340,6 +340,16 @@ void DictationFlow::toggleDictationFromMenu()
     }
 }
 
+void DictationFlow::endRecordingForQuit()
+{
+    if (!m_current) {
+        return;
+    }
+    m_log.log(QStringLiteral("Lumo quits while recording; the recording is kept"));
+    m_current->endedByQuit = true;
+    endDictationInteraction();
+}
+
 void DictationFlow::handleKeyWhileDictating(quint16 keyCode)
 {
     if (keyCode == DictationKeyCodes::escape) {

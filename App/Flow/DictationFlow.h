@@ -67,6 +67,9 @@ public:
     void cancelDictationsInProgress();
     // The menu's Start/Stop dictation.
     void toggleDictationFromMenu();
+    // For quitting: the recording under way, if any, stops as at a release, and its audio is kept in the
+    // recovery folder instead of being transcribed.
+    void endRecordingForQuit();
     // A key press (virtual key code) while a dictation records or is forged: Esc and the digits 1 to 9.
     void handleKeyWhileDictating(quint16 keyCode);
     // The keyboard listener found itself disabled; `holderPID` names who holds the keyboard, if anyone.

@@ -35,6 +35,19 @@ QString failureLine(const QString& description, const std::optional<QString>& pa
            (path ? QStringLiteral(" Captured audio kept at ") + *path
                  : QStringLiteral(" No audio could be recovered."));
 }
+
+// Why the engine gave no text: the quit that ended the recording or stopped the request, else the error.
+QString failureDescription(const DictationContext& context, const CancellationToken& stop,
+                           const std::exception_ptr& failure)
+{
+    if (context.endedByQuit) {
+        return QStringLiteral("Lumo quit while recording.");
+    }
+    if (stop.isCancelled()) {
+        return QStringLiteral("Lumo quit before the engine answered.");
+    }
+    return LogRedaction::redactResponseBody(describeError(failure));
+}
 } // namespace
 
 // What a session keeps from the moment it was built; a later settings change reaches only a new session.
@@ -204,11 +217,16 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     }
     std::optional<TranscriptionResult> result;
     std::exception_ptr failure;
-    try {
-        result = co_await withTimeout<TranscriptionResult>(config->transcriptionTimeout,
-                                                           std::move(engineCall), stop);
-    } catch (...) {
-        failure = std::current_exception();
+    if (context->endedByQuit) {
+        // No engine is asked: the recording goes straight to the recovery folder.
+        failure = std::make_exception_ptr(CancellationError());
+    } else {
+        try {
+            result = co_await withTimeout<TranscriptionResult>(config->transcriptionTimeout,
+                                                               std::move(engineCall), stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     if (failure && context->token.isCancelled()) {
         // The user threw this dictation away: nothing to keep.
@@ -217,9 +235,7 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     }
     if (failure) {
         const std::optional<QString> path = co_await capture.finalizeForRecovery();
-        const QString description = stop.isCancelled()
-                                        ? QStringLiteral("Lumo quit before the engine answered.")
-                                        : LogRedaction::redactResponseBody(describeError(failure));
+        const QString description = failureDescription(*context, stop, failure);
         log(failureLine(description, path));
         context->keptRecording = path;
         throw DictationTranscriptionFailure(failure, path);

@@ -731,6 +731,32 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(folder.filePath(copies.constFirst())), damaged);
     }
 
+    // The session ends (a logout, a shutdown) while the key is held: Lumo stops the recording, asks no
+    // engine, keeps what was said in the recovery folder and says where in its log before it ends.
+    void terminatedWhileRecordingKeepsTheRecording()
+    {
+        QVERIFY(startLumo());
+        const qsizetype requests = m_server.requests().size();
+        QVERIFY(dictate([this] { return m_lumo->terminate(); }));
+
+        const QStringList log = LumoProcess::logMessages();
+        QVERIFY(log.contains(QStringLiteral("Lumo quits while recording; the recording is kept")));
+        const QString kept =
+            QStringLiteral("Transcription failed: Lumo quit while recording. Captured audio kept at ");
+        const QStringList failures = log.filter(QStringLiteral("Transcription failed: "));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.constFirst().startsWith(kept), qPrintable(failures.constFirst()));
+        const QString path = failures.constFirst().mid(kept.size());
+        QCOMPARE(
+            QFileInfo(path).path(),
+            QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("lumo/recovered-audio")));
+        const QByteArray samples = wavSamples(contentsOf(path));
+        // The tone played for a second of the recording: most of it, at 16 kHz in 16 bits, is in the file.
+        QVERIFY2(samples.size() >= 16000, qPrintable(QString::number(samples.size())));
+        QVERIFY(samples.count('\0') < samples.size() / 2);
+        QCOMPARE(m_server.requests().size(), requests);
+    }
+
     // A failed upload keeps exactly what was captured, says so in words a user understands, and keeps the
     // provider's answer (with the secret in it) out of the log.
     void failedTranscriptionKeepsTheRecording()

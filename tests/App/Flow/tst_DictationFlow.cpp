@@ -548,6 +548,30 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return m_server.openConnections() == 0; }, limitMs));
     }
 
+    // Quitting while the key is held (the session ends) loses nothing either: the recording stops, no engine
+    // is asked, and what was said is kept in the recovery folder, which the log names.
+    void quittingWhileRecordingKeepsTheRecording()
+    {
+        startCore();
+        const qsizetype requests = m_server.requests().size();
+        QVERIFY(press());
+        m_core->shutdown();
+
+        QVERIFY(logged(QStringLiteral("Lumo quits while recording; the recording is kept")));
+        const QStringList failures = messages().filter(QStringLiteral("Transcription failed: "));
+        QCOMPARE(failures.size(), 1);
+        const QString kept =
+            QStringLiteral("Transcription failed: Lumo quit while recording. Captured audio kept at ");
+        QVERIFY2(failures.constFirst().startsWith(kept), qPrintable(failures.constFirst()));
+        QFile wav(failures.constFirst().mid(kept.size()));
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        QCOMPARE(wav.readAll().mid(44), m_microphone.audio);
+        QCOMPARE(m_microphone.stops, 1);
+        QCOMPARE(m_server.requests().size(), requests);
+        QVERIFY(m_keys->pasted.isEmpty());
+        QVERIFY(state().historyItems().isEmpty());
+    }
+
     // Quitting while the language model has not answered pastes and saves the raw transcript.
     void quittingWhileTheLanguageModelWorksKeepsTheTranscript()
     {
