@@ -686,9 +686,10 @@ private Q_SLOTS:
         for (int index = 0; index < noise.size(); ++index) {
             noise[index] = char((index * 7919 + 13) % 251);
         }
-        QVERIFY(!noise.left(50).contains('"') && noise.contains('"'));
+        // Quotes in pairs, and one left open.
+        QVERIFY(noise.left(500).count('"') % 2 == 0 && noise.count('"') % 2 == 1);
         QTest::newRow("random bytes") << noise << false << QByteArray() << qint64(200);
-        QTest::newRow("bytes before a valid record") << noise.left(50) + '\n'
+        QTest::newRow("bytes before a valid record") << noise.left(500) + '\n'
                                                      << true << QByteArray() << qint64(160);
         QTest::newRow("bytes before a valid record that open a quote") << noise + '\n'
                                                                        << true << QByteArray() << qint64(200);
