@@ -30,7 +30,6 @@ public:
     struct KeptCopy {
         QString path;
         QStringList standIns;
-        friend bool operator==(const KeptCopy&, const KeptCopy&) = default;
     };
 
     UserDefaults(QString organization, QString application, QObject* parent = nullptr);
@@ -46,8 +45,8 @@ public:
     const QList<KeptCopy>& keptAsideCopies() const { return m_keptAside; }
 
     // What is written for `key` when a damaged file is replaced and `key` could not be read from it. The
-    // damage may have taken its value, and a file without the key reads as one in which it was never set:
-    // the key's owner says what stands in for a value it never saw instead.
+    // damage may have taken its value, and a file without the key reads as one in which it was never set,
+    // so the key's owner says what stands in for the value that was lost.
     void setStandIn(const QString& key, const QVariant& value);
 
     bool contains(const QString& key) const;
