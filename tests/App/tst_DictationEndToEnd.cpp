@@ -23,15 +23,10 @@
 #include "Intelligence/DictationMode.h"
 #include "Settings/LumoAppSettings.h"
 #include "Settings/LumoDefaultsKeys.h"
-#include "Settings/LumoSettingsStore.h"
 
 #include "Platform/UserDefaults.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -104,38 +99,6 @@ QStringList soundClientsOf(qint64 pid)
     return names;
 }
 
-// A history file of `count` dictations, a minute apart, the newest yesterday.
-void writeHistory(int count)
-{
-    QJsonArray records;
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (int index = count; index-- > 0;) {
-        DictationHistoryItem item;
-        item.id = QUuid::createUuid();
-        item.rawTranscript = QStringLiteral("dictation %1").arg(index);
-        item.backend = QStringLiteral("groq-whisper-large-v3");
-        item.createdAt = start.addSecs(60 * index);
-        records.append(item.toJson());
-    }
-    const QString path = DictationHistoryStore::defaultFilePath();
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(records).toJson());
-}
-
-qsizetype historySize()
-{
-    QFile file(DictationHistoryStore::defaultFilePath());
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array().size() : -1;
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 DictationMode defaultMode(const QUuid& id)
 {
     const QList<DictationMode> modes = LumoAppSettings::defaults().modes;
@@ -160,9 +123,8 @@ class DictationEndToEndTest : public QObject {
 
     bool startLumo()
     {
-        const qsizetype installed = logCount(QStringLiteral("Hotkey installed"));
         m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
-        return m_lumo->start() && waitForLogCount(QStringLiteral("Hotkey installed"), installed + 1);
+        return m_lumo->start() && LumoProcess::waitForLogMessage(QStringLiteral("Hotkey installed"));
     }
 
     // Holds the right Super key (the default dictation key) while a tone plays, then does what the test asks
@@ -669,93 +631,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("First sentence.Second sentence."), limitMs);
         QVERIFY(m_server.requests().size() >= before + 2);
         QVERIFY(wavSamples(m_server.requests().at(before + 1).body).size() >= 2 * spokenSamples);
-    }
-
-    // A settings file that does not parse cuts no dictation from the history, however the start meets it: the
-    // migration's first write replaces it, and what stands in for a record it lost is the largest history
-    // limit, in this run and the next. A record that could be read keeps its limit; bytes before it that open
-    // a quote the settings format never closes take it with them. The file as it was is kept aside before
-    // anything is written over it.
-    void aDamagedSettingsFileCutsNoHistory_data()
-    {
-        QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<bool>("validRecord");
-        QTest::addColumn<QByteArray>("after");
-        QTest::addColumn<qint64>("historyLimit");
-        QByteArray noise(600, '\0');
-        for (int index = 0; index < noise.size(); ++index) {
-            noise[index] = char((index * 7919 + 13) % 251);
-        }
-        // Quotes in pairs, and one left open.
-        QVERIFY(noise.left(500).count('"') % 2 == 0 && noise.count('"') % 2 == 1);
-        QTest::newRow("random bytes") << noise << false << QByteArray() << qint64(200);
-        QTest::newRow("bytes before a valid record") << noise.left(500) + '\n'
-                                                     << true << QByteArray() << qint64(160);
-        QTest::newRow("bytes before a valid record that open a quote") << noise + '\n'
-                                                                       << true << QByteArray() << qint64(200);
-        QTest::newRow("bytes after a valid record") << QByteArray() << true << noise << qint64(160);
-    }
-
-    void aDamagedSettingsFileCutsNoHistory()
-    {
-        QFETCH(QByteArray, before);
-        QFETCH(bool, validRecord);
-        QFETCH(QByteArray, after);
-        QFETCH(qint64, historyLimit);
-        const QString path = UserDefaults::standard().filePath();
-        if (validRecord) {
-            writeSettings([](LumoAppSettings& settings) { settings.historyLimit = 160; });
-        }
-        const QByteArray damaged = before + contentsOf(path) + after;
-        m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), damaged);
-        writeHistory(150);
-
-        for (const qsizetype expected : {151, 152}) {
-            QVERIFY(startLumo());
-            const qsizetype saved = logCount(QStringLiteral("History saved. insertionStatus=inserted")) +
-                                    logCount(QStringLiteral("History saved. insertionStatus=notInserted"));
-            QVERIFY(dictate());
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    return logCount(QStringLiteral("History saved. insertionStatus=inserted")) +
-                               logCount(QStringLiteral("History saved. insertionStatus=notInserted")) >
-                           saved;
-                },
-                limitMs));
-            QCOMPARE(historySize(), expected);
-            QVERIFY(m_lumo->terminate());
-        }
-        QCOMPARE(LumoSettingsStore().load().historyLimit, historyLimit);
-        const QDir folder = QFileInfo(path).dir();
-        const QStringList copies = folder.entryList({QStringLiteral("lumo-damaged-*.conf")}, QDir::Files);
-        QCOMPARE(copies.size(), 1);
-        QCOMPARE(contentsOf(folder.filePath(copies.constFirst())), damaged);
-    }
-
-    // The session ends (a logout, a shutdown) while the key is held: Lumo stops the recording, asks no
-    // engine, keeps what was said in the recovery folder and says where in its log before it ends.
-    void terminatedWhileRecordingKeepsTheRecording()
-    {
-        QVERIFY(startLumo());
-        const qsizetype requests = m_server.requests().size();
-        QVERIFY(dictate([this] { return m_lumo->terminate(); }));
-
-        const QStringList log = LumoProcess::logMessages();
-        QVERIFY(log.contains(QStringLiteral("Lumo quits while recording; the recording is kept")));
-        const QString kept =
-            QStringLiteral("Transcription failed: Lumo quit while recording. Captured audio kept at ");
-        const QStringList failures = log.filter(QStringLiteral("Transcription failed: "));
-        QCOMPARE(failures.size(), 1);
-        QVERIFY2(failures.constFirst().startsWith(kept), qPrintable(failures.constFirst()));
-        const QString path = failures.constFirst().mid(kept.size());
-        QCOMPARE(
-            QFileInfo(path).path(),
-            QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("lumo/recovered-audio")));
-        const QByteArray samples = wavSamples(contentsOf(path));
-        // The tone played for a second of the recording: most of it, at 16 kHz in 16 bits, is in the file.
-        QVERIFY2(samples.size() >= 16000, qPrintable(QString::number(samples.size())));
-        QVERIFY(samples.count('\0') < samples.size() / 2);
-        QCOMPARE(m_server.requests().size(), requests);
     }
 
     // A failed upload keeps exactly what was captured, says so in words a user understands, and keeps the

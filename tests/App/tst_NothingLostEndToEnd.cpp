@@ -1,0 +1,232 @@
+// lumo-test-resource: lumo-instance
+// lumo-test-resource: keyboard
+// lumo-test-resource: clipboard
+// lumo-test-resource: microphone
+// lumo-test-resource: former-keyring
+// The real application keeps what the user made when something goes wrong around it: a settings file that
+// does not parse, the session ending while the dictation key is held. The key is held with xdotool while the
+// sound server's pipe source plays a tone, and a loopback provider answers the upload; what Lumo kept is read
+// from its files and its diagnostics log.
+#include "HttpTestServer.h"
+#include "LumoProcess.h"
+#include "PacedMicrophone.h"
+#include "ProviderMessages.h"
+#include "TemporaryHome.h"
+#include "TestMicrophone.h"
+#include "Xdotool.h"
+
+#include "DictationHistory/DictationHistoryStore.h"
+#include "Settings/LumoAppSettings.h"
+#include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoSettingsStore.h"
+
+#include "Platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace ProviderMessages;
+
+namespace {
+constexpr int limitMs = 60000;
+
+// A history file of `count` dictations, a minute apart, the newest yesterday.
+void writeHistory(int count)
+{
+    QJsonArray records;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int index = count; index-- > 0;) {
+        DictationHistoryItem item;
+        item.id = QUuid::createUuid();
+        item.rawTranscript = QStringLiteral("dictation %1").arg(index);
+        item.backend = QStringLiteral("groq-whisper-large-v3");
+        item.createdAt = start.addSecs(60 * index);
+        records.append(item.toJson());
+    }
+    const QString path = DictationHistoryStore::defaultFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(records).toJson());
+}
+
+qsizetype historySize()
+{
+    QFile file(DictationHistoryStore::defaultFilePath());
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array().size() : -1;
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qsizetype logCount(const QString& prefix)
+{
+    const QStringList messages = LumoProcess::logMessages();
+    return std::count_if(messages.cbegin(), messages.cend(),
+                         [&](const QString& message) { return message.startsWith(prefix); });
+}
+
+bool waitForLogCount(const QString& prefix, qsizetype count)
+{
+    return QTest::qWaitFor([&] { return logCount(prefix) >= count; }, limitMs);
+}
+} // namespace
+
+class NothingLostEndToEndTest : public QObject {
+    Q_OBJECT
+
+    HttpTestServer m_server;
+    std::unique_ptr<TemporaryHome> m_home;
+    std::unique_ptr<PacedMicrophone> m_microphone;
+    std::unique_ptr<LumoProcess> m_lumo;
+
+    // A start after an earlier one in the same home finds that one's lines in the log already.
+    bool startLumo()
+    {
+        const qsizetype installed = logCount(QStringLiteral("Hotkey installed"));
+        m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
+        return m_lumo->start() && waitForLogCount(QStringLiteral("Hotkey installed"), installed + 1);
+    }
+
+    // Holds the right Super key (the default dictation key) while a tone plays, then does what the test asks
+    // while still recording, then lets go.
+    bool dictate(const std::function<bool()>& whileRecording = [] { return true; })
+    {
+        const qsizetype recordings = logCount(QStringLiteral("Recording started"));
+        if (!xdotool({QStringLiteral("keydown"), QStringLiteral("Super_R")})) {
+            return false;
+        }
+        const bool recording = waitForLogCount(QStringLiteral("Recording started"), recordings + 1);
+        // Speech before the recording has really begun would be lost, as it would with a person.
+        QTest::qWait(400);
+        m_microphone->play(TestMicrophone::sine(16000));
+        QTest::qWait(1200);
+        const bool done = whileRecording();
+        return xdotool({QStringLiteral("keyup"), QStringLiteral("Super_R")}) && recording && done;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!TestMicrophone::fifo().isEmpty(), "needs the sound server of scripts/test.sh");
+        qputenv("LUMO_GROQ_API_ROOT", m_server.baseUrl().toString().toUtf8());
+        m_server.setHandler([](const RecordedRequest& request) {
+            if (!request.path.endsWith(QLatin1String("/audio/transcriptions"))) {
+                return ScriptedResponse::json(404, "{}");
+            }
+            return ScriptedResponse::json(200, transcriptBody(QStringLiteral("One more dictation.")));
+        });
+        m_microphone = std::make_unique<PacedMicrophone>();
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<TemporaryHome>();
+        qputenv("GROQ_API_KEY", "gsk_end-to-end-key-0123456789abcdef");
+    }
+
+    void cleanup()
+    {
+        if (m_lumo) {
+            QVERIFY(m_lumo->terminate());
+            m_lumo.reset();
+        }
+        m_home.reset();
+    }
+
+    // A settings file that does not parse cuts no dictation from the history, however the start meets it: the
+    // migration's first write replaces it, and what stands in for a record it lost is the largest history
+    // limit, in this run and the next. A record that could be read keeps its limit; bytes before it that open
+    // a quote the settings format never closes take it with them. The file as it was is kept aside before
+    // anything is written over it.
+    void aDamagedSettingsFileCutsNoHistory_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("validRecord");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<qint64>("historyLimit");
+        QByteArray noise(600, '\0');
+        for (int index = 0; index < noise.size(); ++index) {
+            noise[index] = char((index * 7919 + 13) % 251);
+        }
+        // Quotes in pairs, and one left open.
+        QVERIFY(noise.left(500).count('"') % 2 == 0 && noise.count('"') % 2 == 1);
+        QTest::newRow("random bytes") << noise << false << QByteArray() << qint64(200);
+        QTest::newRow("bytes before a valid record") << noise.left(500) + '\n'
+                                                     << true << QByteArray() << qint64(160);
+        QTest::newRow("bytes before a valid record that open a quote") << noise + '\n'
+                                                                       << true << QByteArray() << qint64(200);
+        QTest::newRow("bytes after a valid record") << QByteArray() << true << noise << qint64(160);
+    }
+
+    void aDamagedSettingsFileCutsNoHistory()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, validRecord);
+        QFETCH(QByteArray, after);
+        QFETCH(qint64, historyLimit);
+        const QString path = UserDefaults::standard().filePath();
+        if (validRecord) {
+            LumoAppSettings settings = LumoAppSettings::defaults();
+            settings.historyLimit = 160;
+            UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+        }
+        const QByteArray damaged = before + contentsOf(path) + after;
+        m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), damaged);
+        writeHistory(150);
+
+        for (const qsizetype expected : {151, 152}) {
+            QVERIFY(startLumo());
+            const qsizetype saved = logCount(QStringLiteral("History saved."));
+            QVERIFY(dictate());
+            QVERIFY(waitForLogCount(QStringLiteral("History saved."), saved + 1));
+            QCOMPARE(historySize(), expected);
+            QVERIFY(m_lumo->terminate());
+        }
+        QCOMPARE(LumoSettingsStore().load().historyLimit, historyLimit);
+        const QDir folder = QFileInfo(path).dir();
+        const QStringList copies = folder.entryList({QStringLiteral("lumo-damaged-*.conf")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(contentsOf(folder.filePath(copies.constFirst())), damaged);
+    }
+
+    // The session ends (a logout, a shutdown) while the key is held: Lumo stops the recording, asks no
+    // engine, keeps what was said in the recovery folder and says where in its log before it ends.
+    void terminatedWhileRecordingKeepsTheRecording()
+    {
+        QVERIFY(startLumo());
+        const qsizetype requests = m_server.requests().size();
+        QVERIFY(dictate([this] { return m_lumo->terminate(); }));
+
+        QCOMPARE(logCount(QStringLiteral("Lumo quits while recording; the recording is kept")), 1);
+        const QString kept =
+            QStringLiteral("Transcription failed: Lumo quit while recording. Captured audio kept at ");
+        const QStringList failures =
+            LumoProcess::logMessages().filter(QStringLiteral("Transcription failed: "));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.constFirst().startsWith(kept), qPrintable(failures.constFirst()));
+        const QString path = failures.constFirst().mid(kept.size());
+        QCOMPARE(
+            QFileInfo(path).path(),
+            QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("lumo/recovered-audio")));
+        const QByteArray samples = wavSamples(contentsOf(path));
+        // The tone played for a second of the recording: most of it, at 16 kHz in 16 bits, is in the file.
+        QVERIFY2(samples.size() >= 16000, qPrintable(QString::number(samples.size())));
+        QVERIFY(samples.count('\0') < samples.size() / 2);
+        QCOMPARE(m_server.requests().size(), requests);
+    }
+};
+
+QTEST_MAIN(NothingLostEndToEndTest)
+#include "tst_NothingLostEndToEnd.moc"
