@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -220,10 +221,20 @@ private Q_SLOTS:
         QCOMPARE(
             QFileInfo(path).path(),
             QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("lumo/recovered-audio")));
-        const QByteArray samples = wavSamples(contentsOf(path));
-        // The tone played for a second of the recording: most of it, at 16 kHz in 16 bits, is in the file.
-        QVERIFY2(samples.size() >= 16000, qPrintable(QString::number(samples.size())));
-        QVERIFY(samples.count('\0') < samples.size() / 2);
+        const QByteArray wav = contentsOf(path);
+        QVERIFY(wav.size() > 44);
+        const quint32 rate = qFromLittleEndian<quint32>(wav.constData() + 24);
+        // The tone played for a second of the recording, in the silence that the microphone gives around it
+        // (however long the recording went on before Lumo stopped it): nearly all of it is in the file.
+        const QByteArray samples = wavSamples(wav);
+        qsizetype sounding = 0;
+        for (qsizetype at = 0; at + 1 < samples.size(); at += 2) {
+            sounding += qFromLittleEndian<qint16>(samples.constData() + at) != 0;
+        }
+        QVERIFY2(
+            sounding >= qsizetype(rate) * 3 / 4,
+            qPrintable(
+                QStringLiteral("%1 of %2 samples at %3 Hz").arg(sounding).arg(samples.size() / 2).arg(rate)));
         QCOMPARE(m_server.requests().size(), requests);
     }
 };
