@@ -85,7 +85,7 @@ QCoro::Task<void> HistoryOperations::savePendingHistory(PendingDictationHistoryE
 
 void HistoryOperations::reinsertTranscript(const DictationHistoryItem& item)
 {
-    const QString text = item.cleanedTranscript.value_or(item.rawTranscript);
+    const QString text = item.shownText();
     // Whether the application took it is not shown: the text is in the history either way.
     const auto paste = [](QCoro::Task<PasteOutcome> pasting) -> QCoro::Task<void> {
         co_await std::move(pasting);

@@ -62,7 +62,7 @@ MenuHistoryRow::MenuHistoryRow(const DictationHistoryItem& item, std::function<v
 
 QString MenuHistoryRow::textOf(const DictationHistoryItem& item)
 {
-    return item.cleanedTranscript.value_or(item.rawTranscript);
+    return item.shownText();
 }
 
 QString MenuHistoryRow::timeText() const

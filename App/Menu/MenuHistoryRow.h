@@ -19,7 +19,7 @@ public:
 
     const DictationHistoryItem& item() const { return m_item; }
     bool isHovering() const { return m_hovering; }
-    // The text a copy or a reinsert uses: the cleaned text when there is one, else the raw transcript.
+    // The text a copy or a reinsert uses: the one the dictation pasted (DictationHistoryItem::shownText).
     static QString textOf(const DictationHistoryItem& item);
 
     LineClampLabel* textLabel() const { return m_text; }

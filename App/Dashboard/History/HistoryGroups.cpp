@@ -8,7 +8,7 @@
 
 QString HistoryGroups::shownText(const DictationHistoryItem& item)
 {
-    return item.cleanedTranscript.value_or(item.rawTranscript);
+    return item.shownText();
 }
 
 QList<DictationHistoryItem> HistoryGroups::filtered(const QList<DictationHistoryItem>& items,

@@ -19,7 +19,8 @@ class HistoryGroups {
 public:
     HistoryGroups() = delete;
 
-    // The text a row, its word count, a copy and a reinsert use: the cleaned text, else the raw transcript.
+    // The text a row, its word count, a copy and a reinsert use: the one the dictation pasted
+    // (DictationHistoryItem::shownText).
     static QString shownText(const DictationHistoryItem& item);
 
     // The items, in their order, whose raw or cleaned transcript contains `searchText` in any letter case

@@ -67,6 +67,11 @@ QString idText(const QUuid& id)
     return UuidText::write(id);
 }
 
+QString DictationHistoryItem::shownText() const
+{
+    return cleanedTranscript.value_or(rawTranscript).trimmed();
+}
+
 QJsonObject DictationHistoryItem::toJson() const
 {
     QJsonObject object;

@@ -26,6 +26,10 @@ struct DictationHistoryItem {
 
     bool operator==(const DictationHistoryItem&) const = default;
 
+    // The text the dictation pasted: the cleaned text, else the raw one, without the white space around it
+    // that the paste left off. What the history shows, copies and pastes again.
+    QString shownText() const;
+
     // The stored form: absent optionals are left out, the id is upper-case, the date whole seconds in UTC.
     QJsonObject toJson() const;
     // Reads the stored form; a missing or mistyped member, an id or date in another form or an unknown

@@ -136,11 +136,24 @@ private Q_SLOTS:
         QCOMPARE(describe(HistoryGroups::byApp(items(history))), groups);
     }
 
-    void shownTextIsTheCleanedTextElseTheRaw()
+    // What the dictation pasted: the engine's and the model's spaces around the text were never pasted.
+    void shownTextIsWhatWasPasted_data()
     {
-        QCOMPARE(HistoryGroups::shownText(item(QStringLiteral("raw|cleaned|||0"))),
-                 QStringLiteral("cleaned"));
-        QCOMPARE(HistoryGroups::shownText(item(QStringLiteral("raw||||0"))), QStringLiteral("raw"));
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cleaned") << QStringLiteral("raw|cleaned|||0") << QStringLiteral("cleaned");
+        QTest::newRow("raw") << QStringLiteral("raw||||0") << QStringLiteral("raw");
+        QTest::newRow("raw as the engine sent it")
+            << QStringLiteral(" Hello there. \n||||0") << QStringLiteral("Hello there.");
+        QTest::newRow("cleaned with a line break after it")
+            << QStringLiteral(" raw |Cleaned.\n|||0") << QStringLiteral("Cleaned.");
+    }
+
+    void shownTextIsWhatWasPasted()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, shown);
+        QCOMPARE(HistoryGroups::shownText(item(description)), shown);
     }
 };
 

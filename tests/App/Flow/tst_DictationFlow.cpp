@@ -249,6 +249,19 @@ private Q_SLOTS:
         m_home.reset();
     }
 
+    // The history's reinsert gives exactly what the dictation pasted, without the space the engine sent
+    // before the text.
+    void aReinsertGivesWhatTheDictationPasted()
+    {
+        startCore();
+        QVERIFY(dictate());
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+        m_core->reinsertTranscript(state().historyItems().constFirst());
+        QVERIFY(QTest::qWaitFor([this] { return m_keys->pasted.size() == 2; }, limitMs));
+        QCOMPARE(m_keys->pasted.constLast(), m_keys->pasted.constFirst());
+        QCOMPARE(state().lastTranscript(), QStringLiteral("Hello from the test."));
+    }
+
     // Without a key the dictation key still answers: the HUD says which key is missing and offers the engine
     // page, the failure sound plays, and nothing is recorded.
     void aPressWithoutAnEngineSaysWhatIsMissing()

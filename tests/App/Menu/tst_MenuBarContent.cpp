@@ -368,6 +368,9 @@ private Q_SLOTS:
                                  << QStringLiteral("Hello.");
         QTest::newRow("raw only") << historyItem(QStringLiteral("plain words"))
                                   << QStringLiteral("plain words");
+        // The engine's space before the text was never pasted.
+        QTest::newRow("raw as the engine sent it")
+            << historyItem(QStringLiteral(" plain words ")) << QStringLiteral("plain words");
     }
 
     void historyRowsCopyTheCleanedTextElseTheRawAndReinsertTheItem()
