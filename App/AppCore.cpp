@@ -12,6 +12,7 @@
 #include "Core/SettingsOperations.h"
 #include "Core/WhisperKitWarmUp.h"
 #include "Flow/DictationFlow.h"
+#include "Flow/PasteQueue.h"
 #include "LinuxWording.h"
 
 #include "Foundation/Detached.h"
@@ -53,15 +54,17 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
     m_hotkeys = std::make_unique<HotkeyInstaller>(*m_state, *m_log, desk.keyboardMonitors,
                                                   desk.keyboardAccess, desk.wording);
     m_warmUp = std::make_unique<WhisperKitWarmUp>(*m_state);
-    m_pipeline =
-        std::make_unique<DictationPipeline>(*m_state, *m_services, *m_log, std::move(options.makeRecorder));
+    m_pasteQueue = std::make_unique<PasteQueue>(*desk.paster, m_log->sink());
+    m_pipeline = std::make_unique<DictationPipeline>(*m_state, *m_services, *m_log, *m_pasteQueue,
+                                                     std::move(options.makeRecorder));
     m_engine = std::make_unique<EngineConfigurator>(*m_state, *m_services, *m_log, *m_hotkeys, *m_warmUp,
                                                     *m_pipeline);
     m_reloader = std::make_unique<ConfigurationReloader>(*m_state, *m_services, *m_log, *m_ollama, *m_engine,
                                                          *m_hotkeys, *m_history, *m_readiness);
     m_settingsOperations = std::make_unique<SettingsOperations>(*m_state, *m_services, *m_log);
-    m_flow = std::make_unique<DictationFlow>(*m_state, *m_services, *m_log, *m_reloader, *m_engine,
-                                             *m_hotkeys, *m_history, *m_readiness, *m_pipeline);
+    m_flow =
+        std::make_unique<DictationFlow>(*m_state, *m_services, *m_log, *m_reloader, *m_engine, *m_hotkeys,
+                                        *m_history, *m_readiness, *m_pipeline, *m_pasteQueue);
 
     // The key's callbacks come from inside the keyboard listener: the flow answers on the next turn.
     DictationFlow* flow = m_flow.get();

@@ -18,6 +18,7 @@ class HistoryOperations;
 class HotkeyInstaller;
 class ModeReadiness;
 class OllamaProbe;
+class PasteQueue;
 class SettingsOperations;
 class WhisperKitWarmUp;
 struct AppServices;
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<HistoryOperations> m_history;
     std::unique_ptr<HotkeyInstaller> m_hotkeys;
     std::unique_ptr<WhisperKitWarmUp> m_warmUp;
+    std::unique_ptr<PasteQueue> m_pasteQueue;
     std::unique_ptr<DictationPipeline> m_pipeline;
     std::unique_ptr<EngineConfigurator> m_engine;
     std::unique_ptr<ConfigurationReloader> m_reloader;

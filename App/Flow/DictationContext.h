@@ -5,7 +5,6 @@
 
 #include "DictationHistory/DictationInsertionStatus.h"
 #include "Foundation/CancellationToken.h"
-#include "Foundation/Completion.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/DesktopApplications.h"
 
@@ -21,7 +20,7 @@ class DictationSession;
 //
 // Main thread only; shared by the flow and the pipeline for as long as either works on the dictation.
 struct DictationContext {
-    // Counts the presses: a larger number is a newer dictation.
+    // Counts the presses: a larger number is a newer dictation. Its place in the paste queue.
     quint64 serial = 0;
     // Raised when the key goes up (AppState.dictationGeneration at that moment); 0 until then.
     qint64 generation = 0;
@@ -42,10 +41,6 @@ struct DictationContext {
     bool endedByQuit = false;
     // The HUD shows its recording: from the press on, unless the press first had to find a microphone.
     bool hudShown = false;
-    // Texts are pasted in the order they were spoken: this one waits until the dictation released before it
-    // has settled (none when there was none), and settles itself once it will paste nothing more.
-    std::optional<Completion<bool>> pasteAfter;
-    Completion<bool> settled;
     // What the engine and the mode made of the recording, for the history; none until both have answered.
     std::optional<PendingDictationHistoryEntry> history;
     // What the paste step did with the text; none while it has not run.

@@ -10,16 +10,14 @@
 #include "Core/HotkeyInstaller.h"
 #include "Core/LogRedaction.h"
 #include "Core/ModeReadiness.h"
-#include "DisplayTexts.h"
 #include "Flow/DictationPipeline.h"
+#include "Flow/PasteQueue.h"
 #include "LinuxWording.h"
 
 #include "Dictation/DictationSession.h"
 #include "DictationHistory/DictationStats.h"
 #include "Foundation/Detached.h"
 #include "Foundation/Graphemes.h"
-
-#include <QTimer>
 
 #include <algorithm>
 
@@ -39,7 +37,8 @@ QString dictationFlowBoolText(bool value)
 DictationFlow::DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
                              ConfigurationReloader& reloader, EngineConfigurator& engine,
                              HotkeyInstaller& hotkeys, HistoryOperations& history,
-                             const ModeReadiness& readiness, DictationPipeline& pipeline, QObject* parent)
+                             const ModeReadiness& readiness, DictationPipeline& pipeline, PasteQueue& queue,
+                             QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_services(services)
@@ -50,13 +49,27 @@ DictationFlow::DictationFlow(AppState& state, AppServices& services, Diagnostics
     , m_engine(engine)
     , m_readiness(readiness)
     , m_pipeline(pipeline)
+    , m_queue(queue)
     , m_keys(state, log, readiness, hotkeys)
+    , m_hud(state, *services.hudController)
 {
 }
 
 DictationFlow::~DictationFlow() = default;
 
 void DictationFlow::beginDictationInteraction()
+{
+    m_queue.setKeyHeld(true);
+    startDictation();
+}
+
+void DictationFlow::endDictationInteraction()
+{
+    m_queue.setKeyHeld(false);
+    stopDictation();
+}
+
+void DictationFlow::startDictation()
 {
     const std::shared_ptr<DictationSession> session = m_state.dictationSession();
     if (!session) {
@@ -76,7 +89,7 @@ void DictationFlow::beginDictationInteraction()
         m_log.log(QStringLiteral("Dictation key ignored — the screen is locked"));
         return;
     }
-    if (m_forging.size() >= maximumForging) {
+    if (m_queue.isFull()) {
         refuseWhileForging();
         return;
     }
@@ -105,7 +118,7 @@ void DictationFlow::beginDictationInteraction()
     // The HUD answers the key at once, and the microphone starts behind it. A press that first has to find a
     // microphone shows it only once one is found, so that a press without one shows nothing.
     if (!microphoneCheck) {
-        showRecordingHUD(*context);
+        m_hud.showRecording(*context);
     }
     startDetached(start(this, context, std::move(microphoneCheck)), QStringLiteral("dictation start"));
 }
@@ -138,10 +151,10 @@ void DictationFlow::refuseWithoutMicrophone(const Result& started,
         // Released before the check answered: what its forging makes is never pasted.
         m_forging.removeAt(index);
         context->token.cancel();
-        context->settled.resolve(true);
+        m_queue.settle(context->serial);
         m_state.setDictationGeneration(m_state.dictationGeneration() + 1);
         if (!hasNewerThan(*context)) {
-            m_services.hudController->hide();
+            m_hud.hide();
         }
     } else {
         // Cancelled meanwhile, which said so already.
@@ -212,7 +225,7 @@ QCoro::Task<void> DictationFlow::start(QPointer<DictationFlow> self,
     }
 }
 
-void DictationFlow::endDictationInteraction()
+void DictationFlow::stopDictation()
 {
     if (!m_state.dictationSession()) {
         m_log.log(
@@ -228,16 +241,11 @@ void DictationFlow::endDictationInteraction()
     const std::shared_ptr<DictationContext> context = std::exchange(m_current, nullptr);
     context->recording = false;
     m_forging.append(context);
-    context->pasteAfter = std::exchange(m_lastSettled, std::optional(context->settled));
+    m_queue.join(context->serial);
     //: Status while transcribing/cleaning
     m_state.setStatusMessage(tr("Lumo is forging the text …"));
     publishActivity();
-    RecordingHUDState& hud = *m_state.hudState();
-    hud.setPhase(RecordingHUDState::Phase::forging());
-    hud.setForgePreparingModel(speechEngine(m_state.settings().speechBackend).setup ==
-                                   LumoEngineSetup::onDeviceModel &&
-                               m_state.whisperKitWarmState().kind() != WhisperKitWarmState::Kind::warm);
-    showHUD();
+    m_hud.showForging();
 
     const qint64 generation = m_state.dictationGeneration() + 1;
     m_state.setDictationGeneration(generation);
@@ -251,9 +259,9 @@ QCoro::Task<void> DictationFlow::forge(QPointer<DictationFlow> self,
     const Result result = co_await context->session->endInteraction();
     if (self) {
         self->applyForge(result, context);
+        // Pasted, held back, failed or cancelled: the dictation spoken next may paste now.
+        self->m_queue.settle(context->serial);
     }
-    // Pasted, held back, failed or cancelled: the dictation spoken next may paste now.
-    context->settled.resolve(true);
 }
 
 void DictationFlow::cancelDictation()
@@ -308,7 +316,7 @@ void DictationFlow::cancelRecording()
 void DictationFlow::cancelForging(const std::shared_ptr<DictationContext>& context)
 {
     context->token.cancel();
-    context->settled.resolve(true);
+    m_queue.settle(context->serial);
     m_state.setDictationGeneration(m_state.dictationGeneration() + 1);
     m_log.log(QStringLiteral("Dictation cancelled during forging"));
 }
@@ -334,9 +342,9 @@ void DictationFlow::toggleDictationFromMenu()
                   .arg(dictationFlowBoolText(m_state.isRecording()),
                        dictationFlowBoolText(m_state.isTranscribing())));
     if (m_current) {
-        endDictationInteraction();
+        stopDictation();
     } else {
-        beginDictationInteraction();
+        startDictation();
     }
 }
 
@@ -390,7 +398,7 @@ void DictationFlow::applyStart(const Result& result, const std::shared_ptr<Dicta
         m_log.log(QStringLiteral("Dictation command ignored"));
         m_current.reset();
         if (context->hudShown) {
-            m_services.hudController->hide();
+            m_hud.hide();
         }
         finish();
         return;
@@ -421,7 +429,7 @@ void DictationFlow::applyForge(const Result& result, const std::shared_ptr<Dicta
     case Result::Kind::cancelled:
         m_log.log(QStringLiteral("Dictation command ignored"));
         if (newest) {
-            m_services.hudController->hide();
+            m_hud.hide();
             finish();
         } else {
             publishActivity();
@@ -439,26 +447,12 @@ void DictationFlow::recordingStarted(DictationContext& context)
     m_state.setStatusMessage(tr("Lumo is listening …"));
     m_log.log(QStringLiteral("Recording started"));
     if (!context.hudShown) {
-        showRecordingHUD(context);
+        m_hud.showRecording(context);
     }
     play(EventSound::recordingStarted, startedVolume);
     // Saved now rather than when the text arrives, so that the paste itself is quick; not at the press,
     // where asking the clipboard's owner for every format would hold the HUD back.
     m_services.desktop.paster->saveClipboard();
-}
-
-void DictationFlow::showRecordingHUD(DictationContext& context)
-{
-    context.hudShown = true;
-    RecordingHUDState& hud = *m_state.hudState();
-    const DictationMode mode = context.mode(m_state.settings());
-    hud.setModeTitle(DisplayTexts::displayTitle(mode));
-    hud.setModeSymbol(mode.symbolName);
-    const SharedSpeechToTextBackend& backend = m_state.backend();
-    hud.setEngineName(backend ? backend->shortName() : QString());
-    hud.setEngineRunsLocally(backend && backend->capabilities().runsLocally);
-    hud.beginRecording(QDateTime::currentDateTimeUtc());
-    showHUD();
 }
 
 void DictationFlow::completed(const std::optional<QString>& text, const DictationContext& context,
@@ -481,35 +475,32 @@ void DictationFlow::completed(const std::optional<QString>& text, const Dictatio
                       .arg(Graphemes::count(*text))
                       .arg(rawValue(insertion)));
     }
-    if (!newest) {
+    if (newest) {
+        finish();
+    } else {
         publishActivity();
-        // The cue would go into the newer dictation's recording; a text that did not land has none.
-        if (text && !context.notPasted && !m_state.isRecording()) {
-            play(EventSound::completed, completedVolume);
-        }
-        return;
     }
-    finish();
-    RecordingHUDState& hud = *m_state.hudState();
     if (!text) {
-        //: Status for empty transcript
-        m_state.setStatusMessage(tr("Lumo heard nothing"));
-        hud.setPhase(RecordingHUDState::Phase::heardNothing());
-        hideHUDAfterDelay(heardNothingHUDSeconds);
+        if (newest) {
+            //: Status for empty transcript
+            m_state.setStatusMessage(tr("Lumo heard nothing"));
+        }
+        m_hud.showOutcome(RecordingHUDState::Phase::heardNothing(), heardNothingHUDSeconds);
         return;
     }
-    hud.setTranscriptPreview(*text);
     if (context.notPasted) {
         // Said where the user looks, with the text and its Copy; no cue that it landed.
-        hud.setPhase(RecordingHUDState::Phase::notPasted());
-        hideHUDAfterDelay(notPastedHUDSeconds);
+        m_hud.showOutcome(RecordingHUDState::Phase::notPasted(), notPastedHUDSeconds, *text);
         return;
     }
     //: HUD title when the desktop lets no program send the paste keys: the text waits on the clipboard
     const QString pasteYourself = context.leftOnClipboard ? tr("Copied — press Ctrl+V to paste") : QString();
-    hud.setPhase(RecordingHUDState::Phase::inserted(DictationStats::wordCount(*text), pasteYourself));
-    hideHUDAfterDelay(insertedHUDSeconds);
-    play(EventSound::completed, completedVolume);
+    m_hud.showOutcome(RecordingHUDState::Phase::inserted(DictationStats::wordCount(*text), pasteYourself),
+                      insertedHUDSeconds, *text);
+    // The cue would go into the newer dictation's recording.
+    if (!m_current) {
+        play(EventSound::completed, completedVolume);
+    }
 }
 
 void DictationFlow::failed(const QString& message, bool newest, const std::optional<QString>& keptRecording)
@@ -518,17 +509,14 @@ void DictationFlow::failed(const QString& message, bool newest, const std::optio
     m_log.log(QStringLiteral("Dictation failed: ") + LogRedaction::redactResponseBody(message));
     // Heard even over a newer recording: what was said in this one is not pasted.
     play(EventSound::failed, failedVolume);
-    if (!newest) {
+    if (newest) {
+        finish();
+        //: Status on dictation error
+        m_state.setStatusMessage(tr("Something went wrong"));
+    } else {
         publishActivity();
-        return;
     }
-    finish();
-    //: Status on dictation error
-    m_state.setStatusMessage(tr("Something went wrong"));
-    RecordingHUDState& hud = *m_state.hudState();
-    hud.setTranscriptPreview(QString());
-    hud.setPhase(RecordingHUDState::Phase::error(message));
-    hideHUDAfterDelay(errorHUDSeconds);
+    m_hud.showOutcome(RecordingHUDState::Phase::error(message), errorHUDSeconds, QString());
 }
 
 // Each dictation in flight holds its recording, an engine request and a place in the paste queue: a press
@@ -537,16 +525,12 @@ void DictationFlow::failed(const QString& message, bool newest, const std::optio
 void DictationFlow::refuseWhileForging()
 {
     m_log.log(
-        QStringLiteral("Dictation key ignored — %1 dictations are still being forged").arg(m_forging.size()));
+        QStringLiteral("Dictation key ignored — %1 dictations are still being forged").arg(m_queue.size()));
     //: HUD message when a press is refused because earlier dictations (%1, always several) are still being
     //: turned into text
     const QString message = tr("Lumo is still forging %1 dictations. Wait for one to land, then press again.")
-                                .arg(m_forging.size());
-    RecordingHUDState& hud = *m_state.hudState();
-    hud.setTranscriptPreview(QString());
-    hud.setPhase(RecordingHUDState::Phase::error(message));
-    showHUD();
-    hideHUDAfterDelay(errorHUDSeconds);
+                                .arg(m_queue.size());
+    m_hud.showOutcome(RecordingHUDState::Phase::error(message), errorHUDSeconds, QString());
     play(EventSound::failed, failedVolume);
 }
 
@@ -555,19 +539,16 @@ void DictationFlow::refuseWhileForging()
 void DictationFlow::engineNotSetUp(const QString& problem)
 {
     m_log.log(QStringLiteral("Nothing recorded: ") + problem);
-    RecordingHUDState& hud = *m_state.hudState();
-    hud.setTranscriptPreview(QString());
-    hud.setPhase(RecordingHUDState::Phase::error(problem, setupSection(m_state.settings().speechBackend)));
-    showHUD();
-    hideHUDAfterDelay(setupProblemHUDSeconds);
+    m_hud.showOutcome(
+        RecordingHUDState::Phase::error(problem, setupSection(m_state.settings().speechBackend)),
+        setupProblemHUDSeconds, QString());
     play(EventSound::failed, failedVolume);
 }
 
 void DictationFlow::cancelled()
 {
     finish();
-    m_state.hudState()->setPhase(RecordingHUDState::Phase::cancelled());
-    hideHUDAfterDelay(cancelledHUDSeconds);
+    m_hud.showOutcome(RecordingHUDState::Phase::cancelled(), cancelledHUDSeconds);
 }
 
 bool DictationFlow::hasNewerThan(const DictationContext& context) const
@@ -582,6 +563,7 @@ bool DictationFlow::hasNewerThan(const DictationContext& context) const
 
 void DictationFlow::publishActivity()
 {
+    m_queue.setRecording(m_current != nullptr);
     const bool recording = m_current && m_current->recording;
     m_state.setRecording(recording);
     m_state.setStarting(m_current && !recording);
@@ -596,25 +578,6 @@ void DictationFlow::finish()
     //: Status while transcribing/cleaning
     m_state.setStatusMessage(m_forging.isEmpty() ? m_hotkeys.readyStatusMessage()
                                                  : tr("Lumo is forging the text …"));
-}
-
-void DictationFlow::showHUD()
-{
-    if (m_state.settings().showHUD) {
-        m_services.hudController->show();
-    }
-}
-
-// Hides the panel unless a newer phase (even an equal one of a newer dictation) has been set meanwhile.
-void DictationFlow::hideHUDAfterDelay(double seconds)
-{
-    RecordingHUDState* hud = m_state.hudState();
-    const RecordingHUDState::PhaseToken token = hud->phaseToken();
-    QTimer::singleShot(qRound(seconds * 1000), this, [this, hud, token] {
-        if (hud->phaseToken() == token) {
-            m_services.hudController->hide();
-        }
-    });
 }
 
 void DictationFlow::play(EventSound sound, double volume)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Flow/DictationContext.h"
+#include "Flow/DictationHUD.h"
 #include "Flow/DictationKeys.h"
 
 #include "Dictation/DictationSessionState.h"
@@ -23,6 +24,7 @@ class EngineConfigurator;
 class HistoryOperations;
 class HotkeyInstaller;
 class ModeReadiness;
+class PasteQueue;
 struct AppServices;
 
 // Dictations from the key press to the applied result: starting (the microphone check, the application the
@@ -31,13 +33,14 @@ struct AppServices;
 // and calls it from the main event loop, never from inside a key callback.
 //
 // Each dictation is a DictationContext with a session of its own (DictationPipeline::sessionFor). One
-// dictation at a time is starting or recording; up to maximumForging earlier ones may still be forged (a
-// press beyond that is refused, and the HUD says why):
+// dictation at a time is starting or recording; earlier ones may still be forged, as many as the paste queue
+// holds (a press beyond that is refused, and the HUD says why):
 // - a press while earlier dictations are forged records at once; every dictation is pasted into the
-//   application it began in, in the order they were spoken, and gets its history item;
-// - the HUD and the status follow the newest dictation; an earlier one that ends meanwhile only pastes,
-//   records its history item, sets the last transcript or the last error, and sounds (its completion cue
-//   not while the microphone records the next one, and never for a text that was not pasted);
+//   application it began in, when the paste queue says it may go (PasteQueue), and gets its history item;
+// - the status follows the newest dictation; the HUD shows every dictation's outcome, except over a
+//   recording, whose HUD stays (the outcome then only sounds: its completion cue never over a recording,
+//   nor for a text that was not pasted); once the outcome's time is up, the HUD goes back to the forging of
+//   the dictations still being forged, or hides;
 // - a text that was to be pasted and was not (held back, not taken) is said to be in the history, never
 //   inserted;
 // - Esc cancels the dictation being recorded, or else the newest one being forged; a cancelled dictation
@@ -48,14 +51,15 @@ struct AppServices;
 class DictationFlow : public QObject {
     Q_OBJECT
 public:
-    // `pipeline` builds the sessions the flow drives and is told which dictation each one forges.
+    // `pipeline` builds the sessions the flow drives and is told which dictation each one forges; `queue`
+    // is told what the dictations and the dictation key do, and says when the texts may be pasted.
     DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
                   ConfigurationReloader& reloader, EngineConfigurator& engine, HotkeyInstaller& hotkeys,
                   HistoryOperations& history, const ModeReadiness& readiness, DictationPipeline& pipeline,
-                  QObject* parent = nullptr);
+                  PasteQueue& queue, QObject* parent = nullptr);
     ~DictationFlow() override;
 
-    // The dictation key went down / up.
+    // The dictation key went down / up: the hotkey's, or the desktop's binding for it.
     void beginDictationInteraction();
     void endDictationInteraction();
     // Esc, the HUD's close button.
@@ -65,7 +69,7 @@ public:
     // the binding holds the dictation key, whose press started a recording of its own just before: a cancel
     // of the newest dictation alone would leave the one the user meant to be pasted.
     void cancelDictationsInProgress();
-    // The menu's Start/Stop dictation.
+    // The menu's Start/Stop dictation, and a desktop's toggle: no key is held for it.
     void toggleDictationFromMenu();
     // For quitting: the recording under way, if any, stops as at a release, and its audio is kept in the
     // recovery folder instead of being transcribed.
@@ -74,9 +78,6 @@ public:
     void handleKeyWhileDictating(quint16 keyCode);
     // The keyboard listener found itself disabled; `holderPID` names who holds the keyboard, if anyone.
     void reportTapBlocked(std::optional<qint32> holderPID);
-
-    // Earlier dictations still being forged beyond which a press records nothing.
-    static constexpr qsizetype maximumForging = 3;
 
     // Seconds the HUD stays on an outcome before it hides.
     static constexpr double cancelledHUDSeconds = 1.4;
@@ -89,6 +90,8 @@ public:
     static constexpr double notPastedHUDSeconds = 6.0;
 
 private:
+    void startDictation();
+    void stopDictation();
     static QCoro::Task<void> start(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context,
                                    std::optional<QCoro::Task<QString>> microphoneCheck);
     static QCoro::Task<void> forge(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context);
@@ -105,7 +108,6 @@ private:
     void applyForge(const DictationSessionCommandResult& result,
                     const std::shared_ptr<DictationContext>& context);
     void recordingStarted(DictationContext& context);
-    void showRecordingHUD(DictationContext& context);
     void completed(const std::optional<QString>& text, const DictationContext& context, bool newest);
     // `keptRecording`: where the engine's failure left the recording, shown with the error.
     void failed(const QString& message, bool newest,
@@ -125,8 +127,6 @@ private:
     // dictations are still forged.
     void finish();
 
-    void showHUD();
-    void hideHUDAfterDelay(double seconds);
     void play(EventSound sound, double volume);
 
     AppState& m_state;
@@ -138,12 +138,12 @@ private:
     EngineConfigurator& m_engine;
     const ModeReadiness& m_readiness;
     DictationPipeline& m_pipeline;
+    PasteQueue& m_queue;
     DictationKeys m_keys;
+    DictationHUD m_hud;
     // Starting or recording.
     std::shared_ptr<DictationContext> m_current;
     // Released and being forged, in the order they were spoken.
     QList<std::shared_ptr<DictationContext>> m_forging;
-    // Settles once the dictation released last will paste nothing more; the next one pastes after it.
-    std::optional<Completion<bool>> m_lastSettled;
     quint64 m_presses = 0;
 };

@@ -9,6 +9,7 @@
 #include "DisplayTexts.h"
 #include "Flow/AudioInstrumentation.h"
 #include "Flow/DictationTranscriptionFailure.h"
+#include "Flow/PasteQueue.h"
 #include "Flow/RecoverableAudioCapture.h"
 
 #include "Dictation/MicrophoneDictationAudioRecorder.h"
@@ -66,11 +67,12 @@ struct DictationPipeline::Config {
 };
 
 DictationPipeline::DictationPipeline(AppState& state, AppServices& services, DiagnosticsLog& log,
-                                     RecorderFactory makeRecorder, QObject* parent)
+                                     PasteQueue& queue, RecorderFactory makeRecorder, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_services(services)
     , m_log(log)
+    , m_queue(queue)
     , m_makeRecorder(std::move(makeRecorder))
 {
 }
@@ -260,13 +262,6 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
         context->history = PendingDictationHistoryEntry{*result, outcome, DisplayTexts::displayTitle(mode),
                                                         context->targetName(), request.languageCode};
     }
-    if (context->pasteAfter) {
-        const Completion<bool> earlier = *context->pasteAfter;
-        if (!earlier.isSettled()) {
-            log(QStringLiteral("Text ready; it waits until the dictation spoken before it has pasted"));
-        }
-        co_await earlier.wait(context->token);
-    }
     TranscriptionResult final = *result;
     final.text = outcome.text;
     co_return final;
@@ -314,10 +309,11 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
         report(DictationInsertionStatus::notInserted);
         co_return;
     }
-    // The wait ends with the dictation's cancel, and when Lumo quits: the text is pasted then as it is.
+    // The wait for its turn ends with the dictation's cancel, and when Lumo quits: the text is pasted then
+    // as it is.
     const CancellationToken stop = context->token.child();
     const CancellationSubscription quitting = self->m_quitting.onCancel(self, [stop] { stop.cancel(); });
-    co_await untilPasteMayGo(self, stop);
+    co_await self->m_queue.awaitTurn(context->serial, stop);
     if (!self) {
         report(DictationInsertionStatus::notInserted);
         co_return;
@@ -360,41 +356,6 @@ QCoro::Task<void> DictationPipeline::paste(QPointer<DictationPipeline> self,
         report(DictationInsertionStatus::notInserted);
         context->leftOnClipboard = true;
         co_return;
-    }
-}
-
-// Waits until nothing stands in the way of the paste chord, then returns at once (no wait in between, so
-// no new reason can come up unseen):
-// - the last paste's target has taken its text or has been given up: pasting over a clipboard whose text
-//   the target has not fetched yet would give that target the new text twice and the earlier one never;
-// - no dictation is starting or recording: the user holds the dictation key down, and a chord sent now
-//   would take the key away from the recording or reach the target as a chord with it. The text is pasted
-//   once the key is up, still before the texts spoken after it.
-QCoro::Task<void> DictationPipeline::untilPasteMayGo(QPointer<DictationPipeline> self, CancellationToken stop)
-{
-    bool toldOfRecording = false;
-    while (self && !stop.isCancelled()) {
-        TextPaster* paster = self->m_services.desktop.paster.get();
-        const Completion<bool> changed;
-        // Owns the connections: they end with this round of the wait, however it ends.
-        const std::unique_ptr<QObject> listener = std::make_unique<QObject>();
-        const auto resolve = [changed] { changed.resolve(true); };
-        if (paster->awaitsTarget()) {
-            QObject::connect(paster, &TextPaster::targetSettled, listener.get(), resolve);
-        } else if (self->m_state.isStarting() || self->m_state.isRecording()) {
-            if (!std::exchange(toldOfRecording, true)) {
-                self->m_log.log(QStringLiteral("Text ready; it waits until the recording in progress ends"));
-            }
-            QObject::connect(&self->m_state, &AppState::isStartingChanged, listener.get(), resolve);
-            QObject::connect(&self->m_state, &AppState::isRecordingChanged, listener.get(), resolve);
-        } else {
-            co_return;
-        }
-        try {
-            co_await changed.wait(stop);
-        } catch (const CancellationError&) {
-            // The caller sees the cancelled token itself.
-        }
     }
 }
 

@@ -18,6 +18,7 @@
 
 class AppState;
 class DiagnosticsLog;
+class PasteQueue;
 struct AppServices;
 
 // Builds the dictation session around each configured engine, with the two steps the session calls once per
@@ -25,13 +26,11 @@ struct AppServices;
 // - transcribe: the engine reads the recording through a recovery copy (a failure keeps the audio in a file
 //   and says so) and the audio instrumentation, under the engine's time-out; then the text goes through the
 //   dictation's mode under the language-model time-out (a slow or failing model gives the raw transcript),
-//   and the result goes on the dictation's context as its pending history entry. The text is handed on only
-//   once every dictation spoken before it has pasted what it had to paste;
-// - paste: the text goes to the cursor when automatic pasting was on when the session was built, the
-//   dictation has not been cancelled, the screen is not locked and the application the dictation was meant
-//   for is still the one in front. It waits while the last paste's target has not taken its text and while
-//   a dictation records (the user holds the dictation key down). What it did is the history's insertion
-//   status.
+//   and the result goes on the dictation's context as its pending history entry;
+// - paste: when automatic pasting was on when the session was built, the text waits for its turn in the
+//   paste queue (PasteQueue says when a text may go), then goes to the cursor unless the dictation has been
+//   cancelled, the screen is locked or the application the dictation was meant for is no longer the one in
+//   front. What it did is the history's insertion status.
 // Both steps work for the dictation bound to their session (sessionFor) and never look at shared counters:
 // a cancelled dictation stops its engine and model calls and is never pasted.
 class DictationPipeline : public QObject, public DictationSessionFactory {
@@ -44,7 +43,8 @@ public:
     static std::unique_ptr<DictationAudioRecorder> microphone(std::function<void(double level)> onLevel,
                                                               DiagnosticSink onDiagnostic);
 
-    DictationPipeline(AppState& state, AppServices& services, DiagnosticsLog& log,
+    // `queue` says when each dictation's text may be pasted.
+    DictationPipeline(AppState& state, AppServices& services, DiagnosticsLog& log, PasteQueue& queue,
                       RecorderFactory makeRecorder = &DictationPipeline::microphone,
                       QObject* parent = nullptr);
 
@@ -92,13 +92,12 @@ private:
                                                      CancellationToken stop);
     static QCoro::Task<void> paste(QPointer<DictationPipeline> self, std::shared_ptr<const Config> config,
                                    std::shared_ptr<Slot> slot, QString text);
-    // Waits until the paste chord may be sent now (see the definition); ends early when `stop` fires.
-    static QCoro::Task<void> untilPasteMayGo(QPointer<DictationPipeline> self, CancellationToken stop);
     std::optional<QString> heldBackReason(const DictationContext& context) const;
 
     AppState& m_state;
     AppServices& m_services;
     DiagnosticsLog& m_log;
+    PasteQueue& m_queue;
     RecorderFactory m_makeRecorder;
     // The session built last, what it was built with, and the dictation it serves.
     std::weak_ptr<DictationSession> m_session;

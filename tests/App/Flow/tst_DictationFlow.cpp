@@ -12,6 +12,7 @@
 #include "Core/HotkeyInstaller.h"
 #include "Flow/DictationFlow.h"
 #include "Flow/DictationTranscriptionFailure.h"
+#include "Flow/PasteQueue.h"
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDView.h"
 #include "LinuxWording.h"
@@ -106,6 +107,7 @@ struct ScriptedMicrophone {
 Q_DECLARE_METATYPE(ScriptedResponse)
 Q_DECLARE_METATYPE(DictationInsertionStatus)
 Q_DECLARE_METATYPE(EventSound)
+Q_DECLARE_METATYPE(RecordingHUDState::Phase)
 
 class DictationFlowTest : public QObject {
     Q_OBJECT
@@ -678,10 +680,15 @@ private Q_SLOTS:
         QCOMPARE(state().dictationTargetAppName(), m_applications->front->name);
         QCOMPARE(m_microphone.starts, 2);
         if (cancelSecond) {
+            // Push-to-talk cancels with the key still held: the first text waits until it is up.
             m_flow->handleKeyWhileDictating(escape);
             QVERIFY(waitForLog(QStringLiteral("Dictation cancelled")));
             QVERIFY(!state().isRecording());
             QVERIFY(state().isTranscribing());
+            m_server.releaseHeld();
+            QVERIFY(waitForLog(QStringLiteral("Text ready; it waits until the dictation key is up")));
+            QVERIFY(m_keys->pasted.isEmpty());
+            m_flow->endDictationInteraction();
         } else {
             m_flow->endDictationInteraction();
             QVERIFY(m_server.waitForRequests(before + 2, limitMs));
@@ -762,11 +769,11 @@ private Q_SLOTS:
         held.held = true;
         m_transcription = held;
         const int before = int(m_server.requests().size());
-        for (int dictation = 0; dictation < DictationFlow::maximumForging; ++dictation) {
+        for (int dictation = 0; dictation < PasteQueue::capacity; ++dictation) {
             QVERIFY(press());
             m_flow->endDictationInteraction();
         }
-        QVERIFY(m_server.waitForRequests(before + int(DictationFlow::maximumForging), limitMs));
+        QVERIFY(m_server.waitForRequests(before + int(PasteQueue::capacity), limitMs));
         const int starts = m_microphone.starts;
 
         for (int toggle = 0; toggle < 50; ++toggle) {
@@ -786,6 +793,104 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return !state().isTranscribing(); }, limitMs));
         QVERIFY(dictate());
         QCOMPARE(m_microphone.starts, starts + 1);
+    }
+
+    // A press refused while three dictations are being forged still holds the key down: their texts wait
+    // until it is up, then land in the order spoken. A start from the menu holds no key: the text waits only
+    // for the recording.
+    void aTextWaitsUntilTheDictationKeyIsUp_data()
+    {
+        QTest::addColumn<bool>("fromTheMenu");
+        QTest::newRow("a refused press") << false;
+        QTest::newRow("a start from the menu") << true;
+    }
+
+    void aTextWaitsUntilTheDictationKeyIsUp()
+    {
+        QFETCH(bool, fromTheMenu);
+        startCore();
+        const QStringList texts{QStringLiteral("First take."), QStringLiteral("Second take."),
+                                QStringLiteral("Third take.")};
+        const qsizetype forged = fromTheMenu ? 1 : PasteQueue::capacity;
+        const int before = int(m_server.requests().size());
+        for (qsizetype index = 0; index < forged; ++index) {
+            ScriptedResponse held = ScriptedResponse::json(200, transcriptBody(texts.at(index)));
+            held.held = true;
+            m_server.enqueue(held);
+            QVERIFY(press());
+            m_flow->endDictationInteraction();
+        }
+        QVERIFY(m_server.waitForRequests(before + int(forged), limitMs));
+
+        if (fromTheMenu) {
+            m_flow->toggleDictationFromMenu();
+            QVERIFY(QTest::qWaitFor([this] { return state().isRecording(); }, limitMs));
+        } else {
+            m_flow->beginDictationInteraction();
+            QVERIFY(logged(QStringLiteral("Dictation key ignored — 3 dictations are still being forged")));
+        }
+        m_server.releaseHeld();
+        QVERIFY(waitForLog(fromTheMenu
+                               ? QStringLiteral("Text ready; it waits until the recording in progress ends")
+                               : QStringLiteral("Text ready; it waits until the dictation key is up")));
+        QVERIFY(m_keys->pasted.isEmpty());
+        if (fromTheMenu) {
+            m_flow->handleKeyWhileDictating(escape);
+        } else {
+            m_flow->endDictationInteraction();
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] { return messages().filter(QStringLiteral("History saved.")).size() == forged; }, limitMs));
+        QCOMPARE(m_keys->pasted, texts.mid(0, forged));
+        if (fromTheMenu) {
+            QVERIFY(!logged(QStringLiteral("Text ready; it waits until the dictation key is up")));
+        }
+    }
+
+    // An older dictation's outcome is shown even after a newer event took the HUD (Esc on the newest, a
+    // refused press) and its time there is over: the HUD comes back with it, for its own time.
+    void anOlderOutcomeIsShownAfterTheNewestEnded_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("targetTakes");
+        QTest::addColumn<RecordingHUDState::Phase>("outcome");
+        QTest::newRow("after Esc") << false << true << RecordingHUDState::Phase::inserted(4);
+        QTest::newRow("after Esc, not pasted") << false << false << RecordingHUDState::Phase::notPasted();
+        QTest::newRow("after a refused press") << true << true << RecordingHUDState::Phase::inserted(4);
+    }
+
+    void anOlderOutcomeIsShownAfterTheNewestEnded()
+    {
+        QFETCH(bool, refused);
+        QFETCH(bool, targetTakes);
+        QFETCH(RecordingHUDState::Phase, outcome);
+        startCore();
+        m_keys->targetTakes = targetTakes;
+        m_transcription.held = true;
+        const qsizetype forged = refused ? PasteQueue::capacity : 1;
+        const int before = int(m_server.requests().size());
+        for (qsizetype index = 0; index < forged; ++index) {
+            QVERIFY(press());
+            m_flow->endDictationInteraction();
+        }
+        QVERIFY(m_server.waitForRequests(before + int(forged), limitMs));
+        if (refused) {
+            m_flow->beginDictationInteraction();
+        } else {
+            QVERIFY(press());
+            m_flow->handleKeyWhileDictating(escape);
+            QVERIFY(waitForLog(QStringLiteral("Dictation cancelled")));
+        }
+        const RecordingHUDState::Phase newer = hud().phase();
+        QCOMPARE(newer.kind(),
+                 refused ? RecordingHUDState::Phase::Kind::error : RecordingHUDState::Phase::Kind::cancelled);
+        m_flow->endDictationInteraction();
+        RecordingHUDPanel* panel = AppCoreInternals::services(*m_core).hudController->panel();
+        QVERIFY(QTest::qWaitFor([&] { return hud().phase() != newer || !panel->isVisible(); }, limitMs));
+
+        m_server.releaseHeld();
+        QVERIFY(QTest::qWaitFor([&] { return hud().phase() == outcome && panel->isVisible(); }, limitMs));
+        QCOMPARE(hud().transcriptPreview(), QStringLiteral("Hello from the test."));
     }
 
     // The cancel of a desktop's key binding comes with the dictation key held, whose press started a
