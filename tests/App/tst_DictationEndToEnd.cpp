@@ -7,6 +7,7 @@
 // held with xdotool while the sound server's pipe source plays a tone, a loopback provider answers the
 // upload, and the test target application shows what was pasted. Lumo is started first (its main window
 // takes the focus on a first start), then the target, which keeps the focus while Lumo dictates into it.
+#include "AccessibleLabel.h"
 #include "AccessibleTree.h"
 #include "AsyncTest.h"
 #include "HttpTestServer.h"
@@ -631,6 +632,108 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("First sentence.Second sentence."), limitMs);
         QVERIFY(m_server.requests().size() >= before + 2);
         QVERIFY(wavSamples(m_server.requests().at(before + 1).body).size() >= 2 * spokenSamples);
+    }
+
+    // The key held down with nothing recording: Esc cancelled the recording of its press (push-to-talk
+    // cancels with the key still down), or the press was refused while three dictations were being
+    // transcribed. A text that arrives meanwhile is pasted only once the key is up: sent under the held key,
+    // the paste key would reach the target as Super+Ctrl+V, which pastes nothing. Then the texts land in the
+    // order spoken.
+    void aTextWaitsUntilTheKeyIsUp_data()
+    {
+        QTest::addColumn<int>("dictations");
+        QTest::newRow("Esc with the key still down") << 1;
+        QTest::newRow("a refused press held down") << 3;
+    }
+
+    void aTextWaitsUntilTheKeyIsUp()
+    {
+        QFETCH(int, dictations);
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+        const QStringList sentences{QStringLiteral("First sentence."), QStringLiteral("Second sentence."),
+                                    QStringLiteral("Third sentence.")};
+        const int before = int(m_server.requests().size());
+        for (int index = 0; index < dictations; ++index) {
+            ScriptedResponse held = ScriptedResponse::json(200, transcriptBody(sentences.at(index)));
+            held.held = true;
+            m_server.enqueue(held);
+            QVERIFY(dictate());
+            QVERIFY(m_server.waitForRequests(before + index + 1, limitMs));
+        }
+
+        const auto letGo = qScopeGuard([] { xdotool({QStringLiteral("keyup"), QStringLiteral("Super_R")}); });
+        const qsizetype recordings = logCount(QStringLiteral("Recording started"));
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Super_R")}));
+        if (dictations == 3) {
+            QVERIFY(LumoProcess::waitForLogMessage(
+                QStringLiteral("Dictation key ignored — 3 dictations are still being forged")));
+        } else {
+            QVERIFY(waitForLogCount(QStringLiteral("Recording started"), recordings + 1));
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+            QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled")));
+        }
+        m_server.releaseHeld();
+        QVERIFY(LumoProcess::waitForLogMessage(
+            QStringLiteral("Text ready; it waits until the dictation key is up")));
+        QCOMPARE(target.text(), QString());
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("Super_R")}));
+
+        QVERIFY(waitForLogCount(QStringLiteral("History saved. insertionStatus=inserted"), dictations));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), sentences.mid(0, dictations).join(QString()), limitMs);
+        QVERIFY(LumoProcess::logMessages().filter(QStringLiteral("Paste not taken")).isEmpty());
+    }
+
+    // Esc cancels the newest dictation while the one before it is still transcribed. Once the HUD has said
+    // "Cancelled" and moved on, the earlier dictation's outcome still comes up on it when that one lands:
+    // "N words inserted", or, when the target did not take the text, that it is in the history.
+    void anEarlierOutcomeIsShownAfterTheNewestWasCancelled_data()
+    {
+        QTest::addColumn<bool>("targetTakes");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("inserted") << true << QStringLiteral("2 words inserted");
+        QTest::newRow("not pasted") << false << QStringLiteral("Not pasted — it is in the history");
+    }
+
+    void anEarlierOutcomeIsShownAfterTheNewestWasCancelled()
+    {
+        QFETCH(bool, targetTakes);
+        QFETCH(QString, title);
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        const auto inaccessible = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
+        ScriptedResponse first =
+            ScriptedResponse::json(200, transcriptBody(QStringLiteral("First sentence.")));
+        first.held = true;
+        m_server.enqueue(first);
+        QVERIFY(startLumo());
+        // A target that types ^V on Ctrl+V never fetches the text.
+        TargetApplication target({QStringLiteral("LumoTestTarget"), !targetTakes, 0});
+        QVERIFY(target.start());
+        const int before = int(m_server.requests().size());
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+
+        // The HUD's title, found while it says that Lumo listens, and followed from then on.
+        std::optional<AccessibleLabel> hudTitle;
+        QVERIFY(dictate([&] {
+            return QTest::qWaitFor(
+                       [&] {
+                           hudTitle =
+                               AccessibleLabel::find(m_lumo->pid(), QStringLiteral("Lumo is listening …"));
+                           return hudTitle.has_value();
+                       },
+                       limitMs) &&
+                   xdotool({QStringLiteral("key"), QStringLiteral("Escape")}) &&
+                   LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled"));
+        }));
+        QVERIFY(hudTitle);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return hudTitle->name() != QLatin1String("Cancelled") || !hudTitle->showing(); }, limitMs));
+
+        m_server.releaseHeld();
+        QVERIFY(QTest::qWaitFor([&] { return hudTitle->name() == title && hudTitle->showing(); }, limitMs));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved.")));
     }
 
     // A failed upload keeps exactly what was captured, says so in words a user understands, and keeps the

@@ -329,6 +329,40 @@ private Q_SLOTS:
         QVERIFY(wavSamples(m_server.requests().at(before + 1).body).size() >= 2 * spokenSamples);
     }
 
+    // A press refused while three dictations are being transcribed, with the key kept down: the texts that
+    // arrive meanwhile wait until the key's release binding has run (a paste key sent under the held key
+    // would reach the target with Super), then land in the order spoken.
+    void aRefusedPressHeldDownHoldsThePastesBack()
+    {
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+        const QStringList sentences{QStringLiteral("First sentence."), QStringLiteral("Second sentence."),
+                                    QStringLiteral("Third sentence.")};
+        const int before = int(m_server.requests().size());
+        for (const QString& sentence : sentences) {
+            ScriptedResponse held = ScriptedResponse::json(200, transcriptBody(sentence));
+            held.held = true;
+            m_server.enqueue(held);
+            QVERIFY(dictate());
+        }
+        QVERIFY(m_server.waitForRequests(before + int(sentences.size()), TestWait::limitMs()));
+
+        QVERIFY(m_keyboard->press());
+        QVERIFY(LumoProcess::waitForLogMessage(
+            QStringLiteral("Dictation key ignored — 3 dictations are still being forged"),
+            TestWait::limitMs()));
+        m_server.releaseHeld();
+        QVERIFY(LumoProcess::waitForLogMessage(
+            QStringLiteral("Text ready; it waits until the dictation key is up"), TestWait::limitMs()));
+        QCOMPARE(target.text(), QString());
+        QVERIFY(m_keyboard->release());
+
+        QVERIFY(QTest::qWaitFor(
+            [] { return logCount(QStringLiteral("History saved. insertionStatus=inserted")) == 3; },
+            TestWait::limitMs()));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), sentences.join(QString()), TestWait::limitMs());
+    }
+
     // The cancel command (the compositor's binding for Esc) while the provider works: nothing of that
     // dictation is pasted or kept, and the next one lands as usual.
     void cancelCommandWhileForgingDropsTheDictation()
