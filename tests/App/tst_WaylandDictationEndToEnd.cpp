@@ -9,6 +9,7 @@
 // user's compositor bindings, the lines the dictation page shows added to sway's configuration, set off by a
 // keyboard of the test's own, on which the user also types other keys; the cancel is also sent as the
 // command `lumo --dictation cancel` that other compositors' bindings run.
+#include "AccessibleTree.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
 #include "PacedMicrophone.h"
@@ -40,6 +41,7 @@ namespace {
 const QByteArray apiKey = "gsk_wayland-end-to-end-key-0123456789";
 const QString transcript = QStringLiteral("Hello from the Wayland session.");
 const QString targetID = QStringLiteral("LumoWaylandTarget");
+const QString lumoID = QStringLiteral("dk.tesk.lumo");
 const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
                        {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
 
@@ -91,8 +93,25 @@ class WaylandDictationEndToEndTest : public QObject {
     bool startLumo()
     {
         m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
+        m_lumo->process().setProcessChannelMode(QProcess::SeparateChannels);
+        m_lumo->process().setStandardErrorFile(m_home->path() + QStringLiteral("/lumo.err"));
         return m_lumo->start() &&
                LumoProcess::waitForLogMessage(QStringLiteral("Hotkey handed over by the desktop"));
+    }
+
+    QByteArray errorOutput() const
+    {
+        QFile errors(m_home->path() + QStringLiteral("/lumo.err"));
+        return errors.open(QIODevice::ReadOnly) ? errors.readAll() : QByteArray();
+    }
+
+    // The text of Lumo's own editable field that holds `text`, read over the accessibility bus.
+    bool lumoFieldHolds(const QString& text) const
+    {
+        const QList<AccessibleTree::Node> nodes = AccessibleTree::nodes(m_lumo->pid());
+        return std::any_of(nodes.cbegin(), nodes.cend(), [&text](const AccessibleTree::Node& node) {
+            return node.role == QLatin1String("text") && node.text == text;
+        });
     }
 
     // Lumo on the Wayland session, and the target in front of it with the keyboard.
@@ -154,6 +173,8 @@ private Q_SLOTS:
         qputenv("XDG_SESSION_TYPE", "wayland");
         qputenv("WAYLAND_DISPLAY", TestSway::display().toUtf8());
         qputenv("SWAYSOCK", TestSway::ipcSocket().toUtf8());
+        // Lumo's own fields are read through the accessibility bus.
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         // As a user adds them: into sway's configuration, then a reload. Lumo reads them there at its start,
         // so the key counts before its first press.
         QVERIFY(TestSway::configure(bindings()));
@@ -209,6 +230,24 @@ private Q_SLOTS:
         const QStringList log = LumoProcess::logMessages();
         QVERIFY(log.contains(QStringLiteral("Inserted transcript using cursor paste")));
         QVERIFY(!log.join(u'\n').contains(transcript));
+    }
+
+    // Lumo's own field: with the guide done and no tray, Lumo opens on its dashboard, whose Try it field has
+    // the keyboard. The field reads the clipboard Lumo itself serves, synchronously on Lumo's main thread:
+    // the text lands there all the same, at once, and is called inserted because it did.
+    void dictationLandsInLumosOwnField()
+    {
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+        QVERIFY(startLumo());
+        QTRY_COMPARE_WITH_TIMEOUT(TestSway::focusedAppID(), lumoID, TestWait::limitMs());
+
+        QVERIFY(dictate(std::nullopt, lumoID));
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=")));
+        QTRY_VERIFY_WITH_TIMEOUT(lumoFieldHolds(transcript), TestWait::limitMs());
+        QVERIFY(
+            LumoProcess::logMessages().contains(QStringLiteral("History saved. insertionStatus=inserted")));
+        const QByteArray errors = errorOutput();
+        QVERIFY2(!errors.contains("timeout reading from pipe"), errors.constData());
     }
 
     // A key typed while the dictation key is held (a digit, a typo): sway runs no release binding after it,

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <utility>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -35,15 +36,16 @@ ssize_t writeWithoutSigpipe(int fd, const char* data, size_t size)
 }
 } // namespace
 
-void PipeWriter::start(int fd, QByteArray data, QObject* parent)
+void PipeWriter::start(int fd, QByteArray data, QObject* parent, Finished finished)
 {
-    new PipeWriter(fd, std::move(data), parent);
+    new PipeWriter(fd, std::move(data), parent, std::move(finished));
 }
 
-PipeWriter::PipeWriter(int fd, QByteArray data, QObject* parent)
+PipeWriter::PipeWriter(int fd, QByteArray data, QObject* parent, Finished finished)
     : QObject(parent)
     , m_fd(fd)
     , m_data(std::move(data))
+    , m_finished(std::move(finished))
     , m_notifier(new QSocketNotifier(fd, QSocketNotifier::Write, this))
 {
     fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
@@ -82,5 +84,8 @@ void PipeWriter::finish()
 {
     m_notifier->setEnabled(false);
     m_giveUp.stop();
+    if (m_finished) {
+        std::exchange(m_finished, nullptr)(m_written == m_data.size());
+    }
     deleteLater();
 }

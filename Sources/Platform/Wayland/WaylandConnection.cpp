@@ -1,5 +1,7 @@
 #include "Platform/Wayland/WaylandConnection.h"
 
+#include "Platform/Wayland/WaylandEventThread.h"
+
 #include <QMetaObject>
 #include <QSocketNotifier>
 
@@ -7,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include <poll.h>
 
 WaylandConnection::WaylandConnection(const QString& display, QObject* parent)
     : QObject(parent)
@@ -46,6 +50,7 @@ bool WaylandConnection::isReachable(const QString& display)
 
 void WaylandConnection::close()
 {
+    m_eventThread.reset();
     delete m_notifier;
     m_notifier = nullptr;
     if (m_seat) {
@@ -89,12 +94,28 @@ wl_seat* WaylandConnection::seat()
     return m_seat;
 }
 
+WaylandEventThread* WaylandConnection::eventThread()
+{
+    if (!m_eventThread && isOpen()) {
+        // From now on the thread reads the socket; the main queue is dispatched when it says so.
+        m_notifier->setEnabled(false);
+        m_eventThread = std::make_unique<WaylandEventThread>(m_display, [this] {
+            QMetaObject::invokeMethod(this, &WaylandConnection::dispatchPending, Qt::QueuedConnection);
+        });
+    }
+    return m_eventThread.get();
+}
+
 bool WaylandConnection::roundtrip()
 {
     if (!isOpen()) {
         return false;
     }
     wl_display_roundtrip(m_display);
+    // The roundtrip may have read events of the thread's queue: they are handled before it returns.
+    if (m_eventThread) {
+        m_eventThread->drain();
+    }
     return checkError();
 }
 
@@ -107,11 +128,44 @@ void WaylandConnection::flush()
 
 void WaylandConnection::readEvents()
 {
-    // The notifier says the socket is readable, so this reads without blocking.
-    if (wl_display_dispatch(m_display) >= 0) {
-        wl_display_flush(m_display);
-    }
+    readAvailable(m_display, nullptr);
     checkError();
+}
+
+void WaylandConnection::dispatchPending()
+{
+    if (isOpen()) {
+        wl_display_dispatch_pending(m_display);
+        wl_display_flush(m_display);
+        checkError();
+    }
+}
+
+bool WaylandConnection::readAvailable(wl_display* display, wl_event_queue* queue)
+{
+    const auto dispatch = [display, queue] {
+        const int dispatched =
+            queue ? wl_display_dispatch_queue_pending(display, queue) : wl_display_dispatch_pending(display);
+        // What the handlers asked goes out now.
+        wl_display_flush(display);
+        return dispatched >= 0;
+    };
+    // Events read by another thread meanwhile are handled first; reading waits until there are none.
+    while ((queue ? wl_display_prepare_read_queue(display, queue) : wl_display_prepare_read(display)) != 0) {
+        if (!dispatch()) {
+            return false;
+        }
+    }
+    // Another thread may have read what made the socket readable: poll() says whether anything is left.
+    pollfd socket{wl_display_get_fd(display), POLLIN, 0};
+    if (::poll(&socket, 1, 0) > 0) {
+        if (wl_display_read_events(display) < 0) {
+            return false;
+        }
+    } else {
+        wl_display_cancel_read(display);
+    }
+    return dispatch();
 }
 
 bool WaylandConnection::checkError()

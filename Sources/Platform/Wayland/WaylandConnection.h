@@ -5,10 +5,13 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QSocketNotifier;
+class WaylandEventThread;
 struct wl_display;
+struct wl_event_queue;
 struct wl_interface;
 struct wl_registry;
 struct wl_seat;
@@ -21,6 +24,9 @@ struct wl_seat;
 // The globals the compositor announces are known once the constructor returns. After a protocol error or a
 // lost compositor the connection stays closed (connectionLost): its owners destroy their proxies and make a
 // new one. Every proxy made on it must be destroyed before it is.
+//
+// Proxies whose events must be handled while the main thread is busy go on the queue of eventThread(); from
+// its first use on, that thread reads the socket and the main thread dispatches what came for it.
 class WaylandConnection : public QObject {
     Q_OBJECT
 public:
@@ -51,11 +57,21 @@ public:
     // The compositor's first seat, bound once and owned by the connection; null when there is none.
     wl_seat* seat();
 
+    // The thread that handles the events of the proxies on its queue, made on first use; null when the
+    // connection is not open.
+    WaylandEventThread* eventThread();
+
     // Sends what is queued and waits until the compositor has handled it, dispatching every event that
-    // came meanwhile. False when the connection failed (it is then closed).
+    // came meanwhile, those of the event thread's queue included. False when the connection failed (it is
+    // then closed).
     bool roundtrip();
     // Sends what is queued without waiting.
     void flush();
+
+    // Reads what the socket holds now without waiting for more, in turn with any other thread that reads it,
+    // and dispatches the events that came for `queue` (the main queue when null). False when the connection
+    // failed. Any thread.
+    static bool readAvailable(wl_display* display, wl_event_queue* queue);
 
 Q_SIGNALS:
     // Emitted from the event loop; the connection is closed by then.
@@ -64,6 +80,7 @@ Q_SIGNALS:
 private:
     std::optional<Global> global(const char* interface) const;
     void readEvents();
+    void dispatchPending();
     bool checkError();
     void close();
 
@@ -75,6 +92,7 @@ private:
     wl_registry* m_registry = nullptr;
     wl_seat* m_seat = nullptr;
     QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<WaylandEventThread> m_eventThread;
     QList<Global> m_globals;
     bool m_failed = false;
 };

@@ -1,7 +1,8 @@
 #include "Platform/Wayland/WaylandDataControl.h"
 
-#include "Platform/Wayland/PipeWriter.h"
 #include "Platform/Wayland/WaylandConnection.h"
+#include "Platform/Wayland/WaylandEventThread.h"
+#include "Platform/Wayland/WaylandSourceServer.h"
 
 #include <wayland-client.h>
 
@@ -11,12 +12,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 // The calls the two protocols share, whatever their names; one implementation serves both.
 class WaylandDataControl::Protocol {
 public:
     virtual ~Protocol() = default;
     virtual QString name() const = 0;
-    virtual void* createSource(const QStringList& mimeTypes) = 0;
+    // A source whose events come on `queue` to `server`.
+    virtual void* createSource(const QStringList& mimeTypes, wl_event_queue* queue,
+                               WaylandSourceServer* server) = 0;
     virtual void destroySource(void* source) = 0;
     virtual void setSelection(Selection selection, void* source) = 0;
     virtual void receive(void* offer, const QString& mimeType, int fd) = 0;
@@ -31,13 +36,14 @@ protected:
     {
         static_cast<WaylandDataControl*>(data)->handleSelection(selection, offer);
     }
-    static void sendRequested(void* data, void* source, const char* mimeType, int fd)
+    // On the event thread.
+    static void sendRequested(void* server, void* source, const char* mimeType, int fd)
     {
-        static_cast<WaylandDataControl*>(data)->handleSend(source, QString::fromUtf8(mimeType), fd);
+        static_cast<WaylandSourceServer*>(server)->send(source, QString::fromUtf8(mimeType), fd);
     }
-    static void cancelled(void* data, void* source)
+    static void cancelled(void* server, void* source)
     {
-        static_cast<WaylandDataControl*>(data)->handleCancelled(source);
+        static_cast<WaylandSourceServer*>(server)->cancel(source);
     }
     static void finished(void* data) { static_cast<WaylandDataControl*>(data)->handleFinished(); }
 };
@@ -125,10 +131,15 @@ public:
 
     QString name() const override { return QString::fromLatin1(P::managerInterface()->name); }
 
-    void* createSource(const QStringList& mimeTypes) override
+    void* createSource(const QStringList& mimeTypes, wl_event_queue* queue,
+                       WaylandSourceServer* server) override
     {
-        typename P::Source* source = P::source(m_manager);
-        P::listen(source, &sourceListener, m_owner);
+        // Made through a wrapper on the queue, so that no event of the source can come anywhere else.
+        auto* manager = static_cast<typename P::Manager*>(wl_proxy_create_wrapper(m_manager));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(manager), queue);
+        typename P::Source* source = P::source(manager);
+        wl_proxy_wrapper_destroy(manager);
+        P::listen(source, &sourceListener, server);
         for (const QString& type : mimeTypes) {
             P::offer(source, type.toUtf8().constData());
         }
@@ -203,6 +214,14 @@ WaylandDataControl::WaylandDataControl(WaylandConnection& connection, Selection 
     } else {
         m_protocol = ProtocolOf<WlrNames>::bind(connection, this, selection, 2);
     }
+    if (WaylandEventThread* events = m_protocol ? connection.eventThread() : nullptr) {
+        m_events = events;
+        m_server = std::make_unique<WaylandSourceServer>(events->context());
+        connect(m_server.get(), &WaylandSourceServer::delivered, this, &WaylandDataControl::handleDelivered);
+        connect(m_server.get(), &WaylandSourceServer::cancelled, this, &WaylandDataControl::handleCancelled);
+    } else {
+        m_protocol.reset();
+    }
     // The device announces the clipboard as it is now.
     m_connection.roundtrip();
 }
@@ -211,9 +230,7 @@ WaylandDataControl::~WaylandDataControl()
 {
     if (m_protocol) {
         dropSelection();
-        if (m_ownSource) {
-            m_protocol->destroySource(m_ownSource);
-        }
+        dropOwnSource();
         m_protocol.reset();
         m_connection.flush();
     }
@@ -226,7 +243,15 @@ QString WaylandDataControl::protocolName() const
 
 bool WaylandDataControl::catchUp()
 {
-    return m_protocol && m_connection.roundtrip();
+    if (!m_protocol || !m_connection.roundtrip()) {
+        return false;
+    }
+    // The roundtrip has had the source's events handled on the event thread: a copy by someone else made
+    // before now has taken the clipboard from us by now, whether its signal has come or not.
+    if (m_ownSource && m_server->isCancelled(m_ownSource)) {
+        handleCancelled(m_ownSerial);
+    }
+    return true;
 }
 
 QStringList WaylandDataControl::offeredTypes() const
@@ -273,12 +298,12 @@ bool WaylandDataControl::set(const Formats& formats)
     for (const auto& format : formats) {
         types.append(format.first);
     }
-    void* source = m_protocol->createSource(types);
+    void* source = m_protocol->createSource(types, m_events->queue(), m_server.get());
+    const quint64 serial = m_server->add(source, formats);
     m_protocol->setSelection(m_which, source);
-    if (m_ownSource) {
-        m_protocol->destroySource(m_ownSource);
-    }
+    dropOwnSource();
     m_ownSource = source;
+    m_ownSerial = serial;
     m_served = formats;
     m_connection.flush();
     return true;
@@ -286,7 +311,7 @@ bool WaylandDataControl::set(const Formats& formats)
 
 bool WaylandDataControl::ownsClipboard()
 {
-    m_connection.roundtrip();
+    catchUp();
     return m_ownSource != nullptr;
 }
 
@@ -296,10 +321,18 @@ void WaylandDataControl::clearOwn()
         return;
     }
     m_protocol->setSelection(m_which, nullptr);
-    m_protocol->destroySource(m_ownSource);
-    m_ownSource = nullptr;
-    m_served.clear();
+    dropOwnSource();
     m_connection.flush();
+}
+
+void WaylandDataControl::dropOwnSource()
+{
+    if (m_ownSource) {
+        m_server->remove(m_ownSource);
+        m_protocol->destroySource(std::exchange(m_ownSource, nullptr));
+    }
+    m_ownSerial = 0;
+    m_served.clear();
 }
 
 void WaylandDataControl::handleOffer(void* offer, const QString& mimeType)
@@ -345,29 +378,17 @@ void WaylandDataControl::dropSelection()
     }
 }
 
-void WaylandDataControl::handleSend(void* source, const QString& mimeType, int fd)
+void WaylandDataControl::handleDelivered(quint64 serial, const QString& mimeType)
 {
-    QByteArray data;
-    if (source == m_ownSource) {
-        for (const auto& [type, bytes] : m_served) {
-            if (type == mimeType) {
-                data = bytes;
-                break;
-            }
-        }
-    }
-    PipeWriter::start(fd, data, this);
-    if (source == m_ownSource) {
-        Q_EMIT dataRequested(mimeType);
+    if (m_ownSource && serial == m_ownSerial) {
+        Q_EMIT dataDelivered(mimeType);
     }
 }
 
-void WaylandDataControl::handleCancelled(void* source)
+void WaylandDataControl::handleCancelled(quint64 serial)
 {
-    m_protocol->destroySource(source);
-    if (source == m_ownSource) {
-        m_ownSource = nullptr;
-        m_served.clear();
+    if (m_ownSource && serial == m_ownSerial) {
+        dropOwnSource();
         Q_EMIT ownershipLost();
     }
 }
@@ -380,9 +401,6 @@ void WaylandDataControl::handleFinished()
         m_protocol->destroyOffer(offer.key());
     }
     m_offers.clear();
-    if (m_ownSource) {
-        m_protocol->destroySource(m_ownSource);
-        m_ownSource = nullptr;
-    }
+    dropOwnSource();
     m_protocol.reset();
 }

@@ -12,6 +12,8 @@
 #include <utility>
 
 class WaylandConnection;
+class WaylandEventThread;
+class WaylandSourceServer;
 
 // The clipboard of a Wayland session, read and set without a window of ours and without the keyboard
 // focus, through the compositor's clipboard-control protocol: `ext-data-control-v1` where the compositor
@@ -20,8 +22,9 @@ class WaylandConnection;
 // selection: the clipboard, or the primary selection (the middle-click one, which the classic X terminals
 // paste with Shift+Insert; the wlroots protocol carries it from its version 2 on).
 //
-// What this process puts on the clipboard it serves itself from memory for as long as it owns it. Main
-// thread only; the signals come from the event loop.
+// What this process puts on the clipboard it serves itself from memory for as long as it owns it, on the
+// connection's event thread (WaylandSourceServer): a Qt field of this process that pastes it reads it
+// synchronously on the main thread. Main thread only; the signals come from the event loop.
 class WaylandDataControl : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +43,8 @@ public:
     QString protocolName() const;
 
     // Waits until the compositor has told of every copy made until now by anyone (it answers at once,
-    // whoever owns the clipboard). False when the connection failed.
+    // whoever owns the clipboard), a copy that took the clipboard from this process included. False when the
+    // connection failed.
     bool catchUp();
     // The formats the clipboard offers as the compositor last told, under MIME types only (names like
     // UTF8_STRING that X11 programs offer through Xwayland are the same data again), once each.
@@ -66,25 +70,30 @@ Q_SIGNALS:
     void selectionChanged();
     // Another program put something on the clipboard, or emptied it, while this process owned it.
     void ownershipLost();
-    // A program asked for the data of the clipboard this process owns, in this format.
-    void dataRequested(const QString& mimeType);
+    // A program read the data of the clipboard this process owns, in this format, to its end. A read given
+    // up before the data came (the reader closed its end) is none.
+    void dataDelivered(const QString& mimeType);
 
 private:
     friend class Protocol;
     void handleOffer(void* offer, const QString& mimeType);
     void handleSelection(Selection selection, void* offer);
-    void handleSend(void* source, const QString& mimeType, int fd);
-    void handleCancelled(void* source);
+    void handleDelivered(quint64 serial, const QString& mimeType);
+    void handleCancelled(quint64 serial);
     void handleFinished();
     void dropOffer(void* offer);
     void dropSelection();
+    void dropOwnSource();
 
     WaylandConnection& m_connection;
     Selection m_which;
     std::unique_ptr<Protocol> m_protocol;
+    WaylandEventThread* m_events = nullptr;
+    std::unique_ptr<WaylandSourceServer> m_server;
     // The formats each offer announced so far, and the offer that is the clipboard now (null: empty).
     QHash<void*, QStringList> m_offers;
     void* m_selection = nullptr;
     void* m_ownSource = nullptr;
+    quint64 m_ownSerial = 0;
     Formats m_served;
 };

@@ -14,19 +14,19 @@ WaylandSyntheticPaste::WaylandSyntheticPaste(QList<ChordKeyboard*> keyboards,
     , m_keyboards(std::move(keyboards))
     , m_applications(applications)
 {
-    connect(&clipboard, &WaylandDataControl::dataRequested, this,
-            &WaylandSyntheticPaste::handleDataRequested);
+    connect(&clipboard, &WaylandDataControl::dataDelivered, this,
+            &WaylandSyntheticPaste::handleDataDelivered);
     if (primary) {
-        connect(primary, &WaylandDataControl::dataRequested, this,
-                &WaylandSyntheticPaste::handleDataRequested);
+        connect(primary, &WaylandDataControl::dataDelivered, this,
+                &WaylandSyntheticPaste::handleDataDelivered);
     }
 }
 
-void WaylandSyntheticPaste::handleDataRequested()
+void WaylandSyntheticPaste::handleDataDelivered()
 {
     if (m_awaiting) {
         m_awaiting = false;
-        // From a fresh turn of the event loop, as the contract says: the request is being handled now.
+        // From a fresh turn of the event loop, as the contract says.
         QMetaObject::invokeMethod(
             this, [this] { Q_EMIT targetTookClipboard(); }, Qt::QueuedConnection);
     }

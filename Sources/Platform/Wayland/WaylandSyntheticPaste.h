@@ -12,9 +12,10 @@ class WaylandDataControl;
 // (the compositor's virtual keyboard, then the remote-desktop portal's). Terminals get Ctrl+Shift+V: the
 // focused window's application is asked of the desktop's applications.
 //
-// The target has taken the clipboard once a program asks the clipboard (or the primary selection) this
-// process owns for its data after the chord: the protocol does not say who asks, so a clipboard manager's
-// late fetch counts too.
+// The target has taken the clipboard once a program has read the data of the clipboard (or the primary
+// selection) this process owns, to its end, after the chord: the protocol does not say who reads, so a
+// clipboard manager's fetch counts too. A read the reader gave up before the data came (a toolkit's own
+// time limit) is not taken: that text did not land.
 class WaylandSyntheticPaste final : public SyntheticPaste {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     bool canPaste();
 
 private:
-    void handleDataRequested();
+    void handleDataDelivered();
 
     QList<ChordKeyboard*> m_keyboards;
     DesktopApplications& m_applications;

@@ -29,6 +29,9 @@
 
 #include <memory>
 
+#include <poll.h>
+#include <unistd.h>
+
 using Formats = QMap<QString, QByteArray>;
 
 namespace {
@@ -145,6 +148,62 @@ private Q_SLOTS:
 
         QVERIFY(clearClipboard());
         QCOMPARE(readInFull(clipboard), WaylandDataControl::Formats());
+    }
+
+    // A program of this very process reads what this process serves, synchronously on the main thread, as
+    // a Qt field of Lumo's own does when it pastes: the data comes all the same, since it is served on the
+    // connection's own thread, and its end counts as the reader having the data.
+    void ourOwnMainThreadReadsWhatWeServe()
+    {
+        WaylandConnection serving(TestSway::display());
+        WaylandDataControl clipboard(serving);
+        QVERIFY(clipboard.set({{QStringLiteral("text/plain"), "served"}}));
+        QSignalSpy delivered(&clipboard, &WaylandDataControl::dataDelivered);
+        WaylandConnection reading(TestSway::display());
+        WaylandDataControl reader(reading);
+        QVERIFY(reader.catchUp());
+        QVERIFY(reader.offeredTypes().contains(QStringLiteral("text/plain")));
+
+        // Read to its end without letting the event loop turn, as the field does.
+        const int fd = reader.receive(QStringLiteral("text/plain"));
+        QVERIFY(fd >= 0);
+        QByteArray read;
+        pollfd pipe{fd, POLLIN, 0};
+        for (char buffer[64]; ::poll(&pipe, 1, TestWait::limitMs()) > 0;) {
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            read.append(buffer, count);
+        }
+        ::close(fd);
+        QCOMPARE(read, QByteArray("served"));
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, TestWait::limitMs());
+        QCOMPARE(delivered.at(0).at(0).toString(), QStringLiteral("text/plain"));
+    }
+
+    // A reader that gave up before the data came (its end of the pipe closed, as a toolkit's read does at
+    // its time limit) has not got the text: that read is no delivery, while the next one that reads to the
+    // end is.
+    void aReadGivenUpBeforeTheDataCameIsNoDelivery()
+    {
+        WaylandConnection serving(TestSway::display());
+        WaylandDataControl clipboard(serving);
+        QVERIFY(clipboard.set(
+            {{QStringLiteral("text/html"), "<p>served</p>"}, {QStringLiteral("text/plain"), "served"}}));
+        QSignalSpy delivered(&clipboard, &WaylandDataControl::dataDelivered);
+        WaylandConnection reading(TestSway::display());
+        WaylandDataControl reader(reading);
+        QVERIFY(reader.catchUp());
+
+        const int givenUp = reader.receive(QStringLiteral("text/html"));
+        QVERIFY(givenUp >= 0);
+        ::close(givenUp);
+        // The reads are served in the order asked: once the later one has been delivered, the one given up
+        // would have been told of before it.
+        QCOMPARE(TestSway::paste(QStringLiteral("text/plain")), std::optional(QByteArray("served")));
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, TestWait::limitMs());
+        QCOMPARE(delivered.at(0).at(0).toString(), QStringLiteral("text/plain"));
     }
 
     void textLandsAndClipboardComesBack_data()
