@@ -16,7 +16,8 @@ public:
     virtual void start() = 0;
     // Whether the key reaches Lumo this way now, and how (see KeyboardAccess).
     virtual KeyboardAccess access() const = 0;
-    // A key binding's `lumo --dictation ...` reached the running Lumo: the user's binding works.
+    // A `lumo --dictation ...` command reached the running Lumo: where a shortcut of the desktop's runs it,
+    // the user's shortcut works (where the key comes another way, a command says nothing of it).
     virtual void noteBindingUsed() = 0;
 
 Q_SIGNALS:

@@ -19,9 +19,10 @@ PortalDictationShortcuts::PortalDictationShortcuts(WaylandCompositor compositor,
         connect(sway, &SwayBindingEvents::failed, this, &DesktopShortcuts::accessChanged);
         connect(sway, &SwayBindingEvents::listening, this, &DesktopShortcuts::accessChanged);
         connect(sway, &SwayBindingEvents::configurationRead, this, &DesktopShortcuts::accessChanged);
+        // The dictation key's own bindings; the cancel's says nothing of the key.
         for (auto heard : {&SwayBindingEvents::dictationPressed, &SwayBindingEvents::dictationReleased,
-                           &SwayBindingEvents::dictationToggled, &SwayBindingEvents::cancelPressed}) {
-            connect(sway, heard, this, &PortalDictationShortcuts::noteBindingUsed);
+                           &SwayBindingEvents::dictationToggled}) {
+            connect(sway, heard, this, &PortalDictationShortcuts::noteKeyWorks);
         }
     }
     connect(&m_portal, &PortalGlobalShortcuts::dictationPressed, this, &DesktopShortcuts::dictationPressed);
@@ -86,6 +87,16 @@ void PortalDictationShortcuts::setState(State state, const QString& problem)
 }
 
 void PortalDictationShortcuts::noteBindingUsed()
+{
+    // On sway the key reaches Lumo through sway's report of its binding, not as a command: a command that
+    // came says nothing of the key (it may have been typed in a terminal, or come from a shortcut of another
+    // kind) while the lines may still be missing from sway's configuration.
+    if (!m_swayBindings) {
+        noteKeyWorks();
+    }
+}
+
+void PortalDictationShortcuts::noteKeyWorks()
 {
     if (m_bindingUsed) {
         return;

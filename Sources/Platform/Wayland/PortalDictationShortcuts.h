@@ -19,9 +19,9 @@
 // shortcut toggles.
 //
 // Neither the lines nor the shortcut can be asked of the compositor everywhere, so they count once they have
-// been seen at work: sway's once one of the bindings was reported, or its configuration holds them; a custom
-// shortcut once its command came. Hyprland's bindings run the command without passing here and are taken
-// on trust.
+// been seen at work: sway's once sway reported a binding of the dictation key, or its configuration holds
+// them (a `lumo --dictation` command that came does not count there); a custom shortcut once its command
+// came. Hyprland's bindings run the command without passing here and are taken on trust.
 class PortalDictationShortcuts final : public DesktopShortcuts {
     Q_OBJECT
 public:
@@ -41,6 +41,8 @@ private:
     enum class State { asking, compositorBindings, customShortcut, bound, refused };
 
     [[nodiscard]] static QCoro::Task<void> bindIn(QPointer<PortalDictationShortcuts> self);
+    // The user's key (or custom shortcut) has been seen at work.
+    void noteKeyWorks();
     void setState(State state, const QString& problem = {});
     KeyboardAccess compositorBindingsAccess() const;
 

@@ -116,10 +116,22 @@ private Q_SLOTS:
         QVERIFY(shortcuts.access().problem.contains(QLatin1String("sway")));
     }
 
-    // On sway the key counts once sway has reported one of Lumo's bindings: before that the user is told
-    // that the key needs the lines and where they go, and the lines are to be shown.
-    void swayBindingsCountOnceOneIsHeard()
+    // On sway the key counts once sway has reported a binding of the dictation key: before that the user is
+    // told that the key needs the lines and where they go, and the lines are to be shown. The cancel's
+    // binding says nothing of the key, nor does a `lumo --dictation` command that came (typed in a terminal).
+    void swayBindingsCountOnceTheKeyIsHeard_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("the key's press") << QStringLiteral("press") << true;
+        QTest::newRow("a toggle") << QStringLiteral("toggle") << true;
+        QTest::newRow("the cancel") << QStringLiteral("cancel") << false;
+    }
+
+    void swayBindingsCountOnceTheKeyIsHeard()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, counts);
         QVERIFY(TestSway::isRunning());
         PortalDictationShortcuts shortcuts(WaylandCompositor::sway,
                                            std::make_shared<SwayIpcConnection>(TestSway::ipcSocket()));
@@ -132,19 +144,26 @@ private Q_SLOTS:
         QVERIFY(access.compositorBindings);
         QVERIFY(access.problem.contains(QLatin1String("~/.config/sway/config")));
         QVERIFY(access.problem.contains(QLatin1String("swaymsg reload")));
+        shortcuts.noteBindingUsed();
+        QVERIFY(!shortcuts.access().granted);
 
-        const QString binding = QStringLiteral("bindsym F19 nop lumo --dictation cancel");
+        int heard = 0;
+        for (auto signal : {&DesktopShortcuts::dictationPressed, &DesktopShortcuts::dictationToggled,
+                            &DesktopShortcuts::cancelPressed}) {
+            connect(&shortcuts, signal, this, [&heard] { ++heard; });
+        }
+        const QString binding = QStringLiteral("bindsym F19 nop lumo --dictation ") + action;
         QVERIFY(TestSway::bind({binding}));
         const bool typed =
             TestSway::run(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("F19")}).has_value();
-        const bool heard = QTest::qWaitFor([&] { return shortcuts.access().granted; }, TestWait::limitMs());
+        const bool delivered = QTest::qWaitFor([&] { return heard > 0; }, TestWait::limitMs());
         QVERIFY(TestSway::unbind({binding}));
         QVERIFY(typed);
-        QVERIFY(heard);
+        QVERIFY(delivered);
         access = shortcuts.access();
-        QVERIFY(access.granted);
+        QCOMPARE(access.granted, counts);
         QVERIFY(access.compositorBindings);
-        QVERIFY(access.problem.isEmpty());
+        QCOMPARE(access.problem.isEmpty(), counts);
     }
 
     // The user adds the lines to sway's configuration and reloads it, as the texts say: the key counts from
