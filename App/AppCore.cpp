@@ -167,6 +167,11 @@ PopupDismissWatcher* AppCore::popupDismissals() const
     return m_services->desktop.popupDismissals.get();
 }
 
+ActiveWindowWatcher* AppCore::keyboardHolder() const
+{
+    return m_services->desktop.keyboardHolder.get();
+}
+
 void AppCore::post(void (DictationFlow::*call)())
 {
     QMetaObject::invokeMethod(m_flow.get(), call, Qt::QueuedConnection);

@@ -58,6 +58,9 @@ public:
     // What tells the tray popup that the user clicked elsewhere or pressed Esc; null when the desktop does
     // not.
     PopupDismissWatcher* popupDismissals() const;
+    // The window that holds the keyboard, for the tray popup where it takes the keyboard; null when the
+    // desktop does not tell.
+    ActiveWindowWatcher* keyboardHolder() const;
 
     const AppState& state() const override { return *m_state; }
     DiagnosticsLog& log() const override { return *m_log; }

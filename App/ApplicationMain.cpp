@@ -121,7 +121,7 @@ int lumoApplicationMain(int argc, char** argv, QSystemTrayIcon* shownIcon)
     tray.attach(core, router, [&]() -> MenuPopup& {
         if (!menu) {
             menu = std::make_unique<MenuPopup>(core, router, updates.updater(), core.activeWindows(),
-                                               core.popupDismissals());
+                                               core.popupDismissals(), core.keyboardHolder());
         }
         return *menu;
     });

@@ -20,8 +20,9 @@ DesktopServices WaylandDesktop::make()
     auto sway = compositor == WaylandCompositor::sway
                     ? std::make_shared<SwayIpcConnection>(environment.swaySocket)
                     : nullptr;
-    auto applications =
-        std::make_shared<WaylandDesktopApplications>(WaylandDesktopApplications::windowsOf(compositor, sway));
+    const std::shared_ptr<CompositorWindows> windows =
+        WaylandDesktopApplications::windowsOf(compositor, sway);
+    auto applications = std::make_shared<WaylandDesktopApplications>(windows);
     auto shortcuts = std::make_unique<PortalDictationShortcuts>(compositor, sway);
     PortalDictationShortcuts* access = shortcuts.get();
     // Left out: the keyboard monitors (the desktop hands the key over), the focus point and the active-window
@@ -33,6 +34,8 @@ DesktopServices WaylandDesktop::make()
         .caretLocator = std::make_unique<AtspiTextCaretLocator>(),
         .loginSession = std::make_unique<LoginSessionWatcher>(),
         .popupDismissals = std::make_unique<WaylandPopupDismissWatcher>(),
+        // Where the compositor's interface tells which window holds the keyboard (sway's).
+        .keyboardHolder = std::dynamic_pointer_cast<ActiveWindowWatcher>(windows),
         .keyboardAccess = [access] { return access->access(); },
         .compositorRunning = [] { return true; },
         .dictationShortcuts = std::move(shortcuts),

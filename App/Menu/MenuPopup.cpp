@@ -1,13 +1,18 @@
 #include "Menu/MenuPopup.h"
 
 #include "Core/Application.h"
+#include "Dashboard/History/ReinsertOnReturn.h"
 #include "Menu/MenuBarContent.h"
+#include "Menu/MenuHistoryRow.h"
 #include "Menu/MenuPopupPlacement.h"
 #include "Theme/KMTheme.h"
+#include "Windows/WindowRouter.h"
 
 #include "Platform/ActiveWindowWatcher.h"
 #include "Platform/PopupDismissWatcher.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -16,12 +21,16 @@
 #include <QWindow>
 
 MenuPopup::MenuPopup(Application& app, WindowRouter& router, UpdateChecker& updater,
-                     ActiveWindowWatcher* activeWindows, PopupDismissWatcher* dismissWatcher, QWidget* parent)
+                     ActiveWindowWatcher* activeWindows, PopupDismissWatcher* dismissWatcher,
+                     ActiveWindowWatcher* keyboardHolder, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
                           Qt::NoDropShadowWindowHint)
+    , m_app(app)
+    , m_router(router)
     , m_content(new MenuBarContent(app, router, updater, this))
     , m_activeWindows(activeWindows)
+    , m_keyboardHolder(keyboardHolder)
     , m_dismissWatcher(dismissWatcher)
 {
     setObjectName(QStringLiteral("MenuPopup"));
@@ -37,9 +46,7 @@ MenuPopup::MenuPopup(Application& app, WindowRouter& router, UpdateChecker& upda
     layout->addWidget(m_content);
 
     connect(m_content, &MenuBarContent::windowOpened, this, &QWidget::hide);
-    // The popup never takes the focus, so the text lands where the user's cursor already is.
-    connect(m_content, &MenuBarContent::reinsertRequested, this,
-            [&app](const DictationHistoryItem& item) { app.reinsertTranscript(item); });
+    connect(m_content, &MenuBarContent::reinsertRequested, this, &MenuPopup::reinsert);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window && window != windowHandle()) {
             hide();
@@ -77,6 +84,8 @@ void MenuPopup::popUp(const QRect& icon, QPoint click)
     m_icon = icon;
     m_click = click;
     m_activeAtOpen = m_activeWindows ? m_activeWindows->activeWindow() : 0;
+    // Before the popup shows: once it does, a desktop that gives it the keyboard names the popup instead.
+    m_keyboardAtOpen = m_keyboardHolder ? m_keyboardHolder->activeWindow() : 0;
     m_content->refreshModes();
     fitAndPlace();
     show();
@@ -126,6 +135,25 @@ void MenuPopup::fitAndPlace()
     const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
     setFixedSize(size);
     move(MenuPopupPlacement::topLeft(size, m_icon, m_click, available));
+}
+
+void MenuPopup::reinsert(const DictationHistoryItem& item)
+{
+    // Without the keyboard the popup leaves it where the user's cursor already is: the text lands there now.
+    if (QGuiApplication::focusWindow() != windowHandle()) {
+        m_app.reinsertTranscript(item);
+        return;
+    }
+    if (m_keyboardAtOpen == 0) {
+        // Which window the user was in is not known: a paste now would land in the popup, and one later
+        // wherever the keyboard goes. The user pastes it where it belongs.
+        QApplication::clipboard()->setText(MenuHistoryRow::textOf(item));
+        //: Status in the tray popup when a reinsert could only copy the text
+        m_app.showStatus(tr("Copied — press Ctrl+V to paste"));
+        return;
+    }
+    hide();
+    m_router.reinsert().requestInto(item, *m_keyboardHolder, m_keyboardAtOpen);
 }
 
 void MenuPopup::onActiveWindowChanged()

@@ -10,11 +10,14 @@
 // keyboard of the test's own, on which the user also types other keys; the cancel is also sent as the
 // command `lumo --dictation cancel` that other compositors' bindings run.
 #include "AccessibleTree.h"
+#include "AsyncTest.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
 #include "PacedMicrophone.h"
 #include "ProviderMessages.h"
+#include "StatusNotifierHost.h"
 #include "SwayKeyboard.h"
+#include "SwayPointer.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
@@ -36,6 +39,7 @@
 
 using Formats = QMap<QString, QByteArray>;
 using namespace ProviderMessages;
+using namespace Qt::StringLiterals;
 
 namespace {
 const QByteArray apiKey = "gsk_wayland-end-to-end-key-0123456789";
@@ -62,6 +66,16 @@ Formats userFormats()
 QStringList bindings()
 {
     return CompositorBindingLines::sway(LumoShortcutChoice::rightCommand);
+}
+
+// Puts a dictation into the history file, as one of an earlier run.
+bool storeInHistory(const QString& text)
+{
+    const DictationHistoryStore store(DictationHistoryStore::defaultFilePath(), 50);
+    const Outcome<std::optional<DictationHistoryItem>> added =
+        awaitOutcome(store.add(text, std::nullopt, QStringLiteral("Groq"), std::nullopt, targetID,
+                               std::nullopt, std::nullopt, 1.0, 0.5, DictationInsertionStatus::inserted));
+    return added.succeeded() && added.value->has_value();
 }
 
 // What other compositors' bindings run.
@@ -248,6 +262,73 @@ private Q_SLOTS:
             LumoProcess::logMessages().contains(QStringLiteral("History saved. insertionStatus=inserted")));
         const QByteArray errors = errorOutput();
         QVERIFY2(!errors.contains("timeout reading from pipe"), errors.constData());
+    }
+
+    // Reinsert in the tray popup, which sway gives the keyboard when it maps it, as every window: the popup
+    // closes, and the text waits until the window the user was in has the keyboard again. Where the
+    // compositor does not tell which window that was (Lumo not told it runs on sway), the text is copied for
+    // the user to paste, and the popup says so. The row's Reinsert shows under the pointer, as with a mouse.
+    void reinsertFromTheTrayPopup_data()
+    {
+        QTest::addColumn<bool>("toldOfSway");
+        QTest::newRow("sway tells which window was in front") << true;
+        QTest::newRow("a compositor that does not tell") << false;
+    }
+
+    void reinsertFromTheTrayPopup()
+    {
+        QFETCH(bool, toldOfSway);
+        const QString text = QStringLiteral("Said once, wanted again.");
+        QVERIFY(storeInHistory(text));
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+        StatusNotifierHost tray;
+        QVERIFY(tray.isRegistered());
+        if (!toldOfSway) {
+            qunsetenv("SWAYSOCK");
+        }
+        m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
+        const bool started = m_lumo->start();
+        qputenv("SWAYSOCK", TestSway::ipcSocket().toUtf8());
+        QVERIFY(started);
+        QVERIFY(tray.waitForItem());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History loaded. itemCount=1")));
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(target.start());
+        QVERIFY(TestSway::focus(targetID));
+
+        QVERIFY(tray.click());
+        QTRY_COMPARE_WITH_TIMEOUT(TestSway::focusedAppID(), lumoID, TestWait::limitMs());
+        const QRect popup = TestSway::focusedWindowRect();
+        SwayPointer pointer(TestSway::display(), TestSway::layoutSize());
+        QVERIFY(pointer.isReady());
+        const qint64 pid = m_lumo->pid();
+        QRect row;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(row = AccessibleTree::extentsInWindow(pid, u"label"_s, text)).isEmpty(); },
+            TestWait::limitMs()));
+        QVERIFY(pointer.moveTo(popup.topLeft() + row.center()));
+        QRect reinsert;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !(reinsert = AccessibleTree::extentsInWindow(pid, u"push button"_s, u"Reinsert"_s))
+                            .isEmpty();
+            },
+            TestWait::limitMs()));
+        QVERIFY(pointer.moveTo(popup.topLeft() + reinsert.center()));
+        QVERIFY(pointer.click());
+
+        if (toldOfSway) {
+            QTRY_COMPARE_WITH_TIMEOUT(target.text(), text, TestWait::limitMs());
+            QCOMPARE(TestSway::focusedAppID(), targetID);
+            QVERIFY(!AccessibleTree::shows(pid, u"label"_s, text));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(TestSway::paste(u"text/plain"_s), std::optional(text.toUtf8()),
+                                      TestWait::limitMs());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                AccessibleTree::shows(pid, u"label"_s, u"Copied — press Ctrl+V to paste"_s),
+                TestWait::limitMs());
+            QCOMPARE(target.text(), QString());
+        }
     }
 
     // A key typed while the dictation key is held (a digit, a typo): sway runs no release binding after it,

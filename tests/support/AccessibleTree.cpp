@@ -193,3 +193,22 @@ bool AccessibleTree::Announcements::shown(qint64 pid, const QString& role, const
                heard.node.role == role && heard.node.name == name;
     });
 }
+
+QRect AccessibleTree::extentsInWindow(qint64 pid, const QString& role, const QString& name)
+{
+    QRect extents;
+    walkApplication(pid, [&](AtspiAccessible* accessible, const Node& node) {
+        if (!node.showing || node.role != role || node.name != name) {
+            return true;
+        }
+        if (AtspiComponent* component = atspi_accessible_get_component_iface(accessible)) {
+            if (AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW, nullptr)) {
+                extents = QRect(rect->x, rect->y, rect->width, rect->height);
+                g_free(rect);
+            }
+            g_object_unref(component);
+        }
+        return false;
+    });
+    return extents;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -32,6 +33,9 @@ bool shows(qint64 pid, const QString& role, const QString& name);
 bool focus(qint64 pid, const QString& role, const QString& name = {});
 // Runs the first action (a click) of the showing, enabled node with this role and name; false when none.
 bool press(qint64 pid, const QString& role, const QString& name);
+// Where the first showing node with this role and name is, in the coordinates of its window (on Wayland no
+// program knows where its windows are on the screen); empty when there is none.
+QRect extentsInWindow(qint64 pid, const QString& role, const QString& name);
 
 // What the bus announces from now on, as a screen reader hears it: an object that shows (a notification is
 // read out then) and a name or description that changes, each with the process it came from and the node as

@@ -151,23 +151,27 @@ QString xwaylandDisplay()
 }
 
 namespace {
-QString focusedIn(const QJsonObject& node)
+// The node of the tree that has the keyboard focus; empty when none has.
+QJsonObject focusedIn(const QJsonObject& node)
 {
     if (node.value(QStringLiteral("focused")).toBool()) {
-        const QString appID = node.value(QStringLiteral("app_id")).toString();
-        return appID.isEmpty()
-                   ? node.value(QStringLiteral("window_properties")).toObject().value(u"class").toString()
-                   : appID;
+        return node;
     }
     for (const QString& children : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
         for (const QJsonValue child : node.value(children).toArray()) {
-            const QString found = focusedIn(child.toObject());
+            const QJsonObject found = focusedIn(child.toObject());
             if (!found.isEmpty()) {
                 return found;
             }
         }
     }
     return {};
+}
+
+QJsonObject focusedNode()
+{
+    const std::optional<QByteArray> tree = swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")});
+    return tree ? focusedIn(QJsonDocument::fromJson(*tree).object()) : QJsonObject();
 }
 } // namespace
 
@@ -178,8 +182,30 @@ QColor desktopColour()
 
 QString focusedAppID()
 {
-    const std::optional<QByteArray> tree = swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")});
-    return tree ? focusedIn(QJsonDocument::fromJson(*tree).object()) : QString();
+    const QJsonObject node = focusedNode();
+    const QString appID = node.value(QStringLiteral("app_id")).toString();
+    return appID.isEmpty()
+               ? node.value(QStringLiteral("window_properties")).toObject().value(u"class").toString()
+               : appID;
+}
+
+QRect focusedWindowRect()
+{
+    const QJsonObject rect = focusedNode().value(QStringLiteral("rect")).toObject();
+    return QRect(rect.value(u"x").toInt(), rect.value(u"y").toInt(), rect.value(u"width").toInt(),
+                 rect.value(u"height").toInt());
+}
+
+QSize layoutSize()
+{
+    const std::optional<QByteArray> outputs = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")});
+    QRect layout;
+    for (const QJsonValue output : QJsonDocument::fromJson(outputs.value_or(QByteArray())).array()) {
+        const QJsonObject rect = output.toObject().value(QStringLiteral("rect")).toObject();
+        layout |= QRect(rect.value(u"x").toInt(), rect.value(u"y").toInt(), rect.value(u"width").toInt(),
+                        rect.value(u"height").toInt());
+    }
+    return layout.size();
 }
 
 bool focus(const QString& appID)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +46,10 @@ QString xwaylandDisplay();
 // The app_id of the window that has the keyboard focus in sway's tree (the class for an X11 window of
 // Xwayland); empty when none has.
 QString focusedAppID();
+// Where the window with the keyboard focus is in the outputs' layout; empty when none has it.
+QRect focusedWindowRect();
+// The size of the outputs' layout, as a pointer's absolute positions are given in.
+QSize layoutSize();
 // Gives the keyboard focus to the window of this app_id and waits until sway's tree says it has it.
 bool focus(const QString& appID);
 

@@ -4,6 +4,8 @@
 #include "Core/Application.h"
 #include "Core/DiagnosticsLog.h"
 
+#include "Platform/ActiveWindowWatcher.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -54,13 +56,29 @@ ReinsertOnReturn::ReinsertOnReturn(Application& app, std::chrono::milliseconds e
 
 void ReinsertOnReturn::request(const DictationHistoryItem& item)
 {
+    startWaiting(item);
+    //: Status message after Reinsert in the dashboard's history
+    m_app.showStatus(tr("Switch to the application to paste into"));
+    pasteIfReturned();
+}
+
+void ReinsertOnReturn::requestInto(const DictationHistoryItem& item, ActiveWindowWatcher& holder,
+                                   quint32 window)
+{
+    startWaiting(item);
+    m_holder = &holder;
+    m_window = window;
+    connect(&holder, &ActiveWindowWatcher::activeWindowChanged, this, &ReinsertOnReturn::pasteIfReturned);
+    pasteIfReturned();
+}
+
+void ReinsertOnReturn::startWaiting(const DictationHistoryItem& item)
+{
+    stopWaiting();
     m_waiting = item;
     m_expiry.start();
     // Whatever the user does next in Lumo's windows is another action than going back.
     qApp->installEventFilter(this);
-    //: Status message after Reinsert in the dashboard's history
-    m_app.showStatus(tr("Switch to the application to paste into"));
-    pasteIfReturned();
 }
 
 bool ReinsertOnReturn::eventFilter(QObject* watched, QEvent* event)
@@ -78,8 +96,10 @@ bool ReinsertOnReturn::eventFilter(QObject* watched, QEvent* event)
 
 void ReinsertOnReturn::pasteIfReturned()
 {
-    // None of Lumo's windows has the focus: another application has it, the one the user went back to.
-    if (!m_waiting || QGuiApplication::focusWindow()) {
+    // The window waited for has the keyboard; or, waiting for any, none of Lumo's windows has the focus:
+    // another application has it, the one the user went back to.
+    const bool returned = m_holder ? m_holder->activeWindow() == m_window : !QGuiApplication::focusWindow();
+    if (!m_waiting || !returned) {
         return;
     }
     const DictationHistoryItem item = *m_waiting;
@@ -99,4 +119,9 @@ void ReinsertOnReturn::stopWaiting()
     m_waiting.reset();
     m_expiry.stop();
     qApp->removeEventFilter(this);
+    if (m_holder) {
+        disconnect(m_holder, nullptr, this, nullptr);
+    }
+    m_holder.clear();
+    m_window = 0;
 }

@@ -3,11 +3,13 @@
 #include "DictationHistory/DictationHistoryItem.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
 #include <optional>
 
+class ActiveWindowWatcher;
 class Application;
 
 // A reinsert asked for in the dashboard. The dashboard is the active window when its button is clicked, and
@@ -18,6 +20,10 @@ class Application;
 //
 // The user often goes back by closing the dashboard, which deletes it: so the waiting paste belongs to what
 // opens the windows, not to a window, and a reinsert clicked in a window that is then closed still lands.
+//
+// A reinsert asked for in the tray popup where the desktop gave the popup the keyboard (Wayland) knows the
+// window the user was in: the popup has closed, and the paste waits until the desktop says that window has
+// the keyboard again (requestInto).
 //
 // A reinsert that waits is meant for the application the user goes back to next, not for whatever gets the
 // focus much later: it expires after `expiry`, and when the user does anything else first (a click or a key
@@ -32,6 +38,8 @@ public:
                               QObject* parent = nullptr);
 
     void request(const DictationHistoryItem& item);
+    // Pastes once `holder` says `window` has the keyboard.
+    void requestInto(const DictationHistoryItem& item, ActiveWindowWatcher& holder, quint32 window);
     // The item whose paste waits for the user's return, if any.
     const std::optional<DictationHistoryItem>& waiting() const { return m_waiting; }
 
@@ -44,7 +52,12 @@ private:
     void expire(const QString& status, const QString& logLine);
     void stopWaiting();
 
+    void startWaiting(const DictationHistoryItem& item);
+
     Application& m_app;
     std::optional<DictationHistoryItem> m_waiting;
+    // The window the paste waits for, and who tells when it has the keyboard; none: any other application's.
+    QPointer<ActiveWindowWatcher> m_holder;
+    quint32 m_window = 0;
     QTimer m_expiry;
 };

@@ -56,7 +56,7 @@ SwayWindows::SwayWindows(std::shared_ptr<SwayIpcConnection> connection)
     connect(sway, &SwayIpcConnection::answered, this, &SwayWindows::handleAnswer);
     // What sway said before it went away may be gone by the time it is back.
     connect(sway, &SwayIpcConnection::failed, this, [this] {
-        m_focused.reset();
+        setFocused(std::nullopt);
         m_windows.clear();
     });
     if (sway->isSubscribed()) {
@@ -74,6 +74,20 @@ SwayWindows::SwayWindows(const QString& socketPath)
 std::optional<CompositorWindow> SwayWindows::focused()
 {
     return m_focused ? std::optional(m_focused->window) : std::nullopt;
+}
+
+quint32 SwayWindows::activeWindow()
+{
+    return m_focused ? quint32(m_focused->id) : 0;
+}
+
+void SwayWindows::setFocused(std::optional<Window> focused)
+{
+    const quint32 before = activeWindow();
+    m_focused = std::move(focused);
+    if (activeWindow() != before) {
+        Q_EMIT activeWindowChanged();
+    }
 }
 
 QList<CompositorWindow> SwayWindows::windows()
@@ -105,7 +119,7 @@ void SwayWindows::readTree(const QJsonObject& root)
                      [](const Window& a, const Window& b) { return a.id < b.id; });
     const QJsonObject focused = focusedIn(root);
     const std::optional<CompositorWindow> window = windowOf(focused);
-    m_focused = window ? std::optional(Window{focused.value(u"id").toInteger(), *window}) : std::nullopt;
+    setFocused(window ? std::optional(Window{focused.value(u"id").toInteger(), *window}) : std::nullopt);
 }
 
 void SwayWindows::handleEvent(quint32 type, const QByteArray& payload)
@@ -117,7 +131,7 @@ void SwayWindows::handleEvent(quint32 type, const QByteArray& payload)
         // The workspace's own focused window, or none on an empty one (no window event follows then).
         const QJsonObject focused = focusedIn(event.value(u"current").toObject());
         const std::optional<CompositorWindow> window = windowOf(focused);
-        m_focused = window ? std::optional(Window{focused.value(u"id").toInteger(), *window}) : std::nullopt;
+        setFocused(window ? std::optional(Window{focused.value(u"id").toInteger(), *window}) : std::nullopt);
     }
 }
 
@@ -128,13 +142,13 @@ void SwayWindows::handleWindowEvent(const QJsonObject& event)
     const qint64 id = container.value(u"id").toInteger();
     const std::optional<CompositorWindow> window = windowOf(container);
     if (change == u"focus") {
-        m_focused = window ? std::optional(Window{id, *window}) : std::nullopt;
+        setFocused(window ? std::optional(Window{id, *window}) : std::nullopt);
     } else if (change == u"new" && window) {
         m_windows.append(Window{id, *window});
     } else if (change == u"close") {
         m_windows.removeIf([id](const Window& known) { return known.id == id; });
         if (m_focused && m_focused->id == id) {
-            m_focused.reset();
+            setFocused(std::nullopt);
         }
     }
 }

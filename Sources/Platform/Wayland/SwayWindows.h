@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/ActiveWindowWatcher.h"
 #include "Platform/Wayland/CompositorWindows.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
 
 #include <memory>
 
@@ -17,7 +17,10 @@ class SwayIpcConnection;
 // connection is made, and its window and workspace events keep what it said up to date: they come on the
 // connection the key bindings come on, so the focus a press finds is the one sway had when it ran the
 // binding. Until the first answer, and while sway is away, no window is known.
-class SwayWindows final : public QObject, public CompositorWindows {
+//
+// As an ActiveWindowWatcher it follows the window with the keyboard by sway's container id, Lumo's own
+// windows included: sway gives the keyboard to every window it maps, the tray popup too.
+class SwayWindows final : public ActiveWindowWatcher, public CompositorWindows {
     Q_OBJECT
 public:
     // Opens the connection if it is not open yet.
@@ -29,6 +32,8 @@ public:
     std::optional<CompositorWindow> focused() override;
     // The windows of sway's latest tree, with the ones its events told of since; asks nothing.
     QList<CompositorWindow> windows() override;
+    // The container id of the window sway last said has the keyboard; 0 when none is known.
+    quint32 activeWindow() override;
 
 private:
     struct Window {
@@ -40,6 +45,7 @@ private:
     void handleAnswer(quint32 type, const QByteArray& payload);
     void handleWindowEvent(const QJsonObject& event);
     void readTree(const QJsonObject& root);
+    void setFocused(std::optional<Window> focused);
 
     std::shared_ptr<SwayIpcConnection> m_connection;
     std::optional<Window> m_focused;

@@ -7,24 +7,24 @@
 #include <QCoreApplication>
 #include <QSet>
 
-WaylandDesktopApplications::WaylandDesktopApplications(std::unique_ptr<CompositorWindows> windows)
+WaylandDesktopApplications::WaylandDesktopApplications(std::shared_ptr<CompositorWindows> windows)
     : m_windows(std::move(windows))
 {
 }
 
-std::unique_ptr<CompositorWindows>
+std::shared_ptr<CompositorWindows>
 WaylandDesktopApplications::windowsOf(WaylandCompositor compositor, std::shared_ptr<SwayIpcConnection> sway)
 {
     switch (compositor) {
     case WaylandCompositor::sway:
-        return sway ? std::make_unique<SwayWindows>(std::move(sway)) : nullptr;
+        return sway ? std::make_shared<SwayWindows>(std::move(sway)) : nullptr;
     case WaylandCompositor::hyprland:
         if (const std::optional<QString> socket = HyprlandWindows::sessionSocket()) {
-            return std::make_unique<HyprlandWindows>(*socket);
+            return std::make_shared<HyprlandWindows>(*socket);
         }
         return nullptr;
     case WaylandCompositor::kwin:
-        return std::make_unique<KWinWindows>();
+        return std::make_shared<KWinWindows>();
     case WaylandCompositor::other:
         return nullptr;
     }

@@ -16,10 +16,10 @@ class SwayIpcConnection;
 class WaylandDesktopApplications final : public DesktopApplications {
 public:
     // `windows` may be null: nothing can be known.
-    explicit WaylandDesktopApplications(std::unique_ptr<CompositorWindows> windows);
+    explicit WaylandDesktopApplications(std::shared_ptr<CompositorWindows> windows);
     // The interface of the session's compositor: sway/i3 IPC (on this connection, none without one),
     // Hyprland IPC, KWin's scripting, or none.
-    static std::unique_ptr<CompositorWindows> windowsOf(WaylandCompositor compositor,
+    static std::shared_ptr<CompositorWindows> windowsOf(WaylandCompositor compositor,
                                                         std::shared_ptr<SwayIpcConnection> sway = nullptr);
 
     bool knowsWindows() const { return m_windows != nullptr; }
@@ -30,6 +30,6 @@ public:
 private:
     DesktopApplication applicationOf(const CompositorWindow& window);
 
-    std::unique_ptr<CompositorWindows> m_windows;
+    std::shared_ptr<CompositorWindows> m_windows;
     DesktopEntryNames m_names;
 };
