@@ -45,7 +45,6 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
             RecordingHUDWindowController::Placement::Anchor::insertionPoint, nullptr, hudTopInset},
         desk.caretLocator.get(), desk.focusPointLocator.get(), desk.compositorRunning);
     m_services->hudController->setOverlay(desk.hudOverlay.get());
-    m_state->hudState()->setRecordingHint(desk.wording.recordingHint());
 
     m_log = std::make_unique<DiagnosticsLog>(*m_state);
     m_readiness = std::make_unique<ModeReadiness>(*m_state, m_services->credentialStore);

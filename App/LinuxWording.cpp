@@ -40,10 +40,26 @@ QString permissionsExplanation()
                                        "Nothing runs in the background.");
 }
 
-QString recordingHint()
+// Lumo hears every key: Esc cancels and the digits pick a mode whatever started the dictation, and the
+// dictation key ends one that a toggle started.
+QString recordingHint(const KeyboardAccess& access, bool held, const QString& key)
 {
-    //: HUD hint: release key to insert, Esc cancels, digits switch mode
-    return QCoreApplication::translate("RecordingHUDView", "Release · Esc · 1–9");
+    if (!access.granted) {
+        return {};
+    }
+    if (held) {
+        //: HUD hint: release key to insert, Esc cancels, digits switch mode
+        return QCoreApplication::translate("RecordingHUDView", "Release · Esc · 1–9");
+    }
+    //: HUD hint of a dictation started from the tray or a command: press the dictation key (%1) to insert,
+    //: Esc cancels, digits switch mode
+    return QCoreApplication::translate("RecordingHUDView", "%1 · Esc · 1–9").arg(key);
+}
+
+QString forgingHint(const KeyboardAccess& access, const QString&)
+{
+    //: HUD hint while forging: Esc cancels
+    return access.granted ? QCoreApplication::translate("RecordingHUDView", "Esc · cancel") : QString();
 }
 
 QString modePickerHint()
@@ -121,10 +137,50 @@ QString permissionsExplanation()
                           "hands Lumo the dictation key: the row below says how on this desktop.");
 }
 
-QString recordingHint()
+// The desktop hands Lumo the dictation key and a cancel of its own: the compositor's lines bind Esc with the
+// dictation key held, the desktop's shortcut service a cancel the user chose, and a custom shortcut that
+// toggles binds no cancel at all.
+QString cancelKey(const KeyboardAccess& access, bool keyHeld, const QString& key)
 {
-    //: HUD hint on Wayland: release the key to insert, Esc cancels
-    return QCoreApplication::translate("RecordingHUDView", "Release · Esc");
+    if (access.customShortcut) {
+        return {};
+    }
+    if (access.compositorBindings) {
+        //: The cancel of sway's and Hyprland's lines: Esc with the dictation key (%1) held
+        return keyHeld ? QStringLiteral("Esc")
+                       : QCoreApplication::translate("RecordingHUDView", "%1+Esc").arg(key);
+    }
+    return access.assignedCancelTrigger;
+}
+
+QString recordingHint(const KeyboardAccess& access, bool held, const QString& key)
+{
+    if (!access.granted) {
+        return {};
+    }
+    // A toggle ends with a press of the key, which the hint names alone: a cancel beside it would not fit,
+    // the HUD's close button cancels meanwhile, and the cancel shows once the text is forged.
+    if (!held && access.customShortcut) {
+        //: HUD hint on Wayland where the desktop's custom shortcut toggles: press it to insert
+        return QCoreApplication::translate("RecordingHUDView", "Press your shortcut");
+    }
+    if (!held) {
+        //: HUD hint on Wayland of a dictation started from the tray or a command: press the dictation key
+        //: (%1) to insert
+        return QCoreApplication::translate("RecordingHUDView", "Press %1").arg(key);
+    }
+    //: HUD hint on Wayland: release the key to insert
+    const QString release = QCoreApplication::translate("RecordingHUDView", "Release");
+    const QString cancel = cancelKey(access, true, key);
+    return cancel.isEmpty() ? release : release + QStringLiteral(" · ") + cancel;
+}
+
+QString forgingHint(const KeyboardAccess& access, const QString& key)
+{
+    const QString cancel = access.granted ? cancelKey(access, false, key) : QString();
+    //: HUD hint while forging on Wayland: the cancel key (%1) cancels
+    return cancel.isEmpty() ? QString()
+                            : QCoreApplication::translate("RecordingHUDView", "%1 · cancel").arg(cancel);
 }
 
 // The desktop hands Lumo only the dictation and cancel keys: a digit typed while dictating goes to the
@@ -167,6 +223,7 @@ DesktopWording x11Desktop()
         .enableGlobalKeys = enableGlobalKeys,
         .permissionsExplanation = x11::permissionsExplanation,
         .recordingHint = x11::recordingHint,
+        .forgingHint = x11::forgingHint,
         .modePickerHint = x11::modePickerHint,
         .modesFooter = x11::modesFooter,
         .modeStepExplanation = x11::modeStepExplanation,
@@ -185,6 +242,7 @@ DesktopWording waylandDesktop()
         .enableGlobalKeys = wayland::enableGlobalKeys,
         .permissionsExplanation = wayland::permissionsExplanation,
         .recordingHint = wayland::recordingHint,
+        .forgingHint = wayland::forgingHint,
         .modePickerHint = wayland::modePickerHint,
         .modesFooter = wayland::modesFooter,
         .modeStepExplanation = wayland::modeStepExplanation,
@@ -368,6 +426,23 @@ QString customShortcutScratchpadPlaceholder()
     //: Scratchpad placeholder where the desktop's custom shortcut toggles
     return QCoreApplication::translate("Scratchpad",
                                        "Click here, press your shortcut and say hello to Lumo.");
+}
+
+QString swayLinesScratchpadPlaceholder(const QString& key)
+{
+    //: Scratchpad placeholder while sway has not handed the dictation key (%1) over
+    return QCoreApplication::translate(
+               "Scratchpad", "Once sway has Lumo's lines, click here, hold %1 and say hello to Lumo.")
+        .arg(key);
+}
+
+QString keyMissingScratchpadPlaceholder(const QString& key)
+{
+    //: Scratchpad placeholder while the dictation key (%1) does not reach Lumo
+    return QCoreApplication::translate(
+               "Scratchpad",
+               "Once the dictation key reaches Lumo, click here, hold %1 and say hello to Lumo.")
+        .arg(key);
 }
 
 QString customShortcutInstruction()

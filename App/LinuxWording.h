@@ -65,6 +65,10 @@ QString customShortcutWelcomeLine();
 QString customShortcutTryIt();
 QString customShortcutTryItHint();
 QString customShortcutScratchpadPlaceholder();
+// The dashboard's test field while the dictation key does not reach Lumo yet (`key` names it): until sway has
+// Lumo's lines, and until the desktop hands the key over.
+QString swayLinesScratchpadPlaceholder(const QString& key);
+QString keyMissingScratchpadPlaceholder(const QString& key);
 // Another program holds the keyboard so that the dictation key is not seen (`holder` names it).
 QString keyboardHeldBy(const QString& holder);
 // No input source to record from: the status line, and the last error that says what to do.

@@ -107,6 +107,24 @@ const QList<HUDShot> hudShots = {
          recordingWith(state, 48, 12);
          state.setPhase(Phase::forging());
      }},
+    // The longest hints: sway's lines, for a dictation started from the tray.
+    {"hud-recording-from-the-tray-on-sway",
+     [](RecordingHUDState& state) {
+         const KeyboardAccess lines{true, {}, true, {}};
+         const DesktopWording wording = LinuxWording::waylandDesktop();
+         state.setKeyHints(wording.recordingHint(lines, false, QStringLiteral("Right Super")),
+                           wording.forgingHint(lines, QStringLiteral("Right Super")));
+         recordingWith(state, 48, 12);
+     }},
+    {"hud-forging-on-sway",
+     [](RecordingHUDState& state) {
+         const KeyboardAccess lines{true, {}, true, {}};
+         const DesktopWording wording = LinuxWording::waylandDesktop();
+         state.setKeyHints(wording.recordingHint(lines, true, QStringLiteral("Right Super")),
+                           wording.forgingHint(lines, QStringLiteral("Right Super")));
+         recordingWith(state, 48, 12);
+         state.setPhase(Phase::forging());
+     }},
     {"hud-forging-preparing-model",
      [](RecordingHUDState& state) {
          recordingWith(state, 30, 4);

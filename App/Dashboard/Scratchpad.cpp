@@ -171,16 +171,28 @@ void Scratchpad::focusEditor()
 
 void Scratchpad::showPlaceholder()
 {
-    //: Scratchpad placeholder
-    m_placeholder->setText(DictationKeyUse::toggles(m_access)
-                               ? LinuxWording::customShortcutScratchpadPlaceholder()
-                               : tr("Click here, hold %1 and say hello to Lumo.")
-                                     .arg(DictationKeyUse::key(m_state.settings().shortcut, m_access)));
+    m_placeholder->setText(placeholderText());
     m_editor->setAccessibleDescription(m_placeholder->text());
     const QWidget* frame = m_placeholder->parentWidget();
     const int width = qMax(0, frame->width() - placeholderLeading - scratchpadPadding);
     m_placeholder->resize(width, m_placeholder->heightForWidth(width));
     m_placeholder->setVisible(m_editor->document()->isEmpty());
+}
+
+// How to dictate here; until the key works, what it waits for first. A shortcut that toggles counts from its
+// first use, so its text is how to use it.
+QString Scratchpad::placeholderText() const
+{
+    if (DictationKeyUse::toggles(m_access)) {
+        return LinuxWording::customShortcutScratchpadPlaceholder();
+    }
+    const QString key = DictationKeyUse::key(m_state.settings().shortcut, m_access);
+    if (!m_access.granted) {
+        return m_access.compositorBindings ? LinuxWording::swayLinesScratchpadPlaceholder(key)
+                                           : LinuxWording::keyMissingScratchpadPlaceholder(key);
+    }
+    //: Scratchpad placeholder
+    return tr("Click here, hold %1 and say hello to Lumo.").arg(key);
 }
 
 void Scratchpad::followKeyboardAccess()

@@ -29,6 +29,7 @@ public:
 
 private:
     void showPlaceholder();
+    QString placeholderText() const;
     void followKeyboardAccess();
 
     const Application& m_app;

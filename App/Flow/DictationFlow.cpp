@@ -13,6 +13,7 @@
 #include "Flow/DictationPipeline.h"
 #include "Flow/PasteQueue.h"
 #include "LinuxWording.h"
+#include "Settings/DictationKeyUse.h"
 
 #include "Dictation/DictationSession.h"
 #include "DictationHistory/DictationStats.h"
@@ -60,7 +61,7 @@ DictationFlow::~DictationFlow() = default;
 void DictationFlow::beginDictationInteraction()
 {
     m_queue.setKeyHeld(true);
-    startDictation();
+    startDictation(Start::heldKey);
 }
 
 void DictationFlow::endDictationInteraction()
@@ -69,7 +70,7 @@ void DictationFlow::endDictationInteraction()
     stopDictation();
 }
 
-void DictationFlow::startDictation()
+void DictationFlow::startDictation(Start how)
 {
     const std::shared_ptr<DictationSession> session = m_state.dictationSession();
     if (!session) {
@@ -112,6 +113,7 @@ void DictationFlow::startDictation()
     context->session = m_pipeline.sessionFor(session, context);
     m_current = context;
     publishActivity();
+    showKeyHints(how);
     //: Status message
     m_state.setStatusMessage(tr("Starting the microphone …"));
     m_log.log(QStringLiteral("Begin dictation interaction"));
@@ -344,7 +346,7 @@ void DictationFlow::toggleDictationFromMenu()
     if (m_current) {
         stopDictation();
     } else {
-        startDictation();
+        startDictation(Start::toggle);
     }
 }
 
@@ -453,6 +455,16 @@ void DictationFlow::recordingStarted(DictationContext& context)
     // Saved now rather than when the text arrives, so that the paste itself is quick; not at the press,
     // where asking the clipboard's owner for every format would hold the HUD back.
     m_services.desktop.paster->saveClipboard();
+}
+
+// The HUD names the keys that end and cancel this dictation, as they work on this desktop now.
+void DictationFlow::showKeyHints(Start how)
+{
+    const DesktopWording& wording = m_services.desktop.wording;
+    const KeyboardAccess access = m_services.desktop.keyboardAccess();
+    const QString key = DictationKeyUse::key(m_state.settings().shortcut, access);
+    m_state.hudState()->setKeyHints(wording.recordingHint(access, how == Start::heldKey, key),
+                                    wording.forgingHint(access, key));
 }
 
 void DictationFlow::completed(const std::optional<QString>& text, const DictationContext& context,

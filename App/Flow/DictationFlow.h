@@ -90,8 +90,13 @@ public:
     static constexpr double notPastedHUDSeconds = 6.0;
 
 private:
-    void startDictation();
+    // How a dictation was started: by holding the key, or by a toggle (the menu, a command, a shortcut of the
+    // desktop's that toggles). The HUD names the keys that end it accordingly.
+    enum class Start { heldKey, toggle };
+
+    void startDictation(Start how);
     void stopDictation();
+    void showKeyHints(Start how);
     static QCoro::Task<void> start(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context,
                                    std::optional<QCoro::Task<QString>> microphoneCheck);
     static QCoro::Task<void> forge(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context);

@@ -68,6 +68,13 @@ void RecordingHUDState::setEngineRunsLocally(bool runsLocally)
     recordingHUDStateAssign(m_engineRunsLocally, runsLocally, [this] { Q_EMIT engineRunsLocallyChanged(); });
 }
 
+void RecordingHUDState::setKeyHints(QString recording, QString forging)
+{
+    // Read when a phase is drawn; every start sets them before its phase.
+    m_recordingHint = std::move(recording);
+    m_forgingHint = std::move(forging);
+}
+
 void RecordingHUDState::pushLevel(double level)
 {
     m_levels.append(level);

@@ -84,10 +84,12 @@ public:
     QString engineName() const { return m_engineName; }
     bool engineRunsLocally() const { return m_engineRunsLocally; }
     PhaseToken phaseToken() const { return m_phaseToken; }
-    // The hint while recording: the keys that act on a dictation on this desktop. Set once by the
-    // application before the HUD shows; X11's keys until then.
+    // The hints while recording and while forging: the keys that act on the dictation on this desktop, for
+    // the way it was started (DesktopWording). Set by the dictation flow at each start, before the HUD shows;
+    // X11's keys for a held key until then.
     QString recordingHint() const { return m_recordingHint; }
-    void setRecordingHint(QString hint) { m_recordingHint = std::move(hint); }
+    QString forgingHint() const { return m_forgingHint; }
+    void setKeyHints(QString recording, QString forging);
 
     void setPhase(Phase phase);
     void setLevels(QList<double> levels);
@@ -126,5 +128,7 @@ private:
     QString m_engineName;
     bool m_engineRunsLocally = false;
     PhaseToken m_phaseToken = 0;
-    QString m_recordingHint = LinuxWording::x11Desktop().recordingHint();
+    QString m_recordingHint =
+        LinuxWording::x11Desktop().recordingHint(KeyboardAccess{true, {}, false, {}}, true, {});
+    QString m_forgingHint = LinuxWording::x11Desktop().forgingHint(KeyboardAccess{true, {}, false, {}}, {});
 };

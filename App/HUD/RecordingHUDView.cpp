@@ -426,8 +426,7 @@ void RecordingHUDView::renderBottomRow(const RecordingHUDState::Phase& phase)
     if (phase.kind() == Kind::recording) {
         hint = m_state->recordingHint();
     } else if (phase.kind() == Kind::forging) {
-        //: HUD hint while forging: Esc cancels
-        hint = tr("Esc · cancel");
+        hint = m_state->forgingHint();
     }
     m_keyHint->setText(hint);
     m_keyHint->setVisible(!hint.isEmpty());

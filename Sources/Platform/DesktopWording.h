@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/KeyboardAccess.h"
+
 #include <QString>
 
 // The texts in which the desktops differ: on X11 Lumo hears the key itself, on Wayland the desktop owns the
@@ -18,8 +20,13 @@ struct DesktopWording {
     QString (*enableGlobalKeys)();
     // The guide's explanation of the permissions step.
     QString (*permissionsExplanation)();
-    // The HUD's hint while recording: the keys that do something then.
-    QString (*recordingHint)();
+    // The HUD's hints, naming the keys that work on this desktop for the way the dictation was started:
+    // while it records (how to end it, how to cancel it, the digits where they pick a mode), and while its
+    // text is forged (how to cancel it). `held`: started by holding the dictation key, rather than by a
+    // toggle (the tray, a command, a shortcut that toggles); `key`: the dictation key as the windows name it.
+    // Empty where no key does anything then.
+    QString (*recordingHint)(const KeyboardAccess& access, bool held, const QString& key);
+    QString (*forgingHint)(const KeyboardAccess& access, const QString& key);
     // Where the modes are chosen: the dashboard's hint under them, the footer of the settings' modes, the
     // guide's explanation of its mode step and the footer of the per-app modes. Only where Lumo hears the
     // keys typed during a dictation do the digits pick a mode for it, so only there do these name them; an

@@ -18,4 +18,7 @@ struct KeyboardAccess {
     // `lumo --dictation toggle`, once to start a dictation and once to end it. Nothing can be checked before
     // the first use, so a window lets the user go on with the instruction; the use grants the access.
     bool customShortcut = false;
+    // The trigger the desktop assigned to the cancel shortcut, as it describes it; empty when it assigned
+    // none or did not say, and where the cancel is not the desktop's shortcut.
+    QString assignedCancelTrigger = {};
 };

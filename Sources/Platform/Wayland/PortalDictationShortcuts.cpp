@@ -115,7 +115,9 @@ KeyboardAccess PortalDictationShortcuts::access() const
     case State::compositorBindings:
         return compositorBindingsAccess();
     case State::bound:
-        return KeyboardAccess{true, {}, false, m_portal.trigger(PortalGlobalShortcuts::dictateID)};
+        return KeyboardAccess{true,  {},
+                              false, m_portal.trigger(PortalGlobalShortcuts::dictateID),
+                              false, m_portal.trigger(PortalGlobalShortcuts::cancelID)};
     case State::customShortcut:
         return KeyboardAccess{m_bindingUsed, m_bindingUsed ? QString() : m_problem, false, {}, true};
     case State::refused:

@@ -304,9 +304,10 @@ private Q_SLOTS:
         QCOMPARE(m_view->header()->keyCaps()->keys(), QStringList{QStringLiteral("Right Super")});
     }
 
-    // Under the keys, how they are used once the desktop hands them over; until then, what they still need.
-    // A custom shortcut of the desktop's is pressed twice rather than held, and its keys are the user's own:
-    // one cap names it, and the scratchpad asks for a press.
+    // Under the keys, how they are used once the desktop hands them over; until then, what they still need,
+    // and the scratchpad says what it waits for before the key can be held. A custom shortcut of the
+    // desktop's is pressed twice rather than held, and its keys are the user's own: one cap names it, and the
+    // scratchpad asks for a press.
     void theHeaderSaysHowTheKeyIsUsedAndWhatItNeeds_data()
     {
         QTest::addColumn<KeyboardAccess>("access");
@@ -321,12 +322,16 @@ private Q_SLOTS:
             << KeyboardAccess{true, {}, false, {}} << rightSuper << hold << holdHere;
         QTest::newRow("sway without Lumo's lines")
             << KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}} << rightSuper
-            << LinuxWording::swayLinesNeeded() << holdHere;
+            << LinuxWording::swayLinesNeeded()
+            << QStringLiteral(
+                   "Once sway has Lumo's lines, click here, hold Right Super and say hello to Lumo.");
         QTest::newRow("sway with Lumo's lines")
             << KeyboardAccess{true, {}, true, {}} << rightSuper << hold << holdHere;
         QTest::newRow("the portal not answered yet")
             << KeyboardAccess{false, LinuxWording::desktopShortcutsPending(), false, {}} << rightSuper
-            << LinuxWording::x11Desktop().keyboardAccessMissing() << holdHere;
+            << LinuxWording::x11Desktop().keyboardAccessMissing()
+            << QStringLiteral("Once the dictation key reaches Lumo, click here, hold Right Super and say "
+                              "hello to Lumo.");
         QTest::newRow("a custom shortcut not used yet")
             << KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true} << yourShortcut
             << LinuxWording::customShortcutNeeded() << LinuxWording::customShortcutScratchpadPlaceholder();

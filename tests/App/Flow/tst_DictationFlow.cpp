@@ -13,6 +13,7 @@
 #include "Flow/DictationFlow.h"
 #include "Flow/DictationTranscriptionFailure.h"
 #include "Flow/PasteQueue.h"
+#include "HUD/HUDParts.h"
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDView.h"
 #include "LinuxWording.h"
@@ -126,6 +127,14 @@ class DictationFlowTest : public QObject {
 
     AppState& state() { return AppCoreInternals::state(*m_core); }
     RecordingHUDState& hud() { return *m_core->state().hudState(); }
+
+    // The key hint the HUD shows now; empty when it shows none.
+    QString drawnKeyHint()
+    {
+        RecordingHUDPanel* panel = AppCoreInternals::services(*m_core).hudController->panel();
+        const auto* hint = panel ? panel->view()->findChild<HUDText*>(QStringLiteral("keyHint")) : nullptr;
+        return hint && !hint->isHidden() ? hint->text() : QString();
+    }
 
     // `copyOnly`: a desktop that cannot send the paste chord; `portalShortcuts`: one that hands the key
     // over through the desktop portal.
@@ -367,6 +376,74 @@ private Q_SLOTS:
         portal.act(QStringLiteral("activate cancel 3500"));
         QVERIFY(QTest::qWaitFor([this] { return !state().isDictationActive(); }, limitMs));
         QCOMPARE(m_keys->pasted.size(), 1);
+    }
+
+    // The HUD names the keys that work on the desktop for the way the dictation began: Lumo hears Esc and the
+    // digits on X11 whatever started it; sway's and Hyprland's lines cancel with Esc only while the key is
+    // held; the desktop's shortcut service cancels with the shortcut it assigned; a custom shortcut that
+    // toggles binds no cancel. A dictation started from the menu ends with a press of the key, not a release
+    // (on Wayland its cancel shows once its text is forged).
+    void theHUDNamesTheKeysThatWorkForTheStart_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<bool>("toggled");
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<QString>("forging");
+        QTest::newRow("X11, the key held") << "x11" << false << "Release · Esc · 1–9"
+                                           << "Esc · cancel";
+        QTest::newRow("X11, from the menu") << "x11" << true << "Right Super · Esc · 1–9"
+                                            << "Esc · cancel";
+        QTest::newRow("compositor lines, the key held") << "lines" << false << "Release · Esc"
+                                                        << "Right Super+Esc · cancel";
+        QTest::newRow("compositor lines, from the menu") << "lines" << true << "Press Right Super"
+                                                         << "Right Super+Esc · cancel";
+        QTest::newRow("the desktop's shortcuts, the key held")
+            << "portal" << false << "Release · Super+Escape"
+            << "Super+Escape · cancel";
+        QTest::newRow("the desktop's shortcuts, from the menu") << "portal" << true << "Press Super+Space"
+                                                                << "Super+Escape · cancel";
+        QTest::newRow("a custom shortcut that toggles") << "custom" << true << "Press your shortcut"
+                                                        << "";
+    }
+
+    void theHUDNamesTheKeysThatWorkForTheStart()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(bool, toggled);
+        std::unique_ptr<StandInPortal> portal;
+        if (desktop == u"portal") {
+            portal = std::make_unique<StandInPortal>(
+                QStringList{QStringLiteral("--assign"), QStringLiteral("dictate=Super+Space"),
+                            QStringLiteral("--assign"), QStringLiteral("cancel=Super+Escape")});
+            QVERIFY(portal->isReady());
+        }
+        if (desktop == u"x11") {
+            startCore();
+        } else {
+            startCore(false, true, desktop == u"lines" ? WaylandCompositor::sway : WaylandCompositor::other);
+        }
+        if (desktop == u"custom") {
+            QVERIFY(QTest::qWaitFor([this] { return m_core->keyboardAccess().customShortcut; }, limitMs));
+            m_core->noteKeyBindingUsed();
+        }
+        QVERIFY(QTest::qWaitFor([this] { return m_core->keyboardAccess().granted; }, limitMs));
+
+        // Started and ended the same way: the key's press and release, or the menu twice.
+        const auto startOrEnd = [this, toggled] {
+            if (toggled) {
+                m_flow->toggleDictationFromMenu();
+            } else if (state().isDictationActive()) {
+                m_flow->endDictationInteraction();
+            } else {
+                m_flow->beginDictationInteraction();
+            }
+        };
+        startOrEnd();
+        QTEST(drawnKeyHint(), "recording");
+        startOrEnd();
+        QTEST(drawnKeyHint(), "forging");
+        m_flow->cancelDictation();
+        QVERIFY(QTest::qWaitFor([this] { return !state().isDictationActive(); }, limitMs));
     }
 
     // A desktop without the portal whose custom shortcut toggles (the test bus has no portal): once the
