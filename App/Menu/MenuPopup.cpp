@@ -140,7 +140,7 @@ void MenuPopup::fitAndPlace()
 void MenuPopup::reinsert(const DictationHistoryItem& item)
 {
     // Without the keyboard the popup leaves it where the user's cursor already is: the text lands there now.
-    if (QGuiApplication::focusWindow() != windowHandle()) {
+    if (!windowHandle() || QGuiApplication::focusWindow() != windowHandle()) {
         m_app.reinsertTranscript(item);
         return;
     }

@@ -43,8 +43,8 @@ struct DesktopServices {
     // A click outside Lumo's windows or Esc, which close the tray popup; may be null.
     std::unique_ptr<PopupDismissWatcher> popupDismissals = nullptr;
     // The window that holds the keyboard, Lumo's own included, where every window Lumo shows takes the
-    // keyboard (a Wayland desktop gives it the tray popup too): a reinsert from the popup waits for the window
-    // the user was in to have it back. Null where the desktop does not tell.
+    // keyboard (a Wayland desktop gives it the tray popup too): a reinsert from the popup waits for the
+    // window the user was in to have it back. Null where the desktop does not tell.
     std::shared_ptr<ActiveWindowWatcher> keyboardHolder = nullptr;
     // Cheap, quiet and asked often: at every reload, and each time a window shows the answer.
     std::function<KeyboardAccess()> keyboardAccess;
