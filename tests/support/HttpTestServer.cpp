@@ -290,6 +290,11 @@ void HttpTestServer::respond(QPointer<QTcpSocket> socket, const ScriptedResponse
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
         return;
     }
+    if (!response.rawAnswer.isNull()) {
+        socket->write(response.rawAnswer);
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray head;
     for (const int interim : response.interimStatuses) {
         head += "HTTP/1.1 " + QByteArray::number(interim) + ' ' + reasonPhrase(interim) + "\r\n\r\n";

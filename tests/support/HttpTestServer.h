@@ -51,6 +51,9 @@ struct ScriptedResponse {
     bool endless = false;
     QList<int> interimStatuses{}; // interim answers (1xx) sent before this one, in order
     QByteArray afterAnswer{};     // bytes sent right behind the answer, with it
+    // Sent instead of an answer, exactly as given, and then the connection closes: a status line cut short,
+    // headers without end, a broken chunk, something that is not HTTP at all.
+    QByteArray rawAnswer{};
     // Keep the connection open for the next request, as providers do, instead of closing it after the
     // answer; close it after this many milliseconds without a request (-1: never).
     bool keepConnection = false;

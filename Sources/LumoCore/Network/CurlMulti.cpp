@@ -5,6 +5,11 @@
 
 #include <QSocketNotifier>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 // The notifiers of one socket that libcurl waits on, enabled for what it waits for.
 class SocketWatch : public QObject {
@@ -59,6 +64,19 @@ struct CurlMultiCallbacks {
         return 0;
     }
 
+    // Every socket of a connection: libcurl keeps these two callbacks with the connection, so they name the
+    // multi, which holds the connection for as long as it lives, never a transfer.
+    static int socketOpened(void* multi, curl_socket_t socket, curlsocktype)
+    {
+        static_cast<CurlMulti*>(multi)->m_sockets.insert(socket);
+        return CURL_SOCKOPT_OK;
+    }
+
+    static int socketClosing(void* multi, curl_socket_t socket)
+    {
+        return static_cast<CurlMulti*>(multi)->closeSocket(socket);
+    }
+
     static int timer(CURLM*, long milliseconds, void* multi)
     {
         QTimer& timer = static_cast<CurlMulti*>(multi)->m_timer;
@@ -106,6 +124,11 @@ CurlMulti::~CurlMulti()
 void CurlMulti::start(CurlTransfer& transfer)
 {
     Q_ASSERT(!m_retired);
+    const CurlFunctions& curl = curlFunctions();
+    curl.easySetopt(transfer.handle(), CURLOPT_SOCKOPTFUNCTION, &CurlMultiCallbacks::socketOpened);
+    curl.easySetopt(transfer.handle(), CURLOPT_SOCKOPTDATA, this);
+    curl.easySetopt(transfer.handle(), CURLOPT_CLOSESOCKETFUNCTION, &CurlMultiCallbacks::socketClosing);
+    curl.easySetopt(transfer.handle(), CURLOPT_CLOSESOCKETDATA, this);
     m_transfers.append(&transfer);
     transfer.started(*this);
     if (const CURLMcode added = curlFunctions().multiAddHandle(m_multi, transfer.handle());
@@ -123,6 +146,35 @@ void CurlMulti::remove(CurlTransfer& transfer)
     curlFunctions().multiRemoveHandle(m_multi, transfer.handle());
     transfer.m_multi = nullptr;
     goWhenIdle();
+}
+
+int CurlMulti::socketAt(const QHostAddress& local, int port) const
+{
+    for (const int socket : m_sockets) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            continue;
+        }
+        QHostAddress bound;
+        bound.setAddress(reinterpret_cast<const sockaddr*>(&address));
+        const quint16 boundPort =
+            ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port
+                                                : reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+        if (boundPort == port && bound.isEqual(local, QHostAddress::TolerantConversion)) {
+            return socket;
+        }
+    }
+    return -1;
+}
+
+int CurlMulti::closeSocket(int socket)
+{
+    for (CurlTransfer* transfer : std::as_const(m_transfers)) {
+        transfer->connectionClosing(socket);
+    }
+    m_sockets.remove(socket);
+    return ::close(socket);
 }
 
 void CurlMulti::retire()

@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 static_assert(CURL_ERROR_SIZE <= 256, "CurlTransfer's error text holds CURL_ERROR_SIZE bytes");
 
@@ -22,6 +27,12 @@ struct CurlTransferCallbacks {
     {
         static_cast<CurlTransfer*>(transfer)->noteProgress(qint64(received) + qint64(sent));
         return 0;
+    }
+    static int beforeRequest(void* transfer, char*, char* localAddress, int, int localPort)
+    {
+        const QHostAddress local(QString::fromLatin1(localAddress));
+        return static_cast<CurlTransfer*>(transfer)->beforeRequest(local, localPort) ? CURL_PREREQFUNC_OK
+                                                                                     : CURL_PREREQFUNC_ABORT;
     }
 };
 
@@ -62,6 +73,29 @@ curl_slist* headerList(const HttpRequest& request, bool withBody)
         list = curlFunctions().slistAppend(list, "Content-Type:");
     }
     return list;
+}
+
+// A host that is this machine: it is never reached through a proxy.
+bool isLoopback(const QString& host)
+{
+    QHostAddress address;
+    if (address.setAddress(host)) {
+        return address.isLoopback();
+    }
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive);
+}
+
+// What the kernel has received on a TCP connection so far, counted by the byte; none when it cannot say.
+std::optional<quint64> receivedBytes(int socket)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (socket < 0 || getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+        return std::nullopt;
+    }
+    return info.tcpi_bytes_received;
 }
 
 TransportError transportErrorFor(CURLcode result, long osError, const char* errorText)
@@ -141,6 +175,13 @@ CurlTransfer::CurlTransfer(const HttpRequest& request, void* share)
     curl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &CurlTransferCallbacks::progress);
     curl.easySetopt(handle, CURLOPT_XFERINFODATA, this);
     curl.easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl.easySetopt(handle, CURLOPT_PREREQFUNCTION, &CurlTransferCallbacks::beforeRequest);
+    curl.easySetopt(handle, CURLOPT_PREREQDATA, this);
+    if (isLoopback(request.url.host())) {
+        // A server on this machine (a local model, a custom endpoint) is reached directly, whatever the
+        // environment's proxy and no_proxy say: its requests and their keys never pass through the proxy.
+        curl.easySetopt(handle, CURLOPT_PROXY, "");
+    }
     if (!withBody) {
         curl.easySetopt(handle, request.method == "HEAD" ? CURLOPT_NOBODY : CURLOPT_HTTPGET, 1L);
     } else {
@@ -168,9 +209,7 @@ CurlTransfer::CurlTransfer(const HttpRequest& request, void* share)
 CurlTransfer::~CurlTransfer()
 {
     const CurlFunctions& curl = curlFunctions();
-    if (m_multi) {
-        m_multi->remove(*this);
-    }
+    leaveMulti();
     curl.easyCleanup(m_handle);
     curl.slistFreeAll(static_cast<curl_slist*>(m_headers));
 }
@@ -182,10 +221,23 @@ bool CurlTransfer::isRunning() const
 
 void CurlTransfer::stop()
 {
-    if (m_multi) {
-        m_multi->remove(*this);
-    }
+    leaveMulti();
     m_done.resolve(true);
+}
+
+void CurlTransfer::leaveMulti()
+{
+    if (!m_multi) {
+        return;
+    }
+    // libcurl closes the connection of a transfer taken out unfinished. An orderly close would first send
+    // whatever the socket still holds, megabytes of an upload; a reset drops it. A connection that carries
+    // other requests too (HTTP/2) stays open for them, and is reset when it closes.
+    if (m_socket >= 0) {
+        const linger immediately{1, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+    }
+    m_multi->remove(*this);
 }
 
 void CurlTransfer::ended(int result)
@@ -203,10 +255,34 @@ void CurlTransfer::abandoned()
     m_done.resolve(true);
 }
 
+void CurlTransfer::connectionClosing(int socket)
+{
+    if (socket != m_socket) {
+        return;
+    }
+    m_closedUnanswered = m_receivedBefore && receivedBytes(socket) == m_receivedBefore;
+    m_socket = -1;
+}
+
+bool CurlTransfer::beforeRequest(const QHostAddress& local, int localPort)
+{
+    if (++m_attempts > 1 && !(m_attempts == 2 && m_closedUnanswered)) {
+        m_resendRefused = true;
+        return false;
+    }
+    m_closedUnanswered = false;
+    m_socket = m_multi ? m_multi->socketAt(local, localPort) : -1;
+    m_receivedBefore = receivedBytes(m_socket);
+    return true;
+}
+
 HttpResponse CurlTransfer::takeResponse()
 {
     if (m_tooLarge) {
         throw AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, m_request.maximumBodyBytes);
+    }
+    if (m_resendRefused) {
+        throw TransportError(TransportError::Kind::networkConnectionLost);
     }
     if (!m_result) {
         throw TransportError(TransportError::Kind::other, QStringLiteral("the network layer has shut down"));

@@ -68,7 +68,9 @@ struct HttpResponse {
 // client, download and feed sends through this type, so these rules hold everywhere:
 // - A response with an HTTP status is returned whatever the status; only a missing response throws.
 // - Failures without a response throw TransportError; the request's own time-out is TransportError::timedOut.
-// - A cancelled token aborts the request and throws CancellationError, told apart from a time-out.
+// - A cancelled token aborts the request and throws CancellationError, told apart from a time-out. A cancel
+//   or a time-out resets the connection: nothing more of the request (an upload's audio still queued in the
+//   socket) reaches the server after it.
 // - A response body is counted as it arrives: one that grows past the request's maximumBodyBytes is aborted
 //   there and throws AnswerTooLargeError, so an endless answer never grows memory.
 // - Redirects are followed only within the same origin (scheme, host, port), at most ten, so credentials in
@@ -80,10 +82,12 @@ struct HttpResponse {
 //   the call at once with secureConnectionFailed, naming the reason.
 // - Connections are kept for the next request (HTTP/2 where the server offers it) and have TCP_NODELAY; a
 //   large body follows its head without waiting for "100 Continue". Interim answers (1xx) are skipped. The
-//   proxy settings of the environment (http_proxy, https_proxy, no_proxy) apply.
+//   proxy settings of the environment (http_proxy, https_proxy, no_proxy) apply, except to this machine: a
+//   loopback host (127.0.0.0/8, ::1, localhost) is always reached directly.
 // - A request goes out once, with one exception: when a kept connection turns out to have been closed by the
-//   server before any byte of the answer came, it is sent again, once, on a new connection. A request on a
-//   new connection, or one that got any part of an answer, is never repeated (a second copy could bill an
+//   server before any byte of the answer came (the connection received nothing at all after the request
+//   went out), it is sent again, once, on a new connection. A request on a new connection, or one that got
+//   any part of an answer, be it a status line cut short, is never repeated (a second copy could bill an
 //   upload or a prompt twice): a connection that breaks ends the call with networkConnectionLost.
 // Copies share the session; a request in flight keeps it alive.
 class HttpClient {

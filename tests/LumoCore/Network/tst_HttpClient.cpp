@@ -7,15 +7,21 @@
 #include "TestWait.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
+#include <cerrno>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -440,6 +446,12 @@ private Q_SLOTS:
         QTest::newRow("closed while it waited") << closedLater << kept("two") << true << 2 << 2;
         QTest::newRow("closed as the request arrived") << kept("one") << reset << true << 3 << 2;
         QTest::newRow("closed in the middle of the answer") << kept("one") << cutShort << false << 2 << 1;
+        // libcurl cannot see an answer that breaks off inside its status line, and would send it again; it
+        // has made its new connection by the time it asks to.
+        ScriptedResponse cutInTheStatusLine;
+        cutInTheStatusLine.rawAnswer = "HTTP/1.1 200";
+        QTest::newRow("closed inside the status line")
+            << kept("one") << cutInTheStatusLine << false << 2 << 2;
     }
     void aKeptConnectionTheServerClosed()
     {
@@ -462,12 +474,106 @@ private Q_SLOTS:
             QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
             QCOMPARE(outcome.value->body, QByteArray("two"));
         } else {
+            QVERIFY2(!outcome.succeeded(), "the request was sent again after part of its answer had come");
             QCOMPARE(outcome.errorAs<TransportError>().value().kind(),
                      TransportError::Kind::networkConnectionLost);
         }
         QCOMPARE(server.requests().size(), requests);
         QCOMPARE(server.acceptedConnections(), connections);
         QCOMPARE(server.requests().constLast().body, QByteArray("second"));
+    }
+
+    // A server on this machine (a local model server, a custom endpoint on 127.0.0.1) is reached directly,
+    // whatever proxy the environment names and whether or not no_proxy says so: its requests and their keys
+    // never go through the proxy.
+    void loopbackNeverGoesThroughAProxy_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("served");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
+        QTest::newRow("localhost") << "localhost" << true;
+        QTest::newRow("LocalHost") << "LocalHost" << true;
+        // Nothing listens on the IPv6 loopback here: the request fails on the spot, not at the proxy.
+        QTest::newRow("::1") << "[::1]" << false;
+        QTest::newRow("127.0.0.2") << "127.0.0.2" << false;
+    }
+    void loopbackNeverGoesThroughAProxy()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, served);
+        HttpTestServer proxy;
+        proxy.setDefaultResponse(ScriptedResponse::json(200, "through the proxy"));
+        HttpTestServer local;
+        local.setDefaultResponse(ScriptedResponse::json(200, "direct"));
+        const ScopedEnvironment httpProxy("http_proxy", proxy.baseUrl().toEncoded());
+        const ScopedEnvironment allProxy("ALL_PROXY", proxy.baseUrl().toEncoded());
+        const ScopedEnvironment noProxy("no_proxy", QByteArray());
+        const ScopedEnvironment noProxyUpper("NO_PROXY", QByteArray());
+        const QUrl url(QStringLiteral("http://%1:%2/v1/chat/completions").arg(host).arg(local.port()));
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(url, "prompt")));
+        QCOMPARE(proxy.requests().size(), 0);
+        if (served) {
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+            QCOMPARE(outcome.value->body, QByteArray("direct"));
+            QCOMPARE(local.requests().constFirst().header("authorization"), QByteArray("Bearer secret"));
+        } else {
+            QCOMPARE(outcome.errorAs<TransportError>().value().kind(),
+                     TransportError::Kind::cannotConnectToHost);
+        }
+    }
+
+    // A cancelled upload stops on the wire too: what the socket still held of the audio is dropped and the
+    // server sees the connection reset, instead of the rest of the queue followed by an orderly close.
+    void aCancelledUploadStopsSending()
+    {
+        // A server that takes the connection and reads nothing, so the body piles up in the sockets' buffers.
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        int peer = -1;
+        const auto closeSockets = qScopeGuard([&] {
+            ::close(listener);
+            if (peer >= 0) {
+                ::close(peer);
+            }
+        });
+        const int small = 64 * 1024;
+        QCOMPARE(::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 1), 0);
+        QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        const QUrl url(
+            QStringLiteral("http://127.0.0.1:%1/v1/audio/transcriptions").arg(ntohs(address.sin_port)));
+
+        CancellationToken token;
+        auto upload = HttpClient::shared().send(post(url, QByteArray(32 * 1024 * 1024, 'a')), token);
+        QVERIFY(
+            QTest::qWaitFor([&] { return (peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; },
+                            TestWait::limitMs()));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                pollfd readable{peer, POLLIN, 0};
+                return ::poll(&readable, 1, 0) == 1;
+            },
+            TestWait::limitMs()));
+        token.cancel();
+        QVERIFY(awaitOutcome(std::move(upload)).errorAs<CancellationError>());
+
+        int ending = 0;
+        for (;;) {
+            pollfd readable{peer, POLLIN, 0};
+            QCOMPARE(::poll(&readable, 1, TestWait::limitMs()), 1);
+            std::array<char, 65536> buffer{};
+            const ssize_t received = ::recv(peer, buffer.data(), buffer.size(), 0);
+            if (received <= 0) {
+                ending = received < 0 ? errno : 0;
+                break;
+            }
+        }
+        QCOMPARE(ending, ECONNRESET);
     }
 
     // After the machine slept, kept connections are closed; one carrying a request finishes it first.
