@@ -15,20 +15,21 @@ bool isAnswerTooLarge(const std::exception_ptr& error)
     }
 }
 
-// A refused certificate or a broken TLS handshake, said with its reason: trying again does not help, and the
-// reason (an unknown authority, another host's name) is what the user or an administrator acts on.
-std::optional<QString> secureConnectionFailure(const std::exception_ptr& error)
+std::optional<TransportError> transportError(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const TransportError& transport) {
-        if (transport.kind() == TransportError::Kind::secureConnectionFailed) {
-            return transport.description();
-        }
-        return std::nullopt;
+        return transport;
     } catch (...) {
         return std::nullopt;
     }
+}
+
+bool isTransportError(const std::exception_ptr& error, TransportError::Kind kind)
+{
+    const std::optional<TransportError> transport = transportError(error);
+    return transport && transport->kind() == kind;
 }
 } // namespace
 
@@ -44,9 +45,13 @@ QString DictationTranscriptionFailure::description() const
     QString text = genericMessage();
     if (m_underlying && isAnswerTooLarge(m_underlying)) {
         text = tooLargeMessage();
-    } else if (const std::optional<QString> secure =
-                   m_underlying ? secureConnectionFailure(m_underlying) : std::nullopt) {
-        text = *secure;
+    } else if (m_underlying && isTransportError(m_underlying, TransportError::Kind::badServerResponse)) {
+        text = malformedAnswerMessage();
+    } else if (m_underlying && isTransportError(m_underlying, TransportError::Kind::secureConnectionFailed)) {
+        // A refused certificate or a broken TLS handshake, said with its reason: trying again does not help,
+        // and the reason (an unknown authority, another host's name) is what the user or an administrator
+        // acts on.
+        text = transportError(m_underlying)->description();
     } else if (const std::optional<APIFailureReason> reason = APIFailureReason::reason(m_underlying)) {
         text = specificMessage(*reason).value_or(text);
     }
@@ -87,6 +92,12 @@ QString DictationTranscriptionFailure::tooLargeMessage()
 {
     //: Error shown when the transcription service sent far more text than any dictation holds
     return tr("The transcription was too large to use, so nothing was pasted.");
+}
+
+QString DictationTranscriptionFailure::malformedAnswerMessage()
+{
+    //: Error shown when the transcription service answered with something that is not a readable answer
+    return tr("The transcription service's answer was malformed or too large. Try again in a moment.");
 }
 
 QString DictationTranscriptionFailure::genericMessage()

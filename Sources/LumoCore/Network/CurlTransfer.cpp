@@ -105,6 +105,20 @@ TransportError transportErrorFor(CURLcode result, long osError, const char* erro
     const QString detail =
         QString::fromUtf8(*errorText != '\0' ? errorText : curlFunctions().easyStrerror(result)).trimmed();
     switch (result) {
+    case CURLE_RECV_ERROR:
+        // libcurl reports a chunk it cannot read like a connection that broke; only its words tell them
+        // apart.
+        return TransportError(QByteArrayView(errorText).contains("chunked-encoding")
+                                  ? Kind::badServerResponse
+                                  : Kind::networkConnectionLost);
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    // The request's scheme was checked before it went out: what libcurl does not support here is the answer's
+    // protocol (no HTTP status line at all).
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    // libcurl's own limit on the length of a header line ends the transfer with this code.
+    case CURLE_OUT_OF_MEMORY:
+        return TransportError(Kind::badServerResponse);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         return TransportError(Kind::cannotFindHost);
@@ -114,7 +128,6 @@ TransportError transportErrorFor(CURLcode result, long osError, const char* erro
     case CURLE_OPERATION_TIMEDOUT:
         return TransportError(Kind::timedOut);
     case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2_STREAM:
@@ -130,7 +143,6 @@ TransportError transportErrorFor(CURLcode result, long osError, const char* erro
     case CURLE_SSL_CRL_BADFILE:
     case CURLE_USE_SSL_FAILED:
         return TransportError(Kind::secureConnectionFailed, detail);
-    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
         return TransportError(Kind::unsupportedURL);
     case CURLE_TOO_MANY_REDIRECTS:
@@ -281,6 +293,9 @@ HttpResponse CurlTransfer::takeResponse()
     if (m_tooLarge) {
         throw AnswerTooLargeError(AnswerTooLargeError::Kind::httpBody, m_request.maximumBodyBytes);
     }
+    if (m_malformed) {
+        throw TransportError(TransportError::Kind::badServerResponse);
+    }
     if (m_resendRefused) {
         throw TransportError(TransportError::Kind::networkConnectionLost);
     }
@@ -301,6 +316,11 @@ HttpResponse CurlTransfer::takeResponse()
 
 size_t CurlTransfer::receiveHeader(const char* data, size_t size)
 {
+    m_headerBytes += qint64(size);
+    if (m_headerBytes > maximumHeaderBytes) {
+        m_malformed = true;
+        return 0; // libcurl ends the transfer at this line
+    }
     const QByteArray line = QByteArray::fromRawData(data, qsizetype(size)).trimmed();
     if (line.startsWith("HTTP/")) {
         // Each response starts afresh: an interim one (1xx) is followed by the one that answers.

@@ -13,8 +13,8 @@ class CurlMulti;
 
 // One HTTP exchange on a libcurl easy handle, without redirects: the request as HttpRequest gives it, and the
 // response's status, headers and body taken as they arrive. The body is counted there, so one that grows past
-// the request's limit ends the transfer at that byte. The request body is handed to libcurl where it lies,
-// never copied, and kept until the transfer is destroyed.
+// the request's limit ends the transfer at that byte, and so are the headers (maximumHeaderBytes). The
+// request body is handed to libcurl where it lies, never copied, and kept until the transfer is destroyed.
 //
 // libcurl sends a request again by itself when its kept connection failed before an answer it could read;
 // but it cannot see an answer that broke off inside its status line. So each attempt notes what its
@@ -32,6 +32,10 @@ public:
 
     // Called whenever bytes move either way (request sent, answer received): the idle limit starts again.
     std::function<void()> onActivity;
+
+    // The most of an answer's headers that is read, interim answers included: far more than any provider
+    // sends, far less than would grow memory.
+    static constexpr qint64 maximumHeaderBytes = 64 * 1024;
 
     bool isRunning() const;
     const Completion<bool>& done() const { return m_done; }
@@ -73,6 +77,8 @@ private:
     HttpResponse m_response;
     qint64 m_moved = 0;
     bool m_tooLarge = false;
+    qint64 m_headerBytes = 0;
+    bool m_malformed = false;
     // The requests sent so far, the socket of the last one and what that connection had received before it.
     int m_attempts = 0;
     int m_socket = -1;

@@ -73,6 +73,9 @@ struct HttpResponse {
 //   socket) reaches the server after it.
 // - A response body is counted as it arrives: one that grows past the request's maximumBodyBytes is aborted
 //   there and throws AnswerTooLargeError, so an endless answer never grows memory.
+// - An answer that is not HTTP that can be read (no status line, a broken chunk or compression, headers
+//   without end or with a line larger than any real one) throws TransportError::badServerResponse: the
+//   server's fault, never told as a lost connection.
 // - Redirects are followed only within the same origin (scheme, host, port), at most ten, so credentials in
 //   the headers never reach another host; a redirect elsewhere is returned as the 3xx response it is
 //   (unless the request asks for Redirects::anyOriginWithoutHeaders).

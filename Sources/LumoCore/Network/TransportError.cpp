@@ -25,6 +25,9 @@ QString TransportError::description() const
     case Kind::networkConnectionLost:
         text = QStringLiteral("The network connection was lost.");
         break;
+    case Kind::badServerResponse:
+        text = QStringLiteral("The server's answer was malformed or too large to read.");
+        break;
     case Kind::secureConnectionFailed:
         text = QStringLiteral("A secure connection to the server could not be made.");
         break;

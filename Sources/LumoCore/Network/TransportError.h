@@ -13,6 +13,9 @@ public:
         cannotFindHost,         // the host name does not resolve
         cannotConnectToHost,    // refused or unreachable
         networkConnectionLost,  // the connection broke before the response was complete
+        // The server answered, but not in HTTP that can be read: a broken status line, chunk or compression,
+        // headers without end, a header line larger than any real one.
+        badServerResponse,
         secureConnectionFailed, // TLS handshake or certificate failure
         tooManyRedirects,
         unsupportedURL, // not an absolute http(s) URL

@@ -67,6 +67,9 @@ std::optional<APIFailureReason> reasonForTransport(const TransportError& error)
     case Kind::cannotConnectToHost:
     case Kind::networkConnectionLost:
         return APIFailureReason::network();
+    case Kind::badServerResponse:
+        // The provider answered, in a way no working server does: its fault, like a 5xx.
+        return APIFailureReason::server();
     case Kind::secureConnectionFailed:
     case Kind::tooManyRedirects:
     case Kind::unsupportedURL:

@@ -48,6 +48,10 @@ private Q_SLOTS:
             << "No connection to the transcription service. Check your internet and "
                "try again." +
                    keptNote;
+        QTest::newRow("malformed answer")
+            << error(TransportError(TransportError::Kind::badServerResponse)) << true
+            << "The transcription service's answer was malformed or too large. Try again in a moment." +
+                   keptNote;
         QTest::newRow("refused certificate")
             << error(TransportError(TransportError::Kind::secureConnectionFailed,
                                     "SSL certificate problem: self-signed certificate"))

@@ -483,6 +483,40 @@ private Q_SLOTS:
         QCOMPARE(server.requests().constLast().body, QByteArray("second"));
     }
 
+    // An answer that breaks the rules of HTTP, or is larger than any answer there is, is the server's fault
+    // and said so: nothing in it tells the user to check the network. It is not asked for again either.
+    void aMalformedAnswerIsNotALostConnection_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QByteArray endlessHeaders = "HTTP/1.1 200 OK\r\n";
+        for (int line = 0; line < 50000; ++line) {
+            endlessHeaders += "X-Filler-" + QByteArray::number(line) + ": more\r\n";
+        }
+        QTest::newRow("headers without end") << endlessHeaders;
+        QTest::newRow("a header line of 10 MB")
+            << "HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(10 * 1024 * 1024, 'a') + "\r\n\r\n";
+        QTest::newRow("a broken chunk")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n");
+        QTest::newRow("a body that does not decode") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n0123456789");
+        QTest::newRow("not HTTP") << QByteArray("Hello, this is not HTTP.\r\n\r\n");
+    }
+    void aMalformedAnswerIsNotALostConnection()
+    {
+        QFETCH(QByteArray, answer);
+        HttpTestServer server;
+        ScriptedResponse malformed;
+        malformed.rawAnswer = answer;
+        server.setDefaultResponse(malformed);
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "x")));
+        const std::optional<TransportError> error = outcome.errorAs<TransportError>();
+        QVERIFY2(error, qPrintable(outcome.errorText()));
+        QCOMPARE(error->kind(), TransportError::Kind::badServerResponse);
+        QCOMPARE(error->description(),
+                 QStringLiteral("The server's answer was malformed or too large to read."));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     // A server on this machine (a local model server, a custom endpoint on 127.0.0.1) is reached directly,
     // whatever proxy the environment names and whether or not no_proxy says so: its requests and their keys
     // never go through the proxy.

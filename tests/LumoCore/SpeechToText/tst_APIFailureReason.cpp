@@ -27,6 +27,7 @@ char* toString(const APIFailureReason& reason)
 }
 
 Q_DECLARE_METATYPE(APIFailureReason)
+Q_DECLARE_METATYPE(std::optional<APIFailureReason>)
 
 namespace {
 template <typename T> std::exception_ptr errorOf(QCoro::Task<T> task)
@@ -182,31 +183,33 @@ private Q_SLOTS:
         QCOMPARE(APIFailureReason::reason(cancelled), std::nullopt);
     }
 
+    // A request that got no answer failed on the network; a malformed answer is the provider's fault, as a
+    // 5xx is.
     void transportKinds_data()
     {
         QTest::addColumn<TransportError::Kind>("kind");
-        QTest::addColumn<bool>("network");
+        QTest::addColumn<std::optional<APIFailureReason>>("reason");
         using T = TransportError::Kind;
-        QTest::newRow("not connected") << T::notConnectedToInternet << true;
-        QTest::newRow("timed out") << T::timedOut << true;
-        QTest::newRow("cannot find host") << T::cannotFindHost << true;
-        QTest::newRow("cannot connect") << T::cannotConnectToHost << true;
-        QTest::newRow("connection lost") << T::networkConnectionLost << true;
-        QTest::newRow("secure connection") << T::secureConnectionFailed << false;
-        QTest::newRow("redirects") << T::tooManyRedirects << false;
-        QTest::newRow("unsupported url") << T::unsupportedURL << false;
-        QTest::newRow("invalid header") << T::invalidHeader << false;
-        QTest::newRow("other") << T::other << false;
+        const std::optional<APIFailureReason> network = APIFailureReason::network();
+        const std::optional<APIFailureReason> none;
+        QTest::newRow("not connected") << T::notConnectedToInternet << network;
+        QTest::newRow("timed out") << T::timedOut << network;
+        QTest::newRow("cannot find host") << T::cannotFindHost << network;
+        QTest::newRow("cannot connect") << T::cannotConnectToHost << network;
+        QTest::newRow("connection lost") << T::networkConnectionLost << network;
+        QTest::newRow("malformed answer")
+            << T::badServerResponse << std::optional<APIFailureReason>(APIFailureReason::server());
+        QTest::newRow("secure connection") << T::secureConnectionFailed << none;
+        QTest::newRow("redirects") << T::tooManyRedirects << none;
+        QTest::newRow("unsupported url") << T::unsupportedURL << none;
+        QTest::newRow("invalid header") << T::invalidHeader << none;
+        QTest::newRow("other") << T::other << none;
     }
     void transportKinds()
     {
         QFETCH(TransportError::Kind, kind);
-        QFETCH(bool, network);
-        const auto reason = APIFailureReason::reason(std::make_exception_ptr(TransportError(kind)));
-        QCOMPARE(reason.has_value(), network);
-        if (reason) {
-            QCOMPARE(*reason, APIFailureReason::network());
-        }
+        QFETCH(std::optional<APIFailureReason>, reason);
+        QCOMPARE(APIFailureReason::reason(std::make_exception_ptr(TransportError(kind))), reason);
     }
 
     void webSocketKinds_data()
