@@ -96,6 +96,14 @@ QString swayBindingsUnheard(const QString& reason)
         .arg(reason);
 }
 
+QString swayConnectionKeepsFailing(const QString& reason)
+{
+    //: Global hotkey access under sway: its IPC socket takes Lumo's connection but breaks it again each time
+    return QCoreApplication::translate("AppState", "The connection to sway keeps failing (%1), so the key "
+                                                   "cannot work. Lumo keeps trying.")
+        .arg(reason);
+}
+
 QString swayBindingsMissing()
 {
     //: Global hotkey access under sway: none of Lumo's key bindings has been seen yet

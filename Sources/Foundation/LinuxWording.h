@@ -39,6 +39,8 @@ QString desktopShortcutsRefused(const QString& reason);
 QString desktopShortcutsClosed();
 // sway's key bindings hand the key over through its IPC socket, and that socket failed (`reason`).
 QString swayBindingsUnheard(const QString& reason);
+// sway takes the connection to its IPC socket but it breaks again soon after, each time (`reason`).
+QString swayConnectionKeepsFailing(const QString& reason);
 // Neither has sway reported one of Lumo's bindings nor does its configuration hold them: the lines are
 // missing, or sway has not been reloaded since they were added.
 QString swayBindingsMissing();

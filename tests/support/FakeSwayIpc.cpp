@@ -45,6 +45,7 @@ public:
     }
 
     void setConfiguration(const QString& configuration) { m_configuration = configuration; }
+    void setAfterSubscription(const QByteArray& bytes) { m_afterSubscription = bytes; }
 
     void send(const QByteArray& bytes)
     {
@@ -72,6 +73,7 @@ private:
         if (message.type == SwayIpcMessage::subscribe) {
             m_subscribed.append(client);
             client->write(SwayIpcMessage::request(SwayIpcMessage::subscribe, R"({"success": true})"));
+            client->write(m_afterSubscription);
             ++m_subscriptions;
         } else if (message.type == SwayIpcMessage::getTree) {
             m_treeSent = false;
@@ -104,6 +106,7 @@ private:
     QList<QPointer<QLocalSocket>> m_subscribed;
     QByteArray m_tree = QByteArrayLiteral(R"({"id": 1, "nodes": []})");
     QString m_configuration;
+    QByteArray m_afterSubscription;
     int m_pieceSize = 0;
     int m_pauseMs = 0;
     std::atomic<int>& m_subscriptions;
@@ -150,6 +153,12 @@ void FakeSwayIpc::answerConfiguration(const QString& configuration)
     QMetaObject::invokeMethod(
         m_server.get(), [=, this] { m_server->setConfiguration(configuration); },
         Qt::BlockingQueuedConnection);
+}
+
+void FakeSwayIpc::breakSubscriptionsWith(const QByteArray& bytes)
+{
+    QMetaObject::invokeMethod(
+        m_server.get(), [=, this] { m_server->setAfterSubscription(bytes); }, Qt::BlockingQueuedConnection);
 }
 
 void FakeSwayIpc::send(const QByteArray& bytes)

@@ -13,7 +13,7 @@ class FakeSwayIpcServer;
 // A stand-in for sway's IPC socket that does what sway may do wrong, on a thread of its own, so that it goes
 // on sending while the thread under test is busy or blocked: it takes every subscription, answers `get_tree`
 // at once or trickled in small pieces and `get_config` with a given text, sends events and raw bytes to its
-// clients, and ends their connections.
+// clients (right behind each subscription's answer too), and ends their connections.
 class FakeSwayIpc {
 public:
     FakeSwayIpc();
@@ -29,6 +29,9 @@ public:
     void answerTrees(const QByteArray& tree, int pieceSize = 0, int pauseMs = 0);
     // The configuration `get_config` answers with from now on (none at first).
     void answerConfiguration(const QString& configuration);
+    // From now on sends these bytes right behind the answer to every subscription it takes (a message too
+    // long, half a message), so that each subscription breaks again at once.
+    void breakSubscriptionsWith(const QByteArray& bytes);
     // Writes these bytes to every client that subscribed; returns once they were handed to the sockets.
     void send(const QByteArray& bytes);
     void sendEvent(quint32 type, const QByteArray& payload, int times = 1);

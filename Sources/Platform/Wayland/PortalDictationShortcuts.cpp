@@ -128,10 +128,26 @@ KeyboardAccess PortalDictationShortcuts::access() const
 
 KeyboardAccess PortalDictationShortcuts::compositorBindingsAccess() const
 {
-    if (m_swayBindings && !m_swayBindings->problem().isEmpty()) {
-        return KeyboardAccess{false, LinuxWording::swayBindingsUnheard(m_swayBindings->problem()), true, {}};
+    if (!m_swayBindings) {
+        return KeyboardAccess{true, {}, true, {}};
     }
-    if (m_swayBindings && !m_bindingUsed && !m_swayBindings->configurationBindsDictation()) {
+    if (const QString problem = m_swayBindings->problem(); !problem.isEmpty()) {
+        return KeyboardAccess{false,
+                              m_swayBindings->keepsFailing()
+                                  ? LinuxWording::swayConnectionKeepsFailing(problem)
+                                  : LinuxWording::swayBindingsUnheard(problem),
+                              true,
+                              {}};
+    }
+    if (m_bindingUsed) {
+        return KeyboardAccess{true, {}, true, {}};
+    }
+    // Until sway has said what its configuration binds, nothing is claimed about the lines.
+    const std::optional<bool> binds = m_swayBindings->configurationBindsDictation();
+    if (!binds) {
+        return KeyboardAccess{false, LinuxWording::desktopShortcutsPending(), true, {}};
+    }
+    if (!*binds) {
         return KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
     }
     return KeyboardAccess{true, {}, true, {}};

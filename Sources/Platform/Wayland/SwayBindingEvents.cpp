@@ -28,6 +28,7 @@ SwayBindingEvents::SwayBindingEvents(std::shared_ptr<SwayIpcConnection> connecti
         Q_EMIT listening();
     });
     connect(sway, &SwayIpcConnection::failed, this, &SwayBindingEvents::handleFailure);
+    connect(sway, &SwayIpcConnection::recovered, this, &SwayBindingEvents::listening);
 }
 
 SwayBindingEvents::SwayBindingEvents(const QString& socketPath, QObject* parent)

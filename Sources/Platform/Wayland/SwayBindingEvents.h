@@ -24,9 +24,9 @@
 // each time the key's modifier comes and goes, as if to show and hide that bar, and the modifier going away
 // while a press is held ends it like the release binding would.
 //
-// The connection is made again after a failure (SwayIpcConnection); while it is down, problem() says why,
-// and a key held then is let go. At most maximumPendingActions key actions wait to be handed on, one per
-// turn of the event loop; a flood beyond that is dropped. Main thread only.
+// The connection is made again after a failure (SwayIpcConnection); while it is down, or keeps failing,
+// problem() says why, and a key held when it goes down is let go. At most maximumPendingActions key actions
+// wait to be handed on, one per turn of the event loop; a flood beyond that is dropped. Main thread only.
 class SwayBindingEvents final : public QObject {
     Q_OBJECT
 public:
@@ -48,16 +48,19 @@ public:
     static bool bindsDictation(const QString& configuration);
 
     // Connects, subscribes and reads sway's configuration; `failed` says when that did not work, or when the
-    // connection went down later, and `listening` when sway took the subscription (again).
+    // connection went down later, and `listening` when sway took the subscription (again), and when one held
+    // after the connection kept failing.
     void listen();
     // Whether sway took the subscription: from then on every binding it runs is reported.
     bool isListening() const { return m_connection->isSubscribed(); }
     // Whether the configuration sway loaded last binds the dictation key (bindsDictation), as it answered
-    // after each subscription and each reload. Lines in files the configuration includes are not seen: those
-    // show at the first press.
-    bool configurationBindsDictation() const { return m_configurationBinds; }
+    // after each subscription and each reload; none until sway first answered. Lines in files the
+    // configuration includes are not seen: those show at the first press.
+    std::optional<bool> configurationBindsDictation() const { return m_configurationBinds; }
     // The reason the events stopped or never came; empty while listening or until the first failure.
     QString problem() const { return m_connection->problem(); }
+    // The connection keeps breaking soon after sway takes it (SwayIpcConnection::keepsFailing).
+    bool keepsFailing() const { return m_connection->keepsFailing(); }
 
 Q_SIGNALS:
     void dictationPressed();
@@ -81,7 +84,7 @@ private:
     void deliverNext();
 
     std::shared_ptr<SwayIpcConnection> m_connection;
-    bool m_configurationBinds = false;
+    std::optional<bool> m_configurationBinds;
     // A press came from sway, and neither its release nor the modifier's going away yet.
     bool m_held = false;
     QQueue<Action> m_pending;

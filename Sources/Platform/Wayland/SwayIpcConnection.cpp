@@ -15,6 +15,9 @@ SwayIpcConnection::SwayIpcConnection(QString socketPath, QObject* parent)
 {
     m_answerTimer.setSingleShot(true);
     m_retryTimer.setSingleShot(true);
+    m_heldTimer.setSingleShot(true);
+    m_heldTimer.setInterval(heldMs);
+    connect(&m_heldTimer, &QTimer::timeout, this, &SwayIpcConnection::held);
     connect(&m_answerTimer, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("sway did not answer within %1 seconds").arg(answerLimitMs / 1000));
     });
@@ -115,9 +118,23 @@ void SwayIpcConnection::handle(quint32 type, const QByteArray& payload)
         return;
     }
     m_subscribed = true;
-    m_retryMs = firstRetryMs;
-    m_problem.clear();
+    m_heldTimer.start();
+    if (!m_keepsFailing) {
+        m_problem.clear();
+    }
     Q_EMIT subscribed();
+}
+
+void SwayIpcConnection::held()
+{
+    m_retryMs = firstRetryMs;
+    m_unsettled = false;
+    if (!m_keepsFailing) {
+        return;
+    }
+    m_keepsFailing = false;
+    m_problem.clear();
+    Q_EMIT recovered();
 }
 
 void SwayIpcConnection::expectAnswer()
@@ -144,6 +161,12 @@ void SwayIpcConnection::fail(const QString& reason)
     }
     m_live = false;
     ++m_connection;
+    // A subscription made again after a failure, and broken again before it held.
+    if (m_subscribed && m_heldTimer.isActive() && m_unsettled) {
+        m_keepsFailing = true;
+    }
+    m_unsettled = true;
+    m_heldTimer.stop();
     m_subscribed = false;
     m_deadlines.clear();
     m_answerTimer.stop();
@@ -151,8 +174,6 @@ void SwayIpcConnection::fail(const QString& reason)
     m_socket.abort();
     m_retryTimer.start(m_retryMs);
     m_retryMs = qMin(m_retryMs * 2, lastRetryMs);
-    if (reason != m_problem) {
-        m_problem = reason;
-        Q_EMIT failed(reason);
-    }
+    m_problem = reason;
+    Q_EMIT failed(reason);
 }

@@ -18,13 +18,18 @@
 //
 // A connection that fails (no socket, a refused subscription, bytes that are not sway's framing, an answer
 // too late, sway closing it) says why, and is made and subscribed again after a pause that doubles from
-// firstRetryMs up to lastRetryMs, until sway takes it again. Main thread only.
+// firstRetryMs up to lastRetryMs. The pause starts again from firstRetryMs only once a subscription has held
+// for heldMs: one that sway takes and that breaks again at once (a message too long, an answer that stalls
+// half-way, each time) is no recovery. When that happens again after a failure, keepsFailing() says so, the
+// reason staying said, until a subscription holds. Main thread only.
 class SwayIpcConnection final : public QObject {
     Q_OBJECT
 public:
     static constexpr int answerLimitMs = 5000;
     static constexpr int firstRetryMs = 1000;
     static constexpr int lastRetryMs = 30000;
+    // Longer than any answer may take, so that a subscription whose first answer fails never counts as held.
+    static constexpr int heldMs = 2 * answerLimitMs;
 
     // `socketPath`: the session's sway IPC socket (SWAYSOCK).
     explicit SwayIpcConnection(QString socketPath, QObject* parent = nullptr);
@@ -34,8 +39,13 @@ public:
     void open();
     // Whether sway took the subscription on the connection open now.
     bool isSubscribed() const { return m_subscribed; }
-    // Why the connection is down; empty while it is up, and before it first failed.
+    // Why the connection is down, or keeps failing; empty while it is up (once it has held, after it kept
+    // failing), and before it first failed.
     QString problem() const { return m_problem; }
+    // A subscription made again after a failure broke again before it held, and none has held since.
+    bool keepsFailing() const { return m_keepsFailing; }
+    // The pause before the connection is made again, while a retry waits; 0 otherwise.
+    int retryPauseMs() const { return m_retryTimer.isActive() ? m_retryTimer.interval() : 0; }
     // Sends a question; its answer comes as `answered`, the questions answered in the order asked. False, and
     // nothing sent, while not subscribed.
     bool ask(quint32 type, const QByteArray& payload = {});
@@ -47,8 +57,10 @@ Q_SIGNALS:
     void subscribed();
     void event(quint32 type, const QByteArray& payload);
     void answered(quint32 type, const QByteArray& payload);
-    // The connection went down, or failed again for another reason than the one already said.
+    // The connection went down (each time it does).
     void failed(const QString& reason);
+    // A subscription held after the connection kept failing: problem() is empty again.
+    void recovered();
 
 private:
     void readMessages();
@@ -56,6 +68,7 @@ private:
     void expectAnswer();
     void answerArrived();
     void fail(const QString& reason);
+    void held();
 
     QString m_socketPath;
     QLocalSocket m_socket;
@@ -64,8 +77,13 @@ private:
     QQueue<QDeadlineTimer> m_deadlines;
     QTimer m_answerTimer;
     QTimer m_retryTimer;
+    // Runs from a subscription until it has held.
+    QTimer m_heldTimer;
     int m_retryMs = firstRetryMs;
     bool m_subscribed = false;
+    // The connection failed, and no subscription has held since.
+    bool m_unsettled = false;
+    bool m_keepsFailing = false;
     // Connected or connecting, and not yet failed.
     bool m_live = false;
     // Counts the connections made and ended: a receiver that ended the connection stops the reading of it.

@@ -6,8 +6,10 @@
 // what the user is told while it does not, and the presses it passes on.
 #include "Platform/Wayland/PortalDictationShortcuts.h"
 
-#include "Foundation/LinuxWording.h"
+#include "Platform/Wayland/SwayIpcMessage.h"
 
+#include "FakeSwayIpc.h"
+#include "Foundation/LinuxWording.h"
 #include "StandInPortal.h"
 #include "TestSway.h"
 #include "TestWait.h"
@@ -114,6 +116,35 @@ private Q_SLOTS:
             TestWait::limitMs()));
         QVERIFY(!shortcuts.access().granted);
         QVERIFY(shortcuts.access().problem.contains(QLatin1String("sway")));
+    }
+
+    // A connection to sway that sway takes and that breaks again at once, each time, is said as one that
+    // keeps failing: never as lines the user would have to add, which are there.
+    void aConnectionToSwayThatKeepsFailingIsSaid()
+    {
+        FakeSwayIpc sway;
+        QVERIFY(sway.isListening());
+        sway.answerConfiguration(QStringLiteral("bindsym --no-repeat Super_R nop lumo --dictation press\n"
+                                                "bindsym --release Super_R nop lumo --dictation release\n"));
+        const quint32 header[2]{0xFFFFFFFFu, SwayIpcMessage::getConfig};
+        sway.breakSubscriptionsWith(QByteArrayLiteral("i3-ipc") +
+                                    QByteArray(reinterpret_cast<const char*>(header), sizeof header));
+        const auto connection = std::make_shared<SwayIpcConnection>(sway.socketPath());
+        PortalDictationShortcuts shortcuts(WaylandCompositor::sway, connection);
+        QStringList said;
+        connect(&shortcuts, &DesktopShortcuts::accessChanged, this,
+                [&] { said.append(shortcuts.access().problem); });
+        connect(connection.get(), &SwayIpcConnection::failed, this, [&] {
+            QMetaObject::invokeMethod(connection.get(), &SwayIpcConnection::open, Qt::QueuedConnection);
+        });
+        shortcuts.start();
+        QVERIFY(QTest::qWaitFor([&] { return sway.subscriptions() >= 3 && connection->retryPauseMs() > 0; },
+                                TestWait::limitMs()));
+        const KeyboardAccess access = shortcuts.access();
+        QVERIFY(!access.granted);
+        QVERIFY(access.compositorBindings);
+        QCOMPARE(access.problem, LinuxWording::swayConnectionKeepsFailing(connection->problem()));
+        QVERIFY2(!said.contains(LinuxWording::swayBindingsMissing()), qPrintable(said.join(u'\n')));
     }
 
     // On sway the key counts once sway has reported a binding of the dictation key: before that the user is

@@ -109,9 +109,10 @@ private Q_SLOTS:
         QVERIFY(TestSway::isRunning());
         SwayBindingEvents events(TestSway::ipcSocket());
         QSignalSpy read(&events, &SwayBindingEvents::configurationRead);
+        QCOMPARE(events.configurationBindsDictation(), std::nullopt);
         events.listen();
         QVERIFY(read.wait(TestWait::limitMs()));
-        QVERIFY(!events.configurationBindsDictation());
+        QCOMPARE(events.configurationBindsDictation(), false);
         QVERIFY(events.problem().isEmpty());
     }
 
@@ -148,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(events.problem().isEmpty());
     }
 
-    // Whatever keeps the events from coming is said once, with a reason, and nothing is taken for a key.
+    // Whatever keeps the events from coming is said, with a reason, and nothing is taken for a key.
     void aSocketThatFailsIsReported_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -188,8 +189,6 @@ private Q_SLOTS:
         events.listen();
         // A socket that is not there fails at once, inside listen().
         QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), TestWait::limitMs());
-        QTest::qWait(0);
-        QCOMPARE(failed.size(), 1);
         QVERIFY(!failed.first().first().toString().isEmpty());
         QCOMPARE(events.problem(), failed.first().first().toString());
         QVERIFY(!events.isListening());
@@ -275,6 +274,37 @@ private Q_SLOTS:
         QVERIFY2(failed.first().first().toString().contains(QLatin1String("longer")),
                  qPrintable(failed.first().first().toString()));
         QVERIFY(listening(sway, events, 2));
+    }
+
+    // A subscription that sway takes and that breaks again at once (here: a message too long, each time) is
+    // no recovery: the pause before the next try keeps growing instead of starting again at a second. Once a
+    // retried subscription broke too, the connection keeps failing, and its reason stays said while the next
+    // subscription is still young.
+    void aSubscriptionThatBreaksAtOnceKeepsBackingOff()
+    {
+        FakeSwayIpc sway;
+        QVERIFY(sway.isListening());
+        const quint32 header[2]{0xFFFFFFFFu, SwayIpcMessage::bindingEvent};
+        sway.breakSubscriptionsWith(QByteArrayLiteral("i3-ipc") +
+                                    QByteArray(reinterpret_cast<const char*>(header), sizeof header));
+        const auto connection = std::make_shared<SwayIpcConnection>(sway.socketPath());
+        SwayBindingEvents events(connection);
+        QList<int> pauses;
+        QStringList problemsWhileSubscribed;
+        connect(connection.get(), &SwayIpcConnection::failed, this, [&] {
+            pauses.append(connection->retryPauseMs());
+            // The next try now, rather than after the pause.
+            QMetaObject::invokeMethod(&events, &SwayBindingEvents::listen, Qt::QueuedConnection);
+        });
+        connect(connection.get(), &SwayIpcConnection::subscribed, this,
+                [&] { problemsWhileSubscribed.append(events.problem()); });
+        events.listen();
+        QVERIFY(QTest::qWaitFor([&] { return pauses.size() == 4; }, TestWait::limitMs()));
+        QCOMPARE(pauses, (QList<int>{1000, 2000, 4000, 8000}));
+        QVERIFY(events.keepsFailing());
+        QVERIFY(!events.problem().isEmpty());
+        QCOMPARE(problemsWhileSubscribed,
+                 (QStringList{QString(), QString(), events.problem(), events.problem()}));
     }
 
     // More key events than anyone can type between two turns of the event loop: a few are handed on, the rest
