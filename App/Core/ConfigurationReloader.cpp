@@ -108,8 +108,11 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
         co_return;
     }
     m_ollama.startMonitoring();
+    co_await m_engine.configureBackend();
+    if (!self) {
+        co_return;
+    }
     // The key goes in whether or not the engine could be configured: a press then says what is missing.
-    m_engine.configureBackend();
     if (m_hotkeys.ensureAccessibility(true)) {
         m_hotkeys.installHotkey();
     }
@@ -182,9 +185,20 @@ void ConfigurationReloader::reloadConfiguration()
     m_log.log(QStringLiteral("Reloading configuration"));
     reloadSettings();
     m_ollama.refreshIfUsesChanged();
-    m_engine.configureBackend();
-    installHotkeyIfNeeded();
-    m_damage.showPending();
+    startDetached(finishReload(this, ++m_reloads), QStringLiteral("configuration reload"));
+}
+
+QCoro::Task<void> ConfigurationReloader::finishReload(QPointer<ConfigurationReloader> self, quint64 reload)
+{
+    co_await self->m_engine.configureBackend();
+    // A dictation that began while the keyring was asked has the engine deferred: the reload runs again
+    // after it, key and all.
+    if (!self || reload != self->m_reloads || self->m_reloadPending) {
+        co_return;
+    }
+    self->installHotkeyIfNeeded();
+    self->m_damage.showPending();
+    self->m_reloadsFinished = reload;
 }
 
 void ConfigurationReloader::installHotkeyIfNeeded()
@@ -211,7 +225,6 @@ void ConfigurationReloader::runDeferredReloadIfNeeded()
 void ConfigurationReloader::onNotification(const QString& name)
 {
     if (name == lumoCredentialsDidChange()) {
-        m_engine.forgetKeys();
         startDetached(m_readiness.refreshKeyPresence(), QStringLiteral("key presence"));
         requestReload();
     } else if (name == lumoSettingsDidChange()) {
@@ -229,7 +242,6 @@ void ConfigurationReloader::onKeyringStatus()
     } else if (state == KeyringStatus::State::answering && m_keyringSilent) {
         m_keyringSilent = false;
         m_log.log(QStringLiteral("The keyring answers again"));
-        m_engine.forgetKeys();
         startDetached(m_readiness.refreshKeyPresence(), QStringLiteral("key presence"));
         requestReload();
     }

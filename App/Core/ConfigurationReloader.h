@@ -33,11 +33,12 @@ struct AppServices;
 // A reload goes through every piece in the same order as it always did, with the same texts for the user,
 // but rebuilds a piece only when what it is made from changed (a piece kept says so in the log): the
 // settings record is decoded only when the stored one is not the one in force, the history store is renewed
-// (and the history read) only for a new limit, the engine's key is read from the keyring only after the keys
-// changed, the Ollama server is probed only when what uses it changed, the engine and the dictation session
-// with its recorder are kept for the same inputs (EngineConfigurator, DictationPipeline), and a dictation key
-// installed for the same shortcut stays, with its connection and without a new access check. The sound
-// server is never asked on the main thread: its answer is shown when it comes.
+// (and the history read) only for a new limit, the Ollama server is probed only when what uses it changed,
+// the engine and the dictation session with its recorder are kept for the same inputs (EngineConfigurator,
+// DictationPipeline), and a dictation key installed for the same shortcut stays, with its connection and
+// without a new access check. Neither the sound server nor the keyring is ever waited for on the main thread:
+// the engine's key is read again at every reload, off the main thread, and the engine and the dictation key
+// follow when it comes (isReloading() until then); the microphone is shown when its answer comes.
 class ConfigurationReloader : public QObject {
     Q_OBJECT
 public:
@@ -59,11 +60,14 @@ public:
     void reloadSettings();
     // Queues one reload for this turn of the event loop; further requests until it runs add nothing.
     void requestReload();
-    // Reloads settings and engine and reinstalls the key now, or defers that while a dictation is active.
+    // Reloads the settings now, then the engine and the dictation key once the engine's key is read; or
+    // defers all of it while a dictation is active.
     void reloadConfiguration();
     // Runs the deferred reload once no dictation is active; AppState's activity signals call it.
     void runDeferredReloadIfNeeded();
     bool isReloadPending() const { return m_reloadPending; }
+    // A reload has begun and its engine and dictation key are not in place yet.
+    bool isReloading() const { return m_reloadsFinished != m_reloads; }
     // Asks the sound server for the default input device, off the main thread, into AppState.microphoneName
     // and microphonePermissionStatus when the answer comes (unless a newer read overtook it). A sound server
     // too busy to answer in time leaves the status "unknown", which the dashboard would show as a missing
@@ -86,6 +90,9 @@ private:
     // The dictation key for the settings' shortcut: kept when it is installed for it already, otherwise
     // installed once the desktop allows it.
     void installHotkeyIfNeeded();
+    // The engine, then the dictation key and what the settings' reading has to say; left to a newer reload
+    // that began meanwhile.
+    static QCoro::Task<void> finishReload(QPointer<ConfigurationReloader> self, quint64 reload);
     void onNotification(const QString& name);
     void onKeyringStatus();
     void showMicrophone(const MicrophoneStatus& microphone);
@@ -106,6 +113,9 @@ private:
     SettingsDamageReport m_damage;
     bool m_reloadQueued = false;
     bool m_reloadPending = false;
+    // Counts the reloads begun, and which of them finished last.
+    quint64 m_reloads = 0;
+    quint64 m_reloadsFinished = 0;
     bool m_keyringSilent = false;
     // Counts the reads of the microphone, and which of them was shown last: an answer that a newer one
     // overtook is dropped.

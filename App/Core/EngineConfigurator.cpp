@@ -53,23 +53,47 @@ EngineConfigurator::EngineConfigurator(AppState& state, AppServices& services, D
 {
 }
 
-bool EngineConfigurator::configureBackend()
+QCoro::Task<bool> EngineConfigurator::configureBackend()
 {
-    if (m_state.isDictationActive()) {
-        m_log.log(QStringLiteral("Engine configuration deferred — dictation in progress"));
-        Q_EMIT deferred();
-        return false;
+    return configure(this, ++m_configurations);
+}
+
+QCoro::Task<bool> EngineConfigurator::configure(QPointer<EngineConfigurator> self, quint64 configuration)
+{
+    if (self->deferredForDictation()) {
+        co_return false;
     }
-    const LumoSpeechEngine& engine = speechEngine(m_state.settings().speechBackend);
+    const LumoSpeechEngine& engine = speechEngine(self->m_state.settings().speechBackend);
     switch (engine.setup) {
     case LumoEngineSetup::apiKey:
-        return configureCloud(engine);
+        break;
     case LumoEngineSetup::ziziveRuntime:
-        return configureLocalZizive(engine);
+        co_return self->configureLocalZizive(engine);
     case LumoEngineSetup::onDeviceModel:
-        return configureWhisperKit(engine);
+        co_return self->configureWhisperKit(engine);
     }
-    Q_UNREACHABLE();
+    std::variant<std::optional<QString>, LumoKeychainError> stored;
+    try {
+        stored = co_await self->m_services.credentialStore.readCredential(*engine.provider);
+    } catch (const LumoKeychainError& error) {
+        stored = error;
+    }
+    // A newer configuration reads the keyring again and applies what it finds; a dictation begun meanwhile
+    // has the configuration wait for its end.
+    if (!self || configuration != self->m_configurations || self->deferredForDictation()) {
+        co_return false;
+    }
+    co_return self->configureCloud(engine, stored);
+}
+
+bool EngineConfigurator::deferredForDictation()
+{
+    if (!m_state.isDictationActive()) {
+        return false;
+    }
+    m_log.log(QStringLiteral("Engine configuration deferred — dictation in progress"));
+    Q_EMIT deferred();
+    return true;
 }
 
 void EngineConfigurator::retryWhisperKitPrewarm()
@@ -81,27 +105,29 @@ void EngineConfigurator::retryWhisperKitPrewarm()
     // Forgetting the inputs first makes the reload that follows a dictation build and warm the engine anew,
     // instead of keeping the one whose preparation failed.
     m_inputs.reset();
-    if (m_state.isDictationActive()) {
-        m_log.log(QStringLiteral("Engine configuration deferred — dictation in progress"));
-        Q_EMIT deferred();
+    if (deferredForDictation()) {
         return;
     }
+    // Whatever configuration still waits for the keyring would replace the engine built now.
+    ++m_configurations;
     configureWhisperKit(engine);
 }
 
-bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine)
+bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine,
+                                        const std::variant<std::optional<QString>, LumoKeychainError>& stored)
 {
-    QString key;
-    try {
-        key = engineKey(*engine.provider);
-    } catch (const LumoKeychainError& error) {
+    if (const auto* error = std::get_if<LumoKeychainError>(&stored)) {
         // A keyring that cannot be reached says so: asking for a key the user may well have saved would
         // mislead. One that refused the read takes the road of a missing key, with the keyring's own text.
-        const std::optional<QString> unreachable = unreachableKeyringStatus(error);
+        const std::optional<QString> unreachable = unreachableKeyringStatus(*error);
         return fail(unreachable.value_or(engine.missingKeyStatus()),
-                    engine.setupFailurePrefix + error.description());
+                    engine.setupFailurePrefix + error->description());
+    }
+    QString key;
+    try {
+        key = CredentialLookup::engineKey(std::get<std::optional<QString>>(stored), *engine.provider);
     } catch (const LumoError& error) {
-        // A keyring that fails the read takes the same road as a missing key; its own text goes to the log.
+        // No key in the keyring nor in the environment.
         return fail(engine.missingKeyStatus(), engine.setupFailurePrefix + error.description());
     }
     m_log.addSecret(key);
@@ -113,19 +139,6 @@ bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine)
         m_log.log(name + keySourceResolved);
     }
     return true;
-}
-
-QString EngineConfigurator::engineKey(LumoCredentialProvider provider)
-{
-    if (!m_keyringKey || m_keyringKey->first != provider) {
-        m_keyringKey = std::pair{provider, m_services.credentialStore.credential(provider)};
-    }
-    return CredentialLookup::engineKey(m_keyringKey->second, provider);
-}
-
-void EngineConfigurator::forgetKeys()
-{
-    m_keyringKey.reset();
 }
 
 bool EngineConfigurator::configureLocalZizive(const LumoSpeechEngine& engine)

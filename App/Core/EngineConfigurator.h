@@ -1,16 +1,19 @@
 #pragma once
 
 #include "Settings/LumoCredentialProvider.h"
+#include "Settings/LumoKeychainError.h"
 #include "Settings/LumoSpeechBackendChoice.h"
 
 #include "SpeechToText/SpeechToTextBackend.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
-#include <utility>
+#include <variant>
 
 class AppState;
 class DiagnosticsLog;
@@ -30,8 +33,10 @@ struct AppServices;
 //   (deferred() is emitted so that a reload runs once the dictation ends) and answers false;
 // - an engine whose inputs (choice, key, address, model, runtime) did not change is kept as it is, so a
 //   settings write that touched something else never cancels and restarts a model load.
-// The engine's key is read from the keyring once, and again only after forgetKeys() (the keys changed, or a
-// keyring that did not answer answers again): a settings write never waits on the keyring.
+// A cloud engine's key is read from the keyring at every configuration, so a key changed outside Lumo (with
+// secret-tool, a password manager) counts from the next one; the keyring is asked off the main thread, which
+// goes on meanwhile. A configuration asked for while an earlier one still waits for the keyring takes over:
+// the earlier one then changes nothing.
 class EngineConfigurator : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +46,8 @@ public:
 
     // True when the engine is in place with the ready status set. False with the setup problem, status and
     // last error saying what to do (engine and session cleared, the dictation key left as it is), or when
-    // deferred.
-    bool configureBackend();
+    // deferred or taken over by a newer configuration.
+    [[nodiscard]] QCoro::Task<bool> configureBackend();
     // With the on-device engine chosen: builds it anew and starts a new warm-up (during a dictation: in the
     // reload after it). Otherwise nothing.
     void retryWhisperKitPrewarm();
@@ -50,8 +55,6 @@ public:
     // the model is on disk now (downloaded since, or by the engine's own first dictation), its warm-up
     // starts. Asked at every configuration and at every dictation key press; cheap otherwise.
     void warmUpIfModelArrived();
-    // The keys in the keyring changed: the next configuration reads the engine's key again.
-    void forgetKeys();
 
 Q_SIGNALS:
     void deferred();
@@ -64,9 +67,13 @@ private:
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
 
-    bool configureCloud(const LumoSpeechEngine& engine);
-    // The provider's key (CredentialLookup::engineKey), with the keyring read once until forgetKeys().
-    QString engineKey(LumoCredentialProvider provider);
+    // Static over a QPointer: the configurator may go while the keyring is asked.
+    static QCoro::Task<bool> configure(QPointer<EngineConfigurator> self, quint64 configuration);
+    // Defers the configuration (saying so) while a dictation is active.
+    bool deferredForDictation();
+    // `stored` is what the provider's keyring item held, or the keyring's failure to read it.
+    bool configureCloud(const LumoSpeechEngine& engine,
+                        const std::variant<std::optional<QString>, LumoKeychainError>& stored);
     bool configureLocalZizive(const LumoSpeechEngine& engine);
     bool configureWhisperKit(const LumoSpeechEngine& engine);
     void startWarmUp();
@@ -83,8 +90,8 @@ private:
     WhisperKitWarmUp& m_warmUp;
     DictationSessionFactory& m_sessionFactory;
     std::optional<Inputs> m_inputs;
-    // What the keyring held for the engine's provider when it was last read.
-    std::optional<std::pair<LumoCredentialProvider, std::optional<QString>>> m_keyringKey;
+    // Counts the configurations asked for: only the latest one applies what it read.
+    quint64 m_configurations = 0;
     // The engine in place when it is the on-device one.
     std::shared_ptr<const WhisperKitBackend> m_whisperKit;
 };

@@ -2,6 +2,7 @@
 
 #include "Core/LLMConfigurationError.h"
 #include "Settings/ApiRoots.h"
+#include "Settings/LumoKeychainError.h"
 
 #include "EnvLoader.h"
 #include "Foundation/LumoError.h"
@@ -11,22 +12,23 @@
 #include "Intelligence/OpenAICompatibleChatClient.h"
 
 namespace {
+using SharedChatClient = std::shared_ptr<const ChatClient>;
+
 HTTPTransport transport()
 {
     return timeoutHTTPTransport(ModeProcessorFactory::requestTimeout, ModeProcessorFactory::resourceTimeout);
 }
 
-std::shared_ptr<const ChatClient> compatibleClient(QString id, QUrl baseURL, std::optional<QString> key,
-                                                   const QString& model)
+SharedChatClient compatibleClient(QString id, QUrl baseURL, std::optional<QString> key, const QString& model)
 {
     return std::make_shared<OpenAICompatibleChatClient>(std::move(id), std::move(baseURL), std::move(key),
                                                         model, ModeProcessorFactory::maxTokens,
                                                         ModeProcessorFactory::temperature, transport());
 }
 
-std::shared_ptr<const ChatClient> customClient(const LumoKeychainCredentialStore& store,
-                                               const QList<CustomLLMEndpoint>& endpoints,
-                                               const QUuid& endpointID, const QString& model)
+QCoro::Task<SharedChatClient> customClient(LumoKeychainCredentialStore store,
+                                           QList<CustomLLMEndpoint> endpoints, QUuid endpointID,
+                                           QString model)
 {
     const auto endpoint =
         std::find_if(endpoints.cbegin(), endpoints.cend(),
@@ -41,9 +43,60 @@ std::shared_ptr<const ChatClient> customClient(const LumoKeychainCredentialStore
     std::optional<QString> key;
     if (endpoint->requiresAPIKey) {
         // No stored key sends no authorisation; the server may not need one after all.
-        key = store.credential(LumoKeychainCredentialStore::customEndpointAccount(endpoint->id));
+        key = co_await store.readCredential(LumoKeychainCredentialStore::customEndpointAccount(endpoint->id));
     }
-    return compatibleClient(endpoint->name, *baseURL, std::move(key), model);
+    co_return compatibleClient(endpoint->name, *baseURL, std::move(key), model);
+}
+
+// The cloud providers' clients, given their key.
+SharedChatClient cloudClient(LLMProvider::Case provider, QString key, const QString& model)
+{
+    switch (provider) {
+    case LLMProvider::Case::openAI:
+        return compatibleClient(QStringLiteral("openai"),
+                                appendingPath(ApiRoots::openAI(), QStringLiteral("v1")), std::move(key),
+                                model);
+    case LLMProvider::Case::groq:
+        return compatibleClient(QStringLiteral("groq"),
+                                appendingPath(ApiRoots::groq(), QStringLiteral("openai/v1")), std::move(key),
+                                model);
+    case LLMProvider::Case::gemini:
+        return compatibleClient(QStringLiteral("gemini"),
+                                appendingPath(ApiRoots::gemini(), QStringLiteral("v1beta/openai")),
+                                std::move(key), model);
+    case LLMProvider::Case::anthropic:
+        return std::make_shared<AnthropicChatClient>(QStringLiteral("anthropic"), ApiRoots::anthropic(),
+                                                     std::move(key), model, ModeProcessorFactory::maxTokens,
+                                                     ModeProcessorFactory::temperature, transport());
+    case LLMProvider::Case::ollama:
+    case LLMProvider::Case::custom:
+    case LLMProvider::Case::claudeCLI:
+    case LLMProvider::Case::codexCLI:
+    case LLMProvider::Case::geminiCLI:
+        break;
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QCoro::Task<SharedChatClient> makeClient(LumoKeychainCredentialStore store,
+                                         QList<CustomLLMEndpoint> endpoints, LLMSelection selection)
+{
+    const LLMProvider& provider = selection.provider;
+    if (provider.kind() == LLMProvider::Case::custom) {
+        co_return co_await customClient(std::move(store), std::move(endpoints), provider.endpointID(),
+                                        selection.model);
+    }
+    if (const std::optional<LumoCredentialProvider> keyHolder = credentialProvider(provider)) {
+        QString key = co_await ModeProcessorFactory::resolveLLMKey(std::move(store), *keyHolder);
+        co_return cloudClient(provider.kind(), std::move(key), selection.model);
+    }
+    if (provider.kind() == LLMProvider::Case::ollama) {
+        // The local server needs no key; whether it answers is the readiness test's business.
+        co_return compatibleClient(QStringLiteral("ollama"), *provider.defaultBaseURL(), std::nullopt,
+                                   selection.model);
+    }
+    co_return std::make_shared<CLIChatClient>(*provider.cliTool(), selection.model);
 }
 } // namespace
 
@@ -59,56 +112,31 @@ ChatClientFactory ModeProcessorFactory::chatClientFactory(LumoKeychainCredential
                                                           QList<CustomLLMEndpoint> customEndpoints)
 {
     return [store = std::move(credentialStore), endpoints = std::move(customEndpoints)](
-               const LLMSelection& selection) -> std::shared_ptr<const ChatClient> {
-        const LLMProvider& provider = selection.provider;
-        switch (provider.kind()) {
-        case LLMProvider::Case::custom:
-            return customClient(store, endpoints, provider.endpointID(), selection.model);
-        case LLMProvider::Case::openAI:
-            return compatibleClient(QStringLiteral("openai"),
-                                    appendingPath(ApiRoots::openAI(), QStringLiteral("v1")),
-                                    resolveLLMKey(store, LumoCredentialProvider::openAI), selection.model);
-        case LLMProvider::Case::groq:
-            return compatibleClient(QStringLiteral("groq"),
-                                    appendingPath(ApiRoots::groq(), QStringLiteral("openai/v1")),
-                                    resolveLLMKey(store, LumoCredentialProvider::groq), selection.model);
-        case LLMProvider::Case::gemini:
-            return compatibleClient(QStringLiteral("gemini"),
-                                    appendingPath(ApiRoots::gemini(), QStringLiteral("v1beta/openai")),
-                                    resolveLLMKey(store, LumoCredentialProvider::gemini), selection.model);
-        case LLMProvider::Case::anthropic:
-            return std::make_shared<AnthropicChatClient>(
-                QStringLiteral("anthropic"), ApiRoots::anthropic(),
-                resolveLLMKey(store, LumoCredentialProvider::anthropic), selection.model, maxTokens,
-                temperature, transport());
-        case LLMProvider::Case::ollama:
-            // The local server needs no key; whether it answers is the readiness test's business.
-            return compatibleClient(QStringLiteral("ollama"), *provider.defaultBaseURL(), std::nullopt,
-                                    selection.model);
-        case LLMProvider::Case::claudeCLI:
-        case LLMProvider::Case::codexCLI:
-        case LLMProvider::Case::geminiCLI:
-            return std::make_shared<CLIChatClient>(*provider.cliTool(), selection.model);
-        }
-        Q_UNREACHABLE();
-        return {};
-    };
+               LLMSelection selection) { return makeClient(store, endpoints, std::move(selection)); };
 }
 
-QString ModeProcessorFactory::resolveLLMKey(const LumoKeychainCredentialStore& credentialStore,
-                                            LumoCredentialProvider provider)
+QCoro::Task<QString> ModeProcessorFactory::resolveLLMKey(LumoKeychainCredentialStore credentialStore,
+                                                         LumoCredentialProvider provider)
 {
+    const LumoCredentialProviderFacts& facts = LumoCredentialProviders::facts(provider);
+    std::optional<KeyringError::Kind> unreachable;
     try {
-        const std::optional<QString> stored = credentialStore.credential(provider);
+        const std::optional<QString> stored = co_await credentialStore.readCredential(provider);
         if (stored && !stored->isEmpty()) {
-            return *stored;
+            co_return *stored;
         }
-    } catch (const LumoError&) {
-        // A keyring that does not answer leaves the environment to ask.
+    } catch (const LumoKeychainError& error) {
+        // A keyring that cannot be read leaves the environment to ask.
+        if (error.kind() != KeyringError::Kind::failed) {
+            unreachable = error.kind();
+        }
     }
     try {
-        return EnvLoader::resolveForApp(LumoCredentialProviders::facts(provider).environmentVariable);
+        co_return EnvLoader::resolveForApp(facts.environmentVariable);
     } catch (const LumoError&) {
-        throw LLMConfigurationError::missingAPIKey(LumoCredentialProviders::facts(provider).caseName);
     }
+    if (unreachable) {
+        throw LLMConfigurationError::keyringUnreachable(facts.caseName, *unreachable);
+    }
+    throw LLMConfigurationError::missingAPIKey(facts.caseName);
 }

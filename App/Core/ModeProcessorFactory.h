@@ -7,13 +7,16 @@
 #include "Intelligence/CustomLLMEndpoint.h"
 #include "Intelligence/DictationModeProcessor.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
 // How a dictation gets its language model: one mode processor per dictation, with a factory that turns any
 // model selection into a ready chat client. The factory captures the keyring store and the custom endpoints
 // as they were when the processor was made and reads nothing else, so a settings change during a dictation
-// does not reach into it. Build on the main thread (the HTTP transports are made there).
+// does not reach into it. It reads the keyring each time it builds a client, off the main thread, so a key
+// changed outside Lumo counts from the next dictation. Build and await on the main thread (the HTTP
+// transports are made there).
 namespace ModeProcessorFactory {
 inline constexpr int maxTokens = 4096;
 inline constexpr double temperature = 0.3;
@@ -28,7 +31,9 @@ DictationModeProcessor makeModeProcessor(const LumoAppSettings& settings,
 ChatClientFactory chatClientFactory(LumoKeychainCredentialStore credentialStore,
                                     QList<CustomLLMEndpoint> customEndpoints);
 
-// The provider's keyring item when it holds a value, else its environment variable; a keyring that fails the
-// read is passed over. Throws LLMConfigurationError::missingAPIKey.
-QString resolveLLMKey(const LumoKeychainCredentialStore& credentialStore, LumoCredentialProvider provider);
+// The provider's keyring item when it holds a value, else its environment variable. A keyring that fails
+// the read is passed over; when no key stands in for it, one that could not be reached is said as such
+// (LLMConfigurationError::keyringUnreachable), anything else as a missing key (missingAPIKey).
+[[nodiscard]] QCoro::Task<QString> resolveLLMKey(LumoKeychainCredentialStore credentialStore,
+                                                 LumoCredentialProvider provider);
 } // namespace ModeProcessorFactory

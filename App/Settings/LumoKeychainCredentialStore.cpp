@@ -3,6 +3,7 @@
 #include "Settings/CredentialPresence.h"
 #include "Settings/LumoKeychainError.h"
 
+#include "Foundation/OffThread.h"
 #include "Foundation/UuidText.h"
 #include "Platform/Keyring.h"
 
@@ -80,6 +81,18 @@ std::optional<QString> LumoKeychainCredentialStore::credential(const QString& ac
         return std::nullopt;
     }
     return decodedUtf8(*bytes);
+}
+
+QCoro::Task<std::optional<QString>> LumoKeychainCredentialStore::readCredential(QString account) const
+{
+    // A copy of the store goes to the pool: the keyring may take its whole answer limit.
+    return runOffThread([store = *this, account = std::move(account)] { return store.credential(account); });
+}
+
+QCoro::Task<std::optional<QString>>
+LumoKeychainCredentialStore::readCredential(LumoCredentialProvider provider) const
+{
+    return readCredential(LumoCredentialProviders::account(provider));
 }
 
 void LumoKeychainCredentialStore::saveCredential(const QString& value, const QString& account)

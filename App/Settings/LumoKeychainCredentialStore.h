@@ -2,6 +2,7 @@
 
 #include "Settings/LumoCredentialProvider.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QUuid>
 
@@ -13,7 +14,8 @@
 // Whether a key is present is remembered per service and account for the whole process (CredentialPresence),
 // so every store value with the same service sees the saves and deletes of the others without asking the
 // keyring again, and hasCredential() never waits on the keyring. The other calls wait for the keyring at
-// most its answer limit (Keyring).
+// most its answer limit (Keyring); the main thread reads through readCredential(), which waits on a thread
+// of the pool instead.
 class LumoKeychainCredentialStore {
 public:
     explicit LumoKeychainCredentialStore(QString service = defaultService());
@@ -35,6 +37,9 @@ public:
 
     // The key stored under an explicit account; text that is not valid UTF-8 counts as no key.
     std::optional<QString> credential(const QString& account) const;
+    // The same read, awaited: the keyring is asked off the calling thread. Throws LumoKeychainError.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> readCredential(QString account) const;
+    [[nodiscard]] QCoro::Task<std::optional<QString>> readCredential(LumoCredentialProvider provider) const;
     void saveCredential(const QString& value, const QString& account);
     void deleteCredential(const QString& account);
     // From memory; an account not asked about yet counts as no key while the keyring is asked in the

@@ -94,11 +94,16 @@ void writeHistory(int count)
     file.write(QJsonDocument(records).toJson());
 }
 
-// Spins until the reload queued by the notifications of the last write has run.
+// Spins until the reload queued by the notifications of the last write has run, its engine and dictation key
+// in place.
 bool waitForReloads(const AppCore& core, qsizetype count)
 {
-    return QTest::qWaitFor([&] { return countOf(core, QStringLiteral("Reloading configuration")) == count; },
-                           limitMs);
+    return QTest::qWaitFor(
+        [&] {
+            return countOf(core, QStringLiteral("Reloading configuration")) == count &&
+                   !AppCoreInternals::reloader(core).isReloading();
+        },
+        limitMs);
 }
 } // namespace
 
@@ -592,7 +597,7 @@ private Q_SLOTS:
         const QString deferred = QStringLiteral("Configuration reload deferred — dictation in progress");
         QVERIFY(QTest::qWaitFor([&] { return countOf(*core, deferred) == 1; }, limitMs));
         // No caller can swap the engine under the dictation either.
-        QVERIFY(!AppCoreInternals::engine(*core).configureBackend());
+        QCOMPARE(awaitOutcome(AppCoreInternals::engine(*core).configureBackend()).value, false);
         QVERIFY(messages(*core).contains(
             QStringLiteral("Engine configuration deferred — dictation in progress")));
         QCOMPARE(core->state().backend(), engine);
@@ -604,6 +609,7 @@ private Q_SLOTS:
         QCOMPARE(countOf(*core, QStringLiteral("Running deferred configuration reload")), 1);
         QCOMPARE(countOf(*core, QStringLiteral("Reloading configuration")), reloads + 1);
         QCOMPARE(countOf(*core, deferred), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !AppCoreInternals::reloader(*core).isReloading(); }, limitMs));
         QVERIFY(core->state().backend() != engine);
         QCOMPARE(core->state().settings().language, LumoLanguageChoice::danish);
     }
@@ -673,9 +679,9 @@ private Q_SLOTS:
     }
 
     // A settings change that none of the pieces is made from (the event sounds) reloads the configuration as
-    // always, and rebuilds nothing: the engine, the session with its recorder and the dictation key stay, and
-    // neither the keyring, the desktop's access nor the history file is read again. The sound server is asked
-    // off the main thread: a reload never waits for its answer.
+    // always, and rebuilds nothing: the engine (its key read again finds the same), the session with its
+    // recorder and the dictation key stay, and neither the desktop's access nor the history file is read
+    // again. The sound server is asked off the main thread: a reload never waits for its answer.
     void aChangeThatTouchesNoInputRebuildsNothing()
     {
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
@@ -701,8 +707,7 @@ private Q_SLOTS:
         QCOMPARE(monitors, 1);
         const int checks = accessChecks;
 
-        // Behind Lumo's back: a reload that read the keyring or the history file again would show it.
-        Keyring::remove(m_service, QStringLiteral("groq.api-key"));
+        // Behind Lumo's back: a reload that read the history file again would show it.
         writeHistory(5);
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
         core->updateSettings([](LumoAppSettings& settings) { settings.playSounds = false; });
@@ -723,6 +728,31 @@ private Q_SLOTS:
         AppCoreInternals::reloader(*core).reloadConfiguration();
         QCOMPARE(core->state().microphonePermissionStatus(), QStringLiteral("authorized"));
         QCOMPARE(core->state().backend(), engine);
+    }
+
+    // A key changed outside Lumo (with secret-tool, a password manager) counts from the next configuration:
+    // the engine's key is read from the keyring at every configuration, not kept from the first one.
+    void aKeyChangedOutsideLumoCountsFromTheNextConfiguration()
+    {
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
+        const auto core = startCore();
+        const SharedSpeechToTextBackend engine = core->state().backend();
+        QVERIFY(engine);
+
+        const QByteArray changed = groqKey.toUtf8() + "-changed";
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), changed);
+        const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
+        core->updateSettings([](LumoAppSettings& settings) { settings.playSounds = false; });
+        QVERIFY(waitForReloads(*core, reloads + 1));
+        QVERIFY(core->state().backend() && core->state().backend() != engine);
+
+        m_server.enqueue(ScriptedResponse::json(200, R"({"text":"hello"})"));
+        const QString audio = m_home->path() + QStringLiteral("/one-second.wav");
+        PCM16WAV::write(QByteArray(32000, '\0'), 16000, audio);
+        const auto groq = std::dynamic_pointer_cast<const GroqWhisperBackend>(core->state().backend());
+        QVERIFY(groq);
+        QVERIFY(awaitOutcome(groq->transcribe(QUrl::fromLocalFile(audio), std::nullopt)).succeeded());
+        QCOMPARE(m_server.requests().constLast().header("authorization"), "Bearer " + changed);
     }
 
     void writesThatLeaveTheEngineAloneKeepItAndComeAsOneReload()

@@ -14,6 +14,7 @@
 #include "LumoProcess.h"
 #include "PacedMicrophone.h"
 #include "ProviderMessages.h"
+#include "StoppableKeyring.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
 #include "TestMicrophone.h"
@@ -309,6 +310,38 @@ private Q_SLOTS:
             QVERIFY2(logLines.at(i).startsWith(lines.at(i)), qPrintable(logLines.at(i)));
         }
         QVERIFY(!fileLog().contains(QStringLiteral("sk-secret-0815")));
+    }
+
+    // A keyring that stops answering while Lumo runs, the model's key stored there: the rewrite dictation
+    // pastes its transcript and says that the keyring does not answer, not that the key is missing.
+    void aStoppedKeyringIsSaidForTheModelsKey()
+    {
+        const QByteArray sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        StoppableKeyring keyring;
+        const auto restore = qScopeGuard([&] {
+            keyring.resume();
+            qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+        });
+        QVERIFY2(keyring.start(), qPrintable(keyring.problem()));
+        qunsetenv("GROQ_API_KEY");
+        QVERIFY(StoppableKeyring::store(QStringLiteral("dk.tesk.lumo.credentials"),
+                                        QStringLiteral("groq.api-key"), apiKey));
+        selectCleanMode();
+        QVERIFY(startLumo());
+        TargetApplication target;
+        QVERIFY(target.start());
+
+        keyring.stop();
+        QVERIFY(dictate());
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), transcript, limitMs);
+        QVERIFY2(LumoProcess::logMessages().contains(QStringLiteral(
+                     "LLM step fell back to raw transcript: The keyring is not answering, so the "
+                     "API key for LLM provider 'groq' cannot be read.")),
+                 qPrintable(LumoProcess::logMessages().filter(QStringLiteral("LLM step")).join(u'\n')));
+        // Lumo goes while its keyring's bus is still there.
+        QVERIFY(m_lumo->terminate());
+        m_lumo.reset();
     }
 
     // A rule for the target's WM_CLASS picks the mode of a dictation into it; a digit pressed while

@@ -65,3 +65,18 @@ void StoppableKeyring::resume()
 {
     ::kill(pid_t(m_daemon.processId()), SIGCONT);
 }
+
+bool StoppableKeyring::store(const QString& service, const QString& account, const QByteArray& secret)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+               {QStringLiteral("store"), QStringLiteral("--label=Lumo test key"), QStringLiteral("service"),
+                service, QStringLiteral("account"), account});
+    if (!tool.waitForStarted(TestWait::limitMs())) {
+        return false;
+    }
+    tool.write(secret);
+    tool.closeWriteChannel();
+    return tool.waitForFinished(TestWait::limitMs()) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}

@@ -25,6 +25,10 @@ public:
     void stop();
     void resume();
 
+    // Stores a secret as another program does (secret-tool, on the bus start() set up), under the attributes
+    // service and account. False when secret-tool failed.
+    static bool store(const QString& service, const QString& account, const QByteArray& secret);
+
 private:
     PrivateSessionBus m_bus;
     QTemporaryDir m_control;

@@ -34,7 +34,7 @@ QCoro::Task<DictationModeOutcome> run(std::optional<LLMSelection> defaultLLM,
 
     std::shared_ptr<const ChatClient> client;
     try {
-        client = makeChatClient(*selection);
+        client = co_await makeChatClient(*selection);
     } catch (...) {
         co_return raw(trimmed, describeError(std::current_exception()));
     }

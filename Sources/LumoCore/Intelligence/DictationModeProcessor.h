@@ -21,8 +21,9 @@ struct DictationModeOutcome {
     friend bool operator==(const DictationModeOutcome&, const DictationModeOutcome&) = default;
 };
 
-// Builds the client for a selection; may throw (a missing key, an unusable endpoint).
-using ChatClientFactory = std::function<std::shared_ptr<const ChatClient>(const LLMSelection&)>;
+// Builds the client for a selection; may throw (a missing key, an unusable endpoint). It is awaited: finding
+// a key may mean asking the keyring, which the main thread never waits for.
+using ChatClientFactory = std::function<QCoro::Task<std::shared_ptr<const ChatClient>>(LLMSelection)>;
 
 // Runs one transcript through one mode. It never fails: whatever goes wrong on the model's side ends in the
 // trimmed transcript and a reason, so a dictation is never lost to a model problem. Time-outs are the

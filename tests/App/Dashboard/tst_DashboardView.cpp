@@ -31,6 +31,7 @@
 #include "Windows/WindowRouter.h"
 
 #include "AppCoreInternals.h"
+#include "AsyncTest.h"
 #include "CutOffWidgets.h"
 #include "FakeExecutables.h"
 #include "HttpTestServer.h"
@@ -447,7 +448,7 @@ private Q_SLOTS:
         settings.speechBackend = engine;
         applySettings(settings);
         state().setMicrophonePermissionStatus(QStringLiteral("authorized"));
-        QVERIFY(AppCoreInternals::engine(*m_core).configureBackend() == false);
+        QCOMPARE(awaitOutcome(AppCoreInternals::engine(*m_core).configureBackend()).value, false);
         const std::optional<QString> problem = state().engineSetupProblem();
         QVERIFY(problem);
         QVERIFY(showView());

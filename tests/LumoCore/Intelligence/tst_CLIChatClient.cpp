@@ -7,6 +7,7 @@
 #include "Intelligence/DictationModeProcessor.h"
 #include "Platform/PrivateTempFolder.h"
 #include "Process/ProcessLaunchError.h"
+#include "ReadyChatClient.h"
 #include "TemporaryHome.h"
 
 #include <QDir>
@@ -284,8 +285,9 @@ private Q_SLOTS:
 
         // Through a mode, the dictation keeps its raw transcript and says why.
         const DictationModeProcessor processor(
-            LLMSelection{LLMProvider::codexCLI(""), ""},
-            [](const LLMSelection&) { return std::make_shared<CLIChatClient>(LumoCLITool::codex, ""); });
+            LLMSelection{LLMProvider::codexCLI(""), ""}, [](const LLMSelection&) {
+                return readyClient(std::make_shared<CLIChatClient>(LumoCLITool::codex, ""));
+            });
         const Outcome<DictationModeOutcome> processed =
             awaitOutcome(processor.process(" raw words ", DictationMode::builtInModes()[1]));
         savedTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTmp);

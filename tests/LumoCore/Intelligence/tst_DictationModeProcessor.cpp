@@ -1,6 +1,7 @@
 #include "AsyncTest.h"
 #include "Foundation/CancellationToken.h"
 #include "Intelligence/DictationModeProcessor.h"
+#include "ReadyChatClient.h"
 
 #include <QTest>
 
@@ -155,13 +156,12 @@ private Q_SLOTS:
         exchange->failure = failure;
         QList<LLMSelection> built;
         const DictationModeProcessor processor(
-            hasDefault ? std::optional(kDefault) : std::nullopt,
-            [&](const LLMSelection& selection) -> std::shared_ptr<const ChatClient> {
+            hasDefault ? std::optional(kDefault) : std::nullopt, [&](const LLMSelection& selection) {
                 built.append(selection);
                 if (factoryFails) {
                     throw MissingKey();
                 }
-                return std::make_shared<RecordingClient>(exchange);
+                return readyClient(std::make_shared<RecordingClient>(exchange));
             });
 
         const Outcome<DictationModeOutcome> outcome = awaitOutcome(processor.process(transcript, mode));
@@ -189,8 +189,9 @@ private Q_SLOTS:
     {
         auto exchange = std::make_shared<Exchange>();
         exchange->reply = "ok";
-        const DictationModeProcessor processor(
-            kDefault, [&](const LLMSelection&) { return std::make_shared<RecordingClient>(exchange); });
+        const DictationModeProcessor processor(kDefault, [&](const LLMSelection&) {
+            return readyClient(std::make_shared<RecordingClient>(exchange));
+        });
         const DictationMode clean = DictationMode::builtInModes()[1];
         QVERIFY(awaitOutcome(processor.process("  hi  ", clean)).succeeded());
         QCOMPARE(exchange->calls.value(0).second.size(), 27);

@@ -7,6 +7,7 @@
 #include "Intelligence/DictationModeProcessor.h"
 #include "Intelligence/OpenAICompatibleChatClient.h"
 #include "Network/TransportError.h"
+#include "ReadyChatClient.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -420,7 +421,7 @@ private Q_SLOTS:
         const DictationModeProcessor processor(
             LLMSelection{kind == u"openai" ? LLMProvider::openAI() : LLMProvider::anthropic(), "m"},
             [&](const LLMSelection&) {
-                return makeClient(kind, server.baseUrl(), "k", timeoutHTTPTransport(25, 60));
+                return readyClient(makeClient(kind, server.baseUrl(), "k", timeoutHTTPTransport(25, 60)));
             });
         const DictationMode clean = DictationMode::builtInModes()[1];
         const Outcome<DictationModeOutcome> outcome = awaitOutcome(processor.process(" hello world ", clean));
@@ -437,8 +438,8 @@ private Q_SLOTS:
             LLMSelection{LLMProvider::groq(), "llama-3.3-70b-versatile"}, [&](const LLMSelection& selection) {
                 QUrl base = server.baseUrl();
                 base.setPath("/openai/v1");
-                return std::make_shared<OpenAICompatibleChatClient>("groq", base, "gsk", selection.model,
-                                                                    4096, 0.3, timeoutHTTPTransport(25, 60));
+                return readyClient(std::make_shared<OpenAICompatibleChatClient>(
+                    "groq", base, "gsk", selection.model, 4096, 0.3, timeoutHTTPTransport(25, 60)));
             });
         const DictationMode clean = DictationMode::builtInModes()[1];
         const Outcome<DictationModeOutcome> outcome = awaitOutcome(processor.process(" hello world ", clean));
