@@ -3,6 +3,7 @@
 // lumo-test-resource: clipboard
 // lumo-test-resource: microphone
 // lumo-test-resource: former-keyring
+// lumo-test-timeout: 600
 // The real application dictating into another application on the test's X display: the dictation key is
 // held with xdotool while the sound server's pipe source plays a tone, a loopback provider answers the
 // upload, and the test target application shows what was pasted. Lumo is started first (its main window
