@@ -155,7 +155,7 @@ std::optional<QString> OnboardingViewState::keyCheckStatus(LumoCredentialProvide
 std::optional<ApiKeyFields::Verdict> OnboardingViewState::keyVerdict(LumoCredentialProvider provider) const
 {
     const KeyCheck check = m_keyChecks.value(provider);
-    return check.stored ? check.verdict : std::nullopt;
+    return check.stored ? check.verdict : check.keptVerdict;
 }
 
 bool OnboardingViewState::keyRefused(LumoCredentialProvider provider) const
@@ -188,7 +188,8 @@ void OnboardingViewState::saveKey(LumoCredentialProvider provider, const QString
                                    //: First-run guide: status under the key field while the saved key is
                                    //: checked with its provider
                                    : tr("Saved — checking key …");
-        m_keyChecks.insert(provider, {trimmed, status, std::nullopt, !replaces});
+        const std::optional<ApiKeyFields::Verdict> kept = replaces ? keyVerdict(provider) : std::nullopt;
+        m_keyChecks.insert(provider, {trimmed, status, std::nullopt, !replaces, kept});
         startDetached(check(QPointer(this), provider, trimmed, m_checks), QStringLiteral("API key check"));
     }
     refreshCredentials();

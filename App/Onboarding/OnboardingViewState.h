@@ -72,8 +72,9 @@ public:
     void refreshCredentials();
 
     // The check with the provider of a key saved on the setup step: the line the step shows about it (none
-    // before a save), and what the provider said of the key in use now (none while the check runs, and for
-    // a key it refused that was not stored). A key from an earlier run or from the environment was not
+    // before a save), and what the provider said of the key in use now (none while its check runs). A key
+    // that would replace it and is being checked, or that the provider refused and was not stored, leaves
+    // the verdict of the key in use as it was. A key from an earlier run or from the environment was not
     // checked here: no verdict.
     std::optional<QString> keyCheckStatus(LumoCredentialProvider provider) const;
     std::optional<ApiKeyFields::Verdict> keyVerdict(LumoCredentialProvider provider) const;
@@ -125,6 +126,8 @@ private:
         // The key checked is the one stored: false while a replacing key waits for its check, and for one
         // the provider refused (the key there before stays).
         bool stored = false;
+        // While the key checked is not the one stored: what the provider said of the key in use.
+        std::optional<ApiKeyFields::Verdict> keptVerdict;
     };
     static QCoro::Task<void> check(QPointer<OnboardingViewState> self, LumoCredentialProvider provider,
                                    QString key, CancellationToken token);

@@ -603,6 +603,54 @@ private Q_SLOTS:
                  QStringLiteral("Lumo is forged."));
     }
 
+    // The recap speaks of the key in use: a second key the provider refused was never stored, so what the
+    // provider said of the first one still holds.
+    void theRecapSpeaksOfTheKeyInUse_data()
+    {
+        QTest::addColumn<int>("firstStatus");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("subline");
+        QTest::newRow("a good key, then a refused one")
+            << 200 << QStringLiteral("Lumo is forged.")
+            << QStringLiteral("Everything is connected. Let us hear your voice.");
+        QTest::newRow("a refused key, then another refused one")
+            << 401 << QStringLiteral("Almost forged.")
+            << QStringLiteral("Groq rejected your key. Go back to the key step and check it.");
+    }
+    void theRecapSpeaksOfTheKeyInUse()
+    {
+        QFETCH(int, firstStatus);
+        QFETCH(QString, headline);
+        QFETCH(QString, subline);
+        const QString mistyped = groqKey + QStringLiteral("-mistyped");
+        m_provider->setHandler([firstStatus](const RecordedRequest& request) {
+            const bool first = request.header("authorization") == ("Bearer " + groqKey).toUtf8();
+            return ScriptedResponse::json(first ? firstStatus : 401, "{}");
+        });
+        chooseEngine(LumoSpeechBackendChoice::groqWhisper);
+        const auto view = makeGuide();
+        view->goTo(OnboardingStep::setup);
+        auto* field = child<QLineEdit>(*view, QStringLiteral("apiKeyField"));
+        auto* checkStatus = child<QLabel>(*view, QStringLiteral("keyCheckStatus"));
+        auto* save = child<QPushButton>(*view, QStringLiteral("saveKeyButton"));
+        QTest::keyClicks(field, groqKey);
+        save->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->requests().size() == 1 &&
+                                     checkStatus->text() != QLatin1String("Saved — checking key …"),
+                                 waitMs);
+        field->selectAll();
+        QTest::keyClicks(field, mistyped);
+        save->click();
+        QTRY_COMPARE_WITH_TIMEOUT(checkStatus->text(),
+                                  QStringLiteral("Key rejected — check it. Lumo keeps using the key it had."),
+                                  waitMs);
+        QCOMPARE(m_core->savedCredential(LumoCredentialProvider::groq), groqKey);
+
+        view->goTo(OnboardingStep::ready);
+        QCOMPARE(child<QLabel>(*view, QStringLiteral("readyHeadline"))->text(), headline);
+        QCOMPARE(child<QLabel>(*view, QStringLiteral("readySubline"))->text(), subline);
+    }
+
     // The setup step slides in built for the engine chosen: on a first run with Groq it comes on screen as
     // "Add your key", never as the on-device model's page, whose download question therefore never opens.
     void theSetupStepSlidesInForTheChosenEngine()
