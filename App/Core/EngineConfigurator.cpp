@@ -158,27 +158,27 @@ bool EngineConfigurator::configureLocalZizive(const LumoSpeechEngine& engine)
     return true;
 }
 
+// Without its model the on-device engine cannot take a dictation, and its download (over a gigabyte) is the
+// user's to start: until it is on disk the engine is not set up, and every place that shows the engine's
+// state says so, with the way to the download. A finished download asks for a reload, which builds it.
 bool EngineConfigurator::configureWhisperKit(const LumoSpeechEngine& engine)
 {
     const QString model = m_state.settings().whisperKitModel;
-    const LumoSpeechEngineInputs inputs{QString(), model, m_log.sink()};
-    if (!adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
-        warmUpIfModelArrived();
-        return true;
+    if (!WhisperKitBackend::isModelDownloaded(model)) {
+        m_warmUp.start(false, {});
+        //: Status message and last error while the on-device model is not on this computer
+        return fail(tr("The Whisper model is not downloaded yet — download it in Settings › Engine"),
+                    QStringLiteral("Local WhisperKit backend not ready: model %1 is not downloaded to %2")
+                        .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
     }
-    m_whisperKit = std::dynamic_pointer_cast<const WhisperKitBackend>(m_state.backend());
-    m_log.log(QStringLiteral("Local WhisperKit backend ready. model=%1. Model downloads on first use to %2")
-                  .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
-    startWarmUp();
-    return true;
-}
-
-void EngineConfigurator::warmUpIfModelArrived()
-{
-    if (m_whisperKit && m_state.whisperKitWarmState().kind() == WhisperKitWarmState::Kind::notNeeded &&
-        WhisperKitBackend::isModelDownloaded(m_whisperKit->model())) {
+    const LumoSpeechEngineInputs inputs{QString(), model, m_log.sink()};
+    if (adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
+        m_whisperKit = std::dynamic_pointer_cast<const WhisperKitBackend>(m_state.backend());
+        m_log.log(QStringLiteral("Local WhisperKit backend ready. model=%1, downloadBase=%2")
+                      .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
         startWarmUp();
     }
+    return true;
 }
 
 void EngineConfigurator::startWarmUp()

@@ -51,10 +51,6 @@ public:
     // With the on-device engine chosen: builds it anew and starts a new warm-up (during a dictation: in the
     // reload after it). Otherwise nothing.
     void retryWhisperKitPrewarm();
-    // The on-device engine in place was configured while its model was missing, so nothing warmed it: when
-    // the model is on disk now (downloaded since, or by the engine's own first dictation), its warm-up
-    // starts. Asked at every configuration and at every dictation key press; cheap otherwise.
-    void warmUpIfModelArrived();
 
 Q_SIGNALS:
     void deferred();

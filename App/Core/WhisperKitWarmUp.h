@@ -22,8 +22,8 @@ public:
     explicit WhisperKitWarmUp(AppState& state, QObject* parent = nullptr);
     ~WhisperKitWarmUp() override;
 
-    // A model that is not downloaded needs no warm-up (its first dictation downloads and loads it): the state
-    // becomes notNeeded. Otherwise warming(since: now), then warm or failed when `prewarm` ends.
+    // A model that is not downloaded has nothing to warm (the engine is not set up until it is there): the
+    // state becomes notNeeded. Otherwise warming(since: now), then warm or failed when `prewarm` ends.
     void start(bool modelDownloaded, Prewarm prewarm);
     // Cancels a running warm-up without touching the state.
     void cancel();

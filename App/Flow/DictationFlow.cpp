@@ -5,7 +5,6 @@
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/DictationKeyCodes.h"
-#include "Core/EngineConfigurator.h"
 #include "Core/HistoryOperations.h"
 #include "Core/HotkeyInstaller.h"
 #include "Core/LogRedaction.h"
@@ -36,10 +35,9 @@ QString dictationFlowBoolText(bool value)
 } // namespace
 
 DictationFlow::DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
-                             ConfigurationReloader& reloader, EngineConfigurator& engine,
-                             HotkeyInstaller& hotkeys, HistoryOperations& history,
-                             const ModeReadiness& readiness, DictationPipeline& pipeline, PasteQueue& queue,
-                             QObject* parent)
+                             ConfigurationReloader& reloader, HotkeyInstaller& hotkeys,
+                             HistoryOperations& history, const ModeReadiness& readiness,
+                             DictationPipeline& pipeline, PasteQueue& queue, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_services(services)
@@ -47,7 +45,6 @@ DictationFlow::DictationFlow(AppState& state, AppServices& services, Diagnostics
     , m_reloader(reloader)
     , m_hotkeys(hotkeys)
     , m_history(history)
-    , m_engine(engine)
     , m_readiness(readiness)
     , m_pipeline(pipeline)
     , m_queue(queue)
@@ -104,7 +101,6 @@ void DictationFlow::startDictation(Start how)
     } else {
         microphoneCheck = m_reloader.readMicrophoneOffThread();
     }
-    m_engine.warmUpIfModelArrived();
     auto context = std::make_shared<DictationContext>();
     context->serial = ++m_presses;
     captureTarget(*context);

@@ -20,7 +20,6 @@ class ConfigurationReloader;
 class DiagnosticsLog;
 class DictationPipeline;
 class DictationSession;
-class EngineConfigurator;
 class HistoryOperations;
 class HotkeyInstaller;
 class ModeReadiness;
@@ -54,9 +53,9 @@ public:
     // `pipeline` builds the sessions the flow drives and is told which dictation each one forges; `queue`
     // is told what the dictations and the dictation key do, and says when the texts may be pasted.
     DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
-                  ConfigurationReloader& reloader, EngineConfigurator& engine, HotkeyInstaller& hotkeys,
-                  HistoryOperations& history, const ModeReadiness& readiness, DictationPipeline& pipeline,
-                  PasteQueue& queue, QObject* parent = nullptr);
+                  ConfigurationReloader& reloader, HotkeyInstaller& hotkeys, HistoryOperations& history,
+                  const ModeReadiness& readiness, DictationPipeline& pipeline, PasteQueue& queue,
+                  QObject* parent = nullptr);
     ~DictationFlow() override;
 
     // The dictation key went down / up: the hotkey's, or the desktop's binding for it.
@@ -140,7 +139,6 @@ private:
     ConfigurationReloader& m_reloader;
     HotkeyInstaller& m_hotkeys;
     HistoryOperations& m_history;
-    EngineConfigurator& m_engine;
     const ModeReadiness& m_readiness;
     DictationPipeline& m_pipeline;
     PasteQueue& m_queue;

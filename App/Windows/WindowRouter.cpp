@@ -20,8 +20,8 @@ WindowRouter::WindowRouter(Application& app, LumoUpdateModel& updates, QObject* 
     , m_reinsert(new ReinsertOnReturn(app, ReinsertOnReturn::defaultExpiry, this))
 {
     // A download that ends after the settings window or the guide has gone still counts; one of the model
-    // that is chosen already changes no setting, so the reload is asked for here: it warms the model now
-    // rather than at the first dictation.
+    // that is chosen already changes no setting, so the reload is asked for here: it sets the on-device
+    // engine up with its model and warms it.
     connect(&WhisperKitModelDownloads::shared(), &WhisperKitModelDownloads::succeeded, this,
             [this] { m_app.requestReload(); });
 }

@@ -11,9 +11,7 @@ QString whisperEngineName()
 
 QString whisperLoadingModel(const QString& model)
 {
-    return QStringLiteral("WhisperKit loading model '%1' — first run downloads the model, then whisper.cpp "
-                          "reads it into memory…")
-        .arg(model);
+    return QStringLiteral("WhisperKit loading model '%1' — whisper.cpp reads it into memory…").arg(model);
 }
 
 QString whisperPrewarmStarting()

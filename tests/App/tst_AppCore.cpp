@@ -621,6 +621,7 @@ private Q_SLOTS:
         LumoAppSettings settings;
         settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
         UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
+        QVERIFY(TinyWhisperModel::installStandIn(settings.whisperKitModel));
         const auto core = startCore();
         const SharedSpeechToTextBackend engine = core->state().backend();
         QVERIFY(engine);
@@ -634,17 +635,23 @@ private Q_SLOTS:
         QVERIFY(core->state().backend() != engine);
     }
 
-    // The on-device engine configured while its model was missing is warmed once the model is on disk;
-    // otherwise every dictation would say the model is being prepared, until a restart.
-    void aModelThatArrivesLaterIsWarmed()
+    // Without its model the on-device engine is not set up: no engine that would download over a gigabyte
+    // in the middle of the first dictation, and the status says what is missing instead of "Lumo is
+    // listening". Once the model is on disk, the next reload builds the engine and warms it.
+    void theOnDeviceEngineWaitsForItsModel()
     {
         writeSettings([](LumoAppSettings& settings) {
             settings.speechBackend = LumoSpeechBackendChoice::localWhisperKit;
         });
         const auto core = startCore();
-        const SharedSpeechToTextBackend engine = core->state().backend();
-        QVERIFY(engine);
+        const QString status =
+            QStringLiteral("The Whisper model is not downloaded yet — download it in Settings › Engine");
+        QVERIFY(!core->state().backend());
+        QVERIFY(!core->state().dictationSession());
+        QCOMPARE(core->state().engineSetupProblem().value_or(QString()), status);
+        QCOMPARE(core->state().statusMessage(), status);
         QCOMPARE(core->state().whisperKitWarmState(), WhisperKitWarmState::notNeeded());
+        QVERIFY(AppCoreInternals::hotkeys(*core).isInstalled());
 
         QVERIFY(TinyWhisperModel::installStandIn(core->state().settings().whisperKitModel));
         // The stand-in model fails to load, and on a quiet machine that can happen before the reload is seen
@@ -653,10 +660,10 @@ private Q_SLOTS:
         connect(&core->state(), &AppState::whisperKitWarmStateChanged, this,
                 [&] { seen.append(core->state().whisperKitWarmState().kind()); });
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
-        core->updateSettings(
-            [](LumoAppSettings& settings) { settings.vocabulary = QStringList{QStringLiteral("arrived")}; });
+        core->requestReload();
         QVERIFY(waitForReloads(*core, reloads + 1));
-        QCOMPARE(core->state().backend(), engine);
+        QVERIFY(core->state().backend());
+        QVERIFY(!core->state().engineSetupProblem());
         QVERIFY(QTest::qWaitFor(
             [&] { return core->state().whisperKitWarmState().kind() == WhisperKitWarmState::Kind::failed; },
             limitMs));

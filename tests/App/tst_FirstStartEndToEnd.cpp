@@ -32,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +73,16 @@ class FirstStartEndToEndTest : public QObject {
     bool press(const QString& name, const QString& role = pushButton) const
     {
         return QTest::qWaitFor([&] { return AccessibleTree::press(pid(), role, name); }, limitMs);
+    }
+
+    // Whether a showing node of Lumo's tree names or holds `text`.
+    bool showsText(const QString& text) const
+    {
+        const QList<AccessibleTree::Node> nodes = AccessibleTree::nodes(pid());
+        return std::any_of(nodes.cbegin(), nodes.cend(), [&text](const AccessibleTree::Node& node) {
+            return node.showing &&
+                   (node.name.contains(text) || node.text.contains(text) || node.description.contains(text));
+        });
     }
 
     bool waitForLog(const QString& prefix, int count) const
@@ -260,6 +271,43 @@ private Q_SLOTS:
             UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false),
             limitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!AccessibleTree::shows(pid(), pushButton, u"Done"_s), limitMs);
+    }
+
+    // A newcomer who picks the on-device engine and declines its download is never told that Lumo listens:
+    // the dashboard says the model is missing, with the way to its download; a press says so too and records
+    // nothing; and nothing is fetched from the model hub without the user's yes.
+    void aDeclinedModelIsNeverFetched()
+    {
+        HttpTestServer hub;
+        hub.setDefaultResponse(ScriptedResponse::json(404, "{}"));
+        qputenv("HF_ENDPOINT", hub.baseUrl().toString().toUtf8());
+        const auto noHub = qScopeGuard([] { qunsetenv("HF_ENDPOINT"); });
+        m_lumo = std::make_unique<LumoProcess>(QStringLiteral(LUMO_EXECUTABLE));
+        QVERIFY(m_lumo->start());
+        QVERIFY(LumoProcess::waitForLogMessage(u"Bootstrap started"_s));
+        QVERIFY(press(u"Begin"_s) && press(u"Continue"_s) && press(u"Whisper"_s, radioButton) &&
+                press(u"Set up"_s));
+        // The setup step asks at once whether to download the model: no.
+        QVERIFY(press(u"Cancel"_s));
+        QVERIFY(press(u"Skip"_s));
+
+        const QString missing =
+            u"The Whisper model is not downloaded yet — download it in Settings › Engine"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(showsText(missing), limitMs);
+        QVERIFY(!showsText(u"Lumo is listening"_s));
+        const int recordings = logCount(u"Recording started"_s);
+        const int refusals = logCount(u"Nothing recorded: "_s);
+        QVERIFY(xdotool({u"key"_s, u"Super_R"_s}));
+        QVERIFY(waitForLog(u"Nothing recorded: "_s, refusals + 1));
+        QCOMPARE(LumoProcess::logMessages().filter(u"Nothing recorded: "_s).constLast(),
+                 u"Nothing recorded: "_s + missing);
+        QCOMPARE(logCount(u"Recording started"_s), recordings);
+
+        // The way to the download asks first; declined again, nothing is fetched.
+        QVERIFY(press(u"Open Settings"_s));
+        QVERIFY(press(u"Cancel"_s));
+        QVERIFY(showsText(missing));
+        QVERIFY(hub.requests().isEmpty());
     }
 };
 

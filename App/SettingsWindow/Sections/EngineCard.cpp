@@ -98,6 +98,15 @@ void EngineCard::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
+void EngineCard::setModelMissing(bool missing)
+{
+    if (m_modelMissing != missing) {
+        m_modelMissing = missing;
+        update();
+        describe();
+    }
+}
+
 QList<EngineCard::Badge> EngineCard::badges() const
 {
     QList<Badge> list;
@@ -114,6 +123,10 @@ QList<EngineCard::Badge> EngineCard::badges() const
     }
     if (const std::optional<Badge> key = keyBadge(m_keyStatus)) {
         list.append(*key);
+    }
+    if (m_modelMissing) {
+        //: Engine card badge: the on-device engine's model is not on this computer yet
+        list.append({tr("Not downloaded"), KMTheme::systemOrange});
     }
     return list;
 }

@@ -10,9 +10,9 @@
 #include <optional>
 
 // One engine offered on the engine page: its symbol, name and speed, and badges saying where it runs,
-// whether it is an advanced integration and whether its API key is there. Clicking anywhere on the card
-// (the rounded corners included) chooses the engine. To a screen reader it is a radio button named by the
-// engine, checked while chosen, described by its speed and badges; the arrow keys go along the cards.
+// whether it is an advanced integration and whether its API key or its model is there. Clicking anywhere on
+// the card (the rounded corners included) chooses the engine. To a screen reader it is a radio button named
+// by the engine, checked while chosen, described by its speed and badges; the arrow keys go along the cards.
 class EngineCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -38,8 +38,12 @@ public:
     KeyStatus keyStatus() const { return m_keyStatus; }
     void setSelected(bool selected);
     void setKeyStatus(KeyStatus status);
+    // The model the on-device engine runs is not on this computer: the engine cannot take a dictation yet.
+    bool isModelMissing() const { return m_modelMissing; }
+    void setModelMissing(bool missing);
 
-    // The badges in the order they are drawn: where it runs, "Advanced" for the advanced tier, the key.
+    // The badges in the order they are drawn: where it runs, "Advanced" for the advanced tier, the key or
+    // the missing model.
     QList<Badge> badges() const;
     static QString symbolName(LumoSpeechBackendChoice backend);
 
@@ -58,4 +62,5 @@ private:
     LumoSpeechBackendChoice m_backend;
     bool m_selected = false;
     KeyStatus m_keyStatus = KeyStatus::notNeeded;
+    bool m_modelMissing = false;
 };

@@ -8,6 +8,7 @@
 #include "SettingsWindow/Sections/EngineCard.h"
 #include "SettingsWindow/Sections/VocabularyEditor.h"
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,6 +48,7 @@ EnginePage::EnginePage(SettingsPageContext context, WhisperKitModelDownloads& do
                        const AppState* state, std::function<void()> retryWarmUp, QWidget* parent)
     : SettingsFormPage(title(LumoSettingsSection::engine), parent)
     , m_context(context)
+    , m_downloads(downloads)
     , m_modelSection(new WhisperKitModelSection(context.draft, downloads, WhisperKitWarmState::notNeeded(),
                                                 std::move(retryWarmUp)))
 {
@@ -73,6 +75,7 @@ EnginePage::EnginePage(SettingsPageContext context, WhisperKitModelDownloads& do
     connect(&m_context.draft, &LumoSettingsDraftHolder::draftChanged, this, &EnginePage::showDraft);
     connect(&m_context.keys, &ApiKeyFields::keyTextChanged, this, &EnginePage::showKeyBadges);
     connect(&m_context.keys, &ApiKeyFields::checkFinished, this, &EnginePage::showKeyBadges);
+    connect(&downloads, &WhisperKitModelDownloads::succeeded, this, &EnginePage::showModelBadge);
 }
 
 QList<LumoSpeechBackendChoice> EnginePage::engines(Tier tier)
@@ -87,8 +90,9 @@ QList<LumoSpeechBackendChoice> EnginePage::engines(Tier tier)
 void EnginePage::showEvent(QShowEvent* event)
 {
     SettingsFormPage::showEvent(event);
-    // A key may have been put into the environment files meanwhile.
+    // A key may have been put into the environment files meanwhile, or the model into its folder.
     showKeyBadges();
+    showModelBadge();
 }
 
 QWidget* EnginePage::makeGrid(Tier tier)
@@ -204,6 +208,7 @@ void EnginePage::showDraft()
         card->setSelected(card->backend() == engine);
     }
     showKeyBadges();
+    showModelBadge();
     const LumoSpeechEngine& row = speechEngine(engine);
     m_modelSection->setVisible(row.setup == LumoEngineSetup::onDeviceModel);
     for (auto it = m_keyRows.cbegin(); it != m_keyRows.cend(); ++it) {
@@ -224,5 +229,16 @@ void EnginePage::showKeyBadges()
         card->setKeyStatus(provider ? EngineCard::keyStatus(m_context.keys.hasKey(*provider),
                                                             m_context.keys.verdict(*provider))
                                     : EngineCard::KeyStatus::notNeeded);
+    }
+}
+
+// The on-device card says when the draft's model is not on this computer: chosen or not, the engine cannot
+// take a dictation without it.
+void EnginePage::showModelBadge()
+{
+    const bool missing = !m_downloads.isDownloaded(m_context.draft.draft().whisperKitModel);
+    for (EngineCard* card : std::as_const(m_cards)) {
+        card->setModelMissing(speechEngine(card->backend()).setup == LumoEngineSetup::onDeviceModel &&
+                              missing);
     }
 }

@@ -51,8 +51,10 @@ private:
     SettingsFormSection* makeLatencySection();
     void showDraft();
     void showKeyBadges();
+    void showModelBadge();
 
     SettingsPageContext m_context;
+    WhisperKitModelDownloads& m_downloads;
     QList<EngineCard*> m_cards;
     WhisperKitModelSection* m_modelSection;
     QMap<LumoCredentialProvider, ApiKeySection*> m_keyRows;

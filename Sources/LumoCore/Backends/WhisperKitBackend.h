@@ -13,7 +13,8 @@ class WhisperKitEngine;
 
 // The on-device engine: whisper.cpp running a downloaded ggml model. Copies share one engine holder, so they
 // share one loaded model, one load in flight and one first-come-first-served gate that lets one transcription
-// (a warm-up included) run at a time.
+// (a warm-up included) run at a time. It never downloads its model (the user does, with downloadModel):
+// without it, a transcription fails with WhisperModelDownloadError::notDownloaded.
 class WhisperKitBackend : public SpeechToTextBackend {
 public:
     explicit WhisperKitBackend(QString model, DiagnosticSink diagnosticLog = {});

@@ -12,6 +12,9 @@
 
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
+#include "TinyWhisperModel.h"
+
+#include "Backends/OnDevice/WhisperModelStore.h"
 
 #include "Theme/KMTheme.h"
 
@@ -95,7 +98,8 @@ private Q_SLOTS:
             qunsetenv(variable);
         }
         WhisperKitModelDownloads::Source source = WhisperKitModelDownloads::Source::standard();
-        source.downloadBase = m_home->path() + QStringLiteral("/models");
+        // The application's own folder, in the temporary home, where a finished download leaves a model.
+        source.downloadBase = WhisperModelStore::downloadBasePath();
         source.hubBase = QUrl(QStringLiteral("http://127.0.0.1:9")); // never reached: nothing is downloaded
         m_downloads = std::make_unique<WhisperKitModelDownloads>(std::move(source));
     }
@@ -135,7 +139,7 @@ private Q_SLOTS:
         QTest::newRow("Zizive") << Engine::localZizive << QString() << false << false
                                 << QStringList{"Local", "Advanced"};
         QTest::newRow("on-device") << Engine::localWhisperKit << QString() << true << false
-                                   << QStringList{"Local", "Advanced"};
+                                   << QStringList{"Local", "Advanced", "Not downloaded"};
     }
 
     void engineBringsItsRows()
@@ -301,6 +305,27 @@ private Q_SLOTS:
         QVERIFY2(contrast(ring, fill) >= 3, qPrintable(QStringLiteral("%1 on %2: %3:1")
                                                            .arg(ring.name(), fill.name())
                                                            .arg(contrast(ring, fill), 0, 'f', 2)));
+    }
+
+    // Without its model the on-device engine cannot take a dictation: its card says so, chosen or not, until
+    // the model of the draft is on disk.
+    void theOnDeviceCardSaysWhenItsModelIsMissing()
+    {
+        auto window = makeWindow();
+        const QString model = window->draft().draft().whisperKitModel;
+        EngineCard* onDevice = card(*window, Engine::localWhisperKit);
+        QVERIFY(onDevice->isModelMissing());
+        QVERIFY(badgeTexts(*onDevice).contains(QStringLiteral("Not downloaded")));
+        QVERIFY(!card(*window, Engine::localZizive)->isModelMissing());
+        QTest::mouseClick(onDevice, Qt::LeftButton);
+        QVERIFY(onDevice->isSelected());
+        QVERIFY(onDevice->isModelMissing());
+
+        // What a finished download leaves, and its announcement.
+        QVERIFY(TinyWhisperModel::installStandIn(model));
+        Q_EMIT m_downloads->succeeded(model);
+        QVERIFY(!onDevice->isModelMissing());
+        QCOMPARE(badgeTexts(*onDevice), (QStringList{"Local", "Advanced"}));
     }
 
     void vocabulary_data()

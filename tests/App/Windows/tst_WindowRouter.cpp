@@ -133,12 +133,13 @@ private Q_SLOTS:
             window->setSelectedSection(LumoSettingsSection::engine);
             auto* retry = window->findChild<QPushButton*>(QStringLiteral("retryPrewarmButton"));
             QVERIFY(retry);
-            // The model is not on disk here, so the button is not on screen; its wiring is what counts.
+            // The model is not on disk here, so the button is not on screen; its wiring is what counts: the
+            // configuration it runs finds no model to warm, and says so.
             QSignalSpy warmStates(&core.state(), &AppState::whisperKitWarmStateChanged);
             retry->click();
             QCOMPARE(warmStates.size(), 1);
             QCOMPARE(core.state().whisperKitWarmState(), WhisperKitWarmState::notNeeded());
-            QVERIFY(core.state().backend());
+            QVERIFY(core.state().engineSetupProblem());
         }
         core.shutdown();
     }

@@ -293,7 +293,9 @@ private Q_SLOTS:
         QVERIFY2(after.succeeded(), qPrintable(after.errorText()));
     }
 
-    void failedLoadIsRetried()
+    // A model that is not on disk is refused, and the hub is never asked: its download (over a gigabyte) is
+    // the user's to start. A failed load caches nothing, so once the model is there the next call loads it.
+    void aMissingModelIsRefusedUntilItIsThere()
     {
         TemporaryHome home;
         HttpTestServer hub;
@@ -308,16 +310,15 @@ private Q_SLOTS:
         const auto first = awaitOutcome(backend.transcribe(streamRequest(pcm(1, 300))));
         const auto error = first.errorAs<WhisperModelDownloadError>();
         QVERIFY2(error, qPrintable(first.errorText()));
-        QCOMPARE(error->status(), 404);
-        QCOMPARE(hub.requests().constFirst().path,
-                 QStringLiteral("/lumo-tests/tiny/resolve/%1/%2").arg(missing.revision, missing.fileName));
+        QCOMPARE(error->kind(), WhisperModelDownloadError::Kind::notDownloaded);
+        QCOMPARE(error->description(), QStringLiteral("The on-device model 'not-here' is not downloaded."));
 
         TinyWhisperModel::install(base.path(), missing.modelID);
         const auto second = awaitOutcome(backend.transcribe(streamRequest(pcm(1, 300))));
         qunsetenv("HF_ENDPOINT");
         QVERIFY2(second.succeeded(), qPrintable(second.errorText()));
         QCOMPARE(log.count(QStringLiteral("WhisperKit loading model 'not-here'")), 2);
-        QCOMPARE(hub.requests().size(), 1);
+        QVERIFY(hub.requests().isEmpty());
     }
 };
 

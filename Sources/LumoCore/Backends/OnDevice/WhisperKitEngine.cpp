@@ -77,11 +77,9 @@ QCoro::Task<std::shared_ptr<const WhisperContext>> WhisperKitEngine::loadFromDis
         throw WhisperModelDownloadError::unknownModel(m_model);
     }
     const WhisperModelFile file = *m_file;
+    // The download is the user's to start (about a gigabyte and a half); a dictation never starts it.
     if (!WhisperModelStore::isInstalled(m_downloadBase, file)) {
-        const auto progress =
-            WhisperModelDownloads::start(file, m_downloadBase, WhisperModelCatalog::hubBaseUrl());
-        while (co_await progress->next()) {
-        }
+        throw WhisperModelDownloadError::notDownloaded(m_model);
     }
     const QString path = WhisperModelStore::modelFilePath(m_downloadBase, file);
     auto work = [path]() -> std::shared_ptr<const WhisperContext> { return WhisperContext::load(path); };

@@ -33,6 +33,11 @@ WhisperModelDownloadError WhisperModelDownloadError::unknownModel(QString modelI
     return WhisperModelDownloadError(Kind::unknownModel, std::move(modelID));
 }
 
+WhisperModelDownloadError WhisperModelDownloadError::notDownloaded(QString modelID)
+{
+    return WhisperModelDownloadError(Kind::notDownloaded, std::move(modelID));
+}
+
 WhisperModelDownloadError WhisperModelDownloadError::httpStatus(int status)
 {
     return WhisperModelDownloadError(Kind::httpStatus, {}, status);
@@ -58,6 +63,8 @@ QString WhisperModelDownloadError::description() const
     switch (m_kind) {
     case Kind::unknownModel:
         return QStringLiteral("Unknown on-device model '%1'.").arg(m_detail);
+    case Kind::notDownloaded:
+        return QStringLiteral("The on-device model '%1' is not downloaded.").arg(m_detail);
     case Kind::httpStatus:
         return QStringLiteral("The model download failed with HTTP status %1.").arg(m_status);
     case Kind::transport:

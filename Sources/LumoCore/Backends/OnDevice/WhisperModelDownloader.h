@@ -11,12 +11,14 @@
 #include <memory>
 #include <optional>
 
-// Why a model download failed. Disk errors pass through as FileError.
+// Why a model is not there to load: it was never downloaded, or its download failed. Disk errors pass
+// through as FileError.
 class WhisperModelDownloadError : public LumoError {
 public:
-    enum class Kind { unknownModel, httpStatus, transport, sizeMismatch, hashMismatch };
+    enum class Kind { unknownModel, notDownloaded, httpStatus, transport, sizeMismatch, hashMismatch };
 
     static WhisperModelDownloadError unknownModel(QString modelID);
+    static WhisperModelDownloadError notDownloaded(QString modelID);
     static WhisperModelDownloadError httpStatus(int status);
     static WhisperModelDownloadError transport(QString reason);
     static WhisperModelDownloadError sizeMismatch(qint64 expected, qint64 received);
