@@ -40,6 +40,10 @@ void SettingsPortal::watch(QObject* receiver, const char* slot)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
+        // The bus library finds the slot's argument types by their names, and knows QDBusVariant only once
+        // something has registered it: before that the connection is refused, and none of the desktop's
+        // changes would arrive.
+        qRegisterMetaType<QDBusVariant>();
         bus.connect(settingsPortalService, settingsPortalPath, settingsPortalInterface,
                     QStringLiteral("SettingChanged"), receiver, slot);
     }

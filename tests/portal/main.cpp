@@ -1,16 +1,19 @@
 // lumo-test-portal: a stand-in for the desktop portals that Debian 12 lacks at the versions the Wayland
 // desktop needs, on the tests' private session bus under the portal's own name. It speaks their documented
 // D-Bus interfaces: org.freedesktop.portal.GlobalShortcuts and org.freedesktop.portal.RemoteDesktop with
-// the Request/Response and Session objects, and records every call it gets.
+// the Request/Response and Session objects, and the desktop's settings (org.freedesktop.portal.Settings),
+// and records every call it gets.
 //
 // Options: --decline Interface.Method answers that method's request as the user's refusal (response 1);
-// --assign ID=TEXT makes TEXT the trigger the desktop reports for shortcut ID once it is bound.
+// --assign ID=TEXT makes TEXT the trigger the desktop reports for shortcut ID once it is bound;
+// --setting "NAMESPACE KEY NUMBER" offers that setting (an unsigned number, like the colour scheme).
 // It prints {"ready":true} once it owns the name, then one line per call it got:
 //   {"call":"Interface.Method","path":...,"arguments":[...]}   (D-Bus values as JSON)
 // Lines on its input act as the desktop:
 //   activate ID TIMESTAMP / deactivate ID TIMESTAMP  the shortcut went down / up (Activated / Deactivated)
 //   assign ID TEXT...                                 the user assigned another trigger (ShortcutsChanged)
 //   close                                             the desktop ends every open session (Session.Closed)
+//   setting NAMESPACE KEY NUMBER                      the user changed a setting (SettingChanged)
 // It ends at the end of its input.
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,6 +45,9 @@ const QString remoteDesktopInterface = QStringLiteral("org.freedesktop.portal.Re
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+
+using SettingName = std::pair<QString, QString>;
 
 struct ShortcutEntry {
     QString id;
@@ -152,9 +158,10 @@ QString senderPart(const QString& sender)
 
 class StandInPortal : public QDBusVirtualObject {
 public:
-    StandInPortal(QStringList declined, QMap<QString, QString> assigned)
+    StandInPortal(QStringList declined, QMap<QString, QString> assigned, QMap<SettingName, uint> settings)
         : m_declined(std::move(declined))
         , m_assigned(std::move(assigned))
+        , m_settings(std::move(settings))
     {
     }
 
@@ -172,6 +179,9 @@ public:
 
         if (message.interface() == propertiesInterface && message.member() == QLatin1String("Get")) {
             return answerProperty(message, connection);
+        }
+        if (message.interface() == settingsInterface && message.member() == QLatin1String("Read")) {
+            return answerSetting(message, connection);
         }
         if (message.interface() == sessionInterface && message.member() == QLatin1String("Close")) {
             m_sessions.removeAll(message.path());
@@ -210,6 +220,13 @@ public:
                        << QVariant::fromValue(boundShortcuts());
                 connection.send(signal);
             }
+        } else if (command == "setting" && words.size() == 4) {
+            const SettingName name{QString::fromUtf8(words[1]), QString::fromUtf8(words[2])};
+            m_settings.insert(name, words[3].toUInt());
+            QDBusMessage signal =
+                QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
+            signal << name.first << name.second << QVariant::fromValue(QDBusVariant(m_settings.value(name)));
+            connection.send(signal);
         } else if (command == "close") {
             for (const QString& session : std::exchange(m_sessions, {})) {
                 connection.send(
@@ -238,6 +255,21 @@ private:
             return true;
         }
         connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+        return true;
+    }
+
+    // Read answers the value wrapped in one variant more than SettingChanged carries, as the portal does.
+    bool answerSetting(const QDBusMessage& message, const QDBusConnection& connection)
+    {
+        const SettingName name{message.arguments().value(0).toString(),
+                               message.arguments().value(1).toString()};
+        if (!m_settings.contains(name)) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                                     QStringLiteral("Requested setting not found")));
+            return true;
+        }
+        const QVariant inner = QVariant::fromValue(QDBusVariant(m_settings.value(name)));
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(inner))));
         return true;
     }
 
@@ -301,6 +333,7 @@ private:
     QStringList m_declined;
     QMap<QString, QString> m_assigned;
     QMap<QString, QString> m_bound;
+    QMap<SettingName, uint> m_settings;
     QStringList m_sessions;
     int m_tokens = 0;
 };
@@ -315,14 +348,21 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addOptions(
         {{QStringLiteral("decline"), QStringLiteral("refuse this method"), QStringLiteral("method")},
-         {QStringLiteral("assign"), QStringLiteral("assigned trigger"), QStringLiteral("id=text")}});
+         {QStringLiteral("assign"), QStringLiteral("assigned trigger"), QStringLiteral("id=text")},
+         {QStringLiteral("setting"), QStringLiteral("offered setting"),
+          QStringLiteral("namespace key number")}});
     parser.process(application);
     QMap<QString, QString> assigned;
     for (const QString& assignment : parser.values(QStringLiteral("assign"))) {
         assigned.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
     }
 
-    StandInPortal portal(parser.values(QStringLiteral("decline")), assigned);
+    QMap<SettingName, uint> settings;
+    for (const QString& setting : parser.values(QStringLiteral("setting"))) {
+        const QStringList words = setting.split(u' ');
+        settings.insert({words.value(0), words.value(1)}, words.value(2).toUInt());
+    }
+    StandInPortal portal(parser.values(QStringLiteral("decline")), assigned, settings);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal"), &portal,
                                    QDBusConnection::SubPath) ||

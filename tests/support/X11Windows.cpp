@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -156,6 +157,32 @@ std::optional<QRect> X11Windows::geometryOnScreen(quint32 window)
         return std::nullopt;
     }
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+std::optional<double> X11Windows::shownLightness(quint32 window)
+{
+    xcb_connection_t* connection = m_impl->connection;
+    auto geometry = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry || geometry->depth != 24 || geometry->width == 0 || geometry->height == 0) {
+        return std::nullopt;
+    }
+    auto image = reply(xcb_get_image_reply(connection,
+                                           xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                                         geometry->width, geometry->height, ~0U),
+                                           nullptr));
+    const qsizetype pixels = qsizetype(geometry->width) * geometry->height;
+    if (!image || xcb_get_image_data_length(image.get()) < pixels * 4) {
+        return std::nullopt;
+    }
+    // 24 bits of colour in 32 per pixel: blue, green, red and an unused byte.
+    const uint8_t* data = xcb_get_image_data(image.get());
+    double sum = 0;
+    for (qsizetype at = 0; at < pixels; ++at) {
+        const uint8_t* pixel = data + at * 4;
+        const auto [least, most] = std::minmax({pixel[0], pixel[1], pixel[2]});
+        sum += (least + most) / 510.0;
+    }
+    return sum / double(pixels);
 }
 
 QList<QSize> X11Windows::iconSizes(quint32 window)

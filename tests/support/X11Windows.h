@@ -33,6 +33,9 @@ public:
     bool isDescendant(quint32 window, quint32 ancestor);
     // Where the window is on the screen (its position relative to the root window and its size).
     std::optional<QRect> geometryOnScreen(quint32 window);
+    // The mean lightness (HSL, 0 black to 1 white) of what `window` shows on the screen now; none when it
+    // cannot be read (not mapped, gone, or of a depth other than the screen's 24 bits).
+    std::optional<double> shownLightness(quint32 window);
     // The sizes of the icon images the window gives the window manager (_NET_WM_ICON).
     QList<QSize> iconSizes(quint32 window);
     // The window the window manager names active (_NET_ACTIVE_WINDOW); 0 for none.
