@@ -36,7 +36,8 @@ protected:
     }
 };
 
-// The column asks for its full width; centred in a wider window it keeps it, a narrower one it fills.
+// The column asks for its full width; centred in a wider window it keeps it, a narrower one it fills, and one
+// narrower than its least width scrolls sideways to the rest.
 class Column : public QWidget {
 public:
     using QWidget::QWidget;
@@ -96,7 +97,6 @@ DashboardView::DashboardView(Application& app, LumoUpdateModel& updates,
     m_scroll->setWidget(canvas);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The scratchpad is the first thing in the window that takes the keyboard, not the scroll area.
     m_scroll->setFocusPolicy(Qt::NoFocus);
 

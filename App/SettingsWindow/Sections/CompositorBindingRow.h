@@ -7,7 +7,8 @@ class QLabel;
 class QPushButton;
 
 // One compositor's key binding lines on the dictation page: its name, the lines as they go into its
-// configuration (selectable, in the fixed-width font), and a button that copies them all to the clipboard.
+// configuration (selectable, in the fixed-width font, each whole on one line, in a block that scrolls
+// sideways where the row is narrower), and a button that copies them all to the clipboard.
 class CompositorBindingRow : public QWidget {
     Q_OBJECT
 public:
@@ -22,5 +23,6 @@ private:
 
     QStringList m_lines;
     QLabel* m_text;
+    QWidget* m_view;
     QPushButton* m_copy;
 };

@@ -112,6 +112,8 @@ class DashboardViewTest : public QObject {
     std::unique_ptr<HttpTestServer> m_feed;
     std::unique_ptr<AppCore> m_core;
     std::unique_ptr<LumoUpdateModel> m_updates;
+    // Outlives the history section of the view.
+    std::unique_ptr<ReinsertOnReturn> m_reinsert;
     std::unique_ptr<DashboardView> m_view;
     int m_accessChecks = 0;
     bool m_access = true;
@@ -145,6 +147,27 @@ class DashboardViewTest : public QObject {
             *m_core, *m_updates, [this](LumoSettingsSection section) { m_settingsOpened.append(section); },
             options);
         m_view->resize(860, 620);
+    }
+
+    // The dashboard `width` pixels wide (as a tiling compositor gives it, whatever its least size) with every
+    // warning at once, the desktop's answer `access` among them, and a history entry.
+    void showEveryWarning(const KeyboardAccess& access, int width)
+    {
+        m_desktopAccess = access;
+        m_access = false;
+        state().setMicrophonePermissionStatus(QStringLiteral("denied"));
+        state().setEngineSetupProblem(QStringLiteral("Add a Groq API key in Settings"));
+        state().setLastError(QStringLiteral("Transcription failed: the connection was lost."));
+        state().setHistoryItems({historyItem(QStringLiteral("A dictation of yesterday."),
+                                             QDateTime::currentDateTimeUtc().addDays(-1), 1.2)});
+        m_reinsert = std::make_unique<ReinsertOnReturn>(*m_core);
+        m_view->addHistorySection(new HistorySection(*m_core, *m_reinsert));
+        m_view->setMinimumSize(0, 0);
+        m_view->resize(width, 620);
+        QVERIFY(showView());
+        settleLayouts(*m_view);
+        QVERIFY(m_view->warnings()->accessibilityRow()->isVisible());
+        QCOMPARE(m_view->width(), width);
     }
 
     bool showView()
@@ -204,6 +227,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_view.reset();
+        m_reinsert.reset();
         m_updates.reset();
         m_core->shutdown();
         m_core.reset();
@@ -774,22 +798,32 @@ private Q_SLOTS:
     void theDashboardStaysWholeTiledAt640()
     {
         QFETCH(KeyboardAccess, access);
-        m_desktopAccess = access;
-        m_access = false;
-        state().setMicrophonePermissionStatus(QStringLiteral("denied"));
-        state().setEngineSetupProblem(QStringLiteral("Add a Groq API key in Settings"));
-        state().setLastError(QStringLiteral("Transcription failed: the connection was lost."));
-        state().setHistoryItems({historyItem(QStringLiteral("A dictation of yesterday."),
-                                             QDateTime::currentDateTimeUtc().addDays(-1), 1.2)});
-        ReinsertOnReturn reinsert(*m_core);
-        m_view->addHistorySection(new HistorySection(*m_core, reinsert));
-        m_view->resize(640, 620);
-        QVERIFY(showView());
-        QVERIFY(m_view->warnings()->accessibilityRow()->isVisible());
+        showEveryWarning(access, 640);
         QVERIFY(m_view->scrollArea()->verticalScrollBar()->isVisible());
-        QCOMPARE(m_view->width(), 640);
-        const QStringList cut = cutOffWidgets(*m_view);
+        const QStringList cut = cutOffWidgets(*m_view, bindingLineBlocks(*m_view));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        m_view.reset();
+    }
+
+    // Three windows tiled on a 1280-pixel output leave each 427 pixels, narrower than the column needs: it
+    // scrolls sideways as well, so every control can be brought into view, and sway's lines stay whole.
+    void theDashboardScrollsToEveryControlTiledAt427_data() { theDashboardStaysWholeTiledAt640_data(); }
+
+    void theDashboardScrollsToEveryControlTiledAt427()
+    {
+        QFETCH(KeyboardAccess, access);
+        showEveryWarning(access, 427);
+        // The mode chips scroll sideways by the wheel and the arrow keys, with no bar.
+        const QScrollArea* chipRow = m_view->findChild<ModePicker*>()->findChild<QScrollArea*>();
+        QVERIFY(chipRow);
+        const QStringList unreachable = unreachableWidgets(*m_view, {chipRow});
+        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(QStringLiteral("; "))));
+        QScrollArea* area = m_view->scrollArea();
+        QVERIFY(area->horizontalScrollBar()->isVisible());
+        const QStringList outOfReach = controlsOutOfReach(*area, *m_view);
+        QVERIFY2(outOfReach.isEmpty(), qPrintable(outOfReach.join(QStringLiteral("; "))));
+        const QStringList broken = brokenBindingLines(*m_view);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
         m_view.reset();
     }
 

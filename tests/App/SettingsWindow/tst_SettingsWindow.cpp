@@ -32,6 +32,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -42,6 +43,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -164,6 +166,42 @@ class SettingsWindowTest : public QObject {
         return std::make_unique<SettingsWindow>(std::move(options));
     }
 
+    // The window on `section`, `width` pixels wide, as the desktop kind shows the dictation key.
+    std::unique_ptr<SettingsWindow> tiledWindow(LumoSettingsSection section, KeyDesktop desktop, int width)
+    {
+        SettingsWindow::Options options = SettingsWindow::Options::standard();
+        options.applications = std::make_shared<FixedDesktopApplications>();
+        options.lumoCommand = QStringLiteral("lumo");
+        if (desktop != KeyDesktop::x11) {
+            options.wording = LinuxWording::waylandDesktop();
+        }
+        options.accessibilityCheck = [desktop] {
+            switch (desktop) {
+            case KeyDesktop::x11:
+                break;
+            case KeyDesktop::swayWithoutLines:
+                return KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
+            case KeyDesktop::customShortcut:
+                return KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true};
+            }
+            return KeyboardAccess{true, {}, false, {}};
+        };
+        auto window = std::make_unique<SettingsWindow>(std::move(options));
+        window->show();
+        window->setSelectedSection(section);
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            qFatal("the settings window was never shown");
+        }
+        // As a tiling compositor gives it, whatever its least size.
+        window->setMinimumSize(0, 0);
+        window->resize(width, 480);
+        settleLayouts(*window);
+        if (window->width() != width) {
+            qFatal("the settings window is %d pixels wide, not %d", window->width(), width);
+        }
+        return window;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -230,30 +268,8 @@ private Q_SLOTS:
     {
         QFETCH(LumoSettingsSection, section);
         QFETCH(KeyDesktop, desktop);
-        SettingsWindow::Options options = SettingsWindow::Options::standard();
-        options.applications = std::make_shared<FixedDesktopApplications>();
-        options.lumoCommand = QStringLiteral("lumo");
-        if (desktop != KeyDesktop::x11) {
-            options.wording = LinuxWording::waylandDesktop();
-        }
-        options.accessibilityCheck = [desktop] {
-            switch (desktop) {
-            case KeyDesktop::x11:
-                break;
-            case KeyDesktop::swayWithoutLines:
-                return KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
-            case KeyDesktop::customShortcut:
-                return KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true};
-            }
-            return KeyboardAccess{true, {}, false, {}};
-        };
-        SettingsWindow window(std::move(options));
-        window.resize(640, 480);
-        window.show();
-        window.setSelectedSection(section);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.width(), 640);
-        const QStringList cut = cutOffWidgets(window);
+        const auto window = tiledWindow(section, desktop, 640);
+        const QStringList cut = cutOffWidgets(*window, bindingLineBlocks(*window));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
@@ -407,6 +423,27 @@ private Q_SLOTS:
             child<SymbolLabel>(*window, QStringLiteral("accessibilityStatus")));
         QCOMPARE(status->role(), QAccessible::StaticText);
         QCOMPARE(status->text(QAccessible::Name), QStringLiteral("Ready"));
+    }
+
+    // Three windows tiled on a 1280-pixel output leave each 427 pixels: narrower than a page needs. The page
+    // then scrolls, sideways too, so every control can be brought into view, and the compositor's lines stay
+    // whole, one line each as they go into its configuration.
+    void everyPageScrollsToEveryControlTiledAt427_data() { everyPageStaysWholeTiledAt640_data(); }
+
+    void everyPageScrollsToEveryControlTiledAt427()
+    {
+        QFETCH(LumoSettingsSection, section);
+        QFETCH(KeyDesktop, desktop);
+        const auto window = tiledWindow(section, desktop, 427);
+        const QStringList unreachable = unreachableWidgets(*window);
+        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(QStringLiteral("; "))));
+        auto* page = qobject_cast<QScrollArea*>(
+            child<QStackedWidget>(*window, QStringLiteral("settingsPages"))->currentWidget());
+        QVERIFY(page);
+        const QStringList outOfReach = controlsOutOfReach(*page, *window);
+        QVERIFY2(outOfReach.isEmpty(), qPrintable(outOfReach.join(QStringLiteral("; "))));
+        const QStringList broken = brokenBindingLines(*window);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
     }
 
     void draftStartsFromTheStoredRecord()
