@@ -58,8 +58,7 @@ QString globalKeysNotAvailable()
 QString enableGlobalKeys()
 {
     return QCoreApplication::translate(
-        "HotkeyError", "Log in to an X11 session (Lumo needs an X display with XInput 2.1 and "
-                       "XTest; Wayland without X is not supported).");
+        "HotkeyError", "Log in to an X11 session (Lumo needs an X display with XInput 2.1 and XTest).");
 }
 
 QString desktopShortcutsPending()

@@ -189,6 +189,43 @@ private Q_SLOTS:
         expectOwnWords(texts, QTest::currentDataTag());
     }
 
+    // The dictation page's texts, its descriptions included, name only what applies to the desktop in use:
+    // no other desktop, and, while the dictation key works, no advice on making it work.
+    void textsNameOnlyTheDesktopInUse_data()
+    {
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<bool>("granted");
+        for (const bool wayland : {false, true}) {
+            for (const bool granted : {true, false}) {
+                QTest::addRow("%s, access %s", wayland ? "Wayland" : "X11", granted ? "ready" : "missing")
+                    << wayland << granted;
+            }
+        }
+    }
+
+    void textsNameOnlyTheDesktopInUse()
+    {
+        QFETCH(bool, wayland);
+        QFETCH(bool, granted);
+        const DesktopWording wording = wayland ? LinuxWording::waylandDesktop() : LinuxWording::x11Desktop();
+        SettingsWindow::Options options = SettingsWindow::Options::standard();
+        options.wording = wording;
+        options.accessibilityCheck = [granted] { return KeyboardAccess{granted, {}, false, {}}; };
+        options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
+        options.applications = std::make_shared<FixedDesktopApplications>();
+        SettingsWindow window(std::move(options));
+        window.show();
+        window.setSelectedSection(LumoSettingsSection::dictation);
+        const QStringList texts = shownTexts(window);
+        if (!wayland) {
+            const QStringList waylandTexts = texts.filter(QStringLiteral("Wayland"));
+            QVERIFY2(waylandTexts.isEmpty(), qPrintable(waylandTexts.join(u'\n')));
+        }
+        if (granted) {
+            QVERIFY2(!texts.contains(wording.enableGlobalKeys()), qPrintable(wording.enableGlobalKeys()));
+        }
+    }
+
     // A digit typed while dictating picks a mode only where Lumo hears the keys itself (X11): where the
     // desktop hands over the dictation key alone (Wayland), no window where the modes are chosen offers
     // the digits.

@@ -169,7 +169,6 @@ QWidget* DictationPage::makeAccessRow()
     m_accessStatus->setObjectName(QStringLiteral("accessibilityStatus"));
     m_accessButton = new QPushButton(row);
     m_accessButton->setObjectName(QStringLiteral("accessibilityButton"));
-    m_accessButton->setToolTip(m_context.view.wording().enableGlobalKeys());
     connect(m_accessButton, &QPushButton::clicked, &m_context.view, &SettingsViewState::requestAccess);
     // Tiled at half a screen, the state goes under the label rather than off the right edge.
     new LabelledValueRow(label, m_accessStatus, m_accessButton, row);
@@ -222,10 +221,14 @@ void DictationPage::showAccess()
         m_accessStatus->setContent(QStringLiteral("checkmark.circle"), tr("Ready"), KMTheme::systemGreen);
         //: Button that checks the global hotkey access again
         m_accessButton->setText(tr("Check again"));
+        // Nothing is missing: what would make the key work is no advice now.
+        //: Description of the "Check again" button while the dictation key works
+        m_accessButton->setToolTip(tr("Checks again that the dictation key reaches Lumo."));
     } else {
         m_accessStatus->setContent(QStringLiteral("exclamationmark.triangle"),
                                    m_context.view.wording().keyboardAccessMissing(), KMTheme::systemOrange);
         m_accessButton->setText(LinuxWording::checkKeyboardAccess());
+        m_accessButton->setToolTip(m_context.view.wording().enableGlobalKeys());
     }
 }
 
