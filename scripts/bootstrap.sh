@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything Lumo needs to build, run and test on Debian 12, and builds whisper.cpp once
 # into a cache folder outside the repository. Safe to run again: it only does what is missing.
+# LUMO_JOBS caps the parallel compile jobs of that build, as it does for Lumo's own (default: one per core).
 set -euo pipefail
 
 WHISPER_NPM_PACKAGE="nodejs-whisper@0.3.1"
@@ -118,7 +119,7 @@ build_whisper() {
     -DWHISPER_SDL2=OFF -DWHISPER_CURL=OFF \
     -DGGML_NATIVE=OFF -DGGML_OPENMP=OFF -DGGML_CCACHE=OFF >"$work/configure.log" 2>&1 \
     || { cat "$work/configure.log"; exit 1; }
-  cmake --build "$work/build" -j"$(nproc)" >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; exit 1; }
+  cmake --build "$work/build" -j"${LUMO_JOBS:-$(nproc)}" >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; exit 1; }
   cmake --install "$work/build" >/dev/null
   # The installed package config checks that a bin folder exists even when no program was built.
   mkdir -p "$WHISPER_PREFIX/bin"

@@ -42,6 +42,12 @@ fi
 if ldd /usr/bin/lumo "${modules[@]}" | grep 'not found'; then
   fail "the installed lumo misses the libraries above"
 fi
+# The licence file names the file whisper.cpp is built into; its loader's own messages name their functions.
+copyright=/usr/share/doc/lumo/copyright
+whisper_file=$(sed -n '/^Comment:/,/^$/p' "$copyright" | grep -oE '/usr/[^ ,]+' | head -n 1)
+if [ -z "$whisper_file" ] || ! grep -qa whisper_model_load "$whisper_file" || grep -qa whisper_model_load /usr/bin/lumo; then
+  fail "$copyright does not name the file whisper.cpp is built into (it names '${whisper_file}')"
+fi
 # The manual page names every option the program's --help does.
 for option in $(/usr/bin/lumo --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
   man -l /usr/share/man/man1/lumo.1.gz 2>/dev/null | grep -q -- "$option" || fail "the manual page lacks $option"

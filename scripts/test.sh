@@ -121,4 +121,8 @@ if git ls-files -z 'App/*.cpp' 'App/*.h' |
       END { exit !$found }'; then
   layout "read the engine or provider table's row instead of comparing against a named engine or provider"
 fi
+# Every build the scripts start takes LUMO_JOBS: builds that share a machine are held to their share of it.
+if grep -n 'cmake --build' scripts/*.sh scripts/lib/*.sh | grep -v 'LUMO_JOBS'; then
+  layout "the builds above take every core whatever LUMO_JOBS says"
+fi
 exit "$status"

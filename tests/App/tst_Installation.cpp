@@ -1,13 +1,14 @@
 // What `cmake --install` puts into a prefix: the program and the module it loads the application from,
 // its desktop entry and icon, the Zizive set-up script where the installed program looks for it, so the
-// command the settings copy works there, and the tray's symbolic icons where the desktop's icon theme finds
-// them by name.
+// command the settings copy works there, the tray's symbolic icons where the desktop's icon theme finds
+// them by name, and the licence file, which names the module that whisper.cpp is built into.
 #include "Menu/LumoTrayIcon.h"
 #include "SettingsWindow/Sections/LocalZiziveSection.h"
 
 #include "TestWait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QProcess>
@@ -63,6 +64,27 @@ private Q_SLOTS:
         const QFileInfo module(QDir::cleanPath(QFileInfo(program).path() + QLatin1Char('/') + fromProgram));
         QVERIFY2(module.isFile(), qPrintable(module.filePath()));
         QVERIFY(module.filePath().startsWith(m_prefix.path() + QLatin1Char('/')));
+    }
+
+    // The licence file names the file whisper.cpp is built into: the application module, not the program,
+    // which loads it.
+    void theLicenceFileNamesTheModuleWhisperIsBuiltInto()
+    {
+        QFile copyright(m_prefix.filePath(QStringLiteral("share/doc/lumo/copyright")));
+        QVERIFY(copyright.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(copyright.readAll());
+        const qsizetype start = text.indexOf(QStringLiteral("\nComment: "));
+        QVERIFY(start >= 0);
+        // The field goes on over the lines that begin with a blank.
+        QString comment = text.mid(start + 1, text.indexOf(QStringLiteral("\n\n"), start) - start - 1);
+        comment.replace(QStringLiteral("\n "), QStringLiteral(" "));
+        QVERIFY2(comment.contains(QStringLiteral("whisper.cpp")), qPrintable(comment));
+        const QString prefix = QStringLiteral(LUMO_INSTALL_PREFIX);
+        const QString module = QDir::cleanPath(prefix + QStringLiteral("/bin/") +
+                                               QStringLiteral(LUMO_APPLICATION_MODULE_FROM_PROGRAM));
+        QVERIFY2(comment.contains(module + QLatin1Char(',')), qPrintable(comment));
+        QVERIFY2(!comment.contains(prefix + QStringLiteral("/bin/lumo")), qPrintable(comment));
+        QVERIFY(QFileInfo(m_prefix.path() + module.mid(prefix.size())).isFile());
     }
 
     void theTrayFindsItsSymbolicIconsInTheIconTheme_data()
