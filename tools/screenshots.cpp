@@ -353,6 +353,18 @@ WhisperKitModelDownloads& installedModels()
     return downloads;
 }
 
+// The model downloads of a computer that has none yet.
+WhisperKitModelDownloads& missingModels()
+{
+    static const QTemporaryDir folder;
+    static WhisperKitModelDownloads downloads = [] {
+        WhisperKitModelDownloads::Source source = WhisperKitModelDownloads::Source::standard();
+        source.downloadBase = folder.path();
+        return WhisperKitModelDownloads(std::move(source));
+    }();
+    return downloads;
+}
+
 QtMessageHandler defaultHandler = nullptr;
 
 void waitForTheGlow()
@@ -511,8 +523,9 @@ void answerKeyChecksWith(const QByteArray& status)
     qputenv("LUMO_GROQ_API_ROOT", provider->origin().toString().toUtf8());
 }
 
-// Tiled beside another window on a 1280-pixel output, as sway splits it by default.
+// Tiled beside another window on a 1280-pixel output, as sway splits it by default; and one of three.
 constexpr int tiledWidth = 640;
+constexpr int narrowWidth = 427;
 
 enum class KeyDesktop { x11, swayWithoutLines, customShortcut };
 
@@ -549,7 +562,7 @@ QString keyDesktopSuffix(KeyDesktop kind)
     return {};
 }
 
-enum class DashboardShot { fresh, noKey, busy };
+enum class DashboardShot { fresh, noKey, noModel, busy };
 
 // The dashboard as a first-time user sees it, as one who has no key for the engine yet, or one with a
 // history, an update waiting and everything wrong at once: no microphone, no keyboard access on the display,
@@ -571,8 +584,12 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
     // The status the key's check leaves: ready, or what the desktop still needs.
     state.setStatusMessage(desktop == KeyDesktop::x11 ? QStringLiteral("Hold Right Super — Lumo is listening")
                                                       : core.keyboardAccess().problem);
-    if (shot == DashboardShot::noKey) {
-        const QString missing = QStringLiteral("Add a Groq API key in Settings");
+    if (shot == DashboardShot::noKey || shot == DashboardShot::noModel) {
+        const QString missing =
+            shot == DashboardShot::noKey
+                ? QStringLiteral("Add a Groq API key in Settings")
+                : QStringLiteral(
+                      "The Whisper model is not downloaded yet — download it in Settings › Engine");
         state.setEngineSetupProblem(missing);
         state.setLastError(missing);
         state.setStatusMessage(missing);
@@ -601,6 +618,8 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
     view.addHistorySection(new HistorySection(core, reinsert));
     view.setPalette(KMTheme::palette(appearance));
     view.setAttribute(Qt::WA_DontShowOnScreen);
+    // As a tiling compositor gives it, whatever its least size.
+    view.setMinimumSize(0, 0);
     view.resize(width, 620);
     view.show();
     QApplication::processEvents();
@@ -608,11 +627,14 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
     const QWidget* column = view.scrollArea()->widget();
     view.resize(width, std::max({620, column->sizeHint().height(), column->heightForWidth(width)}));
     QApplication::processEvents();
-    const QString name = (busy                           ? QStringLiteral("dashboard")
-                          : shot == DashboardShot::noKey ? QStringLiteral("dashboard-no-key")
-                                                         : QStringLiteral("dashboard-fresh")) +
+    const QString name = (busy                             ? QStringLiteral("dashboard")
+                          : shot == DashboardShot::noKey   ? QStringLiteral("dashboard-no-key")
+                          : shot == DashboardShot::noModel ? QStringLiteral("dashboard-no-model")
+                                                           : QStringLiteral("dashboard-fresh")) +
                          keyDesktopSuffix(desktop) +
-                         (width == tiledWidth ? QStringLiteral("-tiled") : QString()) +
+                         (width == tiledWidth    ? QStringLiteral("-tiled")
+                          : width == narrowWidth ? QStringLiteral("-narrow")
+                                                 : QString()) +
                          appearanceSuffix(appearance);
     const bool written = write(view.grab(), folder, name);
     core.shutdown();
@@ -1000,6 +1022,26 @@ QList<SettingsShot> settingsShots()
         window.resize(tiledWidth, window.height());
         bindingsInView(window);
     };
+    // One of three windows tiled on the output: narrower than the page, which scrolls sideways too.
+    const auto narrow = [](int height) {
+        return [height](SettingsWindow& window) {
+            window.setMinimumSize(0, 0);
+            window.resize(narrowWidth, height);
+        };
+    };
+    const auto narrowBindingsInView = [bindingsInView](SettingsWindow& window) {
+        window.setMinimumSize(0, 0);
+        window.resize(narrowWidth, window.height());
+        bindingsInView(window);
+        // From the start of the rows, as the page opens.
+        window.findChild<QScrollArea*>(QStringLiteral("settingsPage.dictation"))
+            ->horizontalScrollBar()
+            ->setValue(0);
+    };
+    // The engine page of a computer without the on-device model: its card says so.
+    const auto modelMissing = [](SettingsWindow::Options& options) {
+        options.modelDownloads = &missingModels();
+    };
     const auto tiledIntelligence = [](SettingsWindow& window) {
         window.resize(tiledWidth, 1500);
         fillIntelligence(window);
@@ -1010,6 +1052,11 @@ QList<SettingsShot> settingsShots()
             {LumoSettingsSection::dictation, QStringLiteral("sway-tiled"), false, tiledBindingsInView,
              swayWithoutLines},
             {LumoSettingsSection::dictation, QStringLiteral("custom-shortcut"), false, {}, customShortcut},
+            {LumoSettingsSection::dictation, QStringLiteral("narrow"), true, narrow(1000)},
+            {LumoSettingsSection::dictation, QStringLiteral("sway-narrow"), false, narrowBindingsInView,
+             swayWithoutLines},
+            {LumoSettingsSection::engine, QStringLiteral("narrow"), true, narrow(1000)},
+            {LumoSettingsSection::engine, QStringLiteral("model-missing"), true, {}, modelMissing},
             {LumoSettingsSection::engine, QStringLiteral("tiled"), true, tiled(1000)},
             {LumoSettingsSection::intelligence, QStringLiteral("tiled"), true, tiledIntelligence},
             {LumoSettingsSection::advanced, QStringLiteral("tiled"), true, tiled(1000)},
@@ -1275,16 +1322,19 @@ int main(int argc, char** argv)
             ok = saveMenu(core, appearance, recording, folder) && ok;
         }
         ok = saveDiagnostics(appearance, folder) && ok;
-        for (const DashboardShot shot : {DashboardShot::fresh, DashboardShot::noKey, DashboardShot::busy}) {
+        for (const DashboardShot shot :
+             {DashboardShot::fresh, DashboardShot::noKey, DashboardShot::noModel, DashboardShot::busy}) {
             ok = saveDashboard(appearance, shot, folder) && ok;
         }
         ok = saveDashboard(appearance, DashboardShot::busy, folder, tiledWidth) && ok;
         for (const KeyDesktop desktop : {KeyDesktop::swayWithoutLines, KeyDesktop::customShortcut}) {
             ok = saveDashboard(appearance, DashboardShot::fresh, folder, 860, desktop) && ok;
         }
-        ok = saveDashboard(appearance, DashboardShot::fresh, folder, tiledWidth,
-                           KeyDesktop::swayWithoutLines) &&
-             ok;
+        for (const int width : {tiledWidth, narrowWidth}) {
+            ok = saveDashboard(appearance, DashboardShot::fresh, folder, width,
+                               KeyDesktop::swayWithoutLines) &&
+                 ok;
+        }
         ok = saveMainWindowMenu(appearance, folder) && ok;
         ok = saveUpdatesFromThePackageManager(appearance, folder) && ok;
         // The pictures show where a row's opening and a group's folding land.
