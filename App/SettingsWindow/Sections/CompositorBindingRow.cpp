@@ -53,6 +53,8 @@ CompositorBindingRow::CompositorBindingRow(const QString& title, QWidget* parent
     , m_view(new LinesView(m_text, this))
     , m_copy(new QPushButton(LinuxWording::copyBindings(), this))
 {
+    // A screen reader finds the lines under the compositor's name.
+    m_view->setAccessibleName(title);
     auto* name = new QLabel(title, this);
     name->setFont(SettingsFormPage::bodyFont());
     m_text->setObjectName(QStringLiteral("bindingLines"));
