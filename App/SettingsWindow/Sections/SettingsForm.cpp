@@ -190,6 +190,7 @@ SettingsFormPage::SettingsFormPage(const QString& title, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     // A window narrower than the page needs (three tiled on one output) scrolls sideways to the rest of it.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Tab goes to the page's controls, never to the page itself, which follows the focus as it moves.
     setFocusPolicy(Qt::NoFocus);
     // The window's background shows through the scrolling area.

@@ -32,7 +32,6 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
-#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
