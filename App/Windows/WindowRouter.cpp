@@ -11,7 +11,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPixmapCache>
 #include <QScreen>
+
+#include <malloc.h>
 
 WindowRouter::WindowRouter(Application& app, LumoUpdateModel& updates, QObject* parent)
     : QObject(parent)
@@ -39,6 +42,7 @@ void WindowRouter::showMainWindow()
         m_main = new MainWindow(m_app, m_updates, *this);
         m_main->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_main, &MainWindow::closed, this, &WindowRouter::mainWindowClosed);
+        forgetDrawingsWhenGone(m_main);
         fitToScreen(m_main);
     }
     bringForward(m_main);
@@ -50,6 +54,7 @@ void WindowRouter::showDiagnostics()
         m_diagnostics = new DiagnosticsWindow(m_app.state(), m_app.log());
         m_diagnostics->setAttribute(Qt::WA_DeleteOnClose);
         offerQuit(m_diagnostics);
+        forgetDrawingsWhenGone(m_diagnostics);
         fitToScreen(m_diagnostics);
     }
     bringForward(m_diagnostics);
@@ -69,6 +74,7 @@ void WindowRouter::showSettings()
         m_settings = new SettingsWindow(std::move(options));
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
         offerQuit(m_settings);
+        forgetDrawingsWhenGone(m_settings);
         fitToScreen(m_settings);
     }
     bringForward(m_settings);
@@ -113,6 +119,23 @@ void WindowRouter::fitToScreen(QWidget* window)
     // area is what is bounded here, and the window manager fits its frame into the free area.
     const QSize available = screen->availableGeometry().size();
     window->resize(window->size().boundedTo(available).expandedTo(window->minimumSize()));
+}
+
+void WindowRouter::forgetDrawingsWhenGone(QWidget* window)
+{
+    // The style keeps the controls it has drawn in the process's pixmap cache, keyed by the palette they
+    // were drawn with, and every window made anew has palettes of its own: once the last window is gone its
+    // drawings can never be used again, and each window opened and closed would leave its own behind (up to
+    // the cache's limit of several megabytes). What the windows held then goes back to the system, which the
+    // allocator would otherwise keep for the next window.
+    connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+        // A widget says it is destroyed while the pointers to it still hold it.
+        const auto remains = [gone](const QObject* other) { return other && other != gone; };
+        if (!remains(m_main) && !remains(m_diagnostics) && !remains(m_settings)) {
+            QPixmapCache::clear();
+            malloc_trim(0);
+        }
+    });
 }
 
 void WindowRouter::offerQuit(QWidget* window)

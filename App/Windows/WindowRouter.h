@@ -16,9 +16,10 @@ class SettingsWindow;
 // Opens the application's single windows: each is created when it is asked for and does not exist, and
 // brought forward (shown, unminimised, raised, activated) while it does. Closing a window deletes it, with
 // everything it holds (a dashboard's rows, a guide's pages), so an idle Lumo keeps no window it does not
-// show; it never ends the application. A window opens no larger than its screen's free area (without
-// panels and docks), and Ctrl+Q quits from the settings and diagnostics windows as from the main one. A
-// model download of those windows that succeeds asks the application to reload, which warms the model.
+// show, nor what the style drew for the windows once the last one is closed; it never ends the application. A
+// window opens no larger than its screen's free area (without panels and docks), and Ctrl+Q quits from the
+// settings and diagnostics windows as from the main one. A model download of those windows that succeeds asks
+// the application to reload, which warms the model.
 class WindowRouter : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,7 @@ private:
     static void bringForward(QWidget* window);
     static void fitToScreen(QWidget* window);
     static void offerQuit(QWidget* window);
+    void forgetDrawingsWhenGone(QWidget* window);
 
     Application& m_app;
     LumoUpdateModel& m_updates;

@@ -1,7 +1,12 @@
 // The windows the application opens, over the real core (temporary home, a keyring service of its own, a
 // desktop of fakes): the settings window's on-device model section shows the core's warm-up state and its
 // "Try again" asks the core to prepare the model again; the main window is freed when closed, and a reinsert
-// asked for in it still lands.
+// asked for in it still lands; what the style drew for the windows goes with the last of them.
+
+// Qt's own hook for tests of its pixmap cache: how much it holds.
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmapCache>
+
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Dashboard/History/HistoryRow.h"
@@ -83,6 +88,40 @@ private Q_SLOTS:
             Q_EMIT qApp->focusWindowChanged(nullptr);
             QCOMPARE(core->state().lastTranscript(), QStringLiteral("said once"));
             QVERIFY(!router.reinsert().waiting());
+        }
+        core->shutdown();
+    }
+
+    // The style keeps the controls it draws (buttons, lists, scroll bars) in the pixmap cache, keyed by the
+    // palettes of the window they are in; a window made anew has palettes of its own, so once the windows are
+    // closed their drawings could only pile up, one set per window opened, until the cache's limit of
+    // several megabytes.
+    void closingTheLastWindowLetsGoOfWhatTheStyleDrew()
+    {
+        const TemporaryHome home;
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+        const std::unique_ptr<AppCore> core = makeCore();
+        {
+            LumoUpdateModel updates(QUrl(), QVersionNumber(1, 0));
+            WindowRouter router(*core, updates);
+            QPixmapCache::clear();
+            router.showMainWindow();
+            router.showSettings();
+            router.showDiagnostics();
+            const QList<QPointer<QWidget>> windows{router.mainWindow(), router.settingsWindow(),
+                                                   router.diagnosticsWindow()};
+            for (const QPointer<QWidget>& window : windows) {
+                QVERIFY(QTest::qWaitForWindowExposed(window));
+                window->grab();
+            }
+            QVERIFY(QPixmapCache::totalUsed() > 0);
+
+            for (const QPointer<QWidget>& window : windows) {
+                window->close();
+            }
+            QTRY_VERIFY(std::all_of(windows.cbegin(), windows.cend(),
+                                    [](const QPointer<QWidget>& window) { return window.isNull(); }));
+            QCOMPARE(QPixmapCache::totalUsed(), 0);
         }
         core->shutdown();
     }
