@@ -313,7 +313,9 @@ void HistoryListView::placeOnce()
         m_offsets.clear();
         updateGeometry();
     }
-    m_measuring.start();
+    if (!m_awaitingPaint) {
+        m_measuring.start();
+    }
     const QList<int> offsets = offsetsAt(width());
     const QList<HistoryListEntry>& entries = m_model.entries();
     const Band where = band();
@@ -519,6 +521,13 @@ bool HistoryListView::eventFilter(QObject* watched, QEvent* event)
         // The column scrolled (its content moved), the window changed size or a section above changed.
         placeVisible();
         break;
+    case QEvent::UpdateRequest:
+        // The window paints what is on screen now: the rows off screen are measured after it.
+        if (m_awaitingPaint && watched == window()) {
+            m_awaitingPaint = false;
+            m_measuring.start();
+        }
+        break;
     default:
         break;
     }
@@ -562,6 +571,8 @@ void HistoryListView::moveEvent(QMoveEvent* event)
 void HistoryListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A turn of the measuring before the window's first paint would hold back what the user waits to see.
+    m_awaitingPaint = true;
     watchAncestors();
     placeVisible();
 }
