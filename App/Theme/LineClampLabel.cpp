@@ -59,9 +59,10 @@ void LineClampLabel::setMaximumLines(int maximumLines)
 
 void LineClampLabel::setSelectable(bool selectable)
 {
-    if (selectable == isSelectable()) {
+    if (selectable == m_selectsText) {
         return;
     }
+    m_selectsText = selectable;
     if (!selectable) {
         delete m_selectable;
         m_selectable = nullptr;
@@ -69,6 +70,15 @@ void LineClampLabel::setSelectable(bool selectable)
         update();
         return;
     }
+    // The label that selects comes when the pointer does (enterEvent): it lays its text out anew at every
+    // paint, and a history row is shown far more often than its text is selected.
+    if (underMouse()) {
+        makeSelecting();
+    }
+}
+
+void LineClampLabel::makeSelecting()
+{
     m_selectable = new QLabel(this);
     m_selectable->setTextFormat(Qt::PlainText);
     m_selectable->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -80,6 +90,14 @@ void LineClampLabel::setSelectable(bool selectable)
     KMAccessibility::setRole(this, QAccessible::Grouping);
     m_selectable->show();
     showSelectable();
+}
+
+void LineClampLabel::enterEvent(QEnterEvent* event)
+{
+    if (m_selectsText && !m_selectable) {
+        makeSelecting();
+    }
+    QWidget::enterEvent(event);
 }
 
 bool LineClampLabel::hasSelectedText() const

@@ -35,7 +35,7 @@ public:
     // is reported as clicked(), so a row that opens on a click still does; a selection takes the keyboard,
     // so that the copy keys reach it.
     void setSelectable(bool selectable);
-    bool isSelectable() const { return m_selectable != nullptr; }
+    bool isSelectable() const { return m_selectsText; }
     bool hasSelectedText() const;
 
     // The lines shown at `width`, each as drawn (the last one possibly elided).
@@ -57,15 +57,19 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void makeSelecting();
     // What the label that selects shows: the lines at the current width, in the current colour.
     void showSelectable();
 
     QString m_text;
+    bool m_selectsText = false;
+    // Made once the pointer is over the text of a label that selects.
     QLabel* m_selectable = nullptr;
     QPoint m_pressedAt;
     bool m_doubleClicked = false;

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -225,6 +226,27 @@ private Q_SLOTS:
         search(QString());
         QCOMPARE(m_section->builtRowCount(), 4);
         QCOMPARE(row(QStringLiteral("first mail")), before);
+    }
+
+    // A row's text is selected with the pointer (a double click takes a word). What selects it is made only
+    // when the pointer comes over the text, as it lays the text out anew at every paint; the text looks the
+    // same before and after.
+    void aRowsTextIsSelectedWithThePointer()
+    {
+        QVERIFY(storeThree());
+        LineClampLabel* text = row(QStringLiteral("second mail"))->textLabel();
+        QVERIFY(text->isSelectable());
+        QVERIFY(!text->findChild<QLabel*>());
+        const QImage looks = text->grab().toImage();
+
+        const QPoint start = text->mapTo(m_window.get(), QPoint(1, text->height() / 2));
+        QTest::mouseMove(m_window.get(), start);
+        auto* selecting = text->findChild<QLabel*>();
+        QVERIFY(selecting);
+        QCOMPARE(text->grab().toImage(), looks);
+        QVERIFY(!text->hasSelectedText());
+        QTest::mouseDClick(selecting, Qt::LeftButton, {}, QPoint(10, text->height() / 2));
+        QVERIFY(text->hasSelectedText());
     }
 
     // A long history builds rows only for what is on screen; scrolling builds the rows that come into view
