@@ -42,17 +42,25 @@ DictationStats DictationStats::compute(const QList<DictationHistoryItem>& items,
 {
     DictationStats stats;
     QMap<QString, std::pair<double, qint64>> transcriptionTimes;
-    // Turning a moment into a local date is the dear part: once for now and once per item.
+    // Turning a moment into a local date is the dear part: the bounds of today and of this week are turned
+    // into moments once, and each item's moment is compared with them. Weeks are runs of seven days from the
+    // calendar's first weekday, whatever their numbers.
     const QDate today = calendar.localDate(now);
-    const DictationCalendar::Week thisWeek = calendar.weekOf(today);
+    const QDate weekStart = today.addDays(-((today.dayOfWeek() - calendar.firstWeekday + 7) % 7));
+    const auto within = [](const QDateTime& moment, const QDateTime& from, const QDateTime& until) {
+        return from <= moment && moment < until;
+    };
+    const QDateTime todayFrom = today.startOfDay(calendar.timeZone);
+    const QDateTime todayUntil = today.addDays(1).startOfDay(calendar.timeZone);
+    const QDateTime weekFrom = weekStart.startOfDay(calendar.timeZone);
+    const QDateTime weekUntil = weekStart.addDays(7).startOfDay(calendar.timeZone);
     for (const DictationHistoryItem& item : items) {
         const qint64 words = wordCount(item.cleanedTranscript.value_or(item.rawTranscript));
         stats.wordsTotal += words;
-        const QDate day = calendar.localDate(item.createdAt);
-        if (day == today) {
+        if (within(item.createdAt, todayFrom, todayUntil)) {
             stats.wordsToday += words;
         }
-        if (calendar.weekOf(day) == thisWeek) {
+        if (within(item.createdAt, weekFrom, weekUntil)) {
             stats.wordsThisWeek += words;
         }
         const double typingSeconds = double(words) / typingWordsPerMinute * 60.0;
