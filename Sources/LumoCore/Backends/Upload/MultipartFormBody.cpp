@@ -1,7 +1,8 @@
 #include "Backends/Upload/MultipartFormBody.h"
 
 #include "Backends/Upload/KeptBodyBuffer.h"
-#include "Foundation/UuidText.h"
+
+#include <QUuid>
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ QByteArray escapedFileName(const QString& fileName)
 } // namespace
 
 MultipartFormBody::MultipartFormBody()
-    : m_boundary("----lumo-" + UuidText::write(QUuid::createUuid()).toLatin1())
+    : m_boundary("----lumo-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper())
 {
 }
 
@@ -26,26 +27,27 @@ QByteArray MultipartFormBody::contentType() const
 
 void MultipartFormBody::addField(const QString& name, const QString& value)
 {
-    m_body += "--" + m_boundary + "\r\n";
-    m_body += "Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n";
-    m_body += value.toUtf8() + "\r\n";
+    // Appended piece by piece into one growing buffer: a body is built for every dictation.
+    m_body.append("--").append(m_boundary).append("\r\n");
+    m_body.append("Content-Disposition: form-data; name=\"").append(name.toUtf8()).append("\"\r\n\r\n");
+    m_body.append(value.toUtf8()).append("\r\n");
 }
 
 QByteArray MultipartFormBody::finish(const QString& fileName, const QString& contentType, qsizetype fileSize,
                                      const FileWriter& writeFile)
 {
-    QByteArray head = "--" + m_boundary + "\r\n";
-    head +=
-        "Content-Disposition: form-data; name=\"file\"; filename=\"" + escapedFileName(fileName) + "\"\r\n";
-    head += "Content-Type: " + contentType.toUtf8() + "\r\n\r\n";
-    const QByteArray closing = "\r\n--" + m_boundary + "--\r\n";
+    QByteArray head = std::exchange(m_body, {});
+    head.append("--").append(m_boundary).append("\r\n");
+    head.append("Content-Disposition: form-data; name=\"file\"; filename=\"")
+        .append(escapedFileName(fileName))
+        .append("\"\r\n");
+    head.append("Content-Type: ").append(contentType.toUtf8()).append("\r\n\r\n");
+    QByteArray closing("\r\n--");
+    closing.append(m_boundary).append("--\r\n");
 
-    const QByteArray fields = std::exchange(m_body, {});
-    return KeptBodyBuffer::shared().fill(fields.size() + head.size() + fileSize + closing.size(),
-                                         [&](char* body) {
-                                             char* end = std::copy(fields.cbegin(), fields.cend(), body);
-                                             end = std::copy(head.cbegin(), head.cend(), end);
-                                             writeFile(end, fileSize);
-                                             std::copy(closing.cbegin(), closing.cend(), end + fileSize);
-                                         });
+    return KeptBodyBuffer::shared().fill(head.size() + fileSize + closing.size(), [&](char* body) {
+        char* end = std::copy(head.cbegin(), head.cend(), body);
+        writeFile(end, fileSize);
+        std::copy(closing.cbegin(), closing.cend(), end + fileSize);
+    });
 }
