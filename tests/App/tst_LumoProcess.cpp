@@ -14,9 +14,11 @@
 
 #include "Platform/UserDefaults.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cstddef>
@@ -49,6 +51,17 @@ class LumoProcessTest : public QObject {
     }
 
     bool mainWindowShown() { return mainWindow().has_value(); }
+
+    // Lumo's window that a tray host embedded.
+    std::optional<quint32> trayIcon()
+    {
+        for (const quint32 window : m_windows.windowsOfClass(windowClass)) {
+            if (inTray(window)) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    }
 
     void verifyNothingLeft()
     {
@@ -147,6 +160,53 @@ private Q_SLOTS:
                  std::ptrdiff_t(1));
         QVERIFY(lumo.terminate(limitMs));
         QCOMPARE(lumo.process().exitCode(), 0);
+    }
+
+    // A click on the tray icon the moment the icon is in the tray, while Lumo is still starting behind it,
+    // opens the popup, which is still open once the start is over: the first click is never lost. Several
+    // starts, as the click lands at another moment of the start each time. A click the tray host sent
+    // elsewhere (it may move the icon after taking it in) is not one on the icon, and is made again where
+    // the icon now is.
+    void aClickOnTheIconFromTheMomentItAppearsOpensThePopup()
+    {
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
+        TrayHost tray;
+        QVERIFY(tray.start());
+        XTestPointer pointer;
+        const auto menuShown = [this] {
+            return !m_windows.viewableWindows(windowClass, menuTitle).isEmpty();
+        };
+        for (int start = 0; start < 5; ++start) {
+            const qsizetype started = LumoProcess::logMessages().count(QStringLiteral("Hotkey installed"));
+            LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
+            QVERIFY(lumo.start());
+            std::optional<quint32> icon;
+            QElapsedTimer clock;
+            clock.start();
+            while (!(icon = trayIcon()) || !m_windows.isViewable(*icon)) {
+                QVERIFY2(!clock.hasExpired(limitMs), "the icon did not come to the tray");
+                QThread::usleep(500);
+            }
+            bool clicked = false;
+            while (!clicked) {
+                QVERIFY2(!clock.hasExpired(limitMs), "the pointer did not get onto the icon");
+                const std::optional<QRect> where = m_windows.geometryOnScreen(*icon);
+                QVERIFY(where);
+                pointer.moveTo(where->center());
+                if (m_windows.windowUnderPointer() == *icon) {
+                    pointer.click();
+                    clicked = true;
+                }
+            }
+            QVERIFY2(QTest::qWaitFor(menuShown, limitMs), qPrintable(QStringLiteral("start %1").arg(start)));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return LumoProcess::logMessages().count(QStringLiteral("Hotkey installed")) > started;
+                },
+                limitMs));
+            QVERIFY2(menuShown(), qPrintable(QStringLiteral("start %1").arg(start)));
+            QVERIFY(lumo.terminate(limitMs));
+        }
     }
 
     void secondStartShowsTheFirstAndLeaves()

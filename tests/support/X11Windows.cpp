@@ -205,6 +205,20 @@ QList<QSize> X11Windows::iconSizes(quint32 window)
     return sizes;
 }
 
+quint32 X11Windows::windowUnderPointer()
+{
+    xcb_window_t under = XCB_WINDOW_NONE;
+    for (xcb_window_t window = m_impl->root; window != XCB_WINDOW_NONE;) {
+        auto answer = reply(xcb_query_pointer_reply(m_impl->connection,
+                                                    xcb_query_pointer(m_impl->connection, window), nullptr));
+        window = answer ? answer->child : xcb_window_t(XCB_WINDOW_NONE);
+        if (window != XCB_WINDOW_NONE) {
+            under = window;
+        }
+    }
+    return under;
+}
+
 quint32 X11Windows::activeWindow()
 {
     const QByteArray active =

@@ -38,6 +38,8 @@ public:
     std::optional<double> shownLightness(quint32 window);
     // The sizes of the icon images the window gives the window manager (_NET_WM_ICON).
     QList<QSize> iconSizes(quint32 window);
+    // The innermost viewable window under the pointer, which a click there goes to; 0 for none.
+    quint32 windowUnderPointer();
     // The window the window manager names active (_NET_ACTIVE_WINDOW); 0 for none.
     quint32 activeWindow();
     // Asks the window manager to make the window active, as a taskbar does when it is clicked.
