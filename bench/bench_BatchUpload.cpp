@@ -1,12 +1,14 @@
-// Uploads a 30-second recording through each batch engine to a lean loopback server and compares each engine
-// call with a bare POST of the same multipart bytes through libcurl, the HTTP stack the engines build on
-// (goal for the engines fed by a microphone stream: at most 1.2x). A POST of the same bytes from a blocking
-// socket is listed beside them, with each stream engine's ratio to it: what is left above it is the event
-// loop, the reply's parsing and the body being built. Every round runs each contestant a few times, in passes
-// of a fresh random order, so a machine that slows down or speeds up meanwhile weighs on all of them alike,
-// and takes each contestant's median call of the round; the bare POST runs twice per pass, and the ratio of
-// those two is the noise floor that any other ratio must be read against. It also reports the peak extra heap
-// memory of one engine call against the audio's size (goal for the streams: the body alone) and the page
+// Uploads recordings of 2, 10 and 30 seconds through each batch engine to a lean loopback server and compares
+// each engine call with a bare transcription: what a plain program does with the same recording, the chunks
+// the microphone handed over framed as a WAV file in the same multipart form, POSTed through libcurl (the
+// HTTP stack the engines build on) with the options the engines' client sets, and the transcript read from
+// the JSON answer (goal for the engines fed by a microphone stream: at most 1.2x at every length). Listed
+// beside them: a bare POST of the prebuilt bytes with the same options, a POST of them from a blocking
+// socket, and Lumo's HTTP client alone on them. Every round runs each contestant a few times, in passes of a
+// fresh random order, so a machine that slows down or speeds up meanwhile weighs on all of them alike, and
+// takes each contestant's median call of the round; the bare transcription runs twice per pass, and the ratio
+// of those two is the noise floor that any other ratio must be read against. It also reports the peak extra
+// heap memory of one engine call against the audio's size (goal for the streams: the body alone) and the page
 // faults per call.
 //
 // Arguments: --rounds=N (default 100).
@@ -28,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -37,7 +41,8 @@
 #include <sys/resource.h>
 
 namespace {
-constexpr qint64 kAudioBytes = 30 * 32000;
+// 16 kHz mono PCM.
+constexpr qint64 kBytesPerSecond = 32000;
 constexpr int kWarmUpRounds = 5;
 constexpr int kPassesPerRound = 5;
 // A stream engine holds the recording's samples when it is called; the body it builds is the WAV file and a
@@ -59,21 +64,31 @@ struct Contestant {
     qint64 worstExtraHeap = 0;
 };
 
-QByteArray recording()
+QByteArray recording(qint64 bytes)
 {
-    QByteArray pcm(kAudioBytes, Qt::Uninitialized);
-    for (qint64 i = 0; i < kAudioBytes; ++i) {
+    QByteArray pcm(bytes, Qt::Uninitialized);
+    for (qint64 i = 0; i < bytes; ++i) {
         pcm[i] = char((i * 37) & 0xff);
     }
     return pcm;
 }
 
-// The recording as the microphone hands it over: 100 ms chunks in a finished stream.
+// The recording as the microphone hands it over: 100 ms chunks.
+QList<QByteArray> chunksOf(const QByteArray& pcm)
+{
+    QList<QByteArray> chunks;
+    for (qint64 offset = 0; offset < pcm.size(); offset += 3200) {
+        chunks.append(pcm.mid(offset, 3200));
+    }
+    return chunks;
+}
+
+// The same in a finished stream, as the engines read it.
 std::shared_ptr<PcmChunkChannel> streamOf(const QByteArray& pcm)
 {
     auto stream = PcmChunkChannel::create();
-    for (qint64 offset = 0; offset < pcm.size(); offset += 3200) {
-        stream->push(pcm.mid(offset, 3200));
+    for (const QByteArray& chunk : chunksOf(pcm)) {
+        stream->push(chunk);
     }
     stream->finish();
     return stream;
@@ -121,10 +136,11 @@ QList<double> ratiosTo(const Contestant& contestant, const Contestant& baseline)
 
 class Bench {
 public:
-    Bench(const QUrl& server, const QString& folder)
+    Bench(const QUrl& server, const QString& folder, int seconds)
         : m_server(server)
-        , m_pcm(recording())
-        , m_wavPath(folder + QStringLiteral("/recording.wav"))
+        , m_seconds(seconds)
+        , m_pcm(recording(seconds * kBytesPerSecond))
+        , m_wavPath(folder + QStringLiteral("/recording-%1.wav").arg(seconds))
     {
         PCM16WAV::write(m_pcm, 16000, m_wavPath);
         QFile wav(m_wavPath);
@@ -144,9 +160,11 @@ public:
             std::make_shared<OpenAIAudioTranscriptionBackend>("k", server, "gpt-4o-transcribe", "");
         const auto scribe = std::make_shared<ScribeV2Backend>("k", server, "scribe_v2", false, false, false);
         const auto prepareStream = [this] { m_stream = streamOf(m_pcm); };
+        const auto prepareChunks = [this] { m_chunks = chunksOf(m_pcm); };
         m_contestants = {
+            {QStringLiteral("bare transcription"), [this] { bareTranscription(); }, prepareChunks},
+            {QStringLiteral("bare transcription again"), [this] { bareTranscription(); }, prepareChunks},
             {QStringLiteral("bare POST"), [this] { barePost(); }},
-            {QStringLiteral("bare POST again"), [this] { barePost(); }},
             {QStringLiteral("socket POST"), [this] { socketPost(); }},
             {QStringLiteral("HttpClient POST"), [this] { clientPost(); }},
             {QStringLiteral("Groq Whisper (stream)"), engineCall(groq, true), prepareStream},
@@ -196,11 +214,11 @@ public:
         const Contestant& bare = m_contestants.at(0);
         const double noise = quantile(ratiosTo(m_contestants.at(1), bare), 0.5);
         std::printf(
-            "30 s of 16 kHz audio: a %lld-byte multipart body; %d rounds of %d passes, each contestant "
+            "\n%d s of 16 kHz audio: a %lld-byte multipart body; %d rounds of %d passes, each contestant "
             "once per pass in random order\n",
-            static_cast<long long>(m_multipart.size()), rounds, kPassesPerRound);
+            m_seconds, static_cast<long long>(m_multipart.size()), rounds, kPassesPerRound);
         std::printf("a round's figure is the contestant's median call; ratios are per round against the bare "
-                    "POST of that round: median (middle half)\n\n");
+                    "transcription of that round: median (middle half)\n\n");
         std::printf("%-24s %9s %9s %17s %7s %9s\n", "", "median", "min", "ratio to bare", "faults",
                     "peak heap");
         for (const Contestant& contestant : m_contestants) {
@@ -215,12 +233,13 @@ public:
                         quantile(milliseconds, 0.5), quantile(milliseconds, 0.0), quantile(ratios, 0.5),
                         quantile(ratios, 0.25), quantile(ratios, 0.75), quantile(faults, 0.5));
             if (HeapCounter::isCounting()) {
-                std::printf(" %8.2fx", double(contestant.worstExtraHeap) / double(kAudioBytes));
+                std::printf(" %8.2fx", double(contestant.worstExtraHeap) / double(m_pcm.size()));
             }
             std::printf("\n");
         }
-        std::printf("\ngoal: each engine at most 1.20x the bare POST (noise floor: bare POST against itself "
-                    "%.2fx);\npeak heap: the most extra heap one call held, against the audio's size (goal "
+        std::printf("\ngoal: each stream engine at most 1.20x the bare transcription (noise floor: the bare "
+                    "transcription against itself %.2fx);\npeak heap: the most extra heap one call held, "
+                    "against the audio's size (goal "
                     "at most %.2fx for the streams)\n",
                     noise, maxExtraHeap);
         for (const Contestant& contestant : m_contestants) {
@@ -235,22 +254,58 @@ public:
                 bareTimes.append(bare.samples[round].milliseconds);
                 bareAgain.append(m_contestants.at(1).samples[round].milliseconds);
             }
-            GoalReport::ratio(contestant.name + QStringLiteral(" against a bare POST"), engine, bareTimes,
+            const QString name = QStringLiteral("%1, %2 s,").arg(contestant.name).arg(m_seconds);
+            GoalReport::ratio(name + QStringLiteral(" against a bare transcription"), engine, bareTimes,
                               bareAgain, 1.2, QStringLiteral("ms"));
-            const Contestant& socket = m_contestants.at(2);
-            std::printf("%s against the socket POST: %.2fx (the stack alone, HttpClient POST: %.2fx)\n",
-                        qPrintable(contestant.name), quantile(ratiosTo(contestant, socket), 0.5),
-                        quantile(ratiosTo(m_contestants.at(3), socket), 0.5));
+            const Contestant& barePost = m_contestants.at(2);
+            const Contestant& socket = m_contestants.at(3);
+            std::printf("%s against the bare POST: %.2fx, against the socket POST: %.2fx (the HTTP client "
+                        "alone against the bare POST: %.2fx)\n",
+                        qPrintable(name), quantile(ratiosTo(contestant, barePost), 0.5),
+                        quantile(ratiosTo(contestant, socket), 0.5),
+                        quantile(ratiosTo(m_contestants.at(4), barePost), 0.5));
             if (HeapCounter::isCounting()) {
-                const double heap = double(contestant.worstExtraHeap) / double(kAudioBytes);
+                const double heap = double(contestant.worstExtraHeap) / double(m_pcm.size());
                 std::printf(
                     "GOAL %s peak extra heap: %.2fx the audio (goal at most %.2fx: the body alone) -> %s\n",
-                    qPrintable(contestant.name), heap, maxExtraHeap, heap <= maxExtraHeap ? "met" : "missed");
+                    qPrintable(name), heap, maxExtraHeap, heap <= maxExtraHeap ? "met" : "missed");
             }
         }
     }
 
 private:
+    void bareTranscription()
+    {
+        const QByteArray boundary("----bare-transcription");
+        QByteArray head;
+        for (const auto& [name, value] :
+             {std::pair{"model", "whisper-large-v3"}, std::pair{"temperature", "0"},
+              std::pair{"response_format", "verbose_json"}}) {
+            head += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+                    value + "\r\n";
+        }
+        head += "--" + boundary +
+                "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"recording.wav\"\r\n"
+                "Content-Type: audio/wav\r\n\r\n" +
+                PCM16WAV::header(m_pcm.size(), 16000, QString());
+        const QByteArray closing = "\r\n--" + boundary + "--\r\n";
+        QByteArray body;
+        body.reserve(head.size() + m_pcm.size() + closing.size());
+        body += head;
+        for (const QByteArray& chunk : std::exchange(m_chunks, {})) {
+            body += chunk;
+        }
+        body += closing;
+        if (!m_curl.post(m_server, "multipart/form-data; boundary=" + boundary, "Bearer k", body) ||
+            QJsonDocument::fromJson(m_curl.answer())
+                .object()
+                .value(QStringLiteral("text"))
+                .toString()
+                .isEmpty()) {
+            qFatal("the bare transcription failed");
+        }
+    }
+
     void barePost()
     {
         if (!m_curl.post(m_server, m_contentType, "Bearer k", m_multipart)) {
@@ -297,6 +352,7 @@ private:
     }
 
     QUrl m_server;
+    int m_seconds;
     QByteArray m_pcm;
     QString m_wavPath;
     BareHttpExchange m_bare{m_server};
@@ -304,6 +360,7 @@ private:
     QByteArray m_contentType;
     QByteArray m_multipart;
     std::shared_ptr<PcmChunkChannel> m_stream;
+    QList<QByteArray> m_chunks;
     QList<Contestant> m_contestants;
 };
 
@@ -319,8 +376,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rounds = InterleavedRounds::countFrom(QCoreApplication::arguments(), 100);
     const QTemporaryDir folder;
-    Bench bench(server.baseUrl(), folder.path());
-    bench.run(rounds);
-    bench.report(rounds);
+    for (const int seconds : {2, 10, 30}) {
+        Bench bench(server.baseUrl(), folder.path(), seconds);
+        bench.run(rounds);
+        bench.report(rounds);
+    }
     return 0;
 }
