@@ -1,16 +1,17 @@
 // Key down to the recording HUD on screen, timed from outside on the real `lumo`: the dictation key pressed
 // through XTest while the test's target application has the keyboard and owns a rich clipboard (text, HTML
-// and an image, as a copy from a browser or an office program is), until the X server says the HUD is
-// viewable. Beside it, in the same rounds and in random order, the bare equivalent twice (the second is the
-// noise floor): lumo-bare-hud, which maps a window of the same kind when it hears its key (right Alt, which
-// Lumo leaves alone). Each dictation is
-// let go and runs to its end (a loopback provider answers) before the next round. Goal: at most 20 ms at the
-// 95th percentile. Needs the services of scripts/test.sh and a build with the test hooks (scripts/bench.sh).
-// Arguments: --rounds=N (default 20).
+// and an image, as a copy from a browser or an office program is), until the X server reports the HUD mapped
+// (heard on a connection of the benchmark's own as the map happens). Beside it, in the same rounds and in
+// random order, the bare equivalent twice (the second is the noise floor): lumo-bare-hud, which maps a window
+// of the same kind when it hears its key (right Alt, which Lumo leaves alone), timed the same way. Each
+// dictation is let go and runs to its end (a loopback provider answers) before the next round. Goal: at most
+// 20 ms at the 95th percentile. Needs the services of scripts/test.sh and a build with the test hooks
+// (scripts/bench.sh). Arguments: --rounds=N (default 20).
 #include "GoalReport.h"
 #include "InterleavedRounds.h"
 #include "LoopbackProvider.h"
 #include "LumoProcess.h"
+#include "MapNotifyProbe.h"
 #include "PacedSoundSource.h"
 #include "TargetApplication.h"
 #include "TemporaryHome.h"
@@ -26,7 +27,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
-#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -127,28 +127,24 @@ private:
     }
 
     // The target gets the keyboard and the rich clipboard, then the key goes down; the time until a window
-    // of the program is viewable.
+    // of the program that the window manager leaves alone is mapped.
     std::optional<double> pressUntilShown(quint16 key, const QString& windowClass)
     {
         if (!m_target.copy(m_clipboard) || !m_target.activate()) {
             return fail("the target did not take the clipboard and the keyboard");
         }
+        m_probe.clear();
         QElapsedTimer clock;
         clock.start();
         m_keyboard.press(key);
-        while (!anyShown(windowClass)) {
-            if (clock.hasExpired(limitMs)) {
-                return std::nullopt;
-            }
-            QThread::usleep(200);
-        }
-        return double(clock.nsecsElapsed()) / 1e6;
+        return m_probe.millisecondsUntilMapped(clock, windowClass, limitMs);
     }
 
     TargetApplication& m_target;
     X11Windows& m_windows;
     const QMap<QString, QByteArray> m_clipboard;
     XTestKeyboard m_keyboard;
+    MapNotifyProbe m_probe;
 };
 } // namespace
 

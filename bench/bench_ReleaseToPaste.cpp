@@ -7,12 +7,13 @@
 //
 // Beside it, in the same rounds and in random order, the bare equivalent twice (the second is the noise
 // floor): the same upload sent by a bare socket to the same provider, then the transcript put on the
-// clipboard and pasted into the same target with the same chord. The bare round is the floor every paste
+// clipboard by a bare clipboard owner (a process of its own that answers at once, as Lumo is) and pasted into
+// the same target with the same chord. The bare round is the floor every paste
 // pays (the upload's transfer, the target's fetch of the clipboard and its redraw); what Lumo adds on top of
 // it is its own share. Goals: that share at most 30 ms at the median and 45 ms at the 95th percentile. Needs
 // the services of scripts/test.sh and a build with the test hooks (scripts/bench.sh). Arguments: --rounds=N
 // (default 16).
-#include "BareClipboard.h"
+#include "BareClipboardOwner.h"
 #include "BareHttpExchange.h"
 #include "GoalReport.h"
 #include "InterleavedRounds.h"
@@ -58,11 +59,13 @@ qint64 now()
 
 class Bench {
 public:
-    Bench(LoopbackProvider& provider, TargetApplication& target, X11Windows& windows)
+    Bench(LoopbackProvider& provider, TargetApplication& target, X11Windows& windows,
+          BareClipboardOwner& clipboard)
         : m_provider(provider)
         , m_target(target)
         , m_windows(windows)
         , m_bare(provider.baseUrl())
+        , m_clipboard(clipboard)
     {
     }
 
@@ -119,8 +122,8 @@ public:
         if (!answer) {
             return fail("the bare upload failed");
         }
-        if (!BareClipboard::setText(transcript)) {
-            return fail("the bare clipboard did not get the X server's time");
+        if (!m_clipboard.setText(transcript)) {
+            return fail("the bare clipboard owner did not take the clipboard");
         }
         m_keyboard.press(leftControl);
         m_keyboard.tap(keyV);
@@ -167,6 +170,7 @@ private:
     TargetApplication& m_target;
     X11Windows& m_windows;
     BareHttpExchange m_bare;
+    BareClipboardOwner& m_clipboard;
     XTestKeyboard m_keyboard;
     qint64 m_uploadBytes = 0;
 };
@@ -186,9 +190,11 @@ int main(int argc, char** argv)
     LoopbackProvider provider(transcript);
     const PacedSoundSource microphone;
     TargetApplication target;
-    if (!provider.isRunning() || !microphone.isReady() || !target.start()) {
+    BareClipboardOwner clipboard;
+    if (!provider.isRunning() || !microphone.isReady() || !target.start() || !clipboard.start()) {
         std::fprintf(stderr,
-                     "bench_ReleaseToPaste could not set up the provider, the microphone or the target\n");
+                     "bench_ReleaseToPaste could not set up the provider, the microphone, the target or the "
+                     "bare clipboard owner\n");
         return 1;
     }
     qputenv("LUMO_GROQ_API_ROOT", provider.baseUrl().toString().toUtf8());
@@ -211,7 +217,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Bench bench(provider, target, windows);
+    Bench bench(provider, target, windows, clipboard);
     // A first dictation of each outside the rounds: connections, libraries and caches are warm in both.
     if (!bench.lumoRound(firstSpeakingMs) || !bench.bareRound()) {
         std::fprintf(stderr, "bench_ReleaseToPaste: the first dictation did not land. Log:\n%s\n",
