@@ -1,20 +1,23 @@
 // A settings toggle ("Play sounds", as the settings window makes it) measured by the longest time the main
 // thread was kept from its event loop, from the change until the configuration reload it causes has run and
 // the event loop has been idle for a while: the whole change (the record stored and announced, the reload)
-// against the same toggle with nothing rebuilt (the record stored and put in force, no reload). Rounds of one
-// whole change between two bare ones in random order (the second bare one is the noise floor). The ratio is
-// what the reload adds to the longest stall a settings edit causes (goal: at most 1.5x).
+// against what a bare Qt program does for the same toggle: the same record written to the same file through
+// QSettings, which replaces the file whole and syncs it to disk as Lumo's store does. Rounds of one whole
+// change between two bare ones in random order (the second bare one is the noise floor). The ratio is what
+// Lumo adds to the longest stall a settings edit causes (goal: at most 1.5x).
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Desktop/X11Desktop.h"
-#include "Settings/LumoSettingsStore.h"
+#include "Settings/LumoDefaultsKeys.h"
 
-#include "AppCoreInternals.h"
+#include "Platform/UserDefaults.h"
+
 #include "GoalReport.h"
 #include "InterleavedRounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -93,14 +96,20 @@ int main(int argc, char** argv)
             },
             [&reloaded] { return reloaded; });
     };
-    const LumoSettingsStore store;
-    const auto bare = [&core, &store] {
+    // The bare program's record in both states, made beforehand: it keeps its settings as these bytes.
+    LumoAppSettings settings = core.state().settings();
+    const QByteArray asStarted = settings.encode();
+    settings.playSounds = !settings.playSounds;
+    const QByteArray toggled = settings.encode();
+    const QString file = UserDefaults::standard().filePath();
+    bool bareToggled = false;
+    const auto bare = [&] {
         return longestStall(
-            [&core, &store] {
-                LumoAppSettings settings = core.state().settings();
-                settings.playSounds = !settings.playSounds;
-                store.save(settings);
-                AppCoreInternals::state(core).setSettings(settings);
+            [&] {
+                bareToggled = !bareToggled;
+                QSettings stored(file, QSettings::IniFormat);
+                stored.setValue(LumoDefaultsKeys::settings(), bareToggled ? toggled : asStarted);
+                stored.sync();
             },
             [] { return true; });
     };
@@ -108,8 +117,8 @@ int main(int argc, char** argv)
     InterleavedRounds toggles([&] { return std::optional(whole()); }, [&] { return std::optional(bare()); });
     toggles.run(InterleavedRounds::countFrom(app.arguments(), rounds), warmUpRounds);
     core.shutdown();
-    GoalReport::ratio(QStringLiteral("longest main-thread stall of a settings toggle against the same toggle "
-                                     "with nothing rebuilt"),
+    GoalReport::ratio(QStringLiteral("longest main-thread stall of a settings toggle against a bare program "
+                                     "writing the same file"),
                       toggles.contestant(), toggles.baseline(), toggles.baselineAgain(), 1.5,
                       QStringLiteral("ms"));
     return 0;
