@@ -130,7 +130,15 @@ Started startUntilPopupAnswers(X11Windows& windows, XTestPointer& pointer, const
             return icon && !icon->isEmpty();
         },
         "the icon did not come to the tray");
-    pointer.moveTo(icon->center());
+    // A click where the tray host no longer has the icon (it may move it after taking it in) is no click on
+    // the icon: the click goes once the pointer is on the icon.
+    poll(
+        [&] {
+            icon = windows.geometryOnScreen(*trayed);
+            pointer.moveTo(icon ? icon->center() : QPoint());
+            return windows.windowUnderPointer() == *trayed;
+        },
+        "the pointer did not get onto the icon");
     pointer.click();
     poll(
         [&] {
