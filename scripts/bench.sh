@@ -16,7 +16,14 @@ LUMO_BUILD_TYPE=Release LUMO_CMAKE_ARGS="-DLUMO_TEST_HOOKS=ON" lumo_build "$PWD"
 
 services=$(mktemp -d /tmp/lumo-bench.XXXXXX)
 source scripts/lib/services.sh
+# The process group of the benchmark that runs now: everything it started is in it.
+group=
+end_group() {
+  [ -z "$group" ] || kill -- "-$group" 2>/dev/null || true
+  group=
+}
 cleanup() {
+  end_group
   lumo_stop_services
   rm -rf "$services"
 }
@@ -31,10 +38,13 @@ for bench in build-bench/bench/bench_*; do
   # The build folder also holds each program's generated-code folder.
   [ -f "$bench" ] && [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
-  "$bench" "$@" | tee -a "$output" || { echo "bench.sh: $(basename "$bench") failed" >&2; status=1; }
-  # A benchmark that aborted leaves the programs it started running; a Lumo among them would keep the
-  # single-instance name and turn every later benchmark's Lumo away.
-  pkill -f "^$PWD/build-bench/" || true
+  # Each program runs in a process group of its own, which is ended with it: what an aborted benchmark
+  # started (a Lumo, a tray host) would otherwise go on running, and a Lumo left behind keeps the
+  # single-instance name and turns every later benchmark's Lumo away.
+  setsid bash -c 'out=$1; shift; "$0" "$@" | tee -a "$out"; exit "${PIPESTATUS[0]}"' "$bench" "$output" "$@" &
+  group=$!
+  wait "$group" || { echo "bench.sh: $(basename "$bench") failed" >&2; status=1; }
+  end_group
 done
 echo "== goals (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
 grep '^GOAL ' "$output" | sed 's/^GOAL /  /' || true
