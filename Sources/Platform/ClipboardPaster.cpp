@@ -5,7 +5,8 @@
 #include <QMimeData>
 #include <QRegularExpression>
 
-ClipboardPaster::ClipboardPaster(QClipboard* clipboard, SyntheticPaste* keys, QObject* parent)
+ClipboardPaster::ClipboardPaster(QClipboard* clipboard, SyntheticPaste* keys, int giveUpAfterMs,
+                                 QObject* parent)
     : TextPaster(parent)
     , m_clipboard(clipboard)
     , m_keys(keys)
@@ -13,7 +14,7 @@ ClipboardPaster::ClipboardPaster(QClipboard* clipboard, SyntheticPaste* keys, QO
     m_minimumDelay.setSingleShot(true);
     m_minimumDelay.setInterval(minimumRestoreDelayMs);
     m_giveUp.setSingleShot(true);
-    m_giveUp.setInterval(giveUpMs);
+    m_giveUp.setInterval(giveUpAfterMs);
     m_linger.setSingleShot(true);
     m_linger.setInterval(lingerMs);
     connect(&m_minimumDelay, &QTimer::timeout, this, &ClipboardPaster::restoreIfDue);

@@ -41,7 +41,10 @@ public:
     static constexpr int giveUpMs = 4000;
     static constexpr int lingerMs = 30000;
 
-    ClipboardPaster(QClipboard* clipboard, SyntheticPaste* keys, QObject* parent = nullptr);
+    // `giveUpAfterMs` replaces `giveUpMs` where a target is known to be slow to ask: a program that drives
+    // targets on a machine busy with other work waits for them as long as it takes.
+    ClipboardPaster(QClipboard* clipboard, SyntheticPaste* keys, int giveUpAfterMs = giveUpMs,
+                    QObject* parent = nullptr);
     // A restore still pending runs now: the user's clipboard is not left holding a dictation.
     ~ClipboardPaster() override;
 

@@ -31,6 +31,8 @@ using Formats = QMap<QString, QByteArray>;
 
 namespace {
 constexpr int waitMs = 30'000;
+// Targets that do fetch may be slow to ask on a busy machine: only the tests of the give-up count on it.
+const int patientMs = TestWait::limitMs();
 const QString dictated = QStringLiteral("Dictated text, ß and ✓");
 const Formats userCopy{{QStringLiteral("text/plain"), "the user's copy"},
                        {QStringLiteral("text/html"), "<b>the user's</b> copy"}};
@@ -146,7 +148,7 @@ private Q_SLOTS:
 
         X11SyntheticPaste keys;
         QSignalSpy taken(&keys, &SyntheticPaste::targetTookClipboard);
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
 
@@ -180,7 +182,7 @@ private Q_SLOTS:
         TargetApplication target({windowClass, terminal, 0});
         QVERIFY(target.start());
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(text)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), landed, waitMs);
     }
@@ -198,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(xterm.start());
 
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(xterm.received(), dictated.toUtf8(), waitMs);
@@ -219,7 +221,7 @@ private Q_SLOTS:
         // An earlier copy this process has seen: it knows a server time, just not the latest.
         QVERIFY(target.copy({{QStringLiteral("text/plain"), "an earlier copy"}}));
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QVERIFY(target.copyUnnoticed(userCopy));
 
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
@@ -276,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(owner.start());
         QVERIFY(owner.copy(userCopy));
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         paster.saveClipboard();
         TargetApplication target;
         QVERIFY(target.start());
@@ -297,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(target.start());
         QVERIFY(target.copy(userCopy));
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         paster.saveClipboard();
         const Formats newer{{QStringLiteral("text/plain"), "copied while recording"}};
         QVERIFY(target.copy(newer));
@@ -318,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(target.start());
         QVERIFY(target.copy(userCopy));
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QVERIFY(manager.clipboard());
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
@@ -345,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(keyIsDown(evdevCode));
 
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
         QVERIFY(!keyIsDown(evdevCode));
@@ -380,7 +382,7 @@ private Q_SLOTS:
         CyrillicFirstKeymap keymap;
         QVERIFY(keymap.isSet());
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), dictated, waitMs);
     }
@@ -393,7 +395,7 @@ private Q_SLOTS:
         QVERIFY(target.start());
         QVERIFY(target.copy(userCopy));
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
         QCoro::Task<PasteOutcome> paste = paster.pasteAtCursor(dictated);
         QTRY_VERIFY_WITH_TIMEOUT(paster.awaitsTarget(), waitMs);
@@ -413,7 +415,7 @@ private Q_SLOTS:
         QVERIFY(target.start());
         QVERIFY(target.copy(userCopy));
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
         QCoro::Task<PasteOutcome> first = paster.pasteAtCursor(QStringLiteral("first "));
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(QStringLiteral("second"))).value, PasteOutcome::taken);
@@ -433,7 +435,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&field, waitMs));
         X11SyntheticPaste keys;
         QSignalSpy taken(&keys, &SyntheticPaste::targetTookClipboard);
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::taken);
         QTRY_COMPARE_WITH_TIMEOUT(field.text(), dictated, waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(taken.size(), 1, waitMs);
@@ -446,7 +448,7 @@ private Q_SLOTS:
         qputenv("DISPLAY", ":99999");
         auto restoreDisplay = qScopeGuard([&display] { qputenv("DISPLAY", display); });
         X11SyntheticPaste keys;
-        ClipboardPaster paster(QGuiApplication::clipboard(), &keys);
+        ClipboardPaster paster(QGuiApplication::clipboard(), &keys, patientMs);
         QSignalSpy settled(&paster, &ClipboardPaster::restoreSettled);
         QCOMPARE(awaitOutcome(paster.pasteAtCursor(dictated)).value, PasteOutcome::noChord);
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, waitMs);

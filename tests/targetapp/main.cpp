@@ -329,6 +329,11 @@ int main(int argc, char** argv)
                 reply({{QStringLiteral("waitingForKey"), true}});
             }
         } else if (name == QLatin1String("clipboard")) {
+            // The owner may have changed just before the command came, and Qt reads the formats it had seen
+            // listed: the round trip brings every announcement of a new owner in before the read.
+            if (!options.wayland) {
+                ServerTimeRefresh(window).run();
+            }
             reply({{QStringLiteral("formats"), clipboardFormats(mode)}});
         } else if (name == QLatin1String("focusLosses")) {
             reply({{QStringLiteral("focusLosses"), losses->count}});
