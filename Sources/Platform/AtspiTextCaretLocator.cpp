@@ -55,9 +55,8 @@ const AtspiFunctions& atspiFunctions()
     return functions;
 }
 
-// The lookup runs on the key-down path, so all of its calls together (up to seven) get this long; D-Bus's
+// The lookup runs on the key-down path, so all of its calls together (up to seven) get lookupLimitMs; D-Bus's
 // default of 25 s per call would freeze the application.
-constexpr int lookupLimitMs = 150;
 constexpr qreal minimumCaretWidth = 2;
 constexpr qreal minimumCaretHeight = 18;
 
@@ -144,6 +143,7 @@ std::optional<Selection> selectionOf(AtspiText* text, const QDeadlineTimer& dead
 } // namespace
 
 struct AtspiTextCaretLocator::Private {
+    int limitMs = lookupLimitMs;
     bool connected = false;
     AtspiEventListener* listener = nullptr;
     AtspiAccessible* focused = nullptr;
@@ -173,9 +173,10 @@ struct AtspiTextCaretLocator::Private {
     }
 };
 
-AtspiTextCaretLocator::AtspiTextCaretLocator()
+AtspiTextCaretLocator::AtspiTextCaretLocator(int limitMs)
     : d(std::make_unique<Private>())
 {
+    d->limitMs = limitMs;
     if (!atspiFunctions().loaded) {
         return;
     }
@@ -184,7 +185,7 @@ AtspiTextCaretLocator::AtspiTextCaretLocator()
     if (status != 0 && status != 1) {
         return;
     }
-    atspiFunctions().setTimeout(lookupLimitMs, 0);
+    atspiFunctions().setTimeout(limitMs, 0);
     d->listener = atspiFunctions().listenerNew(&Private::onEvent, d.get(), nullptr);
     GError* error = nullptr;
     d->connected = atspiFunctions().listenerRegister(d->listener, "object:state-changed:focused", &error);
@@ -243,7 +244,7 @@ std::optional<QRectF> AtspiTextCaretLocator::caretRect()
     if (!d->connected || !d->focused) {
         return std::nullopt;
     }
-    const QDeadlineTimer deadline(lookupLimitMs);
+    const QDeadlineTimer deadline(d->limitMs);
     // Finding the text interface may ask the application too.
     allowCall(deadline);
     AtspiText* text = atspiFunctions().textInterface(d->focused);

@@ -8,10 +8,14 @@
 
 // The caret through the desktop's accessibility bus (AT-SPI). Focus changes are followed from the bus's
 // focus events, so a lookup asks only the focused text for its extents. It runs while a key is held down:
-// all of its calls together get 150 ms. The bus reports device pixels; the answer is in Qt's.
+// all of its calls together get `lookupLimitMs`. The bus reports device pixels; the answer is in Qt's.
 class AtspiTextCaretLocator : public TextCaretLocator {
 public:
-    AtspiTextCaretLocator();
+    static constexpr int lookupLimitMs = 150;
+
+    // `limitMs` replaces `lookupLimitMs` where no key waits for the answer: a program that checks where the
+    // caret is on a machine busy with other work waits for the bus as long as it takes.
+    explicit AtspiTextCaretLocator(int limitMs = lookupLimitMs);
     ~AtspiTextCaretLocator() override;
 
     // False when the accessibility bus could not be reached; every lookup then answers "no caret".

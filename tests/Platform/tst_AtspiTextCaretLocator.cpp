@@ -186,11 +186,14 @@ private Q_SLOTS:
         m_firstCharacter = QPoint(words.at(1).toInt(), words.at(2).toInt());
         // The text may have taken the focus before its accessibility bridge was up: move the focus until the
         // focus event reaches the locator.
-        for (int attempt = 0; attempt < 40 && !m_locator.hasFocusedObject(); ++attempt) {
+        const auto bothKnowTheFocus = [this] {
+            return m_locator.hasFocusedObject() && m_keyDownLocator.hasFocusedObject();
+        };
+        for (int attempt = 0; attempt < 40 && !bothKnowTheFocus(); ++attempt) {
             m_helper.write("refocus\n");
             QTest::qWait(250);
         }
-        QVERIFY(m_locator.hasFocusedObject());
+        QVERIFY(bothKnowTheFocus());
     }
 
     void cleanupTestCase()
@@ -220,7 +223,7 @@ private Q_SLOTS:
     {
         QCOMPARE(command("delay 100"), QByteArray("delay 100"));
         command("count");
-        QVERIFY(!m_locator.caretRect());
+        QVERIFY(!m_keyDownLocator.caretRect());
         QCOMPARE(command("count"), QByteArray("count 0"));
     }
 
@@ -241,7 +244,10 @@ private:
         }
     }
 
-    AtspiTextCaretLocator m_locator;
+    // Waits for the helper as long as the test may take, so a busy machine fails no lookup; the key-down
+    // path's own limit is what the deadline's test uses.
+    AtspiTextCaretLocator m_locator{TestWait::limitMs()};
+    AtspiTextCaretLocator m_keyDownLocator;
     QProcess m_helper;
     QPoint m_firstCharacter;
 };

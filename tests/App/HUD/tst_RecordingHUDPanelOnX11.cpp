@@ -102,7 +102,8 @@ class RecordingHUDPanelOnX11Test : public QObject {
 private Q_SLOTS:
     void panelSitsBesideTheCaretWithoutTakingTheFocus()
     {
-        AtspiTextCaretLocator locator;
+        // The test field answers as fast as the machine lets it: only a key press would count on 150 ms.
+        AtspiTextCaretLocator locator(TestWait::limitMs());
         QVERIFY2(locator.isConnected(), "no accessibility bus");
 
         QProcess helper;
