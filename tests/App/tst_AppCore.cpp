@@ -19,6 +19,7 @@
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/Upload/PCM16WAV.h"
 #include "FullFilesystem.h"
+#include "HistoryFile.h"
 #include "HttpTestServer.h"
 #include "LumoMigration.h"
 #include "RunningCore.h"
@@ -72,26 +73,6 @@ void writeSettings(const std::function<void(LumoAppSettings&)>& change)
     LumoAppSettings settings = LumoAppSettings::defaults();
     change(settings);
     UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
-}
-
-// A history file of `count` dictations, a minute apart.
-void writeHistory(int count)
-{
-    QJsonArray records;
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (int index = count; index-- > 0;) {
-        DictationHistoryItem item;
-        item.id = QUuid::createUuid();
-        item.rawTranscript = QStringLiteral("dictation %1").arg(index);
-        item.backend = QStringLiteral("groq-whisper-large-v3");
-        item.createdAt = start.addSecs(60 * index);
-        records.append(item.toJson());
-    }
-    const QString path = DictationHistoryStore::defaultFilePath();
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(records).toJson());
 }
 
 // Spins until the reload queued by the notifications of the last write has run, its engine and dictation key
@@ -346,7 +327,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, stored);
         QFETCH(QString, storedAs);
         QFETCH(QString, unreadable);
-        writeHistory(150);
+        QVERIFY(writeHistoryFile(150));
         if (storedAs == QLatin1String("data")) {
             UserDefaults::standard().setData(LumoDefaultsKeys::settings(), stored);
         } else if (storedAs == QLatin1String("text")) {
@@ -459,7 +440,7 @@ private Q_SLOTS:
             }
         });
         writeSettings([](LumoAppSettings& settings) { settings.vocabulary = {QStringLiteral("Zizive")}; });
-        writeHistory(20);
+        QVERIFY(writeHistoryFile(20));
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
         const auto core = startCore();
         QCOMPARE(core->state().historyItems().size(), 20);
@@ -692,7 +673,7 @@ private Q_SLOTS:
     void aChangeThatTouchesNoInputRebuildsNothing()
     {
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
-        writeHistory(3);
+        QVERIFY(writeHistoryFile(3));
         int monitors = 0;
         int accessChecks = 0;
         DesktopServices desktop = TestDesktop().make();
@@ -715,7 +696,7 @@ private Q_SLOTS:
         const int checks = accessChecks;
 
         // Behind Lumo's back: a reload that read the history file again would show it.
-        writeHistory(5);
+        QVERIFY(writeHistoryFile(5));
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
         core->updateSettings([](LumoAppSettings& settings) { settings.playSounds = false; });
         QVERIFY(waitForReloads(*core, reloads + 1));

@@ -7,6 +7,7 @@
 // does not parse, the session ending while the dictation key is held. The key is held with xdotool while the
 // sound server's pipe source plays a tone, and a loopback provider answers the upload; what Lumo kept is read
 // from its files and its diagnostics log.
+#include "HistoryFile.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
 #include "PacedMicrophone.h"
@@ -39,26 +40,7 @@ using namespace ProviderMessages;
 namespace {
 constexpr int limitMs = 60000;
 
-// A history file of `count` dictations, a minute apart, the newest yesterday.
-void writeHistory(int count)
-{
-    QJsonArray records;
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (int index = count; index-- > 0;) {
-        DictationHistoryItem item;
-        item.id = QUuid::createUuid();
-        item.rawTranscript = QStringLiteral("dictation %1").arg(index);
-        item.backend = QStringLiteral("groq-whisper-large-v3");
-        item.createdAt = start.addSecs(60 * index);
-        records.append(item.toJson());
-    }
-    const QString path = DictationHistoryStore::defaultFilePath();
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(records).toJson());
-}
-
+// How many dictations the history file holds; -1 when it cannot be read.
 qsizetype historySize()
 {
     QFile file(DictationHistoryStore::defaultFilePath());
@@ -185,7 +167,7 @@ private Q_SLOTS:
         }
         const QByteArray damaged = before + contentsOf(path) + after;
         m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), damaged);
-        writeHistory(150);
+        QVERIFY(writeHistoryFile(150));
 
         for (const qsizetype expected : {151, 152}) {
             QVERIFY(startLumo());

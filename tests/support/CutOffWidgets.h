@@ -13,26 +13,29 @@
 
 #include <algorithm>
 
+// A widget as a finding names it: by its object name, else its class, and its text where it has one.
+inline QString cutOffWidgetName(const QWidget* widget)
+{
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        text = button->text();
+    } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        text = label->text();
+    }
+    const QString who = widget->objectName().isEmpty()
+                            ? QString::fromLatin1(widget->metaObject()->className())
+                            : widget->objectName();
+    return text.isEmpty() ? who : who + QStringLiteral(" “") + text.left(40) + QStringLiteral("”");
+}
+
 // What a window too narrow for its layout cuts off on the right (or left), as a tiling compositor that gives
 // it less than it asked for shows it: every visible widget of `window` that reaches beyond what one of its
 // ancestors shows (the window, a scroll area's viewport) or is narrower than its layout's least width, and
 // every scroll bar that moves the content sideways, but those of `scrollSideways`, which do so by design.
-// Each is named by its object name, else its class, and its text where it has one. Defined here, in the
-// header, because the support library does not link the widgets.
+// Each is named by cutOffWidgetName(). Defined here, in the header, because the support library does not
+// link the widgets.
 inline QStringList cutOffWidgets(QWidget& window, const QList<const QWidget*>& scrollSideways = {})
 {
-    const auto name = [](const QWidget* widget) {
-        QString text;
-        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-            text = button->text();
-        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            text = label->text();
-        }
-        const QString who = widget->objectName().isEmpty()
-                                ? QString::fromLatin1(widget->metaObject()->className())
-                                : widget->objectName();
-        return text.isEmpty() ? who : who + QStringLiteral(" “") + text.left(40) + QStringLiteral("”");
-    };
     QStringList cut;
     const QList<QWidget*> widgets = window.findChildren<QWidget*>();
     for (const QWidget* widget : widgets) {
@@ -41,7 +44,7 @@ inline QStringList cutOffWidgets(QWidget& window, const QList<const QWidget*>& s
         }
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(widget);
             area && area->horizontalScrollBar()->isVisibleTo(&window) && !scrollSideways.contains(area)) {
-            cut.append(name(widget) + QStringLiteral(" scrolls sideways"));
+            cut.append(cutOffWidgetName(widget) + QStringLiteral(" scrolls sideways"));
         }
         // Sideways only: a page that scrolls shows its lower rows further down.
         const int left = widget->mapTo(&window, QPoint(0, 0)).x();
@@ -62,7 +65,7 @@ inline QStringList cutOffWidgets(QWidget& window, const QList<const QWidget*>& s
                               widget->width() < widget->minimumSizeHint().width() &&
                               widget->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored;
         if (outside || squeezed) {
-            cut.append(name(widget));
+            cut.append(cutOffWidgetName(widget));
         }
     }
     return cut;
@@ -75,18 +78,6 @@ inline QStringList cutOffWidgets(QWidget& window, const QList<const QWidget*>& s
 // `withoutBars`, which move their content themselves (by the wheel and the arrow keys). Named as above.
 inline QStringList unreachableWidgets(QWidget& window, const QList<const QWidget*>& withoutBars = {})
 {
-    const auto name = [](const QWidget* widget) {
-        QString text;
-        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-            text = button->text();
-        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            text = label->text();
-        }
-        const QString who = widget->objectName().isEmpty()
-                                ? QString::fromLatin1(widget->metaObject()->className())
-                                : widget->objectName();
-        return text.isEmpty() ? who : who + QStringLiteral(" “") + text.left(40) + QStringLiteral("”");
-    };
     const auto scrollsTo = [](const QWidget* viewport) {
         const auto* area = qobject_cast<const QAbstractScrollArea*>(viewport->parentWidget());
         return area && area->viewport() == viewport;
@@ -110,7 +101,7 @@ inline QStringList unreachableWidgets(QWidget& window, const QList<const QWidget
                               widget->width() < widget->minimumSizeHint().width() &&
                               widget->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored;
         if (outside || squeezed) {
-            cut.append(name(widget));
+            cut.append(cutOffWidgetName(widget));
         }
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(widget)) {
             const QSize content = area->viewport()->childrenRect().size();
@@ -120,11 +111,12 @@ inline QStringList unreachableWidgets(QWidget& window, const QList<const QWidget
             const bool barsShown = !withoutBars.contains(area);
             if (content.width() > shown.width() && ((barsShown && !sideways->isVisibleTo(&window)) ||
                                                     sideways->maximum() < content.width() - shown.width())) {
-                cut.append(name(widget) + QStringLiteral(" cannot scroll sideways to its content"));
+                cut.append(cutOffWidgetName(widget) +
+                           QStringLiteral(" cannot scroll sideways to its content"));
             }
             if (content.height() > shown.height() && ((barsShown && !down->isVisibleTo(&window)) ||
                                                       down->maximum() < content.height() - shown.height())) {
-                cut.append(name(widget) + QStringLiteral(" cannot scroll down to its content"));
+                cut.append(cutOffWidgetName(widget) + QStringLiteral(" cannot scroll down to its content"));
             }
         }
     }

@@ -4,23 +4,12 @@
 #include "AsyncTest.h"
 #include "HttpTestServer.h"
 #include "TemporaryHome.h"
+#include "TidyMode.h"
 
 #include <QTest>
 
 namespace {
 const QUuid endpointID = QUuid::fromString(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
-
-DictationMode rewriteWith(LLMProvider provider)
-{
-    DictationMode mode;
-    mode.id = QUuid::createUuid();
-    mode.name = QStringLiteral("Tidy");
-    mode.symbolName = QStringLiteral("sparkles");
-    mode.behavior = DictationMode::Behavior::rewrite;
-    mode.systemPrompt = QStringLiteral("Tidy this up.");
-    mode.llm = LLMSelection{std::move(provider), QStringLiteral("some-model")};
-    return mode;
-}
 
 const QByteArray completion =
     R"({"choices":[{"message":{"role":"assistant","content":"Tidy text."},"finish_reason":"stop"}]})";
@@ -60,7 +49,7 @@ private Q_SLOTS:
     {
         m_home->writeFile(QStringLiteral(".lumo/.env"), "OPENAI_API_KEY=sk-from-dotenv\n");
         m_server.enqueue(ScriptedResponse::json(200, completion));
-        const DictationModeOutcome outcome = process(rewriteWith(LLMProvider::openAI()));
+        const DictationModeOutcome outcome = process(tidyModeWith(LLMProvider::openAI()));
         QVERIFY2(outcome.usedLLM, qPrintable(outcome.llmErrorDescription.value_or(QString())));
         QCOMPARE(outcome.text, QStringLiteral("Tidy text."));
         const RecordedRequest& request = m_server.requests().constLast();
@@ -73,9 +62,9 @@ private Q_SLOTS:
         QTest::addColumn<DictationMode>("mode");
         QTest::addColumn<QString>("failure");
         QTest::newRow("no key")
-            << rewriteWith(LLMProvider::openAI())
+            << tidyModeWith(LLMProvider::openAI())
             << "Missing API key for LLM provider 'openAI'. Add it in Settings → Intelligence.";
-        QTest::newRow("endpoint deleted") << rewriteWith(LLMProvider::custom(endpointID))
+        QTest::newRow("endpoint deleted") << tidyModeWith(LLMProvider::custom(endpointID))
                                           << "The custom LLM endpoint for this mode no longer exists.";
     }
 
@@ -95,7 +84,7 @@ private Q_SLOTS:
         const CustomLLMEndpoint endpoint{endpointID, QStringLiteral("Box"),
                                          m_server.baseUrl().toString() + QStringLiteral("/v1"), true};
         const DictationModeOutcome outcome =
-            process(rewriteWith(LLMProvider::custom(endpointID)), {endpoint});
+            process(tidyModeWith(LLMProvider::custom(endpointID)), {endpoint});
         QVERIFY2(outcome.usedLLM, qPrintable(outcome.llmErrorDescription.value_or(QString())));
         const RecordedRequest& request = m_server.requests().constLast();
         QCOMPARE(request.path, QStringLiteral("/v1/chat/completions"));

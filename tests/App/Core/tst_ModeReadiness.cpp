@@ -7,6 +7,7 @@
 #include "AsyncTest.h"
 #include "FakeExecutables.h"
 #include "TemporaryHome.h"
+#include "TidyMode.h"
 
 #include "Platform/Keyring.h"
 
@@ -14,23 +15,6 @@
 
 namespace {
 const QUuid endpointID = QUuid::fromString(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
-
-DictationMode rewriteMode(std::optional<LLMSelection> llm)
-{
-    DictationMode mode;
-    mode.id = QUuid::createUuid();
-    mode.name = QStringLiteral("Tidy");
-    mode.symbolName = QStringLiteral("sparkles");
-    mode.behavior = DictationMode::Behavior::rewrite;
-    mode.systemPrompt = QStringLiteral("Tidy this up.");
-    mode.llm = std::move(llm);
-    return mode;
-}
-
-DictationMode modeUsing(LLMProvider provider)
-{
-    return rewriteMode(LLMSelection{std::move(provider), QStringLiteral("some-model")});
-}
 } // namespace
 
 class ModeReadinessTest : public QObject {
@@ -81,35 +65,38 @@ private Q_SLOTS:
         DictationMode raw = DictationMode::builtInModes().first();
         QTest::newRow("raw, nothing set up") << raw << false << ""
                                              << "" << QByteArray() << 0 << false << true;
-        QTest::newRow("rewrite without any model") << rewriteMode({}) << false << ""
+        QTest::newRow("rewrite without any model") << tidyMode({}) << false << ""
                                                    << "" << QByteArray() << -1 << false << false;
-        QTest::newRow("rewrite with the default model's key") << rewriteMode({}) << true << "sk-stored"
+        QTest::newRow("rewrite with the default model's key") << tidyMode({}) << true << "sk-stored"
                                                               << "" << QByteArray() << -1 << false << true;
-        QTest::newRow("OpenAI key in the keyring") << modeUsing(LLMProvider::openAI()) << false << "sk-stored"
-                                                   << "" << QByteArray() << -1 << false << true;
+        QTest::newRow("OpenAI key in the keyring")
+            << tidyModeWith(LLMProvider::openAI()) << false << "sk-stored"
+            << "" << QByteArray() << -1 << false << true;
         QTest::newRow("OpenAI key stored by another program")
-            << modeUsing(LLMProvider::openAI()) << false << ""
+            << tidyModeWith(LLMProvider::openAI()) << false << ""
             << "sk-outside" << QByteArray() << -1 << false << true;
-        QTest::newRow("OpenAI key in the environment") << modeUsing(LLMProvider::openAI()) << false << ""
+        QTest::newRow("OpenAI key in the environment") << tidyModeWith(LLMProvider::openAI()) << false << ""
                                                        << "" << QByteArray("sk-env") << -1 << false << true;
-        QTest::newRow("OpenAI key of spaces") << modeUsing(LLMProvider::openAI()) << false << ""
+        QTest::newRow("OpenAI key of spaces") << tidyModeWith(LLMProvider::openAI()) << false << ""
                                               << "" << QByteArray("   ") << -1 << false << true;
-        QTest::newRow("Anthropic without key") << modeUsing(LLMProvider::anthropic()) << false << "sk-stored"
-                                               << "" << QByteArray() << -1 << false << false;
-        QTest::newRow("Ollama before the first probe") << modeUsing(LLMProvider::ollama()) << false << ""
+        QTest::newRow("Anthropic without key")
+            << tidyModeWith(LLMProvider::anthropic()) << false << "sk-stored"
+            << "" << QByteArray() << -1 << false << false;
+        QTest::newRow("Ollama before the first probe") << tidyModeWith(LLMProvider::ollama()) << false << ""
                                                        << "" << QByteArray() << -1 << false << true;
-        QTest::newRow("Ollama unreachable") << modeUsing(LLMProvider::ollama()) << false << ""
+        QTest::newRow("Ollama unreachable") << tidyModeWith(LLMProvider::ollama()) << false << ""
                                             << "" << QByteArray() << 0 << false << false;
-        QTest::newRow("Ollama reachable") << modeUsing(LLMProvider::ollama()) << false << ""
+        QTest::newRow("Ollama reachable") << tidyModeWith(LLMProvider::ollama()) << false << ""
                                           << "" << QByteArray() << 1 << false << true;
         QTest::newRow("custom endpoint without key")
-            << modeUsing(LLMProvider::custom(endpointID)) << false << ""
+            << tidyModeWith(LLMProvider::custom(endpointID)) << false << ""
             << "" << QByteArray() << -1 << true << true;
-        QTest::newRow("custom endpoint deleted") << modeUsing(LLMProvider::custom(endpointID)) << false << ""
-                                                 << "" << QByteArray() << -1 << false << false;
-        QTest::newRow("claude installed") << modeUsing(LLMProvider::claudeCLI({})) << false << ""
+        QTest::newRow("custom endpoint deleted")
+            << tidyModeWith(LLMProvider::custom(endpointID)) << false << ""
+            << "" << QByteArray() << -1 << false << false;
+        QTest::newRow("claude installed") << tidyModeWith(LLMProvider::claudeCLI({})) << false << ""
                                           << "" << QByteArray() << -1 << false << true;
-        QTest::newRow("codex missing") << modeUsing(LLMProvider::codexCLI({})) << false << ""
+        QTest::newRow("codex missing") << tidyModeWith(LLMProvider::codexCLI({})) << false << ""
                                        << "" << QByteArray() << -1 << false << false;
     }
 

@@ -17,6 +17,7 @@
 #include "StoppableKeyring.h"
 #include "TemporaryHome.h"
 #include "TestWait.h"
+#include "TidyMode.h"
 
 #include "Platform/Keyring.h"
 #include "Platform/KeyringStatus.h"
@@ -28,18 +29,6 @@
 
 namespace {
 const QString groqAccount = QStringLiteral("groq.api-key");
-
-DictationMode rewriteWithGroq()
-{
-    DictationMode mode;
-    mode.id = QUuid::createUuid();
-    mode.name = QStringLiteral("Tidy");
-    mode.symbolName = QStringLiteral("sparkles");
-    mode.behavior = DictationMode::Behavior::rewrite;
-    mode.systemPrompt = QStringLiteral("Tidy this up.");
-    mode.llm = LLMSelection{LLMProvider::groq(), QStringLiteral("some-model")};
-    return mode;
-}
 
 QStringList messages(const AppCore& core)
 {
@@ -119,7 +108,8 @@ private Q_SLOTS:
 
         m_keyring.stop();
         resumeFromTheEventLoopOnce([] { return true; });
-        const auto outcome = awaitOutcome(processor.process(QStringLiteral("tidy text"), rewriteWithGroq()));
+        const auto outcome =
+            awaitOutcome(processor.process(QStringLiteral("tidy text"), tidyModeWith(LLMProvider::groq())));
         QVERIFY(outcome.succeeded());
         QVERIFY2(outcome.value->usedLLM, qPrintable(outcome.value->llmErrorDescription.value_or(QString())));
         QCOMPARE(outcome.value->text, QStringLiteral("Tidy text."));
@@ -142,7 +132,8 @@ private Q_SLOTS:
         ticking.setInterval(0);
         connect(&ticking, &QTimer::timeout, this, [&turns] { ++turns; });
         ticking.start();
-        const auto outcome = awaitOutcome(processor.process(QStringLiteral("tidy text"), rewriteWithGroq()));
+        const auto outcome =
+            awaitOutcome(processor.process(QStringLiteral("tidy text"), tidyModeWith(LLMProvider::groq())));
         QVERIFY(outcome.succeeded());
         QVERIFY(turns > 0);
         QCOMPARE(*outcome.value,
