@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -128,13 +129,15 @@ void WindowRouter::forgetDrawingsWhenGone(QWidget* window)
     // drawings can never be used again, and each window opened and closed would leave its own behind (up to
     // the cache's limit of several megabytes). What the windows held then goes back to the system, which the
     // allocator would otherwise keep for the next window.
-    connect(window, &QObject::destroyed, this, [this](QObject* gone) {
-        // A widget says it is destroyed while the pointers to it still hold it.
-        const auto remains = [gone](const QObject* other) { return other && other != gone; };
-        if (!remains(m_main) && !remains(m_diagnostics) && !remains(m_settings)) {
-            QPixmapCache::clear();
-            malloc_trim(0);
-        }
+    connect(window, &QObject::destroyed, this, [this] {
+        // Looked at on the next turn: while a widget says it is destroyed, the pointers to it still hold it,
+        // as a plain QWidget that none of them may be read as any more.
+        QTimer::singleShot(0, this, [this] {
+            if (m_main.isNull() && m_diagnostics.isNull() && m_settings.isNull()) {
+                QPixmapCache::clear();
+                malloc_trim(0);
+            }
+        });
     });
 }
 

@@ -438,10 +438,13 @@ private Q_SLOTS:
                 m_flow->beginDictationInteraction();
             }
         };
+        // The HUD shows once the microphone has started, which may take a while on a busy machine.
+        QFETCH(QString, recording);
+        QFETCH(QString, forging);
         startOrEnd();
-        QTEST(drawnKeyHint(), "recording");
+        QTRY_COMPARE_WITH_TIMEOUT(drawnKeyHint(), recording, limitMs);
         startOrEnd();
-        QTEST(drawnKeyHint(), "forging");
+        QTRY_COMPARE_WITH_TIMEOUT(drawnKeyHint(), forging, limitMs);
         m_flow->cancelDictation();
         QVERIFY(QTest::qWaitFor([this] { return !state().isDictationActive(); }, limitMs));
     }

@@ -121,7 +121,7 @@ private Q_SLOTS:
             }
             QTRY_VERIFY(std::all_of(windows.cbegin(), windows.cend(),
                                     [](const QPointer<QWidget>& window) { return window.isNull(); }));
-            QCOMPARE(QPixmapCache::totalUsed(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(QPixmapCache::totalUsed(), 0, TestWait::limitMs());
         }
         core->shutdown();
     }
