@@ -3,6 +3,8 @@
 // lumo-test-resource: clipboard
 // lumo-test-resource: microphone
 // lumo-test-timeout: 900
+// lumo-test-sanitized-case: theSettingsReadToAScreenReader
+// lumo-test-sanitized-case: theHUDSaysWhatBecameOfTheDictation
 // What a screen reader reads of the real application over the desktop's accessibility bus (AT-SPI), the
 // way Orca reads it: the main window's title, heading, status line (and its change when a dictation starts),
 // the keys to hold, the statistics by name, the modes as a choice with plain descriptions, the field to try

@@ -4,6 +4,12 @@
 // lumo-test-resource: microphone
 // lumo-test-resource: former-keyring
 // lumo-test-timeout: 600
+// lumo-test-sanitized-case: dictationLandsInTheTarget:text field
+// lumo-test-sanitized-case: rewriteModePastesTheCleanedText
+// lumo-test-sanitized-case: aSecondDictationWhileTheFirstIsForged
+// lumo-test-sanitized-case: aTextWaitsUntilTheKeyIsUp
+// lumo-test-sanitized-case: anEarlierOutcomeIsShownAfterTheNewestWasCancelled
+// lumo-test-sanitized-case: failedTranscriptionKeepsTheRecording
 // The real application dictating into another application on the test's X display: the dictation key is
 // held with xdotool while the sound server's pipe source plays a tone, a loopback provider answers the
 // upload, and the test target application shows what was pasted. Lumo is started first (its main window

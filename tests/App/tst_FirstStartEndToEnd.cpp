@@ -4,6 +4,7 @@
 // lumo-test-resource: microphone
 // lumo-test-resource: former-keyring
 // lumo-test-timeout: 900
+// lumo-test-sanitized-case: firstDictationInTheGuide:first dictation
 // The real application started with an empty home: its main window shows the first-run guide, which the test
 // walks through the desktop's accessibility bus as a screen reader would (pressing the buttons by their
 // names, reading what the guide shows). On the last step the dictation key is held with xdotool while the

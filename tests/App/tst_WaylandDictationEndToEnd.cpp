@@ -3,6 +3,10 @@
 // lumo-test-resource: wayland
 // lumo-test-resource: portal
 // lumo-test-resource: former-keyring
+// lumo-test-sanitized-case: dictationLandsInTheWaylandTarget
+// lumo-test-sanitized-case: dictationLandsInLumosOwnField
+// lumo-test-sanitized-case: reinsertFromTheTrayPopup:sway tells which window was in front
+// lumo-test-sanitized-case: aRefusedPressHeldDownHoldsThePastesBack
 // The real application on a Wayland session (the test services' headless sway) dictating into a Wayland
 // client, and into an X11 terminal of sway's Xwayland: the session says Wayland while an X display is there
 // too, and nothing of X11 may be used. Sway offers no global-shortcuts portal, so the dictation key is the

@@ -2,6 +2,7 @@
 // lumo-test-resource: microphone
 // lumo-test-resource: wayland
 // lumo-test-resource: former-keyring
+// lumo-test-sanitized-case: theFirstStartSaysWhatToAddAndTicksAtTheFirstPress
 // The real application as a newcomer meets it on a Wayland session (the test services' headless sway, which
 // offers no global-shortcuts portal), read and pressed over the desktop's accessibility bus as a screen
 // reader would: the first start before sway has Lumo's lines, where the guide says what to add and claims
