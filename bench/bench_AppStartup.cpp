@@ -2,9 +2,9 @@
 // popup under it on a click (lumo-bare-tray-icon), started and measured the same way: time from the start of
 // the process until its popup answers a click made the moment its icon sits in the tray (rounds of one Lumo
 // start between two bare starts, in random order; the two bare starts give the noise floor), resident memory
-// once start-up is over and again after every window was opened and closed, and processor time over a minute
-// of idling. Needs the services of scripts/test.sh (an X display, a
-// session bus) and the trayer tray host. Arguments: --rounds=N (default 12).
+// once start-up is over and again after ten rounds of opening and closing every window, and processor time
+// over a minute of idling. Needs the services of scripts/test.sh (an X display, a session bus) and the trayer
+// tray host. Arguments: --rounds=N (default 12).
 #include "AsyncTest.h"
 #include "GoalReport.h"
 #include "InterleavedRounds.h"
@@ -34,6 +34,7 @@
 namespace {
 constexpr int limitMs = 60000;
 constexpr int idleSeconds = 60;
+constexpr int windowRounds = 10;
 const QString bareClass = QStringLiteral("lumo-bare-tray");
 
 std::optional<quint32> trayedIcon(X11Windows& windows, const QString& windowClass)
@@ -303,31 +304,41 @@ int main(int argc, char** argv)
         "0.1 %%) -> %s\n",
         idleSeconds, lumoShare, bareShare, lumoShare <= 0.1 ? "met" : "missed");
 
-    // Every window once: the main window, the settings and the diagnostics, each opened from the tray's menu
-    // and closed again.
+    // Rounds of every window: the main window, the settings and the diagnostics, each opened from the tray's
+    // menu and closed again. What a round keeps would add up over a session, so the memory after the first
+    // round and after the last are both reported, and the goal holds after the last.
     const std::optional<quint32> icon = trayedIcon(windows, QStringLiteral("lumo"));
     bool opened = icon.has_value();
     if (!opened) {
         std::fprintf(stderr, "bench_AppStartup: Lumo's tray icon is gone\n");
     }
-    for (const auto& [downs, title] :
-         {std::pair{2, QStringLiteral("Lumo")}, std::pair{3, QStringLiteral("Dictation")},
-          std::pair{4, QStringLiteral("Diagnostics")}}) {
-        if (opened && !openAndClose(windows, *icon, downs)) {
-            std::fprintf(stderr,
-                         "bench_AppStartup could not open and close the window \"%s\" from the tray\n",
-                         qPrintable(title));
-            opened = false;
+    double afterFirstRound = 0;
+    for (int round = 1; round <= windowRounds && opened; ++round) {
+        for (const auto& [downs, title] :
+             {std::pair{2, QStringLiteral("Lumo")}, std::pair{3, QStringLiteral("Dictation")},
+              std::pair{4, QStringLiteral("Diagnostics")}}) {
+            if (opened && !openAndClose(windows, *icon, downs)) {
+                std::fprintf(stderr,
+                             "bench_AppStartup could not open and close the window \"%s\" from the tray\n",
+                             qPrintable(title));
+                opened = false;
+            }
+        }
+        if (round == 1) {
+            QTest::qWait(5000);
+            afterFirstRound = residentMegabytes(lumo.process->pid());
         }
     }
     QTest::qWait(5000);
     const double afterWindows = residentMegabytes(lumo.process->pid());
-    std::printf("GOAL idle resident memory after opening and closing every window: %.1f MB beside %.1f MB "
-                "after start-up and the bare tray icon's %.1f MB (goal at most 50 MB) -> %s\n",
-                afterWindows, lumoRss, bareRss,
-                !opened              ? "no verdict: the windows did not open"
-                : afterWindows <= 50 ? "met"
-                                     : "missed");
+    std::printf(
+        "GOAL idle resident memory after %d rounds of opening and closing every window: %.1f MB (%.1f MB "
+        "after the first) beside %.1f MB after start-up and the bare tray icon's %.1f MB (goal at most "
+        "50 MB) -> %s\n",
+        windowRounds, afterWindows, afterFirstRound, lumoRss, bareRss,
+        !opened              ? "no verdict: the windows did not open"
+        : afterWindows <= 50 ? "met"
+                             : "missed");
 
     lumo.process->terminate();
     bare.process->terminate();
