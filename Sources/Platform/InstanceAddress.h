@@ -6,6 +6,7 @@ namespace InstanceAddress {
 inline constexpr char busName[] = "dk.tesk.lumo";
 inline constexpr char objectPath[] = "/dk/tesk/lumo";
 inline constexpr char interfaceName[] = "dk.tesk.lumo.Application";
-// The owner answers from its event loop; a few seconds cover a busy start-up.
-inline constexpr int callTimeoutMs = 5000;
+// The owner answers from its event loop, which a start-up on a loaded machine can hold up for seconds: the
+// bus's own default, so that a busy instance answers late rather than being reported as not answering.
+inline constexpr int callTimeoutMs = 25000;
 } // namespace InstanceAddress

@@ -160,6 +160,11 @@ class DictationFlowTest : public QObject {
         QSignalSpy finished(m_core.get(), &AppCore::bootstrapFinished);
         m_core->start();
         QVERIFY(finished.wait(limitMs));
+        // The engine is set up once the keyring has answered, off the main thread: a press before that
+        // records nothing.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return state().dictationSession() || state().engineSetupProblem().has_value(); },
+            limitMs));
     }
 
     QStringList messages() const

@@ -635,9 +635,11 @@ private Q_SLOTS:
         auto* save = child<QPushButton>(*view, QStringLiteral("saveKeyButton"));
         QTest::keyClicks(field, groqKey);
         save->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->requests().size() == 1 &&
-                                     checkStatus->text() != QLatin1String("Saved — checking key …"),
-                                 waitMs);
+        // The provider's verdict on the first key, as the guide shows it.
+        QTRY_COMPARE_WITH_TIMEOUT(checkStatus->text(),
+                                  firstStatus == 200 ? QStringLiteral("Key ✓ — works")
+                                                     : QStringLiteral("Key rejected — check it"),
+                                  waitMs);
         field->selectAll();
         QTest::keyClicks(field, mistyped);
         save->click();

@@ -332,7 +332,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(readBack(userCopy), userCopy, TestWait::limitMs());
 
         WaylandDesktop desktop;
-        QSignalSpy settled(&desktop.paster, &WaylandClipboardPaster::restoreSettled);
         QCOMPARE(desktop.paster.pasteAtCursor(QStringLiteral("first ")),
                  WaylandClipboardPaster::Outcome::pasted);
         // Once the target has the first text, the second comes while the first restore is (normally) still
@@ -341,8 +340,9 @@ private Q_SLOTS:
         QCOMPARE(desktop.paster.pasteAtCursor(QStringLiteral("second")),
                  WaylandClipboardPaster::Outcome::pasted);
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("first second"), TestWait::limitMs());
-        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 1, TestWait::limitMs());
-        QCOMPARE(readBack(userCopy), userCopy);
+        // On a busy machine the first restore may be over before the second paste: what counts is that the
+        // user's copy comes back last, whenever the restores end.
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(userCopy), userCopy, TestWait::limitMs());
     }
 
     // What the dictation records of a paste: a target that fetches after the shortest restore delay took the
