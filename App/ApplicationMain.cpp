@@ -127,6 +127,7 @@ int lumoApplicationMain(int argc, char** argv, QSystemTrayIcon* shownIcon)
     });
     InstanceCommands::serve(instance, core, router);
     QObject::connect(&core, &AppCore::settingsRequested, &router, &WindowRouter::showSettingsSection);
+    QObject::connect(&core, &AppCore::bootstrapFinished, &tray, &LumoTrayIcon::followTheme);
     core.start();
 
     // Without a tray the main window is the only way in; the first run always opens it for the guide.

@@ -12,7 +12,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 LumoTrayIcon::LumoTrayIcon(QSystemTrayIcon* shown, QObject* parent)
     : QObject(parent)
@@ -59,15 +58,14 @@ void LumoTrayIcon::attach(Application& app, WindowRouter& router, std::function<
         // Opened once the event loop runs, when the rest of the start (which follows attach()) is done.
         QMetaObject::invokeMethod(this, &LumoTrayIcon::togglePopup, Qt::QueuedConnection);
     }
-    const AppState& state = app.state();
-    connect(&state, &AppState::isRecordingChanged, this,
-            [this, &state] { showRecording(state.isRecording()); });
-    // The theme's first look-up reads every folder of the icon theme: it comes after the rest of the start
-    // and after a click that came meanwhile.
-    QTimer::singleShot(0, this, [this, &state] {
-        m_followsTheme = true;
-        showRecording(state.isRecording());
-    });
+    m_state = &app.state();
+    connect(m_state, &AppState::isRecordingChanged, this, [this] { showRecording(m_state->isRecording()); });
+}
+
+void LumoTrayIcon::followTheme()
+{
+    m_followsTheme = true;
+    showRecording(m_state && m_state->isRecording());
 }
 
 void LumoTrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class AppState;
 class Application;
 class MenuPopup;
 class QAction;
@@ -23,10 +24,11 @@ class WindowRouter;
 // The icon is the first thing Lumo shows: it goes to the tray as soon as the object is made, before the rest
 // of the application exists (a plain start has it in the tray even before the application is loaded, and
 // hands it over), and what it opens works once attach() has connected it: a click before that is kept and
-// opens the popup as soon as attach() has run. The popup is made on the first click. Until then it shows the
-// bundled drawing: the first look-up in the desktop's icon theme reads every folder of the theme, longer than
-// the rest of the icon's start together, and waits until the event loop runs after attach() (and after a
-// click kept meanwhile); from then on the icon follows the theme.
+// opens the popup as soon as attach() has run. The popup is made on the first click. Until followTheme() it
+// shows the bundled drawing: the first look-up in the desktop's icon theme reads every folder of the theme,
+// longer than the rest of the icon's start together, and the application asks for it once its start is over.
+// Asked for on the event loop's first turns, it ran before a click that had come with the start, whose
+// window system events are handled after the events the application posts to itself.
 class LumoTrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
     // Connects the icon to the application: its recording state, its menu's actions, and the popup that
     // `popup` makes (or gives again) when the icon is clicked.
     void attach(Application& app, WindowRouter& router, std::function<MenuPopup&()> popup);
+    // From now on the icon is the icon theme's (iconFor()), for the state attach() connected.
+    void followTheme();
 
     // Whether the desktop has a tray that can show the icon right now.
     static bool isTrayAvailable();
@@ -59,5 +63,6 @@ private:
     QMenu* m_menu = nullptr;
     QSystemTrayIcon* m_icon;
     QAction* m_toggle = nullptr;
+    const AppState* m_state = nullptr;
     bool m_followsTheme = false;
 };

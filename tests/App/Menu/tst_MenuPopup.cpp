@@ -82,6 +82,20 @@ private Q_SLOTS:
         QTRY_VERIFY(m_popup->isVisible());
     }
 
+    // The icon theme's first look-up is long: the icon keeps the bundled drawing through the event loop's
+    // turns after attach(), where a click that came with the start opens the popup, and takes the theme's
+    // (a mask the tray recolours) once the application says its start is over.
+    void iconFollowsTheThemeOnlyOnceAskedTo()
+    {
+        LumoTrayIcon tray;
+        tray.attach(*m_core, *m_router, [this]() -> MenuPopup& { return *m_popup; });
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!tray.icon().icon().isMask());
+        tray.followTheme();
+        QVERIFY(tray.icon().icon().isMask());
+    }
+
     // A history row's Reinsert reaches the core: the item's cleaned text is pasted and becomes the last
     // transcript, and the status says where it came from.
     void reinsertPastesTheItemThroughTheCore()
