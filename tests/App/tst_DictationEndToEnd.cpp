@@ -3,7 +3,6 @@
 // lumo-test-resource: clipboard
 // lumo-test-resource: microphone
 // lumo-test-resource: former-keyring
-// lumo-test-timeout: 600
 // lumo-test-sanitized-case: dictationLandsInTheTarget:text field
 // lumo-test-sanitized-case: rewriteModePastesTheCleanedText
 // lumo-test-sanitized-case: aSecondDictationWhileTheFirstIsForged
