@@ -41,6 +41,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <signal.h>
@@ -670,7 +671,13 @@ private Q_SLOTS:
         QVERIFY(waitForLogCount(QStringLiteral("History saved. insertionStatus=inserted"), 2));
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("First sentence.Second sentence."), limitMs);
         QVERIFY(m_server.requests().size() >= before + 2);
-        QVERIFY(wavSamples(m_server.requests().at(before + 1).body).size() >= 2 * spokenSamples);
+        // The microphone played silence until the tone, which came after the first text: the second
+        // recording went on past that text. How much of the tone it holds depends on how busy the machine
+        // was while it played.
+        const QByteArray second = wavSamples(m_server.requests().at(before + 1).body);
+        const auto* samples = reinterpret_cast<const qint16*>(second.constData());
+        QVERIFY(std::any_of(samples, samples + second.size() / 2,
+                            [](qint16 sample) { return std::abs(sample) > 1000; }));
     }
 
     // The key held down with nothing recording: Esc cancelled the recording of its press (push-to-talk
