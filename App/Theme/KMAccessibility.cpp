@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QScrollArea>
 #include <QVariant>
 #include <QWidget>
 
@@ -133,8 +134,23 @@ private:
     }
 };
 
+// A scroll area, told apart from Qt's own for it only in that it never hands out a child it does not have.
+// Qt's answers a child index past those it has now (a scroll bar just hidden, while a screen reader still
+// counts it) with whatever follows them in memory, which crashed the application. Its children are those of
+// the widget: the viewport and the scroll bars' containers.
+class BoundedScrollArea : public QAccessibleWidget {
+public:
+    explicit BoundedScrollArea(QScrollArea* area)
+        : QAccessibleWidget(area, QAccessible::Client)
+    {
+    }
+};
+
 QAccessibleInterface* themedAccessibleWidget(const QString&, QObject* object)
 {
+    if (auto* area = qobject_cast<QScrollArea*>(object)) {
+        return new BoundedScrollArea(area);
+    }
     // An editable one keeps Qt's own: its text field holds what the user types.
     if (auto* comboBox = qobject_cast<QComboBox*>(object); comboBox && !comboBox->isEditable()) {
         return new LabelledComboBox(comboBox);

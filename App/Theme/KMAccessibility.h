@@ -11,8 +11,9 @@ class QWidget;
 // pressed like a button, checked while chosen.
 //
 // Once a role was given to any widget, combo boxes are named by their label (the buddy of a QLabel beside
-// them, or an accessible name) rather than by the choice they show; every window gives itself a role as it
-// is made, before the bus asks about any of its combo boxes.
+// them, or an accessible name) rather than by the choice they show, and a scroll area never hands out a
+// child it no longer has; every window gives itself a role as it is made, before the bus asks about any of
+// its combo boxes or scroll areas.
 namespace KMAccessibility {
 
 void setRole(QWidget* widget, QAccessible::Role role);

@@ -1,0 +1,50 @@
+// What Lumo's own accessibility layer answers a screen reader, beyond Qt's: here, a scroll area whose scroll
+// bars come and go while a screen reader holds on to what it counted.
+#include "Theme/KMAccessibility.h"
+
+#include "TestWait.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+class KMAccessibilityTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A screen reader asks for the children by the count it read before; a scroll bar hidden since then
+    // leaves fewer. Each index still answers with a child the scroll area has, or with none.
+    void aScrollAreaHandsOutOnlyChildrenItHas()
+    {
+        QWidget window;
+        KMAccessibility::setRole(&window, QAccessible::Grouping);
+        window.resize(200, 200);
+        auto* area = new QScrollArea(&window);
+        area->setGeometry(0, 0, 200, 200);
+        auto* content = new QLabel(QStringLiteral("wide and tall"));
+        content->setFixedSize(800, 800);
+        area->setWidget(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(area->horizontalScrollBar()->isVisible());
+
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(area);
+        QVERIFY(accessible);
+        const int counted = accessible->childCount();
+        QVERIFY(counted >= 3);
+
+        content->setFixedSize(50, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(!area->horizontalScrollBar()->isVisible(), TestWait::limitMs());
+        for (int index = 0; index < counted; ++index) {
+            const QAccessibleInterface* child = accessible->child(index);
+            QVERIFY(!child || (child->isValid() && child->object()->parent() == area));
+        }
+        QCOMPARE(accessible->child(counted + 5), nullptr);
+    }
+};
+
+QTEST_MAIN(KMAccessibilityTest)
+#include "tst_KMAccessibility.moc"
