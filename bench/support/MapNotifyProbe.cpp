@@ -1,5 +1,7 @@
 #include "MapNotifyProbe.h"
 
+#include "Platform/X11/X11Connection.h"
+
 #include <QList>
 
 #include <xcb/xcb.h>
@@ -7,15 +9,6 @@
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
-
-namespace {
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> Reply<T> reply(T* raw)
-{
-    return Reply<T>(raw, &std::free);
-}
-} // namespace
 
 struct MapNotifyProbe::Connection {
     xcb_connection_t* connection = nullptr;
@@ -25,7 +18,7 @@ struct MapNotifyProbe::Connection {
     // WM_CLASS holds the instance and then the class, each ended by a NUL.
     QString windowClass(xcb_window_t window) const
     {
-        const auto answer = reply(xcb_get_property_reply(
+        const auto answer = xcbReply(xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
             nullptr));
         if (!answer) {
@@ -60,7 +53,7 @@ bool MapNotifyProbe::isConnected() const
 
 void MapNotifyProbe::clear()
 {
-    while (const auto event = reply(xcb_poll_for_event(m_connection->connection))) {
+    while (const auto event = xcbReply(xcb_poll_for_event(m_connection->connection))) {
     }
 }
 
@@ -69,7 +62,7 @@ std::optional<double> MapNotifyProbe::millisecondsUntilMapped(const QElapsedTime
 {
     const qint64 limitNs = clock.nsecsElapsed() + qint64(limitMs) * 1'000'000;
     while (isConnected()) {
-        while (const auto event = reply(xcb_poll_for_event(m_connection->connection))) {
+        while (const auto event = xcbReply(xcb_poll_for_event(m_connection->connection))) {
             if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY) {
                 continue;
             }

@@ -1,19 +1,12 @@
 #include "X11Windows.h"
 
+#include "Platform/X11/X11Connection.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> Reply<T> reply(T* raw)
-{
-    return Reply<T>(raw, &std::free);
-}
-} // namespace
 
 struct X11Windows::Impl {
     xcb_connection_t* connection = nullptr;
@@ -21,7 +14,7 @@ struct X11Windows::Impl {
 
     xcb_atom_t atom(const char* name)
     {
-        auto answer = reply(xcb_intern_atom_reply(
+        auto answer = xcbReply(xcb_intern_atom_reply(
             connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
             nullptr));
         return answer ? answer->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
@@ -30,7 +23,7 @@ struct X11Windows::Impl {
     // At most `longs` 32-bit units of it.
     QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t longs = 1024)
     {
-        auto answer = reply(xcb_get_property_reply(
+        auto answer = xcbReply(xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, window, property, type, 0, longs), nullptr));
         if (!answer) {
             return {};
@@ -41,7 +34,7 @@ struct X11Windows::Impl {
 
     QList<xcb_window_t> children(xcb_window_t window)
     {
-        auto answer = reply(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        auto answer = xcbReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
         if (!answer) {
             return {};
         }
@@ -70,10 +63,10 @@ struct X11Windows::Impl {
         return QString::fromUtf8(name.isEmpty() ? property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) : name);
     }
 
-    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_window_t window)
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_window_t window)
     {
-        return reply(xcb_get_window_attributes_reply(connection,
-                                                     xcb_get_window_attributes(connection, window), nullptr));
+        return xcbReply(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
     }
 };
 
@@ -150,8 +143,9 @@ bool X11Windows::isDescendant(quint32 window, quint32 ancestor)
 std::optional<QRect> X11Windows::geometryOnScreen(quint32 window)
 {
     xcb_connection_t* connection = m_impl->connection;
-    auto geometry = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    auto origin = reply(xcb_translate_coordinates_reply(
+    auto geometry =
+        xcbReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    auto origin = xcbReply(xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, m_impl->root, 0, 0), nullptr));
     if (!geometry || !origin) {
         return std::nullopt;
@@ -162,14 +156,15 @@ std::optional<QRect> X11Windows::geometryOnScreen(quint32 window)
 std::optional<double> X11Windows::shownLightness(quint32 window)
 {
     xcb_connection_t* connection = m_impl->connection;
-    auto geometry = reply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    auto geometry =
+        xcbReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     if (!geometry || geometry->depth != 24 || geometry->width == 0 || geometry->height == 0) {
         return std::nullopt;
     }
-    auto image = reply(xcb_get_image_reply(connection,
-                                           xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                                         geometry->width, geometry->height, ~0U),
-                                           nullptr));
+    auto image = xcbReply(xcb_get_image_reply(connection,
+                                              xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                            0, geometry->width, geometry->height, ~0U),
+                                              nullptr));
     const qsizetype pixels = qsizetype(geometry->width) * geometry->height;
     if (!image || xcb_get_image_data_length(image.get()) < pixels * 4) {
         return std::nullopt;
@@ -209,8 +204,8 @@ quint32 X11Windows::windowUnderPointer()
 {
     xcb_window_t under = XCB_WINDOW_NONE;
     for (xcb_window_t window = m_impl->root; window != XCB_WINDOW_NONE;) {
-        auto answer = reply(xcb_query_pointer_reply(m_impl->connection,
-                                                    xcb_query_pointer(m_impl->connection, window), nullptr));
+        auto answer = xcbReply(xcb_query_pointer_reply(
+            m_impl->connection, xcb_query_pointer(m_impl->connection, window), nullptr));
         window = answer ? answer->child : xcb_window_t(XCB_WINDOW_NONE);
         if (window != XCB_WINDOW_NONE) {
             under = window;
@@ -232,7 +227,7 @@ quint32 X11Windows::activeWindow()
 
 std::optional<quint32> X11Windows::trayOwner()
 {
-    auto answer = reply(xcb_get_selection_owner_reply(
+    auto answer = xcbReply(xcb_get_selection_owner_reply(
         m_impl->connection, xcb_get_selection_owner(m_impl->connection, m_impl->atom("_NET_SYSTEM_TRAY_S0")),
         nullptr));
     if (!answer || answer->owner == XCB_WINDOW_NONE) {

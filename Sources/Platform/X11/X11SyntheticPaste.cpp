@@ -19,8 +19,6 @@
 #include <memory>
 
 namespace {
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
 using namespace std::chrono_literals;
 
 constexpr xcb_keysym_t keysymV = 0x0076;
@@ -37,10 +35,8 @@ xcb_keycode_t keyFor(xcb_connection_t* connection, xcb_keysym_t keysym)
 {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    Reply<xcb_get_keyboard_mapping_reply_t> mapping(
-        xcb_get_keyboard_mapping_reply(
-            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr),
-        &std::free);
+    XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
     if (!mapping || mapping->keysyms_per_keycode == 0) {
         return 0;
     }
@@ -59,9 +55,8 @@ xcb_keycode_t keyFor(xcb_connection_t* connection, xcb_keysym_t keysym)
 // The keys bound to each of the eight modifiers (Shift, Lock, Control, Mod1-5), row by row.
 QList<QList<xcb_keycode_t>> modifierKeys(xcb_connection_t* connection)
 {
-    Reply<xcb_get_modifier_mapping_reply_t> mapping(
-        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr),
-        &std::free);
+    XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
+        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     QList<QList<xcb_keycode_t>> rows(8);
     if (!mapping) {
         return rows;
@@ -90,8 +85,8 @@ void sendKey(xcb_connection_t* connection, xcb_window_t root, xcb_keycode_t key,
 void releaseHeldModifiers(xcb_connection_t* connection, xcb_window_t root,
                           const QList<QList<xcb_keycode_t>>& modifiers, const QSet<quint8>& kept)
 {
-    Reply<xcb_query_keymap_reply_t> keymap(
-        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
     if (!keymap) {
         return;
     }
@@ -136,11 +131,9 @@ QCoro::Task<void> X11SyntheticPaste::catchUp()
         m_timeWindow = std::make_unique<QWindow>();
         m_timeWindow->create();
         const QByteArray name = QByteArrayLiteral("_LUMO_SERVER_TIME");
-        Reply<xcb_intern_atom_reply_t> atom(
-            xcb_intern_atom_reply(qt->connection,
-                                  xcb_intern_atom(qt->connection, 0, uint16_t(name.size()), name.constData()),
-                                  nullptr),
-            &std::free);
+        XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            qt->connection, xcb_intern_atom(qt->connection, 0, uint16_t(name.size()), name.constData()),
+            nullptr));
         m_timeAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     if (m_timeAtom == XCB_ATOM_NONE) {
@@ -210,8 +203,8 @@ bool X11SyntheticPaste::postPasteChord(const PasteTarget& target)
     std::for_each(chordKeys.crbegin(), chordKeys.crend(),
                   [&](xcb_keycode_t key) { sendKey(connection, root, key, false); });
     // A round trip: the server has taken every key before this returns.
-    Reply<xcb_get_input_focus_reply_t> sync(
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    XcbReply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     return sync != nullptr;
 }
 

@@ -13,8 +13,6 @@
 
 namespace X11Windows {
 namespace {
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
 // No property we read is longer than this many 32-bit units (a client list of 16k windows).
 constexpr uint32_t maxPropertyLength = 16384;
 
@@ -23,10 +21,8 @@ std::optional<QByteArray> property(X11Connection& x, quint32 window, quint32 nam
     if (!window || !name) {
         return std::nullopt;
     }
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            x.get(), xcb_get_property(x.get(), 0, window, name, type, 0, maxPropertyLength), nullptr),
-        &std::free);
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        x.get(), xcb_get_property(x.get(), 0, window, name, type, 0, maxPropertyLength), nullptr));
     if (!reply || reply->type == XCB_NONE) {
         return std::nullopt;
     }
@@ -53,8 +49,8 @@ quint32 windowProperty(X11Connection& x, quint32 window, const QByteArray& name)
 
 quint32 inputFocus(X11Connection& x)
 {
-    Reply<xcb_get_input_focus_reply_t> reply(
-        xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr), &std::free);
+    XcbReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
     if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
         reply->focus == x.rootWindow()) {
         return 0;
@@ -68,8 +64,8 @@ quint32 topLevel(X11Connection& x, quint32 window)
         if (property(x, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
             return window;
         }
-        Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), window), nullptr), &std::free);
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), window), nullptr));
         window = tree ? tree->parent : 0;
     }
     return 0;
