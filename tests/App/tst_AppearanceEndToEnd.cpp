@@ -1,9 +1,12 @@
 // lumo-test-resource: lumo-instance
 // lumo-test-resource: portal
+// lumo-test-resource: keyboard
 // The real application follows the desktop's colour scheme as the settings portal announces it, from its very
 // first start: the first-run guide it opens into, and the dashboard after it, turn dark and light with the
 // desktop without a restart. The portal is the stand-in (tests/portal) on the test's session bus; the guide
-// is left through the accessibility bus, and what the window shows is read back from the X server.
+// is left through the accessibility bus, and what the window shows is read back from the X server. The guide
+// and the dashboard take the X keyboard focus as they open, so no test typing into a window of its own runs
+// beside this one.
 #include "AccessibleTree.h"
 #include "LumoProcess.h"
 #include "StandInPortal.h"
