@@ -3,8 +3,6 @@
 #include "Settings/LumoKeychainError.h"
 #include "TestWait.h"
 
-#include "TestWait.h"
-
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
