@@ -189,8 +189,11 @@ private Q_SLOTS:
     {
         WaylandConnection serving(TestSway::display());
         WaylandDataControl clipboard(serving);
-        QVERIFY(clipboard.set(
-            {{QStringLiteral("text/html"), "<p>served</p>"}, {QStringLiteral("text/plain"), "served"}}));
+        // More than a pipe holds: its write cannot end before the reader has gone, however late the reader
+        // closes its end after asking.
+        const QByteArray page = "<p>" + QByteArray(1 << 20, 'x') + "</p>";
+        QVERIFY(
+            clipboard.set({{QStringLiteral("text/html"), page}, {QStringLiteral("text/plain"), "served"}}));
         QSignalSpy delivered(&clipboard, &WaylandDataControl::dataDelivered);
         WaylandConnection reading(TestSway::display());
         WaylandDataControl reader(reading);
@@ -199,8 +202,8 @@ private Q_SLOTS:
         const int givenUp = reader.receive(QStringLiteral("text/html"));
         QVERIFY(givenUp >= 0);
         ::close(givenUp);
-        // The reads are served in the order asked: once the later one has been delivered, the one given up
-        // would have been told of before it.
+        // The given-up write ends as its reader goes, before the later read is even asked for: once the later
+        // one has been delivered, a delivery of the given-up one would have been told of before it.
         QCOMPARE(TestSway::paste(QStringLiteral("text/plain")), std::optional(QByteArray("served")));
         QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, TestWait::limitMs());
         QCOMPARE(delivered.at(0).at(0).toString(), QStringLiteral("text/plain"));
