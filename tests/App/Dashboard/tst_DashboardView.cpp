@@ -214,6 +214,10 @@ private Q_SLOTS:
             return m_desktopAccess.value_or(KeyboardAccess{true, {}, false, m_assignedTrigger});
         };
         m_core = std::make_unique<AppCore>(std::move(desktop), AppCoreOptions{m_service});
+        // The core asks the sound server about the microphone as it starts; its answer, come late, would
+        // overwrite a status a test sets.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return state().microphonePermissionStatus() == QLatin1String("authorized"); }, limitMs));
         m_updates = std::make_unique<LumoUpdateModel>(
             m_feed->baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), QVersionNumber(1, 0, 0));
         QVERIFY(feedIdle(1));
