@@ -71,9 +71,15 @@ struct CurlMultiCallbacks {
     // multi, which holds the connection for as long as it lives, never a transfer.
     static int socketOpened(void* multi, curl_socket_t socket, curlsocktype)
     {
+        auto* self = static_cast<CurlMulti*>(multi);
         CurlMulti::Connection connection;
         connection.socket = socket;
-        static_cast<CurlMulti*>(multi)->m_connections.append(connection);
+        // A descriptor number seen before, closed while it was still connecting: it starts afresh.
+        if (CurlMulti::Connection* earlier = self->connectionOn(socket)) {
+            *earlier = connection;
+        } else {
+            self->m_connections.append(connection);
+        }
         return CURL_SOCKOPT_OK;
     }
 
@@ -199,6 +205,7 @@ int CurlMulti::socketBetween(const char* localAddress, int localPort, const char
 {
     for (Connection& connection : m_connections) {
         if (connection.isBetween(localAddress, localPort, peerAddress, peerPort)) {
+            connection.carriedRequest = true;
             return connection.socket;
         }
     }
@@ -241,6 +248,10 @@ void CurlMulti::watchConnection(Connection& connection, int what)
 {
     connection.wanted = what == CURL_POLL_REMOVE ? CURL_POLL_NONE : what;
     if (connection.wanted == CURL_POLL_NONE) {
+        if (!connection.carriedRequest && connection.inSet != 0) {
+            epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.socket, nullptr);
+            connection.inSet = 0;
+        }
         return;
     }
     epoll_event event{};

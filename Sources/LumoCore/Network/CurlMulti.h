@@ -43,9 +43,11 @@ private:
 
     // A connection's socket: its two ends, read once it is connected (a kept connection's ends do not
     // change) and then known as libcurl writes them too, what libcurl waits on it for, and what the epoll
-    // set watches it for. A kept connection stays in the set between its requests, so that a request on it
-    // costs no change to the set; should it wake while nobody waits on it (the server closed it), it leaves
-    // the set, and libcurl finds out when it next uses the connection.
+    // set watches it for. A connection that carried a request stays in the set between its requests, so that
+    // a request on it costs no change to the set; should it wake while nobody waits on it (the server closed
+    // it), it leaves the set, and libcurl finds out when it next uses the connection. One that never carried
+    // a request leaves the set whenever libcurl stops waiting on it: libcurl closes a socket it was still
+    // connecting without a word to the multi.
     struct Connection {
         int socket = -1;
         sockaddr_storage local{};
@@ -53,6 +55,7 @@ private:
         bool endsKnown = false;
         QByteArray localText;
         QByteArray peerText;
+        bool carriedRequest = false;
         int wanted = 0;    // CURL_POLL_IN, _OUT, _INOUT, or none
         quint32 inSet = 0; // the events the set has it for; 0: not in the set
 

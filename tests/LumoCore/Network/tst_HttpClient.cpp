@@ -823,6 +823,38 @@ private Q_SLOTS:
         QCOMPARE(outcome.value->body, QByteArray("two"));
     }
 
+    // A request given up while its connection was still being made leaves nothing behind: libcurl closes
+    // such a socket without a word, and the next connection, which the system gives the same number, still
+    // carries its request.
+    void aRequestGivenUpWhileConnectingLeavesNothingBehind()
+    {
+        HttpTestServer server;
+        server.setDefaultResponse(kept("after"));
+        // A listener whose queue is full: a connection to it is never accepted, its handshake never ends.
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 0) == 0);
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+        const int queued = ::socket(AF_INET, SOCK_STREAM, 0);
+        const auto closeQueued = qScopeGuard([queued] { ::close(queued); });
+        QVERIFY(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+
+        const CancellationToken token;
+        auto stuck = HttpClient::shared().send(
+            post(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(ntohs(address.sin_port))), "stuck"), token);
+        token.cancel();
+        QVERIFY(awaitOutcome(std::move(stuck)).errorAs<CancellationError>().has_value());
+
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "next")));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->body, QByteArray("after"));
+    }
+
     // A server that ends its answer with a stray line break has still answered.
     void aStrayLineAfterTheAnswerIsNotAFailure()
     {
