@@ -241,7 +241,7 @@ void CurlMulti::watch(int socket, int what, bool marked)
     if (!marked) {
         curlFunctions().multiAssign(m_multi, socket, this);
     }
-    epoll_ctl(m_epoll, marked ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
+    setInEpoll(socket, event, marked);
 }
 
 void CurlMulti::watchConnection(Connection& connection, int what)
@@ -257,9 +257,19 @@ void CurlMulti::watchConnection(Connection& connection, int what)
     epoll_event event{};
     event.events = (wantsIn(what) ? quint32(EPOLLIN) : 0U) | (wantsOut(what) ? quint32(EPOLLOUT) : 0U);
     event.data.u64 = quint64(quint32(connection.socket));
-    if (event.events != connection.inSet) {
-        epoll_ctl(m_epoll, connection.inSet != 0 ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection.socket, &event);
+    // Only a connection that carried a request is closed through the multi for certain; any other is told to
+    // the set each time.
+    if (event.events != connection.inSet || !connection.carriedRequest) {
+        setInEpoll(connection.socket, event, connection.inSet != 0);
         connection.inSet = event.events;
+    }
+}
+
+void CurlMulti::setInEpoll(int socket, epoll_event& event, bool inSet)
+{
+    if (epoll_ctl(m_epoll, inSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event) != 0) {
+        // The set and the record disagree: the descriptor was closed, and opened again, unseen.
+        epoll_ctl(m_epoll, inSet ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket, &event);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 class CurlTransfer;
+struct epoll_event;
 
 // One libcurl multi handle run by Qt's event loop: libcurl names the sockets it waits on and the time of its
 // next deadline, and the event loop calls it back, so every transfer runs on the main thread without blocking
@@ -68,6 +69,8 @@ private:
     void watch(int socket, int what, bool marked);
     Connection* connectionOn(int socket);
     void watchConnection(Connection& connection, int what);
+    // Adds the socket to the epoll set, or changes what it is watched for when it is in the set already.
+    void setInEpoll(int socket, epoll_event& event, bool inSet);
     void goWhenIdle();
     int closeSocket(int socket);
 
