@@ -1,15 +1,15 @@
 // Uploads recordings of 2, 10 and 30 seconds through each batch engine to a lean loopback server and compares
 // each engine call with a bare transcription: what a plain program does with the same recording, the chunks
 // the microphone handed over framed as a WAV file in the same multipart form, POSTed through libcurl (the
-// HTTP stack the engines build on) with the options the engines' client sets, and the transcript read from
-// the JSON answer (goal for the engines fed by a microphone stream: at most 1.2x at every length). Listed
-// beside them: a bare POST of the prebuilt bytes with the same options, a POST of them from a blocking
-// socket, and Lumo's HTTP client alone on them. Every round runs each contestant a few times, in passes of a
-// fresh random order, so a machine that slows down or speeds up meanwhile weighs on all of them alike, and
-// takes each contestant's median call of the round; the bare transcription runs twice per pass, and the ratio
-// of those two is the noise floor that any other ratio must be read against. It also reports the peak extra
-// heap memory of one engine call against the audio's size (goal for the streams: the body alone) and the page
-// faults per call.
+// HTTP stack the engines build on) with the options the engines' client sets to the path the engines post
+// to, and the transcript read from the JSON answer (goal for the engines fed by a microphone stream: at
+// most 1.2x at every length). Listed beside them: a bare POST of the prebuilt bytes with the same options, a
+// POST of them from a blocking socket, and Lumo's HTTP client alone on them. Every round runs each contestant
+// a few times, in passes of a fresh random order, so a machine that slows down or speeds up meanwhile weighs
+// on all of them alike, and takes each contestant's median call of the round; the bare transcription runs
+// twice per pass, and the ratio of those two is the noise floor that any other ratio must be read against. It
+// also reports the peak extra heap memory of one engine call against the audio's size (goal for the streams:
+// the body alone) and the page faults per call.
 //
 // Arguments: --rounds=N (default 100).
 #include "AsyncTest.h"
@@ -71,6 +71,14 @@ QByteArray recording(qint64 bytes)
         pcm[i] = char((i * 37) & 0xff);
     }
     return pcm;
+}
+
+// Where the Groq and OpenAI engines post under the server's root, and so the baselines too: what libcurl
+// does for a request grows with the length of its URL.
+QUrl transcriptionsAt(QUrl server)
+{
+    server.setPath(QStringLiteral("/v1/audio/transcriptions"));
+    return server;
 }
 
 // The recording as the microphone hands it over: 100 ms chunks.
@@ -137,7 +145,7 @@ QList<double> ratiosTo(const Contestant& contestant, const Contestant& baseline)
 class Bench {
 public:
     Bench(const QUrl& server, const QString& folder, int seconds)
-        : m_server(server)
+        : m_server(transcriptionsAt(server))
         , m_seconds(seconds)
         , m_pcm(recording(seconds * kBytesPerSecond))
         , m_wavPath(folder + QStringLiteral("/recording-%1.wav").arg(seconds))
@@ -153,9 +161,7 @@ public:
         m_multipart = body.finish(QStringLiteral("recording.wav"), QStringLiteral("audio/wav"), wav.size(),
                                   [&wav](char* destination, qsizetype size) { wav.read(destination, size); });
 
-        QUrl groqBase = server;
-        groqBase.setPath(QStringLiteral("/openai"));
-        const auto groq = std::make_shared<GroqWhisperBackend>("k", groqBase, "whisper-large-v3", 0);
+        const auto groq = std::make_shared<GroqWhisperBackend>("k", server, "whisper-large-v3", 0);
         const auto openAI =
             std::make_shared<OpenAIAudioTranscriptionBackend>("k", server, "gpt-4o-transcribe", "");
         const auto scribe = std::make_shared<ScribeV2Backend>("k", server, "scribe_v2", false, false, false);

@@ -9,10 +9,10 @@
 
 GroqWhisperBackend::GroqWhisperBackend(QString apiKey, QUrl baseURL, QString modelID, double temperature)
     : m_name(QStringLiteral("groq-whisper-large-v3"))
-    , m_apiKey(std::move(apiKey))
-    , m_baseURL(std::move(baseURL))
-    , m_modelID(std::move(modelID))
-    , m_temperature(temperature)
+    , m_target(whisperStyleTarget(baseURL, apiKey,
+                                  {{QStringLiteral("model"), modelID},
+                                   {QStringLiteral("temperature"), formatTemperature(temperature)},
+                                   {QStringLiteral("response_format"), QStringLiteral("verbose_json")}}))
 {
 }
 
@@ -57,12 +57,7 @@ QCoro::Task<TranscriptionResult> GroqWhisperBackend::transcribe(BatchUploadAudio
                                                                 std::optional<QString> prompt,
                                                                 CancellationToken token) const
 {
-    BatchUpload upload =
-        whisperStyleUpload(m_baseURL, m_apiKey,
-                           {{QStringLiteral("model"), m_modelID},
-                            {QStringLiteral("temperature"), formatTemperature(m_temperature)},
-                            {QStringLiteral("response_format"), QStringLiteral("verbose_json")}},
-                           std::move(audio), language, prompt);
+    BatchUpload upload = whisperStyleUpload(m_target, std::move(audio), language, prompt);
     return uploadWhisperStyle<GroqWhisperError>(std::move(upload), m_name, std::move(token));
 }
 

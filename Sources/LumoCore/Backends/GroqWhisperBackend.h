@@ -2,6 +2,7 @@
 
 #include "Backends/GroqWhisperError.h"
 #include "Backends/Upload/BatchUpload.h"
+#include "Backends/Upload/WhisperStyleUpload.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>
@@ -29,8 +30,5 @@ private:
     static QString formatTemperature(double temperature);
 
     QString m_name;
-    QString m_apiKey;
-    QUrl m_baseURL;
-    QString m_modelID;
-    double m_temperature;
+    WhisperStyleTarget m_target;
 };

@@ -6,10 +6,11 @@
 OpenAIAudioTranscriptionBackend::OpenAIAudioTranscriptionBackend(QString apiKey, QUrl baseURL,
                                                                  QString modelID, QString displayName)
     : m_name(QStringLiteral("openai-") + modelID)
-    , m_apiKey(std::move(apiKey))
-    , m_baseURL(std::move(baseURL))
-    , m_modelID(std::move(modelID))
+    , m_modelID(modelID)
     , m_displayName(std::move(displayName))
+    , m_target(whisperStyleTarget(
+          baseURL, apiKey,
+          {{QStringLiteral("model"), modelID}, {QStringLiteral("response_format"), QStringLiteral("json")}}))
 {
 }
 
@@ -56,9 +57,6 @@ QCoro::Task<TranscriptionResult> OpenAIAudioTranscriptionBackend::transcribe(Bat
                                                                              std::optional<QString> prompt,
                                                                              CancellationToken token) const
 {
-    BatchUpload upload = whisperStyleUpload(
-        m_baseURL, m_apiKey,
-        {{QStringLiteral("model"), m_modelID}, {QStringLiteral("response_format"), QStringLiteral("json")}},
-        std::move(audio), language, prompt);
+    BatchUpload upload = whisperStyleUpload(m_target, std::move(audio), language, prompt);
     return uploadWhisperStyle<OpenAITranscriptionError>(std::move(upload), m_name, std::move(token));
 }

@@ -2,6 +2,7 @@
 
 #include "Backends/OpenAITranscriptionError.h"
 #include "Backends/Upload/BatchUpload.h"
+#include "Backends/Upload/WhisperStyleUpload.h"
 #include "SpeechToText/SpeechToTextBackend.h"
 
 #include <QUrl>
@@ -27,8 +28,7 @@ public:
 
 private:
     QString m_name;
-    QString m_apiKey;
-    QUrl m_baseURL;
     QString m_modelID;
     QString m_displayName;
+    WhisperStyleTarget m_target;
 };

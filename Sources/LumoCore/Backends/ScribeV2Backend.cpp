@@ -7,12 +7,8 @@
 #include "SpeechToText/SpeechToTextBackendError.h"
 
 namespace {
-QCoro::Task<TranscriptionResult> uploadToScribe(BatchUpload upload, QString backend, CancellationToken token)
+TranscriptionResult readScribeReply(const BatchUploadReply& reply, const QString& backend)
 {
-    const BatchUploadReply reply = co_await sendBatchUpload(std::move(upload), token);
-    if (!reply.response.isSuccess()) {
-        throw ScribeError::httpError(reply.response.status, reply.response.bodyTextForError());
-    }
     const QJsonObject object = Json::parseObject(reply.response.body);
     TranscriptionResult result;
     result.text = Json::string(object, QStringLiteral("text"));
@@ -23,7 +19,7 @@ QCoro::Task<TranscriptionResult> uploadToScribe(BatchUpload upload, QString back
     result.elapsedSeconds = reply.elapsedSeconds;
     result.backend = backend;
     result.rawJSON = reply.response.body;
-    co_return result;
+    return result;
 }
 } // namespace
 
@@ -107,5 +103,5 @@ QCoro::Task<TranscriptionResult> ScribeV2Backend::transcribe(QUrl audio, std::op
     upload.audio = BatchUploadAudio(audio);
     // Scribe gets the file's own name, even an empty one.
     upload.audio.fileName = audio.fileName();
-    return uploadToScribe(std::move(upload), m_name, std::move(token));
+    return sendBatchUpload<ScribeError>(std::move(upload), m_name, &readScribeReply, std::move(token));
 }

@@ -10,6 +10,7 @@ const CurlFunctions& curlFunctions()
         found.loaded = library.resolve(found.globalInit, "curl_global_init") &&
                        library.resolve(found.easyInit, "curl_easy_init") &&
                        library.resolve(found.easyCleanup, "curl_easy_cleanup") &&
+                       library.resolve(found.easyReset, "curl_easy_reset") &&
                        library.resolve(found.easySetopt, "curl_easy_setopt") &&
                        library.resolve(found.easyGetinfo, "curl_easy_getinfo") &&
                        library.resolve(found.easyStrerror, "curl_easy_strerror") &&

@@ -3,6 +3,11 @@
 #include "AnswerTooLargeError.h"
 #include "Network/CurlFunctions.h"
 #include "Network/CurlMulti.h"
+#include "Network/HttpSession.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,11 +33,13 @@ struct CurlTransferCallbacks {
         static_cast<CurlTransfer*>(transfer)->noteProgress(qint64(received) + qint64(sent));
         return 0;
     }
-    static int beforeRequest(void* transfer, char*, char* localAddress, int, int localPort)
+    static int beforeRequest(void* transfer, char* peerAddress, char* localAddress, int peerPort,
+                             int localPort)
     {
-        const QHostAddress local(QString::fromLatin1(localAddress));
-        return static_cast<CurlTransfer*>(transfer)->beforeRequest(local, localPort) ? CURL_PREREQFUNC_OK
-                                                                                     : CURL_PREREQFUNC_ABORT;
+        return static_cast<CurlTransfer*>(transfer)->beforeRequest(peerAddress, localAddress, peerPort,
+                                                                   localPort)
+                   ? CURL_PREREQFUNC_OK
+                   : CURL_PREREQFUNC_ABORT;
     }
 };
 
@@ -61,8 +68,17 @@ curl_slist* headerList(const HttpRequest& request, bool withBody)
     curl_slist* list = nullptr;
     for (const auto& [name, value] : request.headers) {
         if (!isOwnHeader(name)) {
-            // "Name;" is how libcurl sends a header with an empty value ("Name:" would remove it).
-            const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+            // "Name;" is how libcurl sends a header with an empty value ("Name:" would remove it). libcurl
+            // copies the line: it is put together on the stack.
+            QVarLengthArray<char, 512> line;
+            line.append(name.constData(), name.size());
+            if (value.isEmpty()) {
+                line.append(';');
+            } else {
+                line.append(": ", 2);
+                line.append(value.constData(), value.size());
+            }
+            line.append('\0');
             list = curlFunctions().slistAppend(list, line.constData());
         }
     }
@@ -84,6 +100,38 @@ bool isLoopback(const QString& host)
     }
     return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
            host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive);
+}
+
+// What a transfer needs of its URL: the bytes libcurl reads, and whether the host is this machine.
+struct UrlFacts {
+    QUrl url;
+    QByteArray encoded;
+    bool loopback = false;
+};
+
+// The facts of `url`, worked out again only when it is not the URL of the request before: a dictation's
+// uploads, like most of a session's requests, go to one URL over and over. Main thread only, like the
+// transfers.
+const UrlFacts& factsOf(const QUrl& url)
+{
+    static UrlFacts last;
+    if (last.encoded.isEmpty() || last.url != url) {
+        last.url = url;
+        last.encoded = url.toEncoded();
+        last.loopback = isLoopback(url.host());
+    }
+    return last;
+}
+
+// The status code of a status line ("HTTP/1.1 200 OK"): its second word, 0 when there is none.
+int statusOf(QByteArrayView line)
+{
+    const qsizetype start = line.indexOf(' ') + 1;
+    if (start == 0) {
+        return 0;
+    }
+    const qsizetype end = line.indexOf(' ', start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start).toInt();
 }
 
 // What the kernel has received on a TCP connection so far, counted by the byte; none when it cannot say.
@@ -153,20 +201,39 @@ TransportError transportErrorFor(CURLcode result, long osError, const char* erro
 }
 } // namespace
 
-CurlTransfer::CurlTransfer(const HttpRequest& request, void* share)
+CurlTransfer::CurlTransfer(const HttpRequest& request, HttpSession& session)
     : m_request(request)
-    , m_handle(curlFunctions().easyInit())
+    , m_session(&session)
+    , m_profile(profileOf(request))
 {
-    const CurlFunctions& curl = curlFunctions();
-    if (!m_handle) {
+    const CurlHandlePool::Taken taken = session.handles().take(m_profile);
+    if (!taken.handle) {
         throw TransportError(TransportError::Kind::other, QStringLiteral("out of memory"));
     }
+    m_handle = taken.handle;
+    if (!taken.configured) {
+        setProfileOptions(session.share());
+    }
+    setRequestOptions();
+}
+
+CurlHandlePool::Profile CurlTransfer::profileOf(const HttpRequest& request)
+{
+    CurlHandlePool::Profile profile;
+    profile.namesAgent = !hasHeader(request.headers, "User-Agent");
+    profile.direct = factsOf(request.url).loopback;
+    profile.method = request.method;
+    profile.withBody = !((request.method == "GET" || request.method == "HEAD") && request.body.isEmpty());
+#ifdef LUMO_TEST_HOOKS
+    profile.authority = qgetenv("LUMO_TLS_CA_FILE");
+#endif
+    return profile;
+}
+
+void CurlTransfer::setProfileOptions(void* share)
+{
+    const CurlFunctions& curl = curlFunctions();
     CURL* handle = m_handle;
-    const bool withBody = !((request.method == "GET" || request.method == "HEAD") && request.body.isEmpty());
-    m_headers = headerList(request, withBody);
-    curl.easySetopt(handle, CURLOPT_PRIVATE, this);
-    curl.easySetopt(handle, CURLOPT_ERRORBUFFER, m_errorText.data());
-    curl.easySetopt(handle, CURLOPT_URL, request.url.toEncoded().constData());
     curl.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl.easySetopt(handle, CURLOPT_TCP_NODELAY, 1L);
@@ -175,54 +242,74 @@ CurlTransfer::CurlTransfer(const HttpRequest& request, void* share)
     // The session's cookies live in its share, in memory only.
     curl.easySetopt(handle, CURLOPT_COOKIEFILE, "");
     curl.easySetopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-    if (!hasHeader(request.headers, "User-Agent")) {
+    curl.easySetopt(handle, CURLOPT_HEADERFUNCTION, &CurlTransferCallbacks::header);
+    curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransferCallbacks::body);
+    curl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &CurlTransferCallbacks::progress);
+    curl.easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl.easySetopt(handle, CURLOPT_PREREQFUNCTION, &CurlTransferCallbacks::beforeRequest);
+    if (m_profile.namesAgent) {
         // Some front ends turn away requests without one.
         curl.easySetopt(handle, CURLOPT_USERAGENT, "Mozilla/5.0");
     }
-    curl.easySetopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(m_headers));
-    curl.easySetopt(handle, CURLOPT_HEADERFUNCTION, &CurlTransferCallbacks::header);
-    curl.easySetopt(handle, CURLOPT_HEADERDATA, this);
-    curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransferCallbacks::body);
-    curl.easySetopt(handle, CURLOPT_WRITEDATA, this);
-    curl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &CurlTransferCallbacks::progress);
-    curl.easySetopt(handle, CURLOPT_XFERINFODATA, this);
-    curl.easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl.easySetopt(handle, CURLOPT_PREREQFUNCTION, &CurlTransferCallbacks::beforeRequest);
-    curl.easySetopt(handle, CURLOPT_PREREQDATA, this);
-    if (isLoopback(request.url.host())) {
+    if (m_profile.direct) {
         // A server on this machine (a local model, a custom endpoint) is reached directly, whatever the
         // environment's proxy and no_proxy say: its requests and their keys never pass through the proxy.
         curl.easySetopt(handle, CURLOPT_PROXY, "");
     }
-    if (!withBody) {
-        curl.easySetopt(handle, request.method == "HEAD" ? CURLOPT_NOBODY : CURLOPT_HTTPGET, 1L);
-    } else {
+    if (!m_profile.withBody) {
+        curl.easySetopt(handle, m_profile.method == "HEAD" ? CURLOPT_NOBODY : CURLOPT_HTTPGET, 1L);
+    } else if (m_profile.method != "POST") {
+        curl.easySetopt(handle, CURLOPT_CUSTOMREQUEST, m_profile.method.constData());
+    }
+    if (!m_profile.authority.isEmpty()) {
+        // A test's loopback TLS server has a certificate from an authority the test made: that authority
+        // alone is trusted then, never the system's.
+        curl.easySetopt(handle, CURLOPT_CAINFO, m_profile.authority.constData());
+        curl.easySetopt(handle, CURLOPT_CAPATH, nullptr);
+    }
+}
+
+void CurlTransfer::setRequestOptions()
+{
+    const CurlFunctions& curl = curlFunctions();
+    CURL* handle = m_handle;
+    const HttpRequest& request = m_request;
+    m_headers = headerList(request, m_profile.withBody);
+    curl.easySetopt(handle, CURLOPT_PRIVATE, this);
+    curl.easySetopt(handle, CURLOPT_ERRORBUFFER, m_errorText.data());
+    curl.easySetopt(handle, CURLOPT_URL, factsOf(request.url).encoded.constData());
+    curl.easySetopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(m_headers));
+    curl.easySetopt(handle, CURLOPT_HEADERDATA, this);
+    curl.easySetopt(handle, CURLOPT_WRITEDATA, this);
+    curl.easySetopt(handle, CURLOPT_XFERINFODATA, this);
+    curl.easySetopt(handle, CURLOPT_PREREQDATA, this);
+    if (m_profile.withBody) {
         // Read where it lies: m_request holds the bytes until the transfer is gone. A recording goes out in a
         // few large writes rather than libcurl's default 64 KiB pieces, each of which costs a turn of the
         // event loop.
         curl.easySetopt(handle, CURLOPT_UPLOAD_BUFFERSIZE,
-                        long(std::clamp<qsizetype>(m_request.body.size(), 64 * 1024, 512 * 1024)));
-        curl.easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.body.size()));
-        curl.easySetopt(handle, CURLOPT_POSTFIELDS, m_request.body.constData());
-        if (request.method != "POST") {
-            curl.easySetopt(handle, CURLOPT_CUSTOMREQUEST, request.method.constData());
-        }
+                        long(std::clamp<qsizetype>(request.body.size(), 64 * 1024, 512 * 1024)));
+        curl.easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl.easySetopt(handle, CURLOPT_POSTFIELDS, request.body.constData());
     }
-#ifdef LUMO_TEST_HOOKS
-    // A test's loopback TLS server has a certificate from an authority the test made: that authority alone is
-    // trusted then, never the system's.
-    if (const QByteArray authority = qgetenv("LUMO_TLS_CA_FILE"); !authority.isEmpty()) {
-        curl.easySetopt(handle, CURLOPT_CAINFO, authority.constData());
-        curl.easySetopt(handle, CURLOPT_CAPATH, nullptr);
-    }
-#endif
 }
 
 CurlTransfer::~CurlTransfer()
 {
     const CurlFunctions& curl = curlFunctions();
     leaveMulti();
-    curl.easyCleanup(m_handle);
+    if (m_session) {
+        // A kept handle holds nothing that libcurl would read or write in this transfer's memory: the next
+        // request sets its own.
+        curl.easySetopt(m_handle, CURLOPT_ERRORBUFFER, nullptr);
+        curl.easySetopt(m_handle, CURLOPT_HTTPHEADER, nullptr);
+        if (m_profile.withBody) {
+            curl.easySetopt(m_handle, CURLOPT_POSTFIELDS, nullptr);
+        }
+        m_session->handles().giveBack(m_handle, m_profile);
+    } else {
+        curl.easyCleanup(m_handle);
+    }
     curl.slistFreeAll(static_cast<curl_slist*>(m_headers));
 }
 
@@ -231,10 +318,21 @@ bool CurlTransfer::isRunning() const
     return m_multi != nullptr;
 }
 
+void CurlTransfer::started(CurlMulti& multi)
+{
+    m_multi = &multi;
+    m_sinceActivity.start();
+}
+
+std::chrono::milliseconds CurlTransfer::idleTimeLeft() const
+{
+    return m_request.timeout - std::chrono::milliseconds(m_sinceActivity.elapsed());
+}
+
 void CurlTransfer::stop()
 {
     leaveMulti();
-    m_done.resolve(true);
+    endLater();
 }
 
 void CurlTransfer::leaveMulti()
@@ -256,7 +354,7 @@ void CurlTransfer::ended(int result)
 {
     m_multi = nullptr;
     m_result = result;
-    m_done.resolve(true);
+    m_ended = true;
 }
 
 void CurlTransfer::abandoned()
@@ -264,7 +362,18 @@ void CurlTransfer::abandoned()
     m_multi = nullptr;
     // The share goes with the session; this handle must not point at it any more.
     curlFunctions().easySetopt(m_handle, CURLOPT_SHARE, nullptr);
-    m_done.resolve(true);
+    endLater();
+}
+
+void CurlTransfer::endLater()
+{
+    if (std::exchange(m_ended, true)) {
+        return;
+    }
+    if (const std::coroutine_handle<> caller = takeCaller()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [caller] { caller.resume(); }, Qt::QueuedConnection);
+    }
 }
 
 void CurlTransfer::connectionClosing(int socket)
@@ -276,14 +385,15 @@ void CurlTransfer::connectionClosing(int socket)
     m_socket = -1;
 }
 
-bool CurlTransfer::beforeRequest(const QHostAddress& local, int localPort)
+bool CurlTransfer::beforeRequest(const char* peerAddress, const char* localAddress, int peerPort,
+                                 int localPort)
 {
     if (++m_attempts > 1 && !(m_attempts == 2 && m_closedUnanswered)) {
         m_resendRefused = true;
         return false;
     }
     m_closedUnanswered = false;
-    m_socket = m_multi ? m_multi->socketAt(local, localPort) : -1;
+    m_socket = m_multi ? m_multi->socketBetween(localAddress, localPort, peerAddress, peerPort) : -1;
     m_receivedBefore = receivedBytes(m_socket);
     return true;
 }
@@ -321,26 +431,23 @@ size_t CurlTransfer::receiveHeader(const char* data, size_t size)
         m_malformed = true;
         return 0; // libcurl ends the transfer at this line
     }
-    const QByteArray line = QByteArray::fromRawData(data, qsizetype(size)).trimmed();
+    const QByteArrayView line = QByteArrayView(data, qsizetype(size)).trimmed();
     if (line.startsWith("HTTP/")) {
         // Each response starts afresh: an interim one (1xx) is followed by the one that answers.
         m_response.headers.clear();
-        m_response.status = line.split(' ').value(1).toInt();
+        m_response.status = statusOf(line);
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        m_response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        m_response.headers.append(
+            {line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray()});
     }
-    if (onActivity) {
-        onActivity();
-    }
+    m_sinceActivity.start();
     return size;
 }
 
 size_t CurlTransfer::receiveBody(const char* data, size_t size)
 {
     const auto count = qsizetype(size);
-    if (onActivity) {
-        onActivity();
-    }
+    m_sinceActivity.start();
     if (m_request.receiveBody) {
         m_request.receiveBody(m_response.status, QByteArrayView(data, count));
         return size;
@@ -357,8 +464,6 @@ void CurlTransfer::noteProgress(qint64 moved)
 {
     if (moved != m_moved) {
         m_moved = moved;
-        if (onActivity) {
-            onActivity();
-        }
+        m_sinceActivity.start();
     }
 }

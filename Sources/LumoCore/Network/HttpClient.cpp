@@ -1,13 +1,11 @@
 #include "Network/HttpClient.h"
 
-#include "Network/CurlTransfer.h"
+#include "Network/HttpExchange.h"
 #include "Network/HttpSession.h"
-#include "Network/IdleLimit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QStringDecoder>
-#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -71,58 +69,6 @@ bool mayFollow(const HttpRequest& request, const QUrl& target)
            (to == QLatin1String("https") || (to == QLatin1String("http") && from == to));
 }
 
-enum class AbortReason { none, timedOut, cancelled };
-
-// One request and its response, without redirects. The reason is recorded when we end the transfer
-// ourselves, so a time-out and a cancel are told apart.
-QCoro::Task<HttpResponse> exchange(QPointer<HttpSession> session, HttpRequest request,
-                                   QDeadlineTimer deadline, CancellationToken token)
-{
-    token.throwIfCancelled();
-    if (!session) {
-        throw TransportError(TransportError::Kind::other, QStringLiteral("the network layer has shut down"));
-    }
-    if (!session->share()) {
-        throw TransportError(TransportError::Kind::other,
-                             QStringLiteral("the HTTP library (libcurl 7.85 or later) could not be loaded"));
-    }
-    CurlTransfer transfer(request, session->share());
-    AbortReason reason = AbortReason::none;
-    const auto abortFor = [&reason, &transfer](AbortReason why) {
-        if (reason == AbortReason::none && transfer.isRunning()) {
-            reason = why;
-            transfer.stop();
-        }
-    };
-
-    IdleLimit idle(request.timeout, [&abortFor] { abortFor(AbortReason::timedOut); });
-    transfer.onActivity = [&idle] { idle.noteActivity(); };
-    QTimer whole;
-    whole.setTimerType(Qt::PreciseTimer);
-    whole.setSingleShot(true);
-    QObject::connect(&whole, &QTimer::timeout, [&abortFor] { abortFor(AbortReason::timedOut); });
-    if (!deadline.isForever()) {
-        whole.start(std::max<qint64>(0, deadline.remainingTime()));
-    }
-    const auto subscription =
-        token.onCancel(QCoreApplication::instance(), [&abortFor] { abortFor(AbortReason::cancelled); });
-
-    session->start(transfer);
-    co_await transfer.done().wait();
-    idle.stop();
-    whole.stop();
-
-    switch (reason) {
-    case AbortReason::cancelled:
-        throw CancellationError();
-    case AbortReason::timedOut:
-        throw TransportError(TransportError::Kind::timedOut);
-    case AbortReason::none:
-        break;
-    }
-    co_return transfer.takeResponse();
-}
-
 // The request to send after a redirect response, or none when the response is final. Like browsers, 303 and
 // a POST answered by 301 or 302 continue as a GET without body; 307 and 308 repeat the request as it was.
 std::optional<HttpRequest> followUp(const HttpRequest& request, const HttpResponse& response)
@@ -163,7 +109,19 @@ QCoro::Task<HttpResponse> sendRequest([[maybe_unused]] std::shared_ptr<HttpSessi
     const QDeadlineTimer deadline = request.totalTimeout ? QDeadlineTimer(*request.totalTimeout)
                                                          : QDeadlineTimer(QDeadlineTimer::Forever);
     for (int redirects = 0;; ++redirects) {
-        HttpResponse response = co_await exchange(session, request, deadline, token);
+        token.throwIfCancelled();
+        if (!session) {
+            throw TransportError(TransportError::Kind::other,
+                                 QStringLiteral("the network layer has shut down"));
+        }
+        if (!session->share()) {
+            throw TransportError(
+                TransportError::Kind::other,
+                QStringLiteral("the HTTP library (libcurl 7.85 or later) could not be loaded"));
+        }
+        HttpExchange exchange(*session, request, deadline, token);
+        co_await exchange.ended();
+        HttpResponse response = exchange.takeResponse();
         std::optional<HttpRequest> next = followUp(request, response);
         if (!next) {
             co_return response;

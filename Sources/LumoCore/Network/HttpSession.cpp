@@ -36,6 +36,7 @@ HttpSession::~HttpSession()
     liveSessions().removeOne(this);
     // The multis end their transfers and let go of the share before it goes.
     qDeleteAll(findChildren<CurlMulti*>(Qt::FindDirectChildrenOnly));
+    m_handles.clear();
     if (m_share) {
         curlFunctions().shareCleanup(m_share);
     }

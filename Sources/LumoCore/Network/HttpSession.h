@@ -1,13 +1,16 @@
 #pragma once
 
+#include "Network/CurlHandlePool.h"
+
 #include <QObject>
 #include <QPointer>
 
 class CurlMulti;
 class CurlTransfer;
 
-// What one HttpClient's requests share: kept connections (a CurlMulti), and the session's cookies, TLS
-// sessions and name look-ups (a libcurl share handle), all in memory. Main thread only.
+// What one HttpClient's requests share: kept connections (a CurlMulti), the easy handles of finished
+// requests, and the session's cookies, TLS sessions and name look-ups (a libcurl share handle), all in
+// memory. Main thread only.
 class HttpSession : public QObject {
     Q_OBJECT
 public:
@@ -17,6 +20,9 @@ public:
     void start(CurlTransfer& transfer);
     // None when libcurl could not be loaded: the session cannot send anything.
     void* share() const { return m_share; }
+
+    // The easy handles of the session's requests.
+    CurlHandlePool& handles() { return m_handles; }
 
     // Closes the connections kept for later requests; those carrying a request finish it first, and the
     // next request opens a new one. Cookies and TLS sessions stay.
@@ -28,4 +34,5 @@ public:
 private:
     void* m_share = nullptr;
     QPointer<CurlMulti> m_current;
+    CurlHandlePool m_handles;
 };

@@ -6,13 +6,16 @@
 #include "TestCertificates.h"
 #include "TestWait.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -102,6 +105,37 @@ ScriptedResponse kept(const QByteArray& body)
     response.keepConnection = true;
     return response;
 }
+
+HttpRequest withHeader(HttpRequest request, const QByteArray& name, const QByteArray& value)
+{
+    request.setHeader(name, value);
+    return request;
+}
+
+HttpRequest ofMethod(const QByteArray& method, QByteArray body = {})
+{
+    HttpRequest request;
+    request.method = method;
+    request.body = std::move(body);
+    return request;
+}
+
+// Counts the socket notifications the event loop hands out while it lives.
+class SocketWakeUps : public QObject {
+public:
+    SocketWakeUps() { QCoreApplication::instance()->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_count += event->type() == QEvent::SockAct ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
 } // namespace
 
 class HttpClientTest : public QObject {
@@ -648,6 +682,177 @@ private Q_SLOTS:
         const auto next = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "y")));
         QCOMPARE(next.value->body, QByteArray("next"));
         QCOMPARE(server.acceptedConnections(), 1);
+    }
+
+    // A request's libcurl handle serves the next requests of its session: nothing one request chose (its
+    // method, its own user agent, its headers, its body) carries over to the next.
+    void aRequestTakesNothingFromTheOneBefore_data()
+    {
+        QTest::addColumn<HttpRequest>("first");
+        QTest::addColumn<HttpRequest>("second");
+        QTest::addColumn<QByteArray>("userAgent"); // as the second request arrives
+        const HttpRequest get = ofMethod("GET");
+        const HttpRequest post = withHeader(ofMethod("POST", "post"), "Content-Type", "text/plain");
+        QTest::newRow("HEAD, then GET") << ofMethod("HEAD") << get << QByteArray("Mozilla/5.0");
+        QTest::newRow("PUT, then POST") << ofMethod("PUT", "put") << post << QByteArray("Mozilla/5.0");
+        QTest::newRow("POST, then GET") << withHeader(ofMethod("POST", QByteArray(100000, 'p')),
+                                                      "Content-Type", "application/octet-stream")
+                                        << get << QByteArray("Mozilla/5.0");
+        QTest::newRow("its own agent, then none")
+            << withHeader(get, "User-Agent", "first/1") << get << QByteArray("Mozilla/5.0");
+        QTest::newRow("no agent, then its own")
+            << get << withHeader(get, "User-Agent", "second/2") << QByteArray("second/2");
+        QTest::newRow("a header, then none")
+            << withHeader(post, "X-First", "1") << post << QByteArray("Mozilla/5.0");
+        QTest::newRow("a header, then another")
+            << withHeader(post, "X-First", "1") << withHeader(post, "X-Second", "2")
+            << QByteArray("Mozilla/5.0");
+    }
+    void aRequestTakesNothingFromTheOneBefore()
+    {
+        QFETCH(HttpRequest, first);
+        QFETCH(HttpRequest, second);
+        QFETCH(QByteArray, userAgent);
+        HttpTestServer server;
+        server.setDefaultResponse(kept("answer"));
+        first.url = server.baseUrl();
+        second.url = server.baseUrl();
+        QVERIFY(awaitOutcome(HttpClient::shared().send(first)).succeeded());
+        const auto outcome = awaitOutcome(HttpClient::shared().send(second));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->body, QByteArray("answer"));
+
+        const RecordedRequest& arrived = server.requests().at(1);
+        QCOMPARE(arrived.method, second.method);
+        QCOMPARE(arrived.body, second.body);
+        for (const auto& [name, value] : std::as_const(second.headers)) {
+            QCOMPARE(arrived.header(name), value);
+        }
+        for (const auto& [name, value] : std::as_const(first.headers)) {
+            const bool sentAgain = std::any_of(second.headers.cbegin(), second.headers.cend(),
+                                               [&name](const auto& header) { return header.first == name; });
+            if (!sentAgain && name != "User-Agent") {
+                QVERIFY2(arrived.header(name).isNull(), name.constData());
+            }
+        }
+        const auto agents = std::count_if(arrived.headers.cbegin(), arrived.headers.cend(),
+                                          [](const auto& header) { return header.first == "user-agent"; });
+        QCOMPARE(agents, 1);
+        QCOMPARE(arrived.header("user-agent"), userAgent);
+    }
+
+    // A session keeps the cookies its servers set, in memory, for its own later requests; another session
+    // never sees them.
+    void cookiesStayWithTheirSession()
+    {
+        HttpTestServer server;
+        const auto setting = [](const QByteArray& cookie) {
+            ScriptedResponse response = kept("set");
+            response.headers = {{"Set-Cookie", "lumo-session=" + cookie + "; Path=/"}};
+            return response;
+        };
+        server.enqueue(setting("shared"));
+        server.enqueue(setting("own"));
+        server.setDefaultResponse(kept("plain"));
+        const HttpClient own = HttpClient::ephemeral();
+        const auto cookieOfNext = [&server](const HttpClient& client) {
+            const auto outcome = awaitOutcome(client.send(post(server.baseUrl(), "x")));
+            return outcome.succeeded() ? server.requests().constLast().header("cookie")
+                                       : QByteArray("failed");
+        };
+        QCOMPARE(cookieOfNext(HttpClient::shared()), QByteArray());
+        QCOMPARE(cookieOfNext(own), QByteArray());
+        QCOMPARE(cookieOfNext(HttpClient::shared()), QByteArray("lumo-session=shared"));
+        QCOMPARE(cookieOfNext(own), QByteArray("lumo-session=own"));
+        QCOMPARE(cookieOfNext(HttpClient::shared()), QByteArray("lumo-session=shared"));
+
+        // The shared session forgets it again, for the tests that follow.
+        ScriptedResponse expiring = kept("gone");
+        expiring.headers = {{"Set-Cookie", "lumo-session=; Max-Age=0; Path=/"}};
+        server.enqueue(expiring);
+        QCOMPARE(cookieOfNext(HttpClient::shared()), QByteArray("lumo-session=shared"));
+        QCOMPARE(cookieOfNext(HttpClient::shared()), QByteArray());
+    }
+
+    // The caller of a request goes on as soon as its answer is in: it may drop the kept connections, let its
+    // client go and send the next request right there.
+    void aCallerGoesOnAsItsAnswerArrives()
+    {
+        HttpTestServer server;
+        server.setDefaultResponse(kept("ok"));
+        const auto rounds = [](QUrl url) -> QCoro::Task<QByteArray> {
+            QByteArray answers;
+            for (int round = 0; round < 3; ++round) {
+                const HttpResponse shared = co_await HttpClient::shared().send(post(url, "shared"));
+                HttpClient::dropKeptConnections();
+                const HttpClient own = HttpClient::ephemeral();
+                const HttpResponse ephemeral = co_await own.send(post(url, "own"));
+                answers += shared.body + ephemeral.body;
+            }
+            co_return answers;
+        };
+        const auto outcome = awaitOutcome(rounds(server.baseUrl()));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(*outcome.value, QByteArray("okokokokokok"));
+        QCOMPARE(server.acceptedConnections(), 6);
+    }
+
+    // A kept connection that the server closes while it waits for the next request wakes the event loop once,
+    // not over and over until that request comes.
+    void aClosedKeptConnectionLeavesTheEventLoopAlone()
+    {
+        HttpTestServer server;
+        ScriptedResponse closedLater = kept("one");
+        closedLater.closeKeptAfterMs = 0;
+        server.enqueue(closedLater);
+        server.setDefaultResponse(kept("two"));
+        QVERIFY(awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "first"))).succeeded());
+        const SocketWakeUps wakeUps;
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, TestWait::limitMs());
+        // A hundred turns of the event loop: a connection left awake would be handed out on each.
+        int turns = 0;
+        QTimer turn;
+        connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
+        turn.start(0);
+        QVERIFY(QTest::qWaitFor([&turns] { return turns >= 100; }, TestWait::limitMs()));
+        turn.stop();
+        QVERIFY2(wakeUps.count() <= 4, qPrintable(QString::number(wakeUps.count())));
+
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "second")));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->body, QByteArray("two"));
+    }
+
+    // A request given up while its connection was still being made leaves nothing behind: libcurl closes
+    // such a socket without a word, and the next connection, which the system gives the same number, still
+    // carries its request.
+    void aRequestGivenUpWhileConnectingLeavesNothingBehind()
+    {
+        HttpTestServer server;
+        server.setDefaultResponse(kept("after"));
+        // A listener whose queue is full: a connection to it is never accepted, its handshake never ends.
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 0) == 0);
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+        const int queued = ::socket(AF_INET, SOCK_STREAM, 0);
+        const auto closeQueued = qScopeGuard([queued] { ::close(queued); });
+        QVERIFY(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+
+        const CancellationToken token;
+        auto stuck = HttpClient::shared().send(
+            post(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(ntohs(address.sin_port))), "stuck"), token);
+        token.cancel();
+        QVERIFY(awaitOutcome(std::move(stuck)).errorAs<CancellationError>().has_value());
+
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "next")));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value->body, QByteArray("after"));
     }
 
     // A server that ends its answer with a stray line break has still answered.

@@ -4,7 +4,6 @@
 #include "Backends/Upload/MultipartFormBody.h"
 #include "Foundation/FileError.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 using namespace std::chrono_literals;
@@ -47,8 +46,9 @@ QByteArray bodyWithRecording(Pcm16Recording& recording, const QString& fileName,
     return body.finish(fileName, QStringLiteral("audio/wav"), recording.wavSize(),
                        [&](char* destination, qsizetype) { recording.moveWavTo(destination, fileName); });
 }
+} // namespace
 
-HttpRequest buildRequest(BatchUpload& upload)
+HttpRequest batchUploadRequest(BatchUpload& upload)
 {
     MultipartFormBody body;
     for (const auto& [name, value] : upload.fields) {
@@ -66,14 +66,4 @@ HttpRequest buildRequest(BatchUpload& upload)
         request.body = bodyWithFile(std::get<QUrl>(upload.audio.source), upload.audio.fileName, body);
     }
     return request;
-}
-} // namespace
-
-QCoro::Task<BatchUploadReply> sendBatchUpload(BatchUpload upload, CancellationToken token)
-{
-    HttpRequest request = buildRequest(upload);
-    QElapsedTimer clock;
-    clock.start();
-    HttpResponse response = co_await HttpClient::shared().send(std::move(request), token);
-    co_return BatchUploadReply{std::move(response), static_cast<double>(clock.nsecsElapsed()) / 1e9};
 }

@@ -3,8 +3,10 @@
 #include "Backends/Upload/Pcm16Recording.h"
 #include "Foundation/CancellationToken.h"
 #include "Network/HttpClient.h"
+#include "TranscriptionResult.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -37,7 +39,28 @@ struct BatchUploadReply {
     double elapsedSeconds = 0; // from just before sending until the response arrived
 };
 
-// Builds the body at its final size, the file read (a read failure throws FileError before anything is
-// sent) or the recording moved straight into it, and sends it. Every HTTP status comes back as a reply;
-// transport failures throw TransportError, a cancel CancellationError.
-[[nodiscard]] QCoro::Task<BatchUploadReply> sendBatchUpload(BatchUpload upload, CancellationToken token = {});
+// The request of an upload: the body built at its final size, the file read (a read failure throws FileError
+// before anything is sent) or the recording moved straight into it.
+HttpRequest batchUploadRequest(BatchUpload& upload);
+
+// Reads an engine's 2xx reply into a transcript; a reply of the wrong shape throws.
+using BatchUploadReader = TranscriptionResult (*)(const BatchUploadReply& reply, const QString& backend);
+
+// Builds the upload's request and sends it: a status outside 2xx throws Error::httpError(status, body text),
+// a 2xx reply is handed to `read` with `backend`. Transport failures throw TransportError, a cancel
+// CancellationError.
+template <typename Error>
+[[nodiscard]] QCoro::Task<TranscriptionResult>
+sendBatchUpload(BatchUpload upload, QString backend, BatchUploadReader read, CancellationToken token = {})
+{
+    HttpRequest request = batchUploadRequest(upload);
+    QElapsedTimer clock;
+    clock.start();
+    HttpResponse response = co_await HttpClient::shared().send(std::move(request), token);
+    const double elapsedSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    if (!response.isSuccess()) {
+        throw Error::httpError(response.status, response.bodyTextForError());
+    }
+    const BatchUploadReply reply{std::move(response), elapsedSeconds};
+    co_return read(reply, backend);
+}

@@ -5,24 +5,38 @@
 
 #include <QtEndian>
 
+#include <cstring>
 #include <limits>
 
 namespace {
 constexpr qint64 kMaxUInt32 = std::numeric_limits<quint32>::max();
 
-void appendUInt32(QByteArray& buffer, qint64 value)
-{
-    char bytes[4];
-    qToLittleEndian(static_cast<quint32>(value), bytes);
-    buffer.append(bytes, 4);
-}
+// Writes the fields of the header one after the other.
+class HeaderWriter {
+public:
+    explicit HeaderWriter(char* at)
+        : m_at(at)
+    {
+    }
+    void tag(const char (&name)[5])
+    {
+        std::memcpy(m_at, name, 4);
+        m_at += 4;
+    }
+    void uint32(qint64 value)
+    {
+        qToLittleEndian(static_cast<quint32>(value), m_at);
+        m_at += 4;
+    }
+    void uint16(quint16 value)
+    {
+        qToLittleEndian(value, m_at);
+        m_at += 2;
+    }
 
-void appendUInt16(QByteArray& buffer, quint16 value)
-{
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    buffer.append(bytes, 2);
-}
+private:
+    char* m_at;
+};
 } // namespace
 
 namespace PCM16WAV {
@@ -40,21 +54,21 @@ QByteArray header(qint64 dataSize, qint64 sampleRate, const QString& path)
                             .arg(dataSize)
                             .arg(sampleRate));
     }
-    QByteArray buffer;
-    buffer.reserve(headerSize);
-    buffer.append("RIFF");
-    appendUInt32(buffer, 36 + dataSize);
-    buffer.append("WAVE");
-    buffer.append("fmt ");
-    appendUInt32(buffer, 16);
-    appendUInt16(buffer, 1); // integer PCM
-    appendUInt16(buffer, 1); // mono
-    appendUInt32(buffer, sampleRate);
-    appendUInt32(buffer, sampleRate * 2);
-    appendUInt16(buffer, 2);
-    appendUInt16(buffer, 16);
-    buffer.append("data");
-    appendUInt32(buffer, dataSize);
+    QByteArray buffer(headerSize, Qt::Uninitialized);
+    HeaderWriter header(buffer.data());
+    header.tag("RIFF");
+    header.uint32(36 + dataSize);
+    header.tag("WAVE");
+    header.tag("fmt ");
+    header.uint32(16);
+    header.uint16(1); // integer PCM
+    header.uint16(1); // mono
+    header.uint32(sampleRate);
+    header.uint32(sampleRate * 2);
+    header.uint16(2);
+    header.uint16(16);
+    header.tag("data");
+    header.uint32(dataSize);
     return buffer;
 }
 

@@ -4,16 +4,15 @@
 
 #include <cstring>
 
-QCoro::Task<Pcm16Recording> Pcm16Recording::drain(std::shared_ptr<PcmChunkChannel> stream, qint64 sampleRate,
-                                                  CancellationToken token)
+Pcm16Recording Pcm16Recording::of(QList<QByteArray> chunks, qint64 sampleRate)
 {
     Pcm16Recording recording;
     recording.sampleRate = sampleRate;
-    recording.chunks = co_await stream->readAllChunks(token);
+    recording.chunks = std::move(chunks);
     for (const QByteArray& chunk : std::as_const(recording.chunks)) {
         recording.bytes += chunk.size();
     }
-    co_return recording;
+    return recording;
 }
 
 double Pcm16Recording::durationSeconds() const

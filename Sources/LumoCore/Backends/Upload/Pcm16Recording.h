@@ -1,14 +1,8 @@
 #pragma once
 
-#include "Foundation/CancellationToken.h"
-#include "Foundation/PcmChunkChannel.h"
-
 #include <QByteArray>
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-
-#include <memory>
 
 // A finished microphone stream held as the chunks it arrived in (never joined into one block): an upload
 // writes them straight into its body behind a WAV header, so the samples are copied once and the recording
@@ -18,9 +12,8 @@ struct Pcm16Recording {
     qint64 bytes = 0;
     qint64 sampleRate = 0;
 
-    // Reads the stream to its end, taking every chunk it has at once.
-    [[nodiscard]] static QCoro::Task<Pcm16Recording> drain(std::shared_ptr<PcmChunkChannel> stream,
-                                                           qint64 sampleRate, CancellationToken token = {});
+    // The recording made of a stream's chunks, as read to its end.
+    static Pcm16Recording of(QList<QByteArray> chunks, qint64 sampleRate);
 
     bool isEmpty() const { return bytes == 0; }
     double durationSeconds() const;

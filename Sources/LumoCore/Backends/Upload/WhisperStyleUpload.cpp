@@ -5,36 +5,33 @@
 #include "Foundation/UrlPath.h"
 #include "SpeechToText/SpeechToTextBackendError.h"
 
-namespace {
-constexpr qint64 kUploadSampleRate = 16000;
-}
-
-QCoro::Task<Pcm16Recording> drainSixteenKilohertzStream(SpeechToTextAudio::Pcm16Stream audio,
-                                                        WhisperStyleStreamRules rules,
-                                                        CancellationToken token)
+void requireWhisperStyleRate(const SpeechToTextAudio::Pcm16Stream& audio,
+                             const WhisperStyleStreamRules& rules)
 {
-    if (audio.sampleRate != kUploadSampleRate) {
+    if (audio.sampleRate != whisperStyleSampleRate) {
         throw SpeechToTextBackendError::unsupportedAudio(
             rules.backendID, QStringLiteral("%1 expects PCM s16le mono at %2 Hz; received %3 Hz.")
                                  .arg(rules.engineWording)
-                                 .arg(kUploadSampleRate)
+                                 .arg(whisperStyleSampleRate)
                                  .arg(audio.sampleRate));
     }
-    Pcm16Recording recording = co_await Pcm16Recording::drain(audio.stream, kUploadSampleRate, token);
-    if (recording.isEmpty()) {
-        std::rethrow_exception(rules.emptyError);
-    }
-    co_return recording;
 }
 
-BatchUpload whisperStyleUpload(const QUrl& baseURL, const QString& apiKey,
-                               QList<std::pair<QString, QString>> leadingFields, BatchUploadAudio audio,
+WhisperStyleTarget whisperStyleTarget(const QUrl& baseURL, const QString& apiKey,
+                                      QList<std::pair<QString, QString>> leadingFields)
+{
+    return {appendingPath(baseURL, QStringLiteral("v1/audio/transcriptions")),
+            {{"Authorization", "Bearer " + apiKey.toUtf8()}},
+            std::move(leadingFields)};
+}
+
+BatchUpload whisperStyleUpload(const WhisperStyleTarget& target, BatchUploadAudio audio,
                                const std::optional<QString>& language, const std::optional<QString>& prompt)
 {
     BatchUpload upload;
-    upload.url = appendingPath(baseURL, QStringLiteral("v1/audio/transcriptions"));
-    upload.credentials = {{"Authorization", "Bearer " + apiKey.toUtf8()}};
-    upload.fields = std::move(leadingFields);
+    upload.url = target.endpoint;
+    upload.credentials = target.credentials;
+    upload.fields = target.leadingFields;
     if (language) {
         upload.fields.append({QStringLiteral("language"), *language});
     }

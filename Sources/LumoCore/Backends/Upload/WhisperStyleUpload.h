@@ -18,23 +18,40 @@ struct WhisperStyleStreamRules {
     std::exception_ptr emptyError;
 };
 
-// Refuses a stream at any rate but 16000 Hz without reading it, then drains it. A stream without bytes
-// throws the rules' emptyError.
-[[nodiscard]] QCoro::Task<Pcm16Recording> drainSixteenKilohertzStream(SpeechToTextAudio::Pcm16Stream audio,
-                                                                      WhisperStyleStreamRules rules,
-                                                                      CancellationToken token = {});
+// The rate the uploads take streams at.
+constexpr qint64 whisperStyleSampleRate = 16000;
 
-// The upload to "v1/audio/transcriptions" under `baseURL` with a bearer key: `leadingFields`, then "language"
-// whenever one is given (an empty one too), then "prompt" when it is given and not empty, then the audio.
-BatchUpload whisperStyleUpload(const QUrl& baseURL, const QString& apiKey,
-                               QList<std::pair<QString, QString>> leadingFields, BatchUploadAudio audio,
+// Refuses a stream at any other rate, before anything of it is read.
+void requireWhisperStyleRate(const SpeechToTextAudio::Pcm16Stream& audio,
+                             const WhisperStyleStreamRules& rules);
+
+// What every upload of one engine shares, made once with the engine: where the uploads go
+// ("v1/audio/transcriptions" under the API root), the bearer key, and the fields that come first.
+struct WhisperStyleTarget {
+    QUrl endpoint;
+    HttpHeaders credentials;
+    QList<std::pair<QString, QString>> leadingFields;
+};
+WhisperStyleTarget whisperStyleTarget(const QUrl& baseURL, const QString& apiKey,
+                                      QList<std::pair<QString, QString>> leadingFields);
+
+// The upload to the target's endpoint with its key: the leading fields, then "language" whenever one is given
+// (an empty one too), then "prompt" when it is given and not empty, then the audio.
+BatchUpload whisperStyleUpload(const WhisperStyleTarget& target, BatchUploadAudio audio,
                                const std::optional<QString>& language, const std::optional<QString>& prompt);
 
-// Sends the upload; a status outside 2xx throws Error::httpError(status, body text), a 2xx body is read as
-// {"text": required, "language", "duration": optional} (a wrong shape throws JsonError).
+// A 2xx reply read as {"text": required, "language", "duration": optional} (a wrong shape throws JsonError).
+TranscriptionResult decodeWhisperStyleReply(const BatchUploadReply& reply, const QString& backend);
+
+// Sends the upload; a status outside 2xx throws Error::httpError(status, body text), a 2xx body is read by
+// decodeWhisperStyleReply.
 template <typename Error>
 [[nodiscard]] QCoro::Task<TranscriptionResult> uploadWhisperStyle(BatchUpload upload, QString backend,
-                                                                  CancellationToken token = {});
+                                                                  CancellationToken token = {})
+{
+    return sendBatchUpload<Error>(std::move(upload), std::move(backend), &decodeWhisperStyleReply,
+                                  std::move(token));
+}
 
 // The request-level steps. `engine` is a copy, so the call never depends on the caller's engine object
 // outliving it; Engine::transcribe(BatchUploadAudio, language, prompt, token) is its upload.
@@ -51,24 +68,16 @@ transcribeWhisperStyle(Engine engine, SpeechToTextRequest request, WhisperStyleS
         co_return co_await engine.transcribe(url, language, prompt, token);
     }
     const SpeechToTextAudio::Pcm16Stream stream = *request.audio.asPcm16Stream();
-    Pcm16Recording recording = co_await drainSixteenKilohertzStream(stream, rules, token);
+    requireWhisperStyleRate(stream, rules);
+    Pcm16Recording recording =
+        Pcm16Recording::of(co_await stream.stream->readAllChunks(token), whisperStyleSampleRate);
+    if (recording.isEmpty()) {
+        std::rethrow_exception(rules.emptyError);
+    }
     const double durationSeconds = recording.durationSeconds();
     const QString name = rules.filePrefix + UuidText::write(QUuid::createUuid()) + QStringLiteral(".wav");
     TranscriptionResult result =
         co_await engine.transcribe(BatchUploadAudio(std::move(recording), name), language, prompt, token);
     result.audioDurationSeconds = durationSeconds;
     co_return result;
-}
-
-TranscriptionResult decodeWhisperStyleReply(const BatchUploadReply& reply, const QString& backend);
-
-template <typename Error>
-QCoro::Task<TranscriptionResult> uploadWhisperStyle(BatchUpload upload, QString backend,
-                                                    CancellationToken token)
-{
-    const BatchUploadReply reply = co_await sendBatchUpload(std::move(upload), token);
-    if (!reply.response.isSuccess()) {
-        throw Error::httpError(reply.response.status, reply.response.bodyTextForError());
-    }
-    co_return decodeWhisperStyleReply(reply, backend);
 }
