@@ -1,3 +1,7 @@
+// Qt's own hook for tests of its pixmap cache: how much it holds.
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmapCache>
+
 #include "Theme/CardBadge.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
@@ -450,6 +454,41 @@ private Q_SLOTS:
     }
 
     void unknownSymbolDrawsNothing() { QVERIFY(!KMSymbols::contains(QStringLiteral("no.such.symbol"))); }
+
+    // A symbol's icon draws the symbol in its colour at whatever size a button or a list asks for, dimmed
+    // when disabled, and keeps none of its pictures in the process's pixmap cache: that cache keeps the name
+    // of every picture put in it for good, and icons are made anew with every window.
+    void symbolIconsDrawAtTheSizeAskedForAndCacheNothing_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const int size : {15, 16, 18, 36}) {
+            QTest::addRow("%d pixels", size) << size;
+        }
+    }
+
+    void symbolIconsDrawAtTheSizeAskedForAndCacheNothing()
+    {
+        QFETCH(int, size);
+        QPixmapCache::clear();
+        const QColor colour(0xCA, 0x8A, 0x04);
+        const QIcon icon = KMSymbols::icon(QStringLiteral("checkmark.circle.fill"), colour);
+        QVERIFY(!icon.isNull());
+        const QImage normal = icon.pixmap(QSize(size, size)).toImage();
+        QCOMPARE(normal.size(), QSize(size, size));
+        int inked = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QColor pixel = normal.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    QCOMPARE(pixel, colour);
+                    ++inked;
+                }
+            }
+        }
+        QVERIFY(inked > size);
+        QVERIFY(icon.pixmap(QSize(size, size), QIcon::Disabled).toImage() != normal);
+        QCOMPARE(QPixmapCache::totalUsed(), 0);
+    }
 
     // Push buttons the style draws ("Save key", "Back", the message boxes' buttons) stand beside Lumo's own
     // buttons at the same height and with at least the same room either side of the label.
