@@ -3,6 +3,7 @@
 #include <QPixmapCache>
 
 #include "Theme/CardBadge.h"
+#include "Theme/DestructiveButton.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMSymbols.h"
@@ -488,6 +489,39 @@ private Q_SLOTS:
         QVERIFY(inked > size);
         QVERIFY(icon.pixmap(QSize(size, size), QIcon::Disabled).toImage() != normal);
         QCOMPARE(QPixmapCache::totalUsed(), 0);
+    }
+
+    // A destructive button draws its label in red on the button the style draws with the application's
+    // palette: the button has no palette of its own, under which the style would keep its drawing of the
+    // button after the button is gone.
+    void destructiveButtonsHaveARedLabel_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::newRow("light") << KMAppearance::light;
+        QTest::newRow("dark") << KMAppearance::dark;
+    }
+
+    void destructiveButtonsHaveARedLabel()
+    {
+        QFETCH(KMAppearance, appearance);
+        KMTheme::apply(appearance);
+        const auto redPixels = [](QPushButton& button) {
+            button.resize(button.sizeHint());
+            const QImage image = button.grab().toImage();
+            int red = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    red += pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110 ? 1 : 0;
+                }
+            }
+            return red;
+        };
+        DestructiveButton destructive(QStringLiteral("Delete mode"));
+        QPushButton plain(QStringLiteral("Delete mode"));
+        QVERIFY(redPixels(destructive) > 20);
+        QCOMPARE(redPixels(plain), 0);
+        QVERIFY(!destructive.testAttribute(Qt::WA_SetPalette));
     }
 
     // Push buttons the style draws ("Save key", "Back", the message boxes' buttons) stand beside Lumo's own
