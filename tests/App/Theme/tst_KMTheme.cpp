@@ -14,10 +14,15 @@
 #include "Theme/StatusPill.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -455,6 +460,51 @@ private Q_SLOTS:
     }
 
     void unknownSymbolDrawsNothing() { QVERIFY(!KMSymbols::contains(QStringLiteral("no.such.symbol"))); }
+
+    // The appearance reaches every widget as the application's palette itself, one for all widgets: Fusion
+    // keeps its drawings of a control under a name made from the palette it is drawn with, so a palette of
+    // each widget's own would leave names behind with every window opened. Palettes that a desktop's theme
+    // gives single classes of widgets (KDE's does) do not stand in the way, and a change of appearance
+    // reaches the widgets already shown.
+    void everyWidgetDrawsWithTheApplicationsPalette_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::newRow("light") << KMAppearance::light;
+        QTest::newRow("dark") << KMAppearance::dark;
+    }
+
+    void everyWidgetDrawsWithTheApplicationsPalette()
+    {
+        QFETCH(KMAppearance, appearance);
+        KMTheme::apply(appearance);
+        QPalette desktops(Qt::red);
+        desktops.setColor(QPalette::ButtonText, Qt::blue);
+        QApplication::setPalette(desktops, "QAbstractButton");
+        QApplication::setPalette(desktops, "QAbstractItemView");
+        KMTheme::apply(appearance);
+
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        const QList<QWidget*> controls{new QPushButton(QStringLiteral("Save key")), new QComboBox,
+                                       new QScrollBar, new QSpinBox, new QListWidget};
+        for (QWidget* control : controls) {
+            layout->addWidget(control);
+        }
+        window.show();
+        const auto drawnWithTheAppearance = [&](KMAppearance shown) {
+            return std::all_of(controls.cbegin(), controls.cend(), [&](const QWidget* control) {
+                return control->palette() == KMTheme::palette(shown) &&
+                       control->palette().cacheKey() == QApplication::palette().cacheKey();
+            });
+        };
+        QVERIFY(drawnWithTheAppearance(appearance));
+        const KMAppearance other =
+            appearance == KMAppearance::dark ? KMAppearance::light : KMAppearance::dark;
+        KMTheme::apply(other);
+        // As in the running application, the new palette reaches the windows through posted events.
+        QCoreApplication::processEvents();
+        QVERIFY(drawnWithTheAppearance(other));
+    }
 
     // A symbol's icon draws the symbol in its colour at whatever size a button or a list asks for, dimmed
     // when disabled, and keeps none of its pictures in the process's pixmap cache: that cache keeps the name
