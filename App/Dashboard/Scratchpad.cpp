@@ -125,9 +125,6 @@ Scratchpad::Scratchpad(const Application& app, QWidget* parent)
     m_editor->setTabChangesFocus(true);
     // As tall as the frame makes it: the frame's minimum, or more when the column has room to give.
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    QPalette colors = m_editor->palette();
-    colors.setColor(QPalette::Base, Qt::transparent);
-    m_editor->setPalette(colors);
     m_editor->installEventFilter(new FocusWatch(frame, this));
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(scratchpadPadding, scratchpadPadding, scratchpadPadding, scratchpadPadding);

@@ -4,6 +4,7 @@
 #include "Theme/KMTheme.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,6 +39,26 @@ DiagnosticsLogView::DiagnosticsLogView(QWidget* parent)
     frame.setBottomMargin(bottomPadding);
     document()->rootFrame()->setFrameFormat(frame);
     viewport()->setAutoFillBackground(false);
+}
+
+void DiagnosticsLogView::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        all.mergeCharFormat(rowTextFormat());
+    }
+}
+
+// The colour goes with the text rather than with a palette of the view's own: the style keeps what it draws
+// of the view's scroll bars under the palette they are drawn with, and a palette of the view's own would be
+// new with every window.
+QTextCharFormat DiagnosticsLogView::rowTextFormat() const
+{
+    QTextCharFormat format;
+    format.setForeground(KMTheme::textMuted.resolved(this));
+    return format;
 }
 
 QString DiagnosticsLogView::rowText(const AppDebugLogEntry& entry)
@@ -99,7 +120,7 @@ void DiagnosticsLogView::rebuild(const QList<AppDebugLogEntry>& entries)
         if (index > 0) {
             cursor.insertBlock(rowFormat());
         }
-        cursor.insertText(rowText(entries.at(index)));
+        cursor.insertText(rowText(entries.at(index)), rowTextFormat());
         m_shown.append(entries.at(index).id);
     }
     // The view's own cursor was pushed along to the oldest row by the inserts; the first showing scrolls to
@@ -123,7 +144,7 @@ void DiagnosticsLogView::insertAtTop(const QList<AppDebugLogEntry>& newest)
     cursor.movePosition(QTextCursor::Start);
     cursor.beginEditBlock();
     for (const AppDebugLogEntry& entry : newest) {
-        cursor.insertText(rowText(entry));
+        cursor.insertText(rowText(entry), rowTextFormat());
         cursor.insertBlock(rowFormat());
     }
     cursor.endEditBlock();

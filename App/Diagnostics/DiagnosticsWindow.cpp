@@ -145,15 +145,10 @@ void DiagnosticsWindow::changeEvent(QEvent* event)
 
 void DiagnosticsWindow::applyColors()
 {
-    // The children's own colours follow the appearance this window is drawn in.
-    const QColor muted = KMTheme::textMuted.resolved(this);
-    for (QWidget* child : {static_cast<QWidget*>(m_log), static_cast<QWidget*>(m_path)}) {
-        QPalette palette = child->palette();
-        palette.setColor(QPalette::Text, muted);
-        palette.setColor(QPalette::WindowText, muted);
-        palette.setColor(QPalette::Base, Qt::transparent);
-        child->setPalette(palette);
-    }
+    // The path's own colour follows the appearance this window is drawn in (the log tints its own rows).
+    QPalette muted = m_path->palette();
+    muted.setColor(QPalette::WindowText, KMTheme::textMuted.resolved(this));
+    m_path->setPalette(muted);
     const QIcon copyIcon = KMSymbols::icon(QStringLiteral("doc.on.doc"), KMTheme::textPrimary.resolved(this));
     const QIcon clearIcon = KMSymbols::icon(QStringLiteral("trash"), KMTheme::textPrimary.resolved(this));
     m_copy->setIcon(copyIcon);

@@ -1,10 +1,11 @@
 #include "Theme/KMSymbols.h"
 
+#include "Theme/SymbolIconEngine.h"
+
 #include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -51,16 +52,7 @@ bool KMSymbols::contains(const QString& name)
 
 QIcon KMSymbols::icon(const QString& name, const QColor& color)
 {
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(painter, name, QRectF(0, 0, size, size), color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QIcon(new SymbolIconEngine(name, color));
 }
 
 void KMSymbols::paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color)

@@ -1,6 +1,6 @@
 #include "Theme/KMTheme.h"
 
-#include "Theme/KMPushButtonStyle.h"
+#include "Theme/KMStyle.h"
 
 #include "Platform/DesktopColorScheme.h"
 
@@ -201,13 +201,17 @@ void KMTheme::apply(KMAppearance appearance)
 {
     // Fusion draws every control from the palette alone; a platform style would take its own colours and
     // font and leave native controls half-themed beside Lumo's.
-    if (!qobject_cast<KMPushButtonStyle*>(QApplication::style())) {
-        QApplication::setStyle(new KMPushButtonStyle);
+    if (auto* style = qobject_cast<KMStyle*>(QApplication::style())) {
+        style->setAppearance(appearance);
+    } else {
+        QApplication::setStyle(new KMStyle(appearance));
     }
     QApplication::setFont(systemFont(bodyTextSize, QFont::Normal));
-    // No application style sheet: with one, widgets keep the palette they were polished with and a later
-    // change of appearance would not reach them.
-    QApplication::setPalette(palette(appearance));
+    // The palette is the style's: an empty one set on the application has it take the style's again, so that
+    // every widget shares the application's palette (see KMStyle), and every window follows. No application
+    // style sheet: with one, widgets keep the palette they were polished with and a later change of
+    // appearance would not reach them.
+    QApplication::setPalette(QPalette());
 }
 
 void KMTheme::followColorScheme(const DesktopColorScheme& scheme)

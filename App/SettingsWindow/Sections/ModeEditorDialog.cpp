@@ -4,6 +4,7 @@
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/LLMSelectionPicker.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
+#include "Theme/DestructiveButton.h"
 #include "Theme/KMSymbols.h"
 
 #include <QComboBox>
@@ -261,12 +262,9 @@ QWidget* ModeEditorDialog::makeButtonRow(bool deletable)
     layout->setContentsMargins(buttonMargin, buttonMargin, buttonMargin, buttonMargin);
     if (deletable) {
         //: Deletes the mode shown in the editor, without asking
-        auto* remove = new QPushButton(tr("Delete mode"), row);
+        auto* remove = new DestructiveButton(tr("Delete mode"), row);
         remove->setObjectName(QStringLiteral("deleteModeButton"));
         remove->setAutoDefault(false);
-        QPalette destructive = remove->palette();
-        destructive.setColor(QPalette::ButtonText, QColor(0xD7, 0x3A, 0x31));
-        remove->setPalette(destructive);
         connect(remove, &QPushButton::clicked, this, [this] {
             m_onDelete();
             // When the deleted mode was the last one, the changed draft has closed the editor already.

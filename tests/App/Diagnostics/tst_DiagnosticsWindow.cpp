@@ -5,6 +5,7 @@
 #include "Diagnostics/DiagnosticsLogView.h"
 #include "Diagnostics/DiagnosticsWindow.h"
 #include "Theme/ElidedLabel.h"
+#include "Theme/KMTheme.h"
 
 #include "TemporaryHome.h"
 
@@ -206,6 +207,38 @@ private Q_SLOTS:
         QVERIFY(!(view->textInteractionFlags() & Qt::TextSelectableByKeyboard));
         QTest::keyClick(view, Qt::Key_PageDown);
         QVERIFY(bar->value() > bar->minimum());
+    }
+
+    // The rows are in the muted colour of the appearance the window is drawn in, those shown when the
+    // appearance changes as well as those that come after. The colour goes with the text: the view keeps the
+    // window's palette, under which the style keeps what it draws of the view's scroll bar (under a palette
+    // of the view's own, new with every window, those drawings would outlive the window).
+    void rowsAreInTheMutedColourOfTheAppearance_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::newRow("dark") << KMAppearance::dark;
+        QTest::newRow("light") << KMAppearance::light;
+    }
+
+    void rowsAreInTheMutedColourOfTheAppearance()
+    {
+        QFETCH(KMAppearance, appearance);
+        const KMAppearance other =
+            appearance == KMAppearance::dark ? KMAppearance::light : KMAppearance::dark;
+        m_window->setPalette(KMTheme::palette(other));
+        logLines(2, QStringLiteral("before"));
+        m_window->setPalette(KMTheme::palette(appearance));
+        logLines(2, QStringLiteral("after"));
+
+        QStringList colours;
+        for (QTextBlock block = m_window->logView()->document()->begin(); block.isValid();
+             block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                colours.append(fragment.fragment().charFormat().foreground().color().name());
+            }
+        }
+        QCOMPARE(colours, QStringList(4, KMTheme::textMuted.resolved(appearance).name()));
+        QVERIFY(!m_window->logView()->testAttribute(Qt::WA_SetPalette));
     }
 
     void theFilePathIsElidedInTheMiddle()

@@ -1,4 +1,9 @@
+// Qt's own hook for tests of its pixmap cache: how much it holds.
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmapCache>
+
 #include "Theme/CardBadge.h"
+#include "Theme/DestructiveButton.h"
 #include "Theme/EmberGlow.h"
 #include "Theme/KMCard.h"
 #include "Theme/KMSymbols.h"
@@ -9,10 +14,15 @@
 #include "Theme/StatusPill.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -450,6 +460,119 @@ private Q_SLOTS:
     }
 
     void unknownSymbolDrawsNothing() { QVERIFY(!KMSymbols::contains(QStringLiteral("no.such.symbol"))); }
+
+    // The appearance reaches every widget as the application's palette itself, one for all widgets: Fusion
+    // keeps its drawings of a control under a name made from the palette it is drawn with, so a palette of
+    // each widget's own would leave names behind with every window opened. Palettes that a desktop's theme
+    // gives single classes of widgets (KDE's does) do not stand in the way, and a change of appearance
+    // reaches the widgets already shown.
+    void everyWidgetDrawsWithTheApplicationsPalette_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::newRow("light") << KMAppearance::light;
+        QTest::newRow("dark") << KMAppearance::dark;
+    }
+
+    void everyWidgetDrawsWithTheApplicationsPalette()
+    {
+        QFETCH(KMAppearance, appearance);
+        KMTheme::apply(appearance);
+        QPalette desktops(Qt::red);
+        desktops.setColor(QPalette::ButtonText, Qt::blue);
+        QApplication::setPalette(desktops, "QAbstractButton");
+        QApplication::setPalette(desktops, "QAbstractItemView");
+        KMTheme::apply(appearance);
+
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        const QList<QWidget*> controls{new QPushButton(QStringLiteral("Save key")), new QComboBox,
+                                       new QScrollBar, new QSpinBox, new QListWidget};
+        for (QWidget* control : controls) {
+            layout->addWidget(control);
+        }
+        window.show();
+        const auto drawnWithTheAppearance = [&](KMAppearance shown) {
+            return std::all_of(controls.cbegin(), controls.cend(), [&](const QWidget* control) {
+                return control->palette() == KMTheme::palette(shown) &&
+                       control->palette().cacheKey() == QApplication::palette().cacheKey();
+            });
+        };
+        QVERIFY(drawnWithTheAppearance(appearance));
+        const KMAppearance other =
+            appearance == KMAppearance::dark ? KMAppearance::light : KMAppearance::dark;
+        KMTheme::apply(other);
+        // As in the running application, the new palette reaches the windows through posted events.
+        QCoreApplication::processEvents();
+        QVERIFY(drawnWithTheAppearance(other));
+    }
+
+    // A symbol's icon draws the symbol in its colour at whatever size a button or a list asks for, dimmed
+    // when disabled, and keeps none of its pictures in the process's pixmap cache: that cache keeps the name
+    // of every picture put in it for good, and icons are made anew with every window.
+    void symbolIconsDrawAtTheSizeAskedForAndCacheNothing_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const int size : {15, 16, 18, 36}) {
+            QTest::addRow("%d pixels", size) << size;
+        }
+    }
+
+    void symbolIconsDrawAtTheSizeAskedForAndCacheNothing()
+    {
+        QFETCH(int, size);
+        QPixmapCache::clear();
+        const QColor colour(0xCA, 0x8A, 0x04);
+        const QIcon icon = KMSymbols::icon(QStringLiteral("checkmark.circle.fill"), colour);
+        QVERIFY(!icon.isNull());
+        const QImage normal = icon.pixmap(QSize(size, size)).toImage();
+        QCOMPARE(normal.size(), QSize(size, size));
+        int inked = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QColor pixel = normal.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    QCOMPARE(pixel, colour);
+                    ++inked;
+                }
+            }
+        }
+        QVERIFY(inked > size);
+        QVERIFY(icon.pixmap(QSize(size, size), QIcon::Disabled).toImage() != normal);
+        QCOMPARE(QPixmapCache::totalUsed(), 0);
+    }
+
+    // A destructive button draws its label in red on the button the style draws with the application's
+    // palette: the button has no palette of its own, under which the style would keep its drawing of the
+    // button after the button is gone.
+    void destructiveButtonsHaveARedLabel_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::newRow("light") << KMAppearance::light;
+        QTest::newRow("dark") << KMAppearance::dark;
+    }
+
+    void destructiveButtonsHaveARedLabel()
+    {
+        QFETCH(KMAppearance, appearance);
+        KMTheme::apply(appearance);
+        const auto redPixels = [](QPushButton& button) {
+            button.resize(button.sizeHint());
+            const QImage image = button.grab().toImage();
+            int red = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    red += pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110 ? 1 : 0;
+                }
+            }
+            return red;
+        };
+        DestructiveButton destructive(QStringLiteral("Delete mode"));
+        QPushButton plain(QStringLiteral("Delete mode"));
+        QVERIFY(redPixels(destructive) > 20);
+        QCOMPARE(redPixels(plain), 0);
+        QVERIFY(!destructive.testAttribute(Qt::WA_SetPalette));
+    }
 
     // Push buttons the style draws ("Save key", "Back", the message boxes' buttons) stand beside Lumo's own
     // buttons at the same height and with at least the same room either side of the label.
