@@ -9,6 +9,7 @@
 #include "GoalReport.h"
 #include "InterleavedRounds.h"
 #include "LumoProcess.h"
+#include "MapNotifyProbe.h"
 #include "TemporaryHome.h"
 #include "X11Windows.h"
 #include "XTestPointer.h"
@@ -26,7 +27,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -105,8 +105,10 @@ Started startUntilInTray(X11Windows& windows, const QString& executable, const Q
 
 // Starts the program, clicks its icon the moment it sits in the tray, and waits until the popup that the
 // click opens is on screen (both programs alike): an icon that does not answer yet counts as not started.
-Started startUntilPopupAnswers(X11Windows& windows, XTestPointer& pointer, const QString& executable,
-                               const QString& windowClass)
+// The popup's arrival is heard from the X server as it is mapped: walking the window tree to find it took
+// longer the more windows a program has, and Lumo has more than the bare program.
+Started startUntilPopupAnswers(X11Windows& windows, XTestPointer& pointer, MapNotifyProbe& probe,
+                               const QString& executable, const QString& windowClass)
 {
     Started started{std::make_unique<LumoProcess>(executable)};
     QElapsedTimer timer;
@@ -140,17 +142,14 @@ Started startUntilPopupAnswers(X11Windows& windows, XTestPointer& pointer, const
             return windows.windowUnderPointer() == *trayed;
         },
         "the pointer did not get onto the icon");
+    probe.clear();
     pointer.click();
-    poll(
-        [&] {
-            const QList<quint32> shown = windows.windowsOfClass(windowClass);
-            return std::any_of(shown.cbegin(), shown.cend(), [&](quint32 window) {
-                // The icon itself is a window the window manager leaves alone too.
-                return window != *trayed && windows.isOverrideRedirect(window) && windows.isViewable(window);
-            });
-        },
-        "the popup did not answer the click on the icon");
-    started.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const std::optional<double> shown =
+        probe.millisecondsUntilMapped(timer, windowClass, int(limitMs - timer.elapsed()), *trayed);
+    if (!shown) {
+        qFatal("%s: the popup did not answer the click on the icon", qPrintable(windowClass));
+    }
+    started.milliseconds = *shown;
     return started;
 }
 
@@ -264,9 +263,10 @@ int main(int argc, char** argv)
     startLumo().process->terminate();
 
     XTestPointer pointer;
+    MapNotifyProbe probe;
     const auto timed = [&](const QString& executable, const QString& windowClass) {
         return [&, executable, windowClass]() -> std::optional<double> {
-            Started started = startUntilPopupAnswers(windows, pointer, executable, windowClass);
+            Started started = startUntilPopupAnswers(windows, pointer, probe, executable, windowClass);
             started.process->terminate();
             return started.milliseconds;
         };

@@ -58,7 +58,8 @@ void MapNotifyProbe::clear()
 }
 
 std::optional<double> MapNotifyProbe::millisecondsUntilMapped(const QElapsedTimer& clock,
-                                                              const QString& windowClass, int limitMs)
+                                                              const QString& windowClass, int limitMs,
+                                                              quint32 except)
 {
     const qint64 limitNs = clock.nsecsElapsed() + qint64(limitMs) * 1'000'000;
     while (isConnected()) {
@@ -68,7 +69,8 @@ std::optional<double> MapNotifyProbe::millisecondsUntilMapped(const QElapsedTime
             }
             const double heardAt = double(clock.nsecsElapsed()) / 1e6;
             const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
-            if (map->override_redirect && m_connection->windowClass(map->window) == windowClass) {
+            if (map->override_redirect && map->window != except &&
+                m_connection->windowClass(map->window) == windowClass) {
                 return heardAt;
             }
         }

@@ -20,9 +20,10 @@ public:
     // Forgets what was mapped so far.
     void clear();
     // Waits until a window of `windowClass` that the window manager leaves alone (override-redirect) is
-    // mapped, and answers when that was heard, on `clock`, in milliseconds; none after `limitMs`.
+    // mapped, other than `except`, and answers when that was heard, on `clock`, in milliseconds; none after
+    // `limitMs`.
     std::optional<double> millisecondsUntilMapped(const QElapsedTimer& clock, const QString& windowClass,
-                                                  int limitMs);
+                                                  int limitMs, quint32 except = 0);
 
 private:
     struct Connection;
