@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
+#include <type_traits>
 
 namespace {
 // The function `name` of the module at `fromProgram`, a path from the program's folder; null after saying on
@@ -39,19 +40,25 @@ void* moduleFunction(const char* fromProgram, const char* name)
 }
 } // namespace
 
+static_assert(std::is_same_v<ApplicationModule::Entry, decltype(&lumoApplicationMain)>);
+
 int ApplicationModule::run(int argc, char** argv)
 {
     if (argc > 1) {
-        return runApplication(argc, argv, nullptr);
+        return runApplication(argc, argv, nullptr, loadApplication());
     }
     const auto start = reinterpret_cast<decltype(&lumoApplicationStart)>(
         moduleFunction(LUMO_START_MODULE_FROM_PROGRAM, "lumoApplicationStart"));
     return start ? start(argc, argv) : 1;
 }
 
-int ApplicationModule::runApplication(int argc, char** argv, QSystemTrayIcon* shownIcon)
+ApplicationModule::Entry ApplicationModule::loadApplication()
 {
-    const auto application = reinterpret_cast<decltype(&lumoApplicationMain)>(
+    return reinterpret_cast<Entry>(
         moduleFunction(LUMO_APPLICATION_MODULE_FROM_PROGRAM, "lumoApplicationMain"));
+}
+
+int ApplicationModule::runApplication(int argc, char** argv, QSystemTrayIcon* shownIcon, Entry application)
+{
     return application ? application(argc, argv, shownIcon) : 1;
 }

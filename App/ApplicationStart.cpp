@@ -16,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -34,17 +35,24 @@ int lumoApplicationStart(int argc, char** argv)
     // Without a session bus the bus library would launch one of its own, and without a display Qt would
     // abort: the application deals with both before it makes the QApplication.
     if (!SessionBus::isAvailable() || DisplaySession::missing()) {
-        return ApplicationModule::runApplication(argc, argv, nullptr);
+        return ApplicationModule::runApplication(argc, argv, nullptr, ApplicationModule::loadApplication());
     }
     DisplaySession::selectQtPlatform(DisplaySession::isWayland());
     QApplication app(argc, argv);
     ApplicationIdentity::apply();
-    // The desktop's fonts are read on another thread while the icon goes up and the application loads
-    // behind it: the first text drawn, the popup of a click on the icon, would otherwise wait for them.
+    // The desktop's fonts are read on another thread while the icon goes up and the application loads: the
+    // first text laid out, the popup's, would otherwise wait for them.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // Made before the application module's loader runs: reading the drawing maps an image plugin, which
+    // would wait for the loader.
+    const QIcon drawing = TrayIconDrawing::bundled(false);
     std::unique_ptr<QSystemTrayIcon> icon;
+    std::future<ApplicationModule::Entry> application;
     if (!anotherInstanceRuns() && DisplaySession::trayReachable()) {
-        icon = std::make_unique<QSystemTrayIcon>(TrayIconDrawing::bundled(false));
+        // The application module is mapped on another thread while the icon goes up. Not before the bus is
+        // asked: while the loader maps a module no thread can be started, and asking the bus starts one.
+        application = std::async(std::launch::async, &ApplicationModule::loadApplication);
+        icon = std::make_unique<QSystemTrayIcon>(drawing);
         icon->show();
         // The tray host may pass a click on the icon on while it is being taken in, before the application
         // listens: it is kept for the application.
@@ -52,5 +60,7 @@ int lumoApplicationStart(int argc, char** argv)
         // Out to the tray host now, while the application loads.
         QCoreApplication::processEvents();
     }
-    return ApplicationModule::runApplication(argc, argv, icon.release());
+    return ApplicationModule::runApplication(argc, argv, icon.release(),
+                                             application.valid() ? application.get()
+                                                                 : ApplicationModule::loadApplication());
 }

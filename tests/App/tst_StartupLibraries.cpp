@@ -1,9 +1,8 @@
 // What the dynamic loader maps for a start: the `lumo` program, the start module that puts the tray icon up
-// and the application module it loads behind the icon, each with every library they pull in, mapped and
-// relocated on each start. The libraries that only the microphone, the event sounds, the keyring, the text
-// caret, audio files and HTTP requests need are opened on first use instead, so none of them may be among
-// those load-time libraries; and the network stack, which only the engines need, is not mapped before the
-// icon is up.
+// and the application module it loads meanwhile, each with every library they pull in, mapped and relocated
+// on each start. The libraries that only the microphone, the event sounds, the keyring, the text caret, audio
+// files and HTTP requests need are opened on first use instead, so none of them may be among those load-time
+// libraries; and the network stack, which only the engines need, is not among what the start module maps.
 #include <QProcess>
 #include <QTest>
 
