@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -91,14 +92,9 @@ int lumoApplicationMain(int argc, char** argv, QSystemTrayIcon* shownIcon)
 
     TerminationSignals termination;
     // The icon goes to the tray first (unless the start put it there already), and the tray host takes it
-    // while the rest is built behind it; the menu popup is built on the first click.
+    // while the rest is built behind it, the menu popup last.
     LumoTrayIcon tray(shownIcon);
     QCoreApplication::processEvents();
-    // The windows' icon comes after the tray icon: every window made while it is set, the tray icon's own
-    // included, draws the drawing at four sizes for the window manager, which took longer than everything
-    // else between the application object and the icon in the tray. Set now, the drawing is made once, for
-    // the tray icon's window, and the windows made later take it from the cache.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumo/dk.tesk.lumo.svg")));
     // Every window, the tray popup and the dialogs read the application's palette: following the desktop's
     // colour scheme here re-themes them all at once when it changes. None exists yet and the icon does not
     // depend on the palette, so the desktop's answer (a bus round trip, longer while its settings service
@@ -118,17 +114,17 @@ int lumoApplicationMain(int argc, char** argv, QSystemTrayIcon* shownIcon)
     CloseHint closeHint(core, router, tray);
     UpdatePrompt updatePrompt(updates.updater());
     std::unique_ptr<MenuPopup> menu;
-    tray.attach(core, router, [&]() -> MenuPopup& {
+    const auto popup = [&]() -> MenuPopup& {
         if (!menu) {
             menu = std::make_unique<MenuPopup>(core, router, updates.updater(), core.activeWindows(),
                                                core.popupDismissals(), core.keyboardHolder());
         }
         return *menu;
-    });
+    };
+    tray.attach(core, router, popup);
     InstanceCommands::serve(instance, core, router);
     QObject::connect(&core, &AppCore::settingsRequested, &router, &WindowRouter::showSettingsSection);
     QObject::connect(&core, &AppCore::bootstrapFinished, &tray, &LumoTrayIcon::followTheme);
-    core.start();
 
     // Without a tray the main window is the only way in; the first run always opens it for the guide.
     const bool trayAvailable = LumoTrayIcon::isTrayAvailable();
@@ -140,6 +136,21 @@ int lumoApplicationMain(int argc, char** argv, QSystemTrayIcon* shownIcon)
         router.showMainWindow();
     }
     InstanceCommands::apply(command, router);
+    // The popup is made now rather than on the first click: laying its texts out the first time took longer
+    // than everything else a click does, and the click that the tray icon is there for comes soon.
+    if (trayAvailable) {
+        popup().prepare();
+    }
+    // A click on the tray icon during the start is answered before the rest of the start is set going: the
+    // events the application posts to itself are handled before the window system's, so a click would
+    // otherwise wait for the configuration's first steps.
+    QCoreApplication::processEvents();
+    core.start();
+    // The windows' icon comes last: every window made while it is set, the tray icon's own included, draws
+    // the drawing at four sizes for the window manager, and neither the tray icon nor the popup shows it.
+    // Set now, it is drawn once for the windows there are, and the windows made later take it from the cache.
+    QTimer::singleShot(0,
+                       [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumo/dk.tesk.lumo.svg"))); });
     const int status = termination.runEventLoop();
     core.log().log(QStringLiteral("App quitting"));
     core.shutdown();

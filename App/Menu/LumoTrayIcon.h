@@ -24,7 +24,8 @@ class WindowRouter;
 // The icon is the first thing Lumo shows: it goes to the tray as soon as the object is made, before the rest
 // of the application exists (a plain start has it in the tray even before the application is loaded, and
 // hands it over), and what it opens works once attach() has connected it: a click before that is kept and
-// opens the popup as soon as attach() has run. The popup is made on the first click. Until followTheme() it
+// opens the popup as soon as attach() has run. The popup comes from the function attach() is given (the
+// application has it made before its event loop runs, so that a click only shows it). Until followTheme() it
 // shows the bundled drawing: the first look-up in the desktop's icon theme reads every folder of the theme,
 // longer than the rest of the icon's start together, and the application asks for it once its start is over.
 // Asked for on the event loop's first turns, it ran before a click that had come with the start, whose

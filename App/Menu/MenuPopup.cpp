@@ -63,6 +63,12 @@ MenuPopup::MenuPopup(Application& app, WindowRouter& router, UpdateChecker& upda
     }
 }
 
+void MenuPopup::prepare()
+{
+    fitToContent();
+    create();
+}
+
 void MenuPopup::toggle(const QRect& icon, QPoint click)
 {
     if (isVisible()) {
@@ -123,17 +129,22 @@ bool MenuPopup::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void MenuPopup::fitAndPlace()
+void MenuPopup::fitToContent()
 {
     const int width = MenuBarContent::contentWidth() + 2;
-    const QSize size(width, layout()->totalHeightForWidth(width));
+    setFixedSize(width, layout()->totalHeightForWidth(width));
+}
+
+void MenuPopup::fitAndPlace()
+{
+    fitToContent();
+    const QSize size = this->size();
     const QRect anchor = m_icon.isValid() ? m_icon : QRect(m_click, QSize(1, 1));
     const QScreen* screen = QGuiApplication::screenAt(anchor.center());
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
     }
     const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-    setFixedSize(size);
     move(MenuPopupPlacement::topLeft(size, m_icon, m_click, available));
 }
 

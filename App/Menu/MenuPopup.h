@@ -33,6 +33,9 @@ public:
 
     MenuBarContent* content() const { return m_content; }
 
+    // Does ahead what opening the popup does first, all but showing it: its texts laid out and its window
+    // made. The first click then only places and shows it.
+    void prepare();
     // Opens the popup at the tray icon (`icon`, null when the tray does not tell) or at `click`; closes it
     // when it is open.
     void toggle(const QRect& icon, QPoint click);
@@ -44,6 +47,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void fitToContent();
     void fitAndPlace();
     void onActiveWindowChanged();
     void onClickedElsewhere();
