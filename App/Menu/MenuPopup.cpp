@@ -131,6 +131,15 @@ bool MenuPopup::event(QEvent* event)
 
 void MenuPopup::fitToContent()
 {
+    // A hidden widget's layout is brought up to date only when it shows: what changed while the popup was
+    // closed is laid out now, inner layouts first, so that it opens at its size rather than growing after.
+    // Parts that stay hidden are left alone.
+    const QList<QWidget*> inside = findChildren<QWidget*>();
+    for (auto widget = inside.crbegin(); widget != inside.crend(); ++widget) {
+        if (QLayout* layout = (*widget)->layout(); layout && (*widget)->isVisibleTo(this)) {
+            layout->activate();
+        }
+    }
     const int width = MenuBarContent::contentWidth() + 2;
     setFixedSize(width, layout()->totalHeightForWidth(width));
 }

@@ -163,6 +163,22 @@ private Q_SLOTS:
         QCOMPARE(m_popup->y(), icon().bottom() + 1 + MenuPopupPlacement::gap);
     }
 
+    // Made ahead of the first click, the popup opens fitted to what it shows by then, at the icon.
+    void aPreparedPopupOpensFittedToItsContent()
+    {
+        m_popup->prepare();
+        QVERIFY(!m_popup->isVisible());
+        const int prepared = m_popup->height();
+        AppCoreInternals::state(*m_core).setLastError(
+            QStringLiteral("Something went wrong, and it says so at length: ") +
+            QStringLiteral("more words ").repeated(30));
+        m_popup->toggle(icon(), QPoint());
+        QVERIFY(m_popup->isVisible());
+        QVERIFY(m_popup->height() > prepared);
+        QCOMPARE(m_popup->height(), m_popup->layout()->totalHeightForWidth(m_popup->width()));
+        QCOMPARE(m_popup->y(), icon().bottom() + 1 + MenuPopupPlacement::gap);
+    }
+
     void anActionThatOpensAWindowCloses()
     {
         m_popup->toggle(icon(), QPoint());
