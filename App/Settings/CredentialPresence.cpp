@@ -81,17 +81,23 @@ QCoro::Task<void> CredentialPresence::refresh(QString service, QStringList accou
 
 void CredentialPresence::refreshInBackground(const QString& service, const QString& account)
 {
-    QMetaObject::invokeMethod(this, [this, key = Key{service, account}] {
-        if (m_asking.contains(key)) {
-            return;
-        }
-        m_asking.insert(key);
-        startDetached(
-            [](Key key) -> QCoro::Task<void> {
-                QStringList accounts{key.second};
-                co_await instance().refresh(key.first, std::move(accounts));
-                instance().m_asking.remove(key);
-            }(key),
-            QStringLiteral("key presence"));
-    });
+    // Queued even on the main thread: the question may start a thread of the pool, and a thread cannot start
+    // while another thread is loading a library, as several do early in a start; whoever asked (the tray
+    // popup being built) would wait for that load.
+    QMetaObject::invokeMethod(
+        this,
+        [this, key = Key{service, account}] {
+            if (m_asking.contains(key)) {
+                return;
+            }
+            m_asking.insert(key);
+            startDetached(
+                [](Key key) -> QCoro::Task<void> {
+                    QStringList accounts{key.second};
+                    co_await instance().refresh(key.first, std::move(accounts));
+                    instance().m_asking.remove(key);
+                }(key),
+                QStringLiteral("key presence"));
+        },
+        Qt::QueuedConnection);
 }

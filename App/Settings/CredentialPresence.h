@@ -30,7 +30,8 @@ public:
     // (or does not answer) counts as no key until the next refresh. An answer that arrives after a save or a
     // delete of the same key is dropped: it is older than what is remembered. Main thread.
     [[nodiscard]] QCoro::Task<void> refresh(QString service, QStringList accounts);
-    // The same, awaited by nobody; a key already being asked about is not asked again meanwhile. Any thread.
+    // The same, awaited by nobody and asked from the event loop, once the caller has gone on; a key already
+    // being asked about is not asked again meanwhile. Any thread.
     void refreshInBackground(const QString& service, const QString& account);
 
 Q_SIGNALS:
