@@ -35,6 +35,7 @@
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 #include "TestWait.h"
+#include "TidyMode.h"
 #include "TinyWhisperModel.h"
 
 #include "Platform/UserDefaults.h"
@@ -261,12 +262,7 @@ private Q_SLOTS:
         // As the application starts: its appearance applied to every window.
         KMTheme::apply(KMAppearance::light);
         LumoAppSettings settings = LumoAppSettings::defaults();
-        DictationMode own;
-        own.id = QUuid::createUuid();
-        own.name = QStringLiteral("Letters");
-        own.symbolName = QStringLiteral("envelope");
-        own.behavior = DictationMode::Behavior::rewrite;
-        own.systemPrompt = QStringLiteral("Write it as a letter.");
+        const DictationMode own = tidyMode(std::nullopt);
         settings.modes.append(own);
         UserDefaults::standard().setData(LumoDefaultsKeys::settings(), settings.encode());
         const std::unique_ptr<AppCore> core = makeCore();
