@@ -37,8 +37,7 @@ void LineClampLabel::setText(const QString& text)
     m_text = text;
     // The whole text, not only the lines shown: a screen reader reads what the label says.
     setAccessibleName(text);
-    m_cachedLines.clear();
-    m_cachedHintWidth.reset();
+    forgetLines();
     updateGeometry();
     update();
     showSelectable();
@@ -50,11 +49,18 @@ void LineClampLabel::setMaximumLines(int maximumLines)
         return;
     }
     m_maximumLines = maximumLines;
-    m_cachedLines.clear();
-    m_cachedHintWidth.reset();
+    forgetLines();
     updateGeometry();
     update();
     showSelectable();
+}
+
+void LineClampLabel::forgetLines()
+{
+    m_cachedLines.clear();
+    m_cachedHintWidth.reset();
+    m_paintedWidth.reset();
+    m_paintedLines.clear();
 }
 
 void LineClampLabel::setSelectable(bool selectable)
@@ -178,8 +184,9 @@ QStringList LineClampLabel::linesAt(qreal width) const
 void LineClampLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        m_cachedLines.clear();
-        m_cachedHintWidth.reset();
+        forgetLines();
+    } else if (event->type() == QEvent::LayoutDirectionChange) {
+        m_paintedWidth.reset();
     }
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
@@ -273,7 +280,11 @@ int LineClampLabel::heightForWidth(int width) const
 QSize LineClampLabel::sizeHint() const
 {
     if (!m_cachedHintWidth) {
-        m_cachedHintWidth = qMax(40, int(std::ceil(advanceUpTo(m_text, font(), preferredWidth))));
+        // A text without line breaks that wraps at the preferred width is at least that wide; the lines at
+        // that width are what the hint's height needs anyway.
+        const bool wraps = !m_text.contains(QLatin1Char('\n')) && linesAt(preferredWidth).size() > 1;
+        m_cachedHintWidth = wraps ? int(preferredWidth)
+                                  : qMax(40, int(std::ceil(advanceUpTo(m_text, font(), preferredWidth))));
     }
     return QSize(*m_cachedHintWidth, heightForWidth(*m_cachedHintWidth));
 }
@@ -299,13 +310,27 @@ void LineClampLabel::paintEvent(QPaintEvent*)
     if (m_selectable) {
         return;
     }
+    if (m_paintedWidth != width()) {
+        m_paintedWidth = width();
+        m_paintedLines.clear();
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        for (const QString& line : linesAt(width())) {
+            QStaticText shaped(line);
+            shaped.setTextFormat(Qt::PlainText);
+            shaped.setTextOption(option);
+            m_paintedLines.append(shaped);
+        }
+    }
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(m_color ? m_color->resolved(this) : palette().color(QPalette::WindowText));
-    const qreal lineSpacing = QFontMetricsF(font()).lineSpacing();
-    qreal y = 0;
-    for (const QString& line : linesAt(width())) {
-        painter.drawText(QRectF(0, y, width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += lineSpacing;
+    // Each line centred in its line spacing, from the leading edge.
+    const QFontMetricsF metrics(font());
+    qreal y = (metrics.lineSpacing() - metrics.height()) / 2;
+    for (const QStaticText& line : std::as_const(m_paintedLines)) {
+        const qreal x = layoutDirection() == Qt::RightToLeft ? width() - line.size().width() : 0;
+        painter.drawStaticText(QPointF(x, y), line);
+        y += metrics.lineSpacing();
     }
 }

@@ -3,6 +3,7 @@
 #include "Theme/KMTheme.h"
 
 #include <QPoint>
+#include <QStaticText>
 #include <QWidget>
 
 #include <limits>
@@ -63,6 +64,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The lines, the size hint and what is drawn go with the text, the font or the number of lines.
+    void forgetLines();
     void makeSelecting();
     // What the label that selects shows: the lines at the current width, in the current colour.
     void showSelectable();
@@ -80,4 +83,8 @@ private:
     mutable QList<std::pair<qreal, QStringList>> m_cachedLines;
     // The width sizeHint asks for; shaping the text for it again at every layout pass would be dear too.
     mutable std::optional<int> m_cachedHintWidth;
+    // The lines drawn at the width they were drawn at, shaped once: a row is drawn again under the pointer,
+    // and a line shaped for every paint costs more than the rest of the paint.
+    std::optional<int> m_paintedWidth;
+    QList<QStaticText> m_paintedLines;
 };

@@ -20,7 +20,7 @@ namespace {
 constexpr int historyListViewSpacing = 8;
 // Widths whose offsets are kept: the list's own and those its layout asked about lately.
 constexpr qsizetype keptOffsets = 8;
-// How far ahead of the visible part rows are built, in pixels.
+// How far beyond the visible part rows are built before the window's first paint, in pixels.
 constexpr int buildAhead = 48;
 // The rows measured in one turn of the background measuring, and the pause between turns.
 constexpr int measuredPerTurn = 25;
@@ -259,12 +259,14 @@ QRect HistoryListView::entryRect(int entry) const
 }
 
 // Rows are built a screen ahead in each direction and dropped only two screens away, so scrolling back and
-// forth a little rebuilds nothing.
+// forth a little rebuilds nothing. Until the window's first paint only what shows is built: the rows ahead
+// are built just after it.
 HistoryListView::Band HistoryListView::band() const
 {
     const QRect visible = visibleRegion().boundingRect();
     const int screen = std::max(visible.height(), 1);
-    return Band{visible.isEmpty(), visible.top() - screen, visible.bottom() + screen,
+    const int ahead = m_awaitingPaint ? buildAhead : screen;
+    return Band{visible.isEmpty(), visible.top() - ahead, visible.bottom() + ahead,
                 visible.top() - 2 * screen, visible.bottom() + 2 * screen};
 }
 
@@ -522,10 +524,10 @@ bool HistoryListView::eventFilter(QObject* watched, QEvent* event)
         placeVisible();
         break;
     case QEvent::UpdateRequest:
-        // The window paints what is on screen now: the rows off screen are measured after it.
+        // The window paints what is on screen now: the rows ahead are built, and the rest measured, after it.
         if (m_awaitingPaint && watched == window()) {
             m_awaitingPaint = false;
-            m_measuring.start();
+            QTimer::singleShot(0, this, &HistoryListView::placeVisible);
         }
         break;
     default:

@@ -21,15 +21,11 @@ QFont historyMetaChipChipFont()
 HistoryMetaChip::HistoryMetaChip(QString text, QWidget* parent)
     : QWidget(parent)
     , m_text(std::move(text))
+    , m_size(int(std::ceil(QFontMetricsF(historyMetaChipChipFont()).horizontalAdvance(m_text) +
+                           2 * historyMetaChipHorizontalPadding)),
+             heightHint())
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize HistoryMetaChip::sizeHint() const
-{
-    const QFontMetricsF metrics(historyMetaChipChipFont());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * historyMetaChipHorizontalPadding)),
-                 heightHint());
 }
 
 int HistoryMetaChip::heightHint()

@@ -11,8 +11,8 @@ public:
 
     QString text() const { return m_text; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return m_size; }
     // Every chip's height, whatever its text.
     static int heightHint();
 
@@ -21,4 +21,6 @@ protected:
 
 private:
     QString m_text;
+    // The text's size in the chip's font and padding: asked for at every layout pass, and it never changes.
+    QSize m_size;
 };

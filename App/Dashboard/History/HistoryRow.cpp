@@ -392,9 +392,12 @@ void HistoryRow::paintEvent(QPaintEvent*)
     shape.addRoundedRect(QRectF(rect()), historyRowCornerRadius, historyRowCornerRadius);
     const bool lit = m_hovering || m_focusWithin;
     painter.fillPath(shape, (lit ? KMTheme::surfaceHover : KMTheme::surface).resolved(this));
-    painter.setPen(QPen(KMTheme::border.resolved(this), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), historyRowCornerRadius - 0.5,
-                            historyRowCornerRadius - 0.5);
+    // The border is the ring between the shape and the shape a pixel in, filled: a stroke of the same
+    // outline costs several times as much to draw, and every row is drawn again under the pointer.
+    QPainterPath border = shape;
+    border.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), historyRowCornerRadius - 1,
+                          historyRowCornerRadius - 1);
+    painter.fillPath(border, KMTheme::border.resolved(this));
     if (hasFocus()) {
         FocusRing::paint(painter, QRectF(rect()), historyRowCornerRadius, KMTheme::focusRing.resolved(this));
     }

@@ -272,11 +272,25 @@ private Q_SLOTS:
         window->setWidget(m_section);
         m_window = std::move(window);
         state().setHistoryItems(items);
+        // Until the window's first paint only what shows is built; the rows a screen below it just after.
+        const auto builtBelow = [this](int bottom) {
+            for (const HistoryListEntry& entry : m_section->model().entries()) {
+                const HistoryRow* row = m_section->rowOf(entry.item.id);
+                if (entry.kind != HistoryListEntry::Kind::header && row && row->geometry().top() > bottom) {
+                    return true;
+                }
+            }
+            return false;
+        };
         m_window->show();
+        const QRect shown = m_section->list()->visibleRegion().boundingRect();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(m_section->builtRowCount() > 0);
+        QVERIFY(!builtBelow(shown.bottom() + 48));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(builtBelow(shown.bottom() + shown.height() / 2), TestWait::limitMs());
 
         QCOMPARE(m_section->model().rowCount(), 202);
-        QVERIFY(m_section->builtRowCount() > 0);
         // Rows not built start with a guess of their height and are measured in the background: the list
         // ends up exactly as tall as its rows.
         const int width = m_section->list()->width();

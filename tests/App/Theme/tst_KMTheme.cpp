@@ -80,6 +80,62 @@ private Q_SLOTS:
         QCOMPARE(label.linesAt(40), LineClampLabel::clampedLines(second, label.font(), 1, 40));
         QCOMPARE(label.sizeHint().width(),
                  qMax(40, int(std::ceil(LineClampLabel::advanceUpTo(second, label.font(), 320)))));
+
+        // Short lines of their own ask for their own width, not the whole preferred one.
+        const QString paragraphs = QStringLiteral("Pack my box.\nWith five.");
+        label.setMaximumLines(3);
+        label.setText(paragraphs);
+        QCOMPARE(label.linesAt(320).size(), 2);
+        QCOMPARE(label.sizeHint().width(),
+                 qMax(40, int(std::ceil(LineClampLabel::advanceUpTo(paragraphs, label.font(), 320)))));
+    }
+
+    // A label keeps the lines it drew: whatever changes what it shows draws it as a label made with the
+    // change from the start would.
+    void aClampedLabelDrawsWhatItShowsNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("text") << QStringLiteral("text");
+        QTest::newRow("number of lines") << QStringLiteral("lines");
+        QTest::newRow("font") << QStringLiteral("font");
+        QTest::newRow("width") << QStringLiteral("width");
+        QTest::newRow("right to left") << QStringLiteral("direction");
+    }
+
+    void aClampedLabelDrawsWhatItShowsNow()
+    {
+        QFETCH(QString, change);
+        const QString first = QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(4);
+        const QString second = QStringLiteral("Pack my box with five dozen liquor jugs.");
+        QFont larger = KMTheme::systemFont(12.5, QFont::Normal);
+        larger.setPixelSize(2 * larger.pixelSize());
+        const auto make = [&](bool changed) {
+            auto label = std::make_unique<LineClampLabel>(KMTheme::systemFont(12.5, QFont::Normal), 3);
+            label->setText(changed && change == u"text" ? second : first);
+            label->setMaximumLines(changed && change == u"lines" ? 1 : 3);
+            if (changed && change == u"font") {
+                label->setFont(larger);
+            }
+            label->setLayoutDirection(changed && change == u"direction" ? Qt::RightToLeft : Qt::LeftToRight);
+            label->resize(changed && change == u"width" ? 180 : 300, 120);
+            return label;
+        };
+        const std::unique_ptr<LineClampLabel> label = make(false);
+        const QImage before = label->grab().toImage();
+        if (change == u"text") {
+            label->setText(second);
+        } else if (change == u"lines") {
+            label->setMaximumLines(1);
+        } else if (change == u"font") {
+            label->setFont(larger);
+        } else if (change == u"width") {
+            label->resize(180, 120);
+        } else {
+            label->setLayoutDirection(Qt::RightToLeft);
+        }
+        const QImage after = label->grab().toImage();
+        QVERIFY(after != before);
+        QCOMPARE(after, make(true)->grab().toImage());
     }
 
     void coloursFollowTheAppearance_data()
