@@ -289,10 +289,15 @@ private Q_SLOTS:
             QList<qint64> held;
             for (int round = 0; round < 20; ++round) {
                 QVERIFY(openAndCloseEveryWindow(router, ownModeIndex));
+                // Qt's font cache keeps the closed windows' fonts (about 46 KB) until its timer finds the
+                // cache over its bound, which happens sooner or later in a round depending on how busy the
+                // machine is: it is emptied before each count, so that what is counted is what the windows
+                // left behind.
+                QFont::cleanup();
                 held.append(heapInUse());
             }
             // Five rounds at each end, each five taken by its middle: what the allocator's users keep for a
-            // while (the accessibility bus's messages, a cache that a timer empties) comes and goes.
+            // while (the accessibility bus's messages) comes and goes.
             const auto middle = [](QList<qint64> rounds) {
                 std::sort(rounds.begin(), rounds.end());
                 return rounds.at(rounds.size() / 2);
