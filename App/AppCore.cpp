@@ -118,6 +118,9 @@ AppCore::~AppCore() = default;
 void AppCore::start()
 {
     m_services->desktop.loginSession->start();
+    if (m_services->desktop.caretLocator) {
+        m_services->desktop.caretLocator->start();
+    }
     if (m_services->desktop.dictationShortcuts) {
         m_services->desktop.dictationShortcuts->start();
     }

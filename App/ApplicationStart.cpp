@@ -13,6 +13,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 
@@ -40,9 +41,13 @@ int lumoApplicationStart(int argc, char** argv)
     DisplaySession::selectQtPlatform(DisplaySession::isWayland());
     QApplication app(argc, argv);
     ApplicationIdentity::apply();
-    // The desktop's fonts are read on another thread while the icon goes up and the application loads: the
-    // first text laid out, the popup's, would otherwise wait for them.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // The desktop's fonts, and the fonts that stand in for the characters the desktop's font lacks, are read
+    // on another thread while the icon goes up and the application loads: the first text laid out, the
+    // popup's, would otherwise wait for them.
+    QThreadPool::globalInstance()->start([] {
+        QFontDatabase::families();
+        QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("Lumo"));
+    });
     // Made before the application module's loader runs: reading the drawing maps an image plugin, which
     // would wait for the loader.
     const QIcon drawing = TrayIconDrawing::bundled(false);

@@ -144,6 +144,7 @@ std::optional<Selection> selectionOf(AtspiText* text, const QDeadlineTimer& dead
 
 struct AtspiTextCaretLocator::Private {
     int limitMs = lookupLimitMs;
+    bool started = false;
     bool connected = false;
     AtspiEventListener* listener = nullptr;
     AtspiAccessible* focused = nullptr;
@@ -177,6 +178,14 @@ AtspiTextCaretLocator::AtspiTextCaretLocator(int limitMs)
     : d(std::make_unique<Private>())
 {
     d->limitMs = limitMs;
+}
+
+void AtspiTextCaretLocator::start()
+{
+    if (d->started) {
+        return;
+    }
+    d->started = true;
     if (!atspiFunctions().loaded) {
         return;
     }
@@ -185,7 +194,7 @@ AtspiTextCaretLocator::AtspiTextCaretLocator(int limitMs)
     if (status != 0 && status != 1) {
         return;
     }
-    atspiFunctions().setTimeout(limitMs, 0);
+    atspiFunctions().setTimeout(d->limitMs, 0);
     d->listener = atspiFunctions().listenerNew(&Private::onEvent, d.get(), nullptr);
     GError* error = nullptr;
     d->connected = atspiFunctions().listenerRegister(d->listener, "object:state-changed:focused", &error);

@@ -18,9 +18,12 @@ public:
     explicit AtspiTextCaretLocator(int limitMs = lookupLimitMs);
     ~AtspiTextCaretLocator() override;
 
-    // False when the accessibility bus could not be reached; every lookup then answers "no caret".
+    // Connects to the accessibility bus and listens for focus changes; once only.
+    void start() override;
+    // False before start() and when the accessibility bus could not be reached; every lookup then answers
+    // "no caret".
     bool isConnected() const;
-    // Whether a focused accessible object is known (from a focus event since construction).
+    // Whether a focused accessible object is known (from a focus event since start()).
     bool hasFocusedObject() const;
 
     std::optional<QRectF> caretRect() override;

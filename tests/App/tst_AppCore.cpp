@@ -30,6 +30,7 @@
 #include "TinyWhisperModel.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
+#include "Platform/AtspiTextCaretLocator.h"
 #include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -254,6 +255,20 @@ private Q_SLOTS:
         QFile file(DiagnosticsLog::debugLogFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(groqKey.toUtf8()));
+    }
+
+    // The desktop's accessibility bus, where the caret is found, is reached when the core starts, not while
+    // it is made: the tray popup made in between does not wait for it.
+    void theCaretIsFollowedFromTheStartOn()
+    {
+        DesktopServices desktop = TestDesktop().make();
+        auto caret = std::make_unique<AtspiTextCaretLocator>();
+        const AtspiTextCaretLocator* locator = caret.get();
+        desktop.caretLocator = std::move(caret);
+        RunningCore core(new AppCore(std::move(desktop), AppCoreOptions{m_service}));
+        QVERIFY(!locator->isConnected());
+        core->start();
+        QVERIFY(locator->isConnected());
     }
 
     // A desktop whose shortcut service assigned its own trigger: the ready text names that trigger, and

@@ -171,6 +171,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+        // Nothing is asked of the bus until the locator is started.
+        QVERIFY(!m_locator.isConnected());
+        m_locator.start();
+        m_keyDownLocator.start();
         QVERIFY2(m_locator.isConnected(), "no accessibility bus");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));

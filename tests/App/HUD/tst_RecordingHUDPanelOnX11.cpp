@@ -104,6 +104,7 @@ private Q_SLOTS:
     {
         // The test field answers as fast as the machine lets it: only a key press would count on 150 ms.
         AtspiTextCaretLocator locator(TestWait::limitMs());
+        locator.start();
         QVERIFY2(locator.isConnected(), "no accessibility bus");
 
         QProcess helper;
