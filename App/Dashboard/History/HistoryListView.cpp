@@ -524,10 +524,13 @@ bool HistoryListView::eventFilter(QObject* watched, QEvent* event)
         placeVisible();
         break;
     case QEvent::UpdateRequest:
-        // The window paints what is on screen now: the rows ahead are built, and the rest measured, after it.
+        // The window paints what is on screen now (the list may be placed again on the way, as the window
+        // settles its sizes): the rows ahead are built, and the rest measured, once that paint is done.
         if (m_awaitingPaint && watched == window()) {
-            m_awaitingPaint = false;
-            QTimer::singleShot(0, this, &HistoryListView::placeVisible);
+            QTimer::singleShot(0, this, [this] {
+                m_awaitingPaint = false;
+                placeVisible();
+            });
         }
         break;
     default:

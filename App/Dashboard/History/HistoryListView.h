@@ -105,7 +105,7 @@ private:
     int m_measuredWidth = -1;
     quint64 m_measuredGeneration = 0;
     QTimer m_measuring;
-    // Shown and not painted yet: the measuring waits for the window's first paint.
+    // Shown and not painted yet: the rows ahead and the measuring wait for the window's first paint.
     bool m_awaitingPaint = false;
     // The offsets for the entries as they stand, by width.
     mutable QHash<int, QList<int>> m_offsets;
