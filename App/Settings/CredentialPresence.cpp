@@ -29,39 +29,37 @@ std::optional<bool> CredentialPresence::lookup(const QString& service, const QSt
 
 void CredentialPresence::remember(const QString& service, const QString& account, bool present)
 {
-    remember({service, account}, present, std::nullopt);
+    remember({service, account}, present, nextTicket());
 }
 
-void CredentialPresence::remember(const Key& key, bool present, std::optional<quint64> unlessChangedSince)
+void CredentialPresence::remember(const Key& key, bool present, quint64 ticket)
 {
     bool differs = false;
     {
         const QMutexLocker locker(&m_mutex);
-        if (unlessChangedSince && m_versions.value(key) != *unlessChangedSince) {
+        if (m_tickets.value(key) > ticket) {
             return;
         }
         const auto found = m_present.constFind(key);
         differs = found == m_present.cend() || *found != present;
         m_present.insert(key, present);
-        ++m_versions[key];
+        m_tickets.insert(key, ticket);
     }
     if (differs) {
         Q_EMIT changed();
     }
 }
 
-quint64 CredentialPresence::version(const Key& key) const
+quint64 CredentialPresence::nextTicket()
 {
     const QMutexLocker locker(&m_mutex);
-    return m_versions.value(key);
+    return ++m_lastTicket;
 }
 
 QCoro::Task<void> CredentialPresence::refresh(QString service, QStringList accounts)
 {
-    QList<quint64> versions;
-    for (const QString& account : std::as_const(accounts)) {
-        versions.append(version({service, account}));
-    }
+    // Numbered as it is asked: answers may come back in another order.
+    const quint64 ticket = instance().nextTicket();
     auto ask = [service, accounts] {
         QList<bool> present;
         for (const QString& account : accounts) {
@@ -75,7 +73,7 @@ QCoro::Task<void> CredentialPresence::refresh(QString service, QStringList accou
     };
     const QList<bool> present = co_await runOffThread(std::move(ask));
     for (qsizetype index = 0; index < accounts.size(); ++index) {
-        instance().remember({service, accounts.at(index)}, present.at(index), versions.at(index));
+        instance().remember({service, accounts.at(index)}, present.at(index), ticket);
     }
 }
 

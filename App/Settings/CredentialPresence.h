@@ -27,8 +27,9 @@ public:
     void remember(const QString& service, const QString& account, bool present);
 
     // Asks the keyring which of `accounts` exist and remembers the answers; a keyring that fails the question
-    // (or does not answer) counts as no key until the next refresh. An answer that arrives after a save or a
-    // delete of the same key is dropped: it is older than what is remembered. Main thread.
+    // (or does not answer) counts as no key until the next refresh. An answer to a question asked before the
+    // key was last saved, deleted or asked about again is dropped, whenever it arrives: it is older than what
+    // is remembered. Main thread.
     [[nodiscard]] QCoro::Task<void> refresh(QString service, QStringList accounts);
     // The same, awaited by nobody and asked from the event loop, once the caller has gone on; a key already
     // being asked about is not asked again meanwhile. Any thread.
@@ -41,13 +42,16 @@ Q_SIGNALS:
 private:
     using Key = std::pair<QString, QString>;
 
-    // The number of the key's last change, to tell a refresh's late answer from a newer one.
-    quint64 version(const Key& key) const;
-    // Remembers unless the key changed after version `unlessChangedSince` was read.
-    void remember(const Key& key, bool present, std::optional<quint64> unlessChangedSince);
+    // The next number in the order of questions asked and keys saved or deleted.
+    quint64 nextTicket();
+    // Remembers what the question or change numbered `ticket` found, unless what is remembered of the key
+    // came from a later one.
+    void remember(const Key& key, bool present, quint64 ticket);
 
     mutable QMutex m_mutex;
     QHash<Key, bool> m_present;
-    QHash<Key, quint64> m_versions;
+    // The number of the question or change that what is remembered of each key came from.
+    QHash<Key, quint64> m_tickets;
+    quint64 m_lastTicket = 0;
     QSet<Key> m_asking; // main thread only
 };

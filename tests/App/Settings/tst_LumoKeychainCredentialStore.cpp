@@ -182,6 +182,23 @@ private Q_SLOTS:
         QCOMPARE(store().credential(LumoCredentialProvider::openAI), std::nullopt);
     }
 
+    // Two questions about one key, the second asked after another program stored it: the first answer comes
+    // back first, and what is remembered is still the second's.
+    void theLaterQuestionsAnswerStays()
+    {
+        const QString account = QStringLiteral("openai.api-key");
+        QCoro::Task<void> before = CredentialPresence::instance().refresh(m_service, {account});
+        int exitCode = -1;
+        secretTool({QStringLiteral("store"), QStringLiteral("--label=made by hand"),
+                    QStringLiteral("service"), m_service, QStringLiteral("account"), account},
+                   "sk-outside", &exitCode);
+        QCOMPARE(exitCode, 0);
+        QCoro::Task<void> after = CredentialPresence::instance().refresh(m_service, {account});
+        QCoro::waitFor(std::move(before));
+        QCoro::waitFor(std::move(after));
+        QCOMPARE(CredentialPresence::instance().lookup(m_service, account), std::optional(true));
+    }
+
     void presenceFollowsSavesAndDeletesOfEveryStore()
     {
         const auto reader = store();
