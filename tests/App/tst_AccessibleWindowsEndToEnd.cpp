@@ -8,8 +8,9 @@
 // What a screen reader reads of the real application over the desktop's accessibility bus (AT-SPI), the
 // way Orca reads it: the main window's title, heading, status line (and its change when a dictation starts),
 // the keys to hold, the statistics by name, the modes as a choice with plain descriptions, the field to try
-// dictating in by name, and no markup in any description; the settings' engines and pickers; and what the HUD
-// says of a dictation, announced while the keyboard stays in the application dictated into.
+// dictating in by name (with the keyboard, the one thing focused there), and no markup in any description;
+// the settings' engines and pickers; and what the HUD says of a dictation, announced while the keyboard
+// stays in the application dictated into.
 #include "AccessibleTree.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
@@ -111,6 +112,14 @@ private Q_SLOTS:
         }
         const AccessibleTree::Node field = shown(pid, u"text"_s, u"Try it"_s);
         QCOMPARE(field.description, u"Click here, hold Right Super and say hello to Lumo."_s);
+        // With the keyboard in the field, the field is what a screen reader stops at: nothing without a name
+        // is focused, or can be.
+        QVERIFY(AccessibleTree::focus(pid, u"text"_s, u"Try it"_s));
+        QVERIFY(QTest::qWaitFor([&] { return shown(pid, u"text"_s, u"Try it"_s).focused; }, limitMs));
+        for (const AccessibleTree::Node& node : AccessibleTree::nodes(pid)) {
+            QVERIFY2(!node.showing || !node.name.isEmpty() || !(node.focused || node.focusable),
+                     qPrintable(node.role));
+        }
         const AccessibleTree::Node raw = shown(pid, u"radio button"_s, u"Raw"_s);
         QCOMPARE(raw.description, u"Inserts exactly what the engine heard — no LLM."_s);
         QVERIFY(shown(pid, u"radio button"_s, u"Clean text"_s).enabled);
