@@ -10,7 +10,7 @@
 // the keys to hold, the statistics by name, the modes as a choice with plain descriptions, the field to try
 // dictating in by name (with the keyboard, the one thing focused there), and no markup in any description;
 // the settings' engines and pickers; and what the HUD says of a dictation, announced while the keyboard
-// stays in the application dictated into.
+// stays in the application dictated into, and never its ticking clock.
 #include "AccessibleTree.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
@@ -26,6 +26,7 @@
 
 #include "Platform/UserDefaults.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -237,6 +238,11 @@ private Q_SLOTS:
         QTest::qWait(1200);
         keyboard.release(rightSuper);
         QVERIFY(heard(u"Lumo is forging the text …"_s));
+        // The clock ran on the card while the key was held, and none of its ticks was announced.
+        static const QRegularExpression clock(u"^\\d+:\\d\\d$"_s);
+        for (const AccessibleTree::Announcements::Heard& one : announcements.heard(pid)) {
+            QVERIFY2(!clock.match(one.node.name).hasMatch(), qPrintable(one.event + u" "_s + one.node.name));
+        }
         QVERIFY(m_provider->waitForRequests(1, limitMs));
         m_provider->releaseHeld();
         QVERIFY(heard(title));
