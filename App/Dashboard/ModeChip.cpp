@@ -21,6 +21,9 @@ constexpr qreal badgeSize = 13;
 constexpr qreal keySlashSize = 9;
 constexpr qreal modeChipSymbolSize = 10;
 constexpr qreal badgeRadius = 3;
+// How much of its capsule a mode that is not ready shows over the background: it steps back behind the
+// ready ones, while its title keeps full strength.
+constexpr qreal notReadyCapsuleOpacity = 0.55;
 
 QFont modeChipTitleFont()
 {
@@ -67,20 +70,25 @@ QString ModeChip::title() const
     return DisplayTexts::displayTitle(m_choice.mode);
 }
 
+QColor ModeChip::fillColor() const
+{
+    const QColor capsule = m_choice.isSelected ? KMTheme::cyan.resolved(this)
+                           : m_hovered         ? KMTheme::surfaceHover.resolved(this)
+                                               : KMTheme::surface.resolved(this);
+    if (m_choice.isReady) {
+        return capsule;
+    }
+    return KMTheme::blended(capsule, notReadyCapsuleOpacity, KMTheme::background.resolved(this));
+}
+
 QColor ModeChip::inkColor() const
 {
     if (m_choice.isSelected) {
-        return KMTheme::petrol.resolved(this);
+        // Petrol on the cyan; on the faded cyan of a selected mode that is not ready, whichever of petrol
+        // and white reads there.
+        return KMTheme::inkOn(fillColor());
     }
     return (m_choice.isReady ? KMTheme::textPrimary : KMTheme::textMuted).resolved(this);
-}
-
-QColor ModeChip::fillColor() const
-{
-    if (m_choice.isSelected) {
-        return KMTheme::cyan.resolved(this);
-    }
-    return (m_hovered ? KMTheme::surfaceHover : KMTheme::surface).resolved(this);
 }
 
 QSize ModeChip::sizeHint() const
@@ -116,14 +124,17 @@ void ModeChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(opacity());
     const QRectF bounds(rect());
     const qreal radius = bounds.height() / 2;
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, radius, radius);
     painter.fillPath(capsule, fillColor());
     if (!m_choice.isSelected) {
-        painter.setPen(QPen(KMTheme::border.resolved(this), 1));
+        QColor outline = KMTheme::border.resolved(this);
+        if (!m_choice.isReady) {
+            outline.setAlphaF(float(outline.alphaF() * notReadyCapsuleOpacity));
+        }
+        painter.setPen(QPen(outline, 1));
         painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
     }
 
@@ -161,8 +172,7 @@ void ModeChip::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(x, 0, bounds.width() - x - modeChipHorizontalPadding, bounds.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, title());
     if (hasFocus()) {
-        // On the cyan of the selected chip in its dark ink; elsewhere in the ring's own colour.
-        painter.setOpacity(1);
+        // On the cyan of the selected chip in its ink; elsewhere in the ring's own colour.
         FocusRing::paint(painter, bounds, radius,
                          m_choice.isSelected ? ink : KMTheme::focusRing.resolved(this));
     }

@@ -7,9 +7,9 @@
 
 // One dictation mode in the dashboard's mode row: a capsule with the digit that picks the mode while
 // dictating (where one does), the mode's symbol and title; cyan when it is the selected mode. A mode that
-// cannot run yet is dimmed, shows a crossed-out key instead of a digit, and says that a click opens the
-// settings. To a screen reader it is a radio button, checked for the selected mode; a click never unchecks it
-// (the selection comes from the settings).
+// cannot run yet has a faded capsule, shows a crossed-out key instead of a digit, and says that a click opens
+// the settings; its title stays as readable as any control's. To a screen reader it is a radio button,
+// checked for the selected mode; a click never unchecks it (the selection comes from the settings).
 class ModeChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -23,9 +23,9 @@ public:
     // pick modes at all.
     std::optional<int> badge() const;
     bool showsKeySlash() const { return !m_choice.isReady; }
-    qreal opacity() const { return m_choice.isReady ? 1.0 : 0.55; }
-    QColor inkColor() const;
+    // The capsule as shown over the window's background, and the title and symbols on it.
     QColor fillColor() const;
+    QColor inkColor() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

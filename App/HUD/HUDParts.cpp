@@ -14,15 +14,18 @@
 
 #include <cmath>
 
-HUDText::HUDText(QFont font, QColor colour, int maxLines, QWidget* parent)
+HUDText::HUDText(QFont font, QColor colour, int maxLines, QWidget* parent, Reader reader)
     : QWidget(parent)
     , m_font(std::move(font))
     , m_colour(std::move(colour))
     , m_maxLines(maxLines)
+    , m_reader(reader)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    KMAccessibility::setRole(this, QAccessible::StaticText);
+    if (m_reader == Reader::reads) {
+        KMAccessibility::setRole(this, QAccessible::StaticText);
+    }
 }
 
 void HUDText::setText(const QString& text)
@@ -31,8 +34,10 @@ void HUDText::setText(const QString& text)
         return;
     }
     m_text = text;
-    // The whole text, not only the lines shown.
-    setAccessibleName(text);
+    if (m_reader == Reader::reads) {
+        // The whole text, not only the lines shown.
+        setAccessibleName(text);
+    }
     updateGeometry();
     update();
 }

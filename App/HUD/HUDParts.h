@@ -12,11 +12,16 @@ class QVariantAnimation;
 // The small pieces the HUD card is made of.
 
 // Plain text in one font and colour, cut to at most maxLines lines with an ellipsis at the end. A screen
-// reader reads it as a label of the whole text.
+// reader reads it as a label of the whole text, unless it is for the eye alone.
 class HUDText : public QWidget {
     Q_OBJECT
 public:
-    HUDText(QFont font, QColor colour, int maxLines, QWidget* parent = nullptr);
+    // `forTheEye`: a text a screen reader is not given: the running clock, whose every tick a reader would
+    // read out, while the announcement of what the HUD does says what matters.
+    enum class Reader { reads, forTheEye };
+
+    HUDText(QFont font, QColor colour, int maxLines, QWidget* parent = nullptr,
+            Reader reader = Reader::reads);
 
     QString text() const { return m_text; }
     void setText(const QString& text);
@@ -37,6 +42,7 @@ private:
     QFont m_font;
     QColor m_colour;
     int m_maxLines;
+    Reader m_reader;
     Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 

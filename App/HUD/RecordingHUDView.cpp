@@ -152,7 +152,7 @@ void RecordingHUDView::buildRows()
                           m_content);
     m_title->setObjectName(QStringLiteral("title"));
     m_elapsed = new HUDText(KMTheme::monospacedDigitFont(11, QFont::Medium, KMTheme::Sizing::fixed),
-                            HUDPalette::muted(), 1, m_content);
+                            HUDPalette::muted(), 1, m_content, HUDText::Reader::forTheEye);
     m_elapsed->setObjectName(QStringLiteral("elapsed"));
     // Always as wide as its text: the title gives way when "10:00" needs a digit more than "9:59".
     m_elapsed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

@@ -146,10 +146,32 @@ public:
     }
 };
 
+// A plain widget whose keyboard focus is another's: the viewport of a text field or scroll area, whose
+// focus proxy is the field. Qt reports it focused whenever the field is, so a screen reader stopped at a
+// nameless object inside the field; only the widget that takes the keys is focused.
+class FocusProxied : public QAccessibleWidget {
+public:
+    explicit FocusProxied(QWidget* widget)
+        : QAccessibleWidget(widget)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        return state;
+    }
+};
+
 QAccessibleInterface* themedAccessibleWidget(const QString&, QObject* object)
 {
     if (auto* area = qobject_cast<QScrollArea*>(object)) {
         return new BoundedScrollArea(area);
+    }
+    if (auto* plain = qobject_cast<QWidget*>(object);
+        plain && plain->metaObject() == &QWidget::staticMetaObject && plain->focusProxy()) {
+        return new FocusProxied(plain);
     }
     // An editable one keeps Qt's own: its text field holds what the user types.
     if (auto* comboBox = qobject_cast<QComboBox*>(object); comboBox && !comboBox->isEditable()) {

@@ -11,9 +11,10 @@ class QWidget;
 // pressed like a button, checked while chosen.
 //
 // Once a role was given to any widget, combo boxes are named by their label (the buddy of a QLabel beside
-// them, or an accessible name) rather than by the choice they show, and a scroll area never hands out a
-// child it no longer has; every window gives itself a role as it is made, before the bus asks about any of
-// its combo boxes or scroll areas.
+// them, or an accessible name) rather than by the choice they show, a scroll area never hands out a child it
+// no longer has, and the viewport of a text field or scroll area is not focused along with the field; every
+// window gives itself a role as it is made, before the bus asks about any of its combo boxes, scroll areas
+// or text fields.
 namespace KMAccessibility {
 
 void setRole(QWidget* widget, QAccessible::Role role);

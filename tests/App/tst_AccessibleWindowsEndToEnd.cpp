@@ -8,8 +8,9 @@
 // What a screen reader reads of the real application over the desktop's accessibility bus (AT-SPI), the
 // way Orca reads it: the main window's title, heading, status line (and its change when a dictation starts),
 // the keys to hold, the statistics by name, the modes as a choice with plain descriptions, the field to try
-// dictating in by name, and no markup in any description; the settings' engines and pickers; and what the HUD
-// says of a dictation, announced while the keyboard stays in the application dictated into.
+// dictating in by name (with the keyboard, the one thing focused there), and no markup in any description;
+// the settings' engines and pickers; and what the HUD says of a dictation, announced while the keyboard
+// stays in the application dictated into, and never its ticking clock.
 #include "AccessibleTree.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
@@ -25,6 +26,7 @@
 
 #include "Platform/UserDefaults.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -111,6 +113,14 @@ private Q_SLOTS:
         }
         const AccessibleTree::Node field = shown(pid, u"text"_s, u"Try it"_s);
         QCOMPARE(field.description, u"Click here, hold Right Super and say hello to Lumo."_s);
+        // With the keyboard in the field, the field is what a screen reader stops at: nothing without a name
+        // is focused, or can be.
+        QVERIFY(AccessibleTree::focus(pid, u"text"_s, u"Try it"_s));
+        QVERIFY(QTest::qWaitFor([&] { return shown(pid, u"text"_s, u"Try it"_s).focused; }, limitMs));
+        for (const AccessibleTree::Node& node : AccessibleTree::nodes(pid)) {
+            QVERIFY2(!node.showing || !node.name.isEmpty() || !(node.focused || node.focusable),
+                     qPrintable(node.role));
+        }
         const AccessibleTree::Node raw = shown(pid, u"radio button"_s, u"Raw"_s);
         QCOMPARE(raw.description, u"Inserts exactly what the engine heard — no LLM."_s);
         QVERIFY(shown(pid, u"radio button"_s, u"Clean text"_s).enabled);
@@ -228,6 +238,11 @@ private Q_SLOTS:
         QTest::qWait(1200);
         keyboard.release(rightSuper);
         QVERIFY(heard(u"Lumo is forging the text …"_s));
+        // The clock ran on the card while the key was held, and none of its ticks was announced.
+        static const QRegularExpression clock(u"^\\d+:\\d\\d$"_s);
+        for (const AccessibleTree::Announcements::Heard& one : announcements.heard(pid)) {
+            QVERIFY2(!clock.match(one.node.name).hasMatch(), qPrintable(one.event + u" "_s + one.node.name));
+        }
         QVERIFY(m_provider->waitForRequests(1, limitMs));
         m_provider->releaseHeld();
         QVERIFY(heard(title));

@@ -726,11 +726,12 @@ private Q_SLOTS:
         QCOMPARE(clean->choice().mode.id, DictationMode::cleanModeID());
         QVERIFY(!clean->choice().isReady);
         QVERIFY(clean->choice().isSelected);
-        QCOMPARE(clean->opacity(), 0.55);
         QVERIFY(clean->showsKeySlash());
         QCOMPARE(clean->badge(), std::nullopt);
+        // The selected colours, its capsule faded over the background.
         QCOMPARE(clean->inkColor(), KMTheme::petrol.resolved(KMAppearance::light));
-        QCOMPARE(clean->fillColor(), KMTheme::cyan.resolved(KMAppearance::light));
+        QCOMPARE(clean->fillColor(), KMTheme::blended(KMTheme::cyan.resolved(KMAppearance::light), 0.55,
+                                                      KMTheme::background.resolved(KMAppearance::light)));
         QCOMPARE(shownToolTip(clean), QStringLiteral("Requires setup — click to open Settings"));
         QCOMPARE(m_view->modePicker()->chips().value(0)->badge(), std::optional(1));
 

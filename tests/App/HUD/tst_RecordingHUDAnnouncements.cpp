@@ -1,5 +1,6 @@
 // The HUD panel on the real X server with the accessibility bridge on: what the card says is what the panel
 // tells a screen reader, as it changes.
+#include "HUD/HUDParts.h"
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDWindowController.h"
@@ -43,7 +44,8 @@ class RecordingHUDAnnouncementsTest : public QObject {
 private Q_SLOTS:
     // To a screen reader the panel is a notification named by the card's title and described by the line
     // under it. Each change of what the card says, the outcomes included, shows the notification anew, once,
-    // which a screen reader reads out wherever the keyboard is; the panel never takes the keyboard.
+    // which a screen reader reads out wherever the keyboard is; the ticking clock says nothing; the panel
+    // never takes the keyboard.
     void aScreenReaderHearsWhatTheCardSays()
     {
         // Qt tells of changes only while a screen reader may listen; the bus then hears them from here.
@@ -68,6 +70,20 @@ private Q_SLOTS:
             });
         };
         QCOMPARE(shown(QStringLiteral("Lumo is listening …"), state.recordingHint()), 1);
+
+        // The clock runs on under the title, and nothing of it reaches a screen reader: no announcement, no
+        // change of a name that a reader would read out every second.
+        announcements().clear();
+        const auto* clock = panel->findChild<HUDText*>(QStringLiteral("elapsed"));
+        QVERIFY(clock);
+        QVERIFY(
+            QTest::qWaitFor([clock] { return clock->text() == QLatin1String("0:02"); }, TestWait::limitMs()));
+        QCOMPARE(std::ranges::count_if(announcements(),
+                                       [panel](const Announcement& heard) {
+                                           return heard.object == panel ||
+                                                  panel->isAncestorOf(qobject_cast<QWidget*>(heard.object));
+                                       }),
+                 0);
 
         struct Outcome {
             std::function<void()> write;

@@ -2,6 +2,7 @@
 #define Q_TEST_QPIXMAPCACHE
 #include <QPixmapCache>
 
+#include "Dashboard/ModeChip.h"
 #include "Theme/CardBadge.h"
 #include "Theme/DestructiveButton.h"
 #include "Theme/EmberGlow.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -336,6 +338,71 @@ private Q_SLOTS:
             }
         }
         QVERIFY(inked);
+    }
+
+    // A dashboard mode chip's title on its capsule, in every state the chip is drawn in: chosen or not, ready
+    // or waiting for its setup, under the pointer or not. A chip waiting for its setup steps back behind the
+    // others, but its title is a control's text all the same: 4.5:1.
+    void modeChipTitlesAreReadable_data()
+    {
+        QTest::addColumn<KMAppearance>("appearance");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("hovered");
+        for (const KMAppearance appearance : {KMAppearance::dark, KMAppearance::light}) {
+            for (const bool chosen : {true, false}) {
+                for (const bool ready : {true, false}) {
+                    for (const bool hovered : {false, true}) {
+                        QTest::addRow("%s: %s, %s%s", appearance == KMAppearance::dark ? "dark" : "light",
+                                      chosen ? "chosen" : "not chosen", ready ? "ready" : "needs setup",
+                                      hovered ? ", hovered" : "")
+                            << appearance << chosen << ready << hovered;
+                    }
+                }
+            }
+        }
+    }
+
+    void modeChipTitlesAreReadable()
+    {
+        QFETCH(KMAppearance, appearance);
+        QFETCH(bool, chosen);
+        QFETCH(bool, ready);
+        QFETCH(bool, hovered);
+        // The chip on the window's background, as the dashboard shows it.
+        QWidget window;
+        window.setPalette(KMTheme::palette(appearance));
+        window.setAutoFillBackground(true);
+        auto* chip = new ModeChip({DictationMode::builtInModes().at(1), chosen, ready}, 2, true, &window);
+        chip->setGeometry(QRect(QPoint(10, 10), chip->sizeHint()));
+        window.resize(chip->width() + 20, chip->height() + 20);
+        // Clear of the pointer, wherever the row before left it.
+        window.move(QCursor::pos() + QPoint(40, 40));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (hovered) {
+            QTest::mouseMove(chip, chip->rect().center());
+        }
+        QTRY_COMPARE(chip->underMouse(), hovered);
+
+        // Measured in the picture the chip draws: its capsule in the padding before the symbols, and the
+        // strongest ink of its title (the chip's right half, inside the padding) on it.
+        const QImage picture = window.grab().toImage();
+        const QColor fill = picture.pixelColor(chip->geometry().topLeft() + QPoint(6, chip->height() / 2));
+        const QRect title(chip->x() + chip->width() / 2, chip->y() + 7, chip->width() / 2 - 11,
+                          chip->height() - 14);
+        QColor ink = fill;
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            for (int x = title.left(); x <= title.right(); ++x) {
+                if (contrastRatio(picture.pixelColor(x, y), fill) > contrastRatio(ink, fill)) {
+                    ink = picture.pixelColor(x, y);
+                }
+            }
+        }
+        const double ratio = contrastRatio(ink, fill);
+        QVERIFY2(
+            ratio >= 4.5,
+            qPrintable(QStringLiteral("%1 on %2: %3:1").arg(ink.name(), fill.name()).arg(ratio, 0, 'f', 2)));
     }
 
     // The ring around the focused control stands out from every ground it is drawn on, as anything that is
