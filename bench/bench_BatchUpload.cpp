@@ -1,15 +1,16 @@
 // Uploads recordings of 2, 10 and 30 seconds through each batch engine to a lean loopback server and compares
 // each engine call with a bare transcription: what a plain program does with the same recording, the chunks
-// the microphone handed over framed as a WAV file in the same multipart form, POSTed through libcurl (the
-// HTTP stack the engines build on) with the options the engines' client sets to the path the engines post
-// to, and the transcript read from the JSON answer (goal for the engines fed by a microphone stream: at
-// most 1.2x at every length). Listed beside them: a bare POST of the prebuilt bytes with the same options, a
-// POST of them from a blocking socket, and Lumo's HTTP client alone on them. Every round runs each contestant
-// a few times, in passes of a fresh random order, so a machine that slows down or speeds up meanwhile weighs
-// on all of them alike, and takes each contestant's median call of the round; the bare transcription runs
-// twice per pass, and the ratio of those two is the noise floor that any other ratio must be read against. It
-// also reports the peak extra heap memory of one engine call against the audio's size (goal for the streams:
-// the body alone) and the page faults per call.
+// the microphone handed over framed as a WAV file in the same multipart form (written over the last call's
+// body, as the engines write theirs), POSTed through libcurl (the HTTP stack the engines build on) with the
+// options the engines' client sets to the path the engines post to, and the transcript read from the JSON
+// answer (goal for the engines fed by a microphone stream: at most 1.2x at every length). Listed beside
+// them: a bare POST of the prebuilt bytes with the same options, a POST of them from a blocking socket, and
+// Lumo's HTTP client alone on them. Every round runs each contestant a few times, in passes of a fresh random
+// order, so a machine that slows down or speeds up meanwhile weighs on all of them alike, and takes each
+// contestant's median call of the round; the bare transcription runs twice per pass, and the ratio of those
+// two is the noise floor that any other ratio must be read against. It also reports the peak extra heap
+// memory of one engine call against the audio's size (goal for the streams: the body alone) and the page
+// faults per call.
 //
 // Arguments: --rounds=N (default 100).
 #include "AsyncTest.h"
@@ -295,14 +296,16 @@ private:
                 "Content-Type: audio/wav\r\n\r\n" +
                 PCM16WAV::header(m_pcm.size(), 16000, QString());
         const QByteArray closing = "\r\n--" + boundary + "--\r\n";
-        QByteArray body;
-        body.reserve(head.size() + m_pcm.size() + closing.size());
-        body += head;
+        // Written over the last call's body, as the engines write over theirs: fresh memory of a recording's
+        // size costs the C library's trimming of its heap and a page fault per page, which no dictation pays.
+        m_body.resize(0);
+        m_body.reserve(head.size() + m_pcm.size() + closing.size());
+        m_body += head;
         for (const QByteArray& chunk : std::exchange(m_chunks, {})) {
-            body += chunk;
+            m_body += chunk;
         }
-        body += closing;
-        if (!m_curl.post(m_server, "multipart/form-data; boundary=" + boundary, "Bearer k", body) ||
+        m_body += closing;
+        if (!m_curl.post(m_server, "multipart/form-data; boundary=" + boundary, "Bearer k", m_body) ||
             QJsonDocument::fromJson(m_curl.answer())
                 .object()
                 .value(QStringLiteral("text"))
@@ -367,6 +370,7 @@ private:
     QByteArray m_multipart;
     std::shared_ptr<PcmChunkChannel> m_stream;
     QList<QByteArray> m_chunks;
+    QByteArray m_body; // the bare transcription's
     QList<Contestant> m_contestants;
 };
 

@@ -261,6 +261,10 @@ void HttpTestServer::onReadyRead(QTcpSocket* socket)
             resetConnection(socket);
             return;
         }
+        if (response.closeAfterRequest) {
+            socket->disconnectFromHost();
+            return;
+        }
         if (response.held) {
             m_held.append({QPointer<QTcpSocket>(socket), response});
         } else if (!response.stall) {

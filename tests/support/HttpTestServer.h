@@ -38,6 +38,9 @@ struct ScriptedResponse {
     bool stall = false;             // never answer; the connection stays open
     bool held = false;              // answer only when the test lets go (HttpTestServer::releaseHeld)
     bool resetAfterRequest = false; // read the whole request, then reset the connection without a word
+    // Read the whole request, then close the connection cleanly without a word (a FIN, after TLS's
+    // close_notify): a server whose time-out for kept connections runs out as the next request arrives.
+    bool closeAfterRequest = false;
     // Send the headers and half the body, then close the connection: without a length, which ends such a body
     // there, or chunked, whose last chunk then never comes.
     bool closeMidBody = false;

@@ -102,11 +102,13 @@ bool isLoopback(const QString& host)
            host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive);
 }
 
-// What a transfer needs of its URL: the bytes libcurl reads, and whether the host is this machine.
+// What a transfer needs of its URL: the bytes libcurl reads, whether the host is this machine, and whether
+// the connection carries TLS.
 struct UrlFacts {
     QUrl url;
     QByteArray encoded;
     bool loopback = false;
+    bool overTls = false;
 };
 
 // The facts of `url`, worked out again only when it is not the URL of the request before: a dictation's
@@ -119,6 +121,7 @@ const UrlFacts& factsOf(const QUrl& url)
         last.url = url;
         last.encoded = url.toEncoded();
         last.loopback = isLoopback(url.host());
+        last.overTls = url.scheme() == QLatin1String("https");
     }
     return last;
 }
@@ -134,16 +137,17 @@ int statusOf(QByteArrayView line)
     return line.sliced(start, (end < 0 ? line.size() : end) - start).toInt();
 }
 
-// What the kernel has received on a TCP connection so far, counted by the byte; none when it cannot say.
-std::optional<quint64> receivedBytes(int socket)
+// The segments carrying data that the kernel has received on a TCP connection so far; none when it cannot
+// say. Its count of bytes received would not do: it counts the FIN of a clean close as a byte.
+std::optional<quint32> dataSegmentsReceived(int socket)
 {
     tcp_info info{};
     socklen_t length = sizeof info;
     if (socket < 0 || getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
-        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+        length < offsetof(tcp_info, tcpi_data_segs_in) + sizeof info.tcpi_data_segs_in) {
         return std::nullopt;
     }
-    return info.tcpi_bytes_received;
+    return info.tcpi_data_segs_in;
 }
 
 TransportError transportErrorFor(CURLcode result, long osError, const char* errorText)
@@ -205,6 +209,7 @@ CurlTransfer::CurlTransfer(const HttpRequest& request, HttpSession& session)
     : m_request(request)
     , m_session(&session)
     , m_profile(profileOf(request))
+    , m_overTls(factsOf(request.url).overTls)
 {
     const CurlHandlePool::Taken taken = session.handles().take(m_profile);
     if (!taken.handle) {
@@ -381,7 +386,11 @@ void CurlTransfer::connectionClosing(int socket)
     if (socket != m_socket) {
         return;
     }
-    m_closedUnanswered = m_receivedBefore && receivedBytes(socket) == m_receivedBefore;
+    // Inside TLS the kernel sees TLS's own records as data too: the close_notify that comes before a clean
+    // close, HTTP/2's GOAWAY. There only what libcurl handed over tells.
+    const bool nothingCame =
+        m_overTls || (m_segmentsBefore && dataSegmentsReceived(socket) == m_segmentsBefore);
+    m_closedUnanswered = !m_answerBegan && nothingCame;
     m_socket = -1;
 }
 
@@ -393,8 +402,9 @@ bool CurlTransfer::beforeRequest(const char* peerAddress, const char* localAddre
         return false;
     }
     m_closedUnanswered = false;
+    m_answerBegan = false;
     m_socket = m_multi ? m_multi->socketBetween(localAddress, localPort, peerAddress, peerPort) : -1;
-    m_receivedBefore = receivedBytes(m_socket);
+    m_segmentsBefore = dataSegmentsReceived(m_socket);
     return true;
 }
 
@@ -426,6 +436,7 @@ HttpResponse CurlTransfer::takeResponse()
 
 size_t CurlTransfer::receiveHeader(const char* data, size_t size)
 {
+    m_answerBegan = true;
     m_headerBytes += qint64(size);
     if (m_headerBytes > maximumHeaderBytes) {
         m_malformed = true;
@@ -447,6 +458,7 @@ size_t CurlTransfer::receiveHeader(const char* data, size_t size)
 size_t CurlTransfer::receiveBody(const char* data, size_t size)
 {
     const auto count = qsizetype(size);
+    m_answerBegan = true;
     m_sinceActivity.start();
     if (m_request.receiveBody) {
         m_request.receiveBody(m_response.status, QByteArrayView(data, count));

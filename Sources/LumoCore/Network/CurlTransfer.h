@@ -22,9 +22,12 @@ class CurlMulti;
 // destroyed.
 //
 // libcurl sends a request again by itself when its kept connection failed before an answer it could read;
-// but it cannot see an answer that broke off inside its status line. So each attempt notes what its
-// connection had received before the request went out, and a resend is allowed once, and only when that
-// connection then closed with nothing more received: not a byte of an answer came.
+// but it cannot see an answer that broke off inside its status line. So a resend is allowed once, and only
+// when the connection of the attempt before closed without a byte of an answer: libcurl handed over nothing
+// of it (no header line, an interim answer's neither, no piece of body), and, on a connection without TLS,
+// the kernel received no segment with data after the request went out, which would be bytes that libcurl
+// keeps back, as a status line cut short; the FIN of a clean close carries none. Inside TLS the kernel's
+// counts cannot tell an answer from TLS's own records, so there only what libcurl handed over decides.
 //
 // A CurlMulti runs it; `co_await transfer.ended()` goes on when it ended, however it ended. Main thread only.
 class CurlTransfer {
@@ -117,11 +120,15 @@ private:
     bool m_tooLarge = false;
     qint64 m_headerBytes = 0;
     bool m_malformed = false;
-    // The requests sent so far, the socket of the last one and what that connection had received before it.
+    bool m_overTls = false;
+    // The requests sent so far, the socket of the last one and the segments with data that connection had
+    // received before it.
     int m_attempts = 0;
     int m_socket = -1;
-    std::optional<quint64> m_receivedBefore;
-    // The last attempt's connection closed without a byte received after its request.
+    std::optional<quint32> m_segmentsBefore;
+    // libcurl handed over part of the last attempt's answer.
+    bool m_answerBegan = false;
+    // The last attempt's connection closed without a byte of an answer.
     bool m_closedUnanswered = false;
     bool m_resendRefused = false;
     std::optional<int> m_result;

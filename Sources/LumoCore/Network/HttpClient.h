@@ -88,10 +88,12 @@ struct HttpResponse {
 //   proxy settings of the environment (http_proxy, https_proxy, no_proxy) apply, except to this machine: a
 //   loopback host (127.0.0.0/8, ::1, localhost) is always reached directly.
 // - A request goes out once, with one exception: when a kept connection turns out to have been closed by the
-//   server before any byte of the answer came (the connection received nothing at all after the request
-//   went out), it is sent again, once, on a new connection. A request on a new connection, or one that got
-//   any part of an answer, be it a status line cut short, is never repeated (a second copy could bill an
-//   upload or a prompt twice): a connection that breaks ends the call with networkConnectionLost.
+//   server before any byte of the answer came (cleanly or with a reset, as a server's time-out for kept
+//   connections races the request), it is sent again, once, on a new connection. A request on a new
+//   connection, or one that got any part of an answer, be it an interim answer or a status line cut short,
+//   is never repeated (a second copy could bill an upload or a prompt twice): a connection that breaks ends
+//   the call with networkConnectionLost. Inside TLS, bytes count once libcurl hands them over: a status line
+//   cut short in a TLS record of its own goes unseen.
 // Copies share the session; a request in flight keeps it alive.
 class HttpClient {
 public:

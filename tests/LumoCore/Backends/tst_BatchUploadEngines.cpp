@@ -559,6 +559,30 @@ private Q_SLOTS:
         }
     }
 
+    // A provider closes its kept connection when it likes, also as the next upload arrives, before a word of
+    // the answer: the upload then goes again, once, on a new connection, and the dictation gets its text.
+    void anUploadOnAKeptConnectionClosedAsItArrivesIsSentAgain()
+    {
+        HttpTestServer server;
+        ScriptedResponse kept = ScriptedResponse::json(200, kGroqReply.toUtf8());
+        kept.keepConnection = true;
+        ScriptedResponse closed;
+        closed.closeAfterRequest = true;
+        server.enqueue(kept);
+        server.enqueue(closed);
+        server.setDefaultResponse(kept);
+        const auto engine = makeEngine("groq", server.baseUrl());
+        for (int dictation = 0; dictation < 2; ++dictation) {
+            const auto stream = finishedStream({QByteArray(16000, '\x01'), QByteArray(16000, '\x02')});
+            const auto outcome = awaitOutcome(engine->transcribe(streamRequest(stream, 16000)));
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+            QCOMPARE(outcome.value->text, QStringLiteral("  hej  "));
+        }
+        QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(server.acceptedConnections(), 2);
+        QCOMPARE(server.requests().at(2).body, server.requests().at(1).body);
+    }
+
     void anUnreadableFileSendsNothing()
     {
         HttpTestServer server;

@@ -311,6 +311,29 @@ private Q_SLOTS:
         QVERIFY(!outcome.errorText().contains("secret-key"));
     }
 
+    // A provider closes its kept connection when it likes, also as the next prompt arrives, before a word of
+    // the answer: the prompt then goes again, once, on a new connection, and the dictation gets its answer.
+    void aPromptOnAKeptConnectionClosedAsItArrivesIsSentAgain()
+    {
+        HttpTestServer server;
+        ScriptedResponse kept = ScriptedResponse::json(200, kOpenAIReply);
+        kept.keepConnection = true;
+        ScriptedResponse closed;
+        closed.closeAfterRequest = true;
+        server.enqueue(kept);
+        server.enqueue(closed);
+        server.setDefaultResponse(kept);
+        const auto client = makeClient("openai", server.baseUrl(), "k", timeoutHTTPTransport(25, 60));
+        for (int prompt = 0; prompt < 2; ++prompt) {
+            const Outcome<QString> outcome = completeOnce(*client);
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+            QCOMPARE(*outcome.value, QStringLiteral("Hello."));
+        }
+        QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(server.acceptedConnections(), 2);
+        QCOMPARE(server.requests().at(2).body, server.requests().at(1).body);
+    }
+
     void aBrokenReplyIsNoReply()
     {
         HttpTestServer server;

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
+#include <optional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -461,10 +463,13 @@ private Q_SLOTS:
         QCOMPARE(noDelay, 1);
     }
 
-    // A server closes kept connections when it likes: while one waits, or as the next request arrives. The
-    // request then goes again, once, on a new connection; but never when any of the answer had come.
+    // A server closes kept connections when it likes: while one waits, or as the next request arrives, with
+    // a reset or cleanly. The request then goes again, once, on a new connection; but never when any of the
+    // answer had come, be it an interim answer alone. Over TLS too, where a clean close sends TLS's own
+    // close_notify first.
     void aKeptConnectionTheServerClosed_data()
     {
+        QTest::addColumn<bool>("tls");
         QTest::addColumn<ScriptedResponse>("first");
         QTest::addColumn<ScriptedResponse>("second");
         QTest::addColumn<bool>("answered");
@@ -474,36 +479,61 @@ private Q_SLOTS:
         closedLater.closeKeptAfterMs = 0;
         ScriptedResponse reset;
         reset.resetAfterRequest = true;
+        ScriptedResponse closed;
+        closed.closeAfterRequest = true;
         ScriptedResponse cutShort = kept(QByteArray(1000, 'c'));
         cutShort.closeMidBody = true;
         cutShort.chunked = true;
-        QTest::newRow("closed while it waited") << closedLater << kept("two") << true << 2 << 2;
-        QTest::newRow("closed as the request arrived") << kept("one") << reset << true << 3 << 2;
-        QTest::newRow("closed in the middle of the answer") << kept("one") << cutShort << false << 2 << 1;
+        ScriptedResponse interimOnly;
+        interimOnly.rawAnswer = "HTTP/1.1 100 Continue\r\n\r\n";
+        for (const bool tls : {false, true}) {
+            const char* over = tls ? "TLS" : "plain";
+            QTest::addRow("%s: closed while it waited", over)
+                << tls << closedLater << kept("two") << true << 2 << 2;
+            QTest::addRow("%s: reset as the request arrived", over)
+                << tls << kept("one") << reset << true << 3 << 2;
+            QTest::addRow("%s: closed as the request arrived", over)
+                << tls << kept("one") << closed << true << 3 << 2;
+            QTest::addRow("%s: closed in the middle of the answer", over)
+                << tls << kept("one") << cutShort << false << 2 << 1;
+            QTest::addRow("%s: closed after an interim answer", over)
+                << tls << kept("one") << interimOnly << false << 2 << 1;
+        }
         // libcurl cannot see an answer that breaks off inside its status line, and would send it again; it
         // has made its new connection by the time it asks to.
         ScriptedResponse cutInTheStatusLine;
         cutInTheStatusLine.rawAnswer = "HTTP/1.1 200";
-        QTest::newRow("closed inside the status line")
-            << kept("one") << cutInTheStatusLine << false << 2 << 2;
+        QTest::newRow("plain: closed inside the status line")
+            << false << kept("one") << cutInTheStatusLine << false << 2 << 2;
     }
     void aKeptConnectionTheServerClosed()
     {
+        QFETCH(bool, tls);
         QFETCH(ScriptedResponse, first);
         QFETCH(ScriptedResponse, second);
         QFETCH(bool, answered);
         QFETCH(int, requests);
         QFETCH(int, connections);
-        HttpTestServer server;
-        server.enqueue(first);
-        server.enqueue(second);
-        server.setDefaultResponse(kept("two"));
-        QVERIFY(awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "first"))).succeeded());
+        std::optional<TestCertificates> certificates;
+        std::unique_ptr<HttpTestServer> server;
+        if (tls) {
+            certificates.emplace();
+            server = std::make_unique<HttpTestServer>(
+                certificates->serverConfiguration(TestCertificates::Host::loopback));
+        } else {
+            server = std::make_unique<HttpTestServer>();
+        }
+        const ScopedEnvironment authority("LUMO_TLS_CA_FILE",
+                                          tls ? certificates->authorityFile().toUtf8() : QByteArray());
+        server->enqueue(first);
+        server->enqueue(second);
+        server->setDefaultResponse(kept("two"));
+        QVERIFY(awaitOutcome(HttpClient::shared().send(post(server->baseUrl(), "first"))).succeeded());
         if (first.closeKeptAfterMs >= 0) {
-            QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, TestWait::limitMs());
+            QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, TestWait::limitMs());
         }
 
-        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server.baseUrl(), "second")));
+        const auto outcome = awaitOutcome(HttpClient::shared().send(post(server->baseUrl(), "second")));
         if (answered) {
             QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
             QCOMPARE(outcome.value->body, QByteArray("two"));
@@ -512,9 +542,9 @@ private Q_SLOTS:
             QCOMPARE(outcome.errorAs<TransportError>().value().kind(),
                      TransportError::Kind::networkConnectionLost);
         }
-        QCOMPARE(server.requests().size(), requests);
-        QCOMPARE(server.acceptedConnections(), connections);
-        QCOMPARE(server.requests().constLast().body, QByteArray("second"));
+        QCOMPARE(server->requests().size(), requests);
+        QCOMPARE(server->acceptedConnections(), connections);
+        QCOMPARE(server->requests().constLast().body, QByteArray("second"));
     }
 
     // An answer that breaks the rules of HTTP, or is larger than any answer there is, is the server's fault
