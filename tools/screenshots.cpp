@@ -113,7 +113,7 @@ const QList<HUDShot> hudShots = {
          const KeyboardAccess lines{true, {}, true, {}};
          const DesktopWording wording = LinuxWording::waylandDesktop();
          state.setKeyHints(wording.recordingHint(lines, false, QStringLiteral("Right Super")),
-                           wording.forgingHint(lines, QStringLiteral("Right Super")));
+                           wording.forgingHint(lines, QStringLiteral("Left Super")));
          recordingWith(state, 48, 12);
      }},
     {"hud-forging-on-sway",
@@ -121,7 +121,7 @@ const QList<HUDShot> hudShots = {
          const KeyboardAccess lines{true, {}, true, {}};
          const DesktopWording wording = LinuxWording::waylandDesktop();
          state.setKeyHints(wording.recordingHint(lines, true, QStringLiteral("Right Super")),
-                           wording.forgingHint(lines, QStringLiteral("Right Super")));
+                           wording.forgingHint(lines, QStringLiteral("Left Super")));
          recordingWith(state, 48, 12);
          state.setPhase(Phase::forging());
      }},
