@@ -370,6 +370,13 @@ QString swayLinesNeeded()
     return QCoreApplication::translate("LumoDashboardView", "Needs sway's lines");
 }
 
+QString swayConnectionNeeded()
+{
+    //: Under the dictation key's caps in the dashboard and on the settings' dictation page while the
+    //: connection to sway, which reports its key bindings, fails
+    return QCoreApplication::translate("LumoDashboardView", "No connection to sway");
+}
+
 QString swayLinesNeededSentence()
 {
     //: Under the dictation key in the guide's welcome while sway has not handed the key over
