@@ -195,7 +195,7 @@ void AppCore::releaseDictationKey()
 
 void AppCore::cancelDictation()
 {
-    post(&DictationFlow::cancelDictationsInProgress);
+    post(&DictationFlow::cancelDictation);
 }
 
 void AppCore::updateSettings(const std::function<void(LumoAppSettings&)>& change)

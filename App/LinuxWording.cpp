@@ -138,15 +138,18 @@ QString permissionsExplanation()
 }
 
 // The desktop hands Lumo the dictation key and a cancel of its own: the compositor's lines bind Esc with the
-// dictation key held, the desktop's shortcut service a cancel the user chose, and a custom shortcut that
-// toggles binds no cancel at all.
+// dictation key's modifier held, the desktop's shortcut service a cancel the user chose, and a custom
+// shortcut that toggles binds no cancel at all. With no key held, the lines' cancel is named with the key on
+// the dictation key's other side (`key`): it sets the same modifier, and unlike the dictation key its press
+// starts no recording, which the cancel would end instead of the dictation being forged.
 QString cancelKey(const KeyboardAccess& access, bool keyHeld, const QString& key)
 {
     if (access.customShortcut) {
         return {};
     }
     if (access.compositorBindings) {
-        //: The cancel of sway's and Hyprland's lines: Esc with the dictation key (%1) held
+        //: The cancel of sway's and Hyprland's lines while no key is held: Esc with the key (%1) on the
+        //: dictation key's other side, which sets the same modifier
         return keyHeld ? QStringLiteral("Esc")
                        : QCoreApplication::translate("RecordingHUDView", "%1+Esc").arg(key);
     }
@@ -175,9 +178,9 @@ QString recordingHint(const KeyboardAccess& access, bool held, const QString& ke
     return cancel.isEmpty() ? release : release + QStringLiteral(" · ") + cancel;
 }
 
-QString forgingHint(const KeyboardAccess& access, const QString& key)
+QString forgingHint(const KeyboardAccess& access, const QString& otherSide)
 {
-    const QString cancel = access.granted ? cancelKey(access, false, key) : QString();
+    const QString cancel = access.granted ? cancelKey(access, false, otherSide) : QString();
     //: HUD hint while forging on Wayland: the cancel key (%1) cancels
     return cancel.isEmpty() ? QString()
                             : QCoreApplication::translate("RecordingHUDView", "%1 · cancel").arg(cancel);
@@ -367,6 +370,13 @@ QString swayLinesNeeded()
     return QCoreApplication::translate("LumoDashboardView", "Needs sway's lines");
 }
 
+QString swayConnectionNeeded()
+{
+    //: Under the dictation key's caps in the dashboard and on the settings' dictation page while the
+    //: connection to sway, which reports its key bindings, fails
+    return QCoreApplication::translate("LumoDashboardView", "No connection to sway");
+}
+
 QString swayLinesNeededSentence()
 {
     //: Under the dictation key in the guide's welcome while sway has not handed the key over
@@ -511,7 +521,9 @@ QString compositorBindingsFooter()
         "LumoSettingsView",
         "This desktop hands keys to programs through its own key bindings. Add the lines for your compositor "
         "to its configuration and reload it: holding the key starts a dictation, letting go ends it, and Esc "
-        "while the key is held cancels it. sway's lines start no program: sway tells the running Lumo. "
+        "while the key is held cancels it. Once it is let go, Esc with the same key on the other side (Left "
+        "Super for Right Super) cancels the text being forged. sway's lines start no program: sway tells the "
+        "running Lumo. "
         "Typing digits to choose a mode works only in an X11 session.");
 }
 

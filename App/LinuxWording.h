@@ -54,6 +54,9 @@ QString customShortcutReady();
 // its key caps and in a sentence where there is room.
 QString swayLinesNeeded();
 QString swayLinesNeededSentence();
+// In a few words beside the key's caps: the connection that reports sway's bindings keeps failing or is down,
+// whatever its configuration holds.
+QString swayConnectionNeeded();
 QString customShortcutNeeded();
 QString customShortcutNeededSentence();
 // The desktop's custom shortcut as the windows show it, whose keys are the user's own: its key cap, and how

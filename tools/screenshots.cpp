@@ -113,7 +113,7 @@ const QList<HUDShot> hudShots = {
          const KeyboardAccess lines{true, {}, true, {}};
          const DesktopWording wording = LinuxWording::waylandDesktop();
          state.setKeyHints(wording.recordingHint(lines, false, QStringLiteral("Right Super")),
-                           wording.forgingHint(lines, QStringLiteral("Right Super")));
+                           wording.forgingHint(lines, QStringLiteral("Left Super")));
          recordingWith(state, 48, 12);
      }},
     {"hud-forging-on-sway",
@@ -121,7 +121,7 @@ const QList<HUDShot> hudShots = {
          const KeyboardAccess lines{true, {}, true, {}};
          const DesktopWording wording = LinuxWording::waylandDesktop();
          state.setKeyHints(wording.recordingHint(lines, true, QStringLiteral("Right Super")),
-                           wording.forgingHint(lines, QStringLiteral("Right Super")));
+                           wording.forgingHint(lines, QStringLiteral("Left Super")));
          recordingWith(state, 48, 12);
          state.setPhase(Phase::forging());
      }},
@@ -527,10 +527,21 @@ void answerKeyChecksWith(const QByteArray& status)
 constexpr int tiledWidth = 640;
 constexpr int narrowWidth = 427;
 
-enum class KeyDesktop { x11, swayWithoutLines, customShortcut };
+enum class KeyDesktop { x11, swayWithoutLines, swayConnectionFailing, customShortcut };
+
+// sway with Lumo's lines, whose connection breaks again each time it is made.
+KeyboardAccess swayConnectionFailing()
+{
+    return KeyboardAccess{
+        .granted = false,
+        .problem = LinuxWording::swayConnectionKeepsFailing(QStringLiteral("sway closed the connection")),
+        .compositorBindings = true,
+        .missing = KeyboardAccess::Missing::compositorConnection};
+}
 
 // The desktop the windows are drawn for: X11, where Lumo hears the key itself; sway before Lumo's lines are
-// in its configuration; a desktop whose own custom shortcut runs the toggle command, before its first use.
+// in its configuration, and while its connection keeps failing; a desktop whose own custom shortcut runs the
+// toggle command, before its first use.
 DesktopServices keyDesktop(KeyDesktop kind)
 {
     DesktopServices desktop = X11Desktop::make();
@@ -542,9 +553,19 @@ DesktopServices keyDesktop(KeyDesktop kind)
     desktop.keyboardMonitors = {};
     desktop.wording = LinuxWording::waylandDesktop();
     desktop.keyboardAccess = [kind] {
-        return kind == KeyDesktop::swayWithoutLines
-                   ? KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}}
-                   : KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true};
+        switch (kind) {
+        case KeyDesktop::swayWithoutLines:
+            return KeyboardAccess{.granted = false,
+                                  .problem = LinuxWording::swayBindingsMissing(),
+                                  .compositorBindings = true,
+                                  .missing = KeyboardAccess::Missing::compositorLines};
+        case KeyDesktop::swayConnectionFailing:
+            return swayConnectionFailing();
+        case KeyDesktop::x11:
+        case KeyDesktop::customShortcut:
+            break;
+        }
+        return KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true};
     };
     return desktop;
 }
@@ -556,6 +577,8 @@ QString keyDesktopSuffix(KeyDesktop kind)
         return {};
     case KeyDesktop::swayWithoutLines:
         return QStringLiteral("-sway");
+    case KeyDesktop::swayConnectionFailing:
+        return QStringLiteral("-sway-connection-failing");
     case KeyDesktop::customShortcut:
         return QStringLiteral("-custom-shortcut");
     }
@@ -1005,8 +1028,15 @@ QList<SettingsShot> settingsShots()
     const auto swayWithoutLines = [](SettingsWindow::Options& options) {
         options.wording = LinuxWording::waylandDesktop();
         options.accessibilityCheck = [] {
-            return KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
+            return KeyboardAccess{.granted = false,
+                                  .problem = LinuxWording::swayBindingsMissing(),
+                                  .compositorBindings = true,
+                                  .missing = KeyboardAccess::Missing::compositorLines};
         };
+    };
+    const auto swayFailing = [](SettingsWindow::Options& options) {
+        options.wording = LinuxWording::waylandDesktop();
+        options.accessibilityCheck = [] { return swayConnectionFailing(); };
     };
     const auto customShortcut = [](SettingsWindow::Options& options) {
         options.wording = LinuxWording::waylandDesktop();
@@ -1046,41 +1076,43 @@ QList<SettingsShot> settingsShots()
         window.resize(tiledWidth, 1500);
         fillIntelligence(window);
     };
-    return {{LumoSettingsSection::dictation, QString(), true, {}},
-            {LumoSettingsSection::dictation, QStringLiteral("tiled"), true, tiled(1000)},
-            {LumoSettingsSection::dictation, QStringLiteral("sway"), false, {}, swayWithoutLines},
-            {LumoSettingsSection::dictation, QStringLiteral("sway-tiled"), false, tiledBindingsInView,
-             swayWithoutLines},
-            {LumoSettingsSection::dictation, QStringLiteral("custom-shortcut"), false, {}, customShortcut},
-            {LumoSettingsSection::dictation, QStringLiteral("narrow"), true, narrow(1000)},
-            {LumoSettingsSection::dictation, QStringLiteral("sway-narrow"), false, narrowBindingsInView,
-             swayWithoutLines},
-            {LumoSettingsSection::engine, QStringLiteral("narrow"), true, narrow(1000)},
-            {LumoSettingsSection::engine, QStringLiteral("model-missing"), true, {}, modelMissing},
-            {LumoSettingsSection::engine, QStringLiteral("tiled"), true, tiled(1000)},
-            {LumoSettingsSection::intelligence, QStringLiteral("tiled"), true, tiledIntelligence},
-            {LumoSettingsSection::advanced, QStringLiteral("tiled"), true, tiled(1000)},
-            {LumoSettingsSection::privacy, QStringLiteral("tiled"), true, tiled(1000)},
-            {LumoSettingsSection::about, QStringLiteral("tiled"), true, tiled(1300)},
-            {LumoSettingsSection::dictation, QStringLiteral("compositor-bindings"), true, bindingsInView,
-             compositorBindings},
-            {LumoSettingsSection::dictation, QStringLiteral("assigned-trigger"), true, {}, assignedTrigger},
-            {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
-            {LumoSettingsSection::dictation, QStringLiteral("function-key"), true, functionKey},
-            {LumoSettingsSection::engine, QString(), true, {}},
-            {LumoSettingsSection::engine, QStringLiteral("keyboard"), true, chosenCardFocused},
-            {LumoSettingsSection::engine, QStringLiteral("key-rejected"), true, keyRejected},
-            {LumoSettingsSection::engine, QStringLiteral("realtime"), true, realtimeWholePage},
-            {LumoSettingsSection::engine, QStringLiteral("ondevice"), true, onDevice},
-            {LumoSettingsSection::engine, QStringLiteral("ondevice-smallest"), true, onDeviceSmallest,
-             preparingModel},
-            {LumoSettingsSection::intelligence, QString(), true, intelligenceWholePage},
-            {LumoSettingsSection::intelligence, QStringLiteral("command-line-tool"), true, commandLineTool},
-            {LumoSettingsSection::advanced, QString(), true, {}},
-            {LumoSettingsSection::privacy, QString(), true, {}},
-            {LumoSettingsSection::privacy, QStringLiteral("local"), true, fullyLocal},
-            {LumoSettingsSection::about, QString(), true, {}},
-            {LumoSettingsSection::about, QStringLiteral("whole"), true, aboutWholePage}};
+    return {
+        {LumoSettingsSection::dictation, QString(), true, {}},
+        {LumoSettingsSection::dictation, QStringLiteral("tiled"), true, tiled(1000)},
+        {LumoSettingsSection::dictation, QStringLiteral("sway"), false, {}, swayWithoutLines},
+        {LumoSettingsSection::dictation, QStringLiteral("sway-tiled"), false, tiledBindingsInView,
+         swayWithoutLines},
+        {LumoSettingsSection::dictation, QStringLiteral("sway-connection-failing"), false, {}, swayFailing},
+        {LumoSettingsSection::dictation, QStringLiteral("custom-shortcut"), false, {}, customShortcut},
+        {LumoSettingsSection::dictation, QStringLiteral("narrow"), true, narrow(1000)},
+        {LumoSettingsSection::dictation, QStringLiteral("sway-narrow"), false, narrowBindingsInView,
+         swayWithoutLines},
+        {LumoSettingsSection::engine, QStringLiteral("narrow"), true, narrow(1000)},
+        {LumoSettingsSection::engine, QStringLiteral("model-missing"), true, {}, modelMissing},
+        {LumoSettingsSection::engine, QStringLiteral("tiled"), true, tiled(1000)},
+        {LumoSettingsSection::intelligence, QStringLiteral("tiled"), true, tiledIntelligence},
+        {LumoSettingsSection::advanced, QStringLiteral("tiled"), true, tiled(1000)},
+        {LumoSettingsSection::privacy, QStringLiteral("tiled"), true, tiled(1000)},
+        {LumoSettingsSection::about, QStringLiteral("tiled"), true, tiled(1300)},
+        {LumoSettingsSection::dictation, QStringLiteral("compositor-bindings"), true, bindingsInView,
+         compositorBindings},
+        {LumoSettingsSection::dictation, QStringLiteral("assigned-trigger"), true, {}, assignedTrigger},
+        {LumoSettingsSection::dictation, QStringLiteral("recording"), false, recordingWholePage},
+        {LumoSettingsSection::dictation, QStringLiteral("function-key"), true, functionKey},
+        {LumoSettingsSection::engine, QString(), true, {}},
+        {LumoSettingsSection::engine, QStringLiteral("keyboard"), true, chosenCardFocused},
+        {LumoSettingsSection::engine, QStringLiteral("key-rejected"), true, keyRejected},
+        {LumoSettingsSection::engine, QStringLiteral("realtime"), true, realtimeWholePage},
+        {LumoSettingsSection::engine, QStringLiteral("ondevice"), true, onDevice},
+        {LumoSettingsSection::engine, QStringLiteral("ondevice-smallest"), true, onDeviceSmallest,
+         preparingModel},
+        {LumoSettingsSection::intelligence, QString(), true, intelligenceWholePage},
+        {LumoSettingsSection::intelligence, QStringLiteral("command-line-tool"), true, commandLineTool},
+        {LumoSettingsSection::advanced, QString(), true, {}},
+        {LumoSettingsSection::privacy, QString(), true, {}},
+        {LumoSettingsSection::privacy, QStringLiteral("local"), true, fullyLocal},
+        {LumoSettingsSection::about, QString(), true, {}},
+        {LumoSettingsSection::about, QStringLiteral("whole"), true, aboutWholePage}};
 }
 
 // One step of the first-run guide in the main window's size. The guide was set up for the on-device engine
@@ -1327,7 +1359,8 @@ int main(int argc, char** argv)
             ok = saveDashboard(appearance, shot, folder) && ok;
         }
         ok = saveDashboard(appearance, DashboardShot::busy, folder, tiledWidth) && ok;
-        for (const KeyDesktop desktop : {KeyDesktop::swayWithoutLines, KeyDesktop::customShortcut}) {
+        for (const KeyDesktop desktop :
+             {KeyDesktop::swayWithoutLines, KeyDesktop::swayConnectionFailing, KeyDesktop::customShortcut}) {
             ok = saveDashboard(appearance, DashboardShot::fresh, folder, 860, desktop) && ok;
         }
         for (const int width : {tiledWidth, narrowWidth}) {

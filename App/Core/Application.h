@@ -35,7 +35,7 @@ public:
     virtual void toggleDictation() = 0;
     // The dictation key going down and up, and Esc, as a desktop reports them when it keeps the key to itself
     // and runs `lumo --dictation` from its own key binding; answered on the next turn of the event loop. The
-    // cancel is for every dictation under way: the binding holds the key, whose press started one of its own.
+    // cancel is Esc's: the recording, or else the newest dictation being forged.
     virtual void pressDictationKey() = 0;
     virtual void releaseDictationKey() = 0;
     virtual void cancelDictation() = 0;

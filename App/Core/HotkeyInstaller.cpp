@@ -27,29 +27,39 @@ HotkeyInstaller::~HotkeyInstaller() = default;
 
 QString HotkeyInstaller::readyStatusMessage() const
 {
+    // A key that does not work is never named as one to hold: the status says what it still needs, as the
+    // access check does.
+    if (m_access && !m_access->granted) {
+        return missingKeyStatus(*m_access);
+    }
     // The key is installed even while the engine cannot work; the status then keeps saying what is missing.
     if (const std::optional<QString>& problem = m_state.engineSetupProblem()) {
         return *problem;
     }
-    if (m_customShortcut) {
+    if (m_access && m_access->customShortcut) {
         return LinuxWording::customShortcutReady();
     }
     //: Status message when ready to dictate
     return tr("Hold %1 — Lumo is listening")
-        .arg(dictationTrigger(m_state.settings().shortcut, m_assignedTrigger));
+        .arg(dictationTrigger(m_state.settings().shortcut, m_access ? m_access->assignedTrigger : QString()));
+}
+
+// Where the desktop hands the key over, its own answer says what to do; here, the key's reason goes to the
+// log and the status says how to give Lumo the display it needs.
+QString HotkeyInstaller::missingKeyStatus(const KeyboardAccess& access) const
+{
+    return m_makeMonitor || access.problem.isEmpty() ? m_wording.grantKeyboardAccess() : access.problem;
 }
 
 bool HotkeyInstaller::ensureAccessibility(bool prompt)
 {
     const KeyboardAccess check = m_keyboardAccess();
-    takeTrigger(check);
+    m_access = check;
     Q_UNUSED(prompt); // there is no prompt to show on this desktop
     QString line = m_wording.keyboardAccessCheck(check.granted);
     if (!check.granted) {
         line += QStringLiteral(", reason=") + check.problem;
-        // Where the desktop hands the key over, its own answer says what to do.
-        m_state.setStatusMessage(m_makeMonitor || check.problem.isEmpty() ? m_wording.grantKeyboardAccess()
-                                                                          : check.problem);
+        m_state.setStatusMessage(missingKeyStatus(check));
     }
     m_log.log(line);
     return check.granted;
@@ -121,23 +131,16 @@ void HotkeyInstaller::followKeyboardAccess()
 {
     const QString ready = readyStatusMessage();
     const KeyboardAccess access = m_keyboardAccess();
-    takeTrigger(access);
-    // Only the ready text names the key: a status saying something else keeps saying it.
+    m_access = access;
+    // Only the ready text speaks of the key: a status saying something else keeps saying it.
     if (m_state.statusMessage() != ready) {
         return;
     }
     // A desktop that stops handing the key over (its connection went down) says why in its place, until it
     // hands the key over again, which reloads.
-    if (!m_makeMonitor && !access.granted && !access.problem.isEmpty()) {
+    const QString now = readyStatusMessage();
+    if (!access.granted && now != ready) {
         m_log.log(m_wording.keyboardAccessCheck(false) + QStringLiteral(", reason=") + access.problem);
-        m_state.setStatusMessage(access.problem);
-    } else if (isInstalled()) {
-        m_state.setStatusMessage(readyStatusMessage());
     }
-}
-
-void HotkeyInstaller::takeTrigger(const KeyboardAccess& access)
-{
-    m_assignedTrigger = access.assignedTrigger;
-    m_customShortcut = access.customShortcut;
+    m_state.setStatusMessage(now);
 }

@@ -37,7 +37,8 @@ public:
 
     // "Hold Right Super — Lumo is listening", naming the keys of the configured shortcut, or the trigger the
     // desktop assigned to dictation when it did, or the custom shortcut of a desktop where that toggles;
-    // while the engine cannot be configured, what is missing instead.
+    // while the key does not work (as the access was last read), or the engine cannot be configured, what
+    // is missing instead.
     QString readyStatusMessage() const;
 
     // Whether this session offers what the hotkey needs (there is no prompt on this desktop). Logs the
@@ -63,19 +64,19 @@ Q_SIGNALS:
 
 private:
     void reserveDictationKeys();
-    // The desktop's answer moved (AppState::keyboardAccessChanged): a ready status names the new trigger.
+    // The desktop's answer moved (AppState::keyboardAccessChanged): a ready status follows it.
     void followKeyboardAccess();
-    // Keeps what the ready text says of the desktop's answer.
-    void takeTrigger(const KeyboardAccess& access);
+    // The status while the key does not work.
+    QString missingKeyStatus(const KeyboardAccess& access) const;
 
     AppState& m_state;
     DiagnosticsLog& m_log;
     MonitorFactory m_makeMonitor;
     std::function<KeyboardAccess()> m_keyboardAccess;
     DesktopWording m_wording;
-    // The desktop's trigger as last read, so that the ready text does not ask the desktop each time.
-    QString m_assignedTrigger;
-    bool m_customShortcut = false;
+    // The desktop's answer as last read, so that the ready text does not ask the desktop each time; none
+    // before the first check.
+    std::optional<KeyboardAccess> m_access;
     std::unique_ptr<GlobalHotkey> m_hotkey;
     // What the installed hotkey listens for.
     LumoShortcutChoice m_shortcut = LumoShortcutChoice::rightCommand;

@@ -185,8 +185,8 @@ QString Scratchpad::placeholderText() const
     }
     const QString key = DictationKeyUse::key(m_state.settings().shortcut, m_access);
     if (!m_access.granted) {
-        return m_access.compositorBindings ? LinuxWording::swayLinesScratchpadPlaceholder(key)
-                                           : LinuxWording::keyMissingScratchpadPlaceholder(key);
+        return DictationKeyUse::needsLines(m_access) ? LinuxWording::swayLinesScratchpadPlaceholder(key)
+                                                     : LinuxWording::keyMissingScratchpadPlaceholder(key);
     }
     //: Scratchpad placeholder
     return tr("Click here, hold %1 and say hello to Lumo.").arg(key);

@@ -281,26 +281,6 @@ void DictationFlow::cancelDictation()
     cancelled();
 }
 
-void DictationFlow::cancelDictationsInProgress()
-{
-    if (!m_state.dictationSession()) {
-        return;
-    }
-    m_log.log(QStringLiteral("Cancelling dictation"));
-    if (!m_current && m_forging.isEmpty()) {
-        m_log.log(QStringLiteral("Dictation command ignored"));
-        return;
-    }
-    while (!m_forging.isEmpty()) {
-        cancelForging(m_forging.takeLast());
-    }
-    if (m_current) {
-        cancelRecording();
-    } else {
-        cancelled();
-    }
-}
-
 void DictationFlow::cancelRecording()
 {
     const std::shared_ptr<DictationContext> context = std::exchange(m_current, nullptr);
@@ -458,9 +438,10 @@ void DictationFlow::showKeyHints(Start how)
 {
     const DesktopWording& wording = m_services.desktop.wording;
     const KeyboardAccess access = m_services.desktop.keyboardAccess();
-    const QString key = DictationKeyUse::key(m_state.settings().shortcut, access);
-    m_state.hudState()->setKeyHints(wording.recordingHint(access, how == Start::heldKey, key),
-                                    wording.forgingHint(access, key));
+    const LumoShortcutChoice shortcut = m_state.settings().shortcut;
+    m_state.hudState()->setKeyHints(
+        wording.recordingHint(access, how == Start::heldKey, DictationKeyUse::key(shortcut, access)),
+        wording.forgingHint(access, shortcutGlyph(otherSide(shortcut))));
 }
 
 void DictationFlow::completed(const std::optional<QString>& text, const DictationContext& context,

@@ -42,9 +42,9 @@ struct AppServices;
 //   the dictations still being forged, or hides;
 // - a text that was to be pasted and was not (held back, not taken) is said to be in the history, never
 //   inserted;
-// - Esc cancels the dictation being recorded, or else the newest one being forged; a cancelled dictation
-//   stops its engine and model calls and is never pasted; the cancel of a desktop's key binding cancels
-//   every dictation under way;
+// - Esc, and the cancel a desktop hands over, cancel the dictation being recorded, or else the newest one
+//   being forged; a cancelled dictation stops its engine and model calls and is never pasted, and the ones
+//   before it land as they would have;
 // - a release while the microphone starts stops and transcribes what was said until then;
 // - the history records what the paste step actually did.
 class DictationFlow : public QObject {
@@ -61,13 +61,11 @@ public:
     // The dictation key went down / up: the hotkey's, or the desktop's binding for it.
     void beginDictationInteraction();
     void endDictationInteraction();
-    // Esc, the HUD's close button.
+    // Esc, the HUD's close button, and the cancel a desktop hands over (`lumo --dictation cancel`, sway's
+    // binding, the desktop's cancel shortcut). The compositors' lines cancel with Esc while the key's
+    // modifier is held: held with the dictation key itself, the chord's press has started a recording, and
+    // that recording is what the cancel ends, as Esc does with the key held on X11.
     void cancelDictation();
-    // The cancel a desktop's key binding hands over (`lumo --dictation cancel`, sway's binding, the
-    // desktop's cancel shortcut): the recording and every dictation still being forged. On sway and Hyprland
-    // the binding holds the dictation key, whose press started a recording of its own just before: a cancel
-    // of the newest dictation alone would leave the one the user meant to be pasted.
-    void cancelDictationsInProgress();
     // The menu's Start/Stop dictation, and a desktop's toggle: no key is held for it.
     void toggleDictationFromMenu();
     // For quitting: the recording under way, if any, stops as at a release, and its audio is kept in the

@@ -115,6 +115,32 @@ QString keyName(GlobalHotkey::Key key)
     Q_UNREACHABLE();
 }
 
+LumoShortcutChoice otherSide(LumoShortcutChoice choice)
+{
+    using Choice = LumoShortcutChoice;
+    switch (choice) {
+    case Choice::rightCommand:
+        return Choice::leftCommand;
+    case Choice::leftCommand:
+        return Choice::rightCommand;
+    case Choice::rightOption:
+        return Choice::leftOption;
+    case Choice::leftOption:
+        return Choice::rightOption;
+    case Choice::functionKey:
+        return Choice::functionKey;
+    case Choice::leftCommandLeftOption:
+        return Choice::rightCommandRightOption;
+    case Choice::leftCommandRightOption:
+        return Choice::rightCommandLeftOption;
+    case Choice::rightCommandLeftOption:
+        return Choice::leftCommandRightOption;
+    case Choice::rightCommandRightOption:
+        return Choice::leftCommandLeftOption;
+    }
+    Q_UNREACHABLE();
+}
+
 std::set<GlobalHotkey::Key> shortcutKeys(LumoShortcutChoice choice)
 {
     using Key = GlobalHotkey::Key;

@@ -40,6 +40,8 @@ QString dictationTrigger(LumoShortcutChoice choice, const QString& assignedTrigg
 // One key of a shortcut as its key cap shows it ("Right Super").
 QString keyName(GlobalHotkey::Key key);
 
+// The same keys on the keyboard's other side (Left Super for Right Super); the function key has no other.
+LumoShortcutChoice otherSide(LumoShortcutChoice choice);
 // The keys that must all be held for the choice.
 std::set<GlobalHotkey::Key> shortcutKeys(LumoShortcutChoice choice);
 // The one choice whose keys are exactly `keys`, none for any other set (right Control is no choice's key).

@@ -35,7 +35,8 @@ void SettingsViewState::reloadKeyboardAccess()
     const bool moved = grantedMoved || access.problem != m_keyboardAccess.problem ||
                        access.compositorBindings != m_keyboardAccess.compositorBindings ||
                        access.customShortcut != m_keyboardAccess.customShortcut ||
-                       access.assignedTrigger != m_keyboardAccess.assignedTrigger;
+                       access.assignedTrigger != m_keyboardAccess.assignedTrigger ||
+                       access.missing != m_keyboardAccess.missing;
     m_keyboardAccess = access;
     if (grantedMoved) {
         Q_EMIT accessibilityGrantedChanged();

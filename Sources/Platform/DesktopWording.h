@@ -23,10 +23,11 @@ struct DesktopWording {
     // The HUD's hints, naming the keys that work on this desktop for the way the dictation was started:
     // while it records (how to end it, how to cancel it, the digits where they pick a mode), and while its
     // text is forged (how to cancel it). `held`: started by holding the dictation key, rather than by a
-    // toggle (the tray, a command, a shortcut that toggles); `key`: the dictation key as the windows name it.
-    // Empty where no key does anything then.
+    // toggle (the tray, a command, a shortcut that toggles); `key`: the dictation key as the windows name it;
+    // `otherSide`: the same key on the keyboard's other side, whose press starts no recording. Empty where
+    // no key does anything then.
     QString (*recordingHint)(const KeyboardAccess& access, bool held, const QString& key);
-    QString (*forgingHint)(const KeyboardAccess& access, const QString& key);
+    QString (*forgingHint)(const KeyboardAccess& access, const QString& otherSide);
     // Where the modes are chosen: the dashboard's hint under them, the footer of the settings' modes, the
     // guide's explanation of its mode step and the footer of the per-app modes. Only where Lumo hears the
     // keys typed during a dictation do the digits pick a mode for it, so only there do these name them; an

@@ -7,6 +7,7 @@
 // lumo-test-sanitized-case: dictationLandsInLumosOwnField
 // lumo-test-sanitized-case: reinsertFromTheTrayPopup:sway tells which window was in front
 // lumo-test-sanitized-case: aRefusedPressHeldDownHoldsThePastesBack
+// lumo-test-sanitized-case: theCancelLineEndsTheRecordingAndTheTextBeforeLands:text waiting for the key
 // The real application on a Wayland session (the test services' headless sway) dictating into a Wayland
 // client, and into an X11 terminal of sway's Xwayland: the session says Wayland while an X display is there
 // too, and nothing of X11 may be used. Sway offers no global-shortcuts portal, so the dictation key is the
@@ -507,10 +508,55 @@ private Q_SLOTS:
         QCOMPARE(LumoProcess::logMessages().filter(QStringLiteral("History saved.")).size(), 1);
     }
 
-    // Esc with the dictation key held (sway's cancel binding) while the dictation before is still being
-    // transcribed: the key's press starts a recording of its own, and the cancel drops both. Nothing of
-    // either is pasted or kept, and the next dictation lands as usual.
-    void cancelKeysWhileTranscribingDropTheDictation()
+    // Esc with the dictation key held (sway's cancel line) while the dictation before is still being
+    // transcribed, or while its text waits for the key to come up: the cancel ends the recording the key
+    // started, as Esc does on X11, and only that. The text before lands once the key is up, and is in the
+    // history; nothing of the cancelled recording is sent.
+    void theCancelLineEndsTheRecordingAndTheTextBeforeLands_data()
+    {
+        QTest::addColumn<bool>("textBack");
+        QTest::newRow("text waiting for the key") << true;
+        QTest::newRow("text still being transcribed") << false;
+    }
+
+    void theCancelLineEndsTheRecordingAndTheTextBeforeLands()
+    {
+        QFETCH(bool, textBack);
+        m_holds = 1;
+        m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("First sentence.")));
+        TargetApplication target({targetID, false, 0, TestSway::display()});
+        QVERIFY(startLumoAndTarget(target));
+        const int before = int(m_server.requests().size());
+        QVERIFY(dictate());
+        QVERIFY(m_server.waitForRequests(before + 1, TestWait::limitMs()));
+
+        QVERIFY(pressKey());
+        if (textBack) {
+            m_server.releaseHeld();
+            QVERIFY(LumoProcess::waitForLogMessage(
+                QStringLiteral("Text ready; it waits until the recording in progress ends")));
+        }
+        QVERIFY(m_keyboard->tap(SwayKeyboard::Key::escape));
+        QVERIFY(QTest::qWaitFor([] { return logCount(QStringLiteral("Dictation cancelled")) == 1; },
+                                TestWait::limitMs()));
+        QVERIFY(m_keyboard->release());
+        m_server.releaseHeld();
+
+        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("History saved. insertionStatus=inserted")));
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QStringLiteral("First sentence."), TestWait::limitMs());
+        QFile history(DictationHistoryStore::defaultFilePath());
+        QVERIFY(history.open(QIODevice::ReadOnly));
+        QVERIFY(history.readAll().contains("First sentence."));
+        const QStringList log = LumoProcess::logMessages();
+        QVERIFY(!log.contains(QStringLiteral("Dictation cancelled during forging")));
+        QCOMPARE(log.filter(QStringLiteral("History saved.")).size(), 1);
+        QCOMPARE(m_server.requests().size(), before + 1);
+    }
+
+    // The cancel line with the other Super key held, as the HUD names it while a text is forged: that key's
+    // press starts no recording, and the cancel drops the dictation being transcribed. Nothing of it is
+    // pasted or kept, and the next dictation lands as usual.
+    void theCancelLineWithTheOtherSuperKeyDropsTheDictation()
     {
         m_holds = 1;
         TargetApplication target({targetID, false, 0, TestSway::display()});
@@ -519,13 +565,13 @@ private Q_SLOTS:
         QVERIFY(dictate());
         QVERIFY(m_server.waitForRequests(int(before) + 1, TestWait::limitMs()));
 
-        QVERIFY(pressKey());
+        QVERIFY(m_keyboard->press(SwayKeyboard::Key::leftSuper));
         QVERIFY(m_keyboard->tap(SwayKeyboard::Key::escape));
-        QVERIFY(m_keyboard->release());
+        QVERIFY(m_keyboard->release(SwayKeyboard::Key::leftSuper));
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled during forging")));
-        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Dictation cancelled")));
         m_server.releaseHeld();
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Forge result dropped")));
+        QCOMPARE(logCount(QStringLiteral("Recording started")), 1);
 
         m_transcription = ScriptedResponse::json(200, transcriptBody(QStringLiteral("Second take.")));
         QVERIFY(dictate());

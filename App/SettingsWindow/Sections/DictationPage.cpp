@@ -2,6 +2,7 @@
 
 #include "LinuxWording.h"
 #include "Settings/CompositorBindingLines.h"
+#include "Settings/DictationKeyUse.h"
 #include "Settings/LumoSettingsSection.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/CompositorBindingRow.h"
@@ -55,6 +56,8 @@ DictationPage::DictationPage(SettingsPageContext context, Autostart& autostart, 
             &DictationPage::showAccess);
     connect(&m_context.view, &SettingsViewState::keyboardAccessChanged, this,
             &DictationPage::showKeyHandOver);
+    // The reason the key does not work can move while it stays missing.
+    connect(&m_context.view, &SettingsViewState::keyboardAccessChanged, this, &DictationPage::showAccess);
 }
 
 void DictationPage::showEvent(QShowEvent* event)
@@ -225,8 +228,10 @@ void DictationPage::showAccess()
         //: Description of the "Check again" button while the dictation key works
         m_accessButton->setToolTip(tr("Checks again that the dictation key reaches Lumo."));
     } else {
-        m_accessStatus->setContent(QStringLiteral("exclamationmark.triangle"),
-                                   m_context.view.wording().keyboardAccessMissing(), KMTheme::systemOrange);
+        m_accessStatus->setContent(
+            QStringLiteral("exclamationmark.triangle"),
+            DictationKeyUse::shortNeed(m_context.view.keyboardAccess(), m_context.view.wording()),
+            KMTheme::systemOrange);
         m_accessButton->setText(LinuxWording::checkKeyboardAccess());
         m_accessButton->setToolTip(m_context.view.wording().enableGlobalKeys());
     }

@@ -2,6 +2,7 @@
 
 #include "LinuxWording.h"
 #include "Settings/CompositorBindingLines.h"
+#include "Settings/DictationKeyUse.h"
 #include "SettingsWindow/Sections/CompositorBindingRow.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 
@@ -46,12 +47,12 @@ QString KeyHandOverHelp::toggleCommand(const QString& lumoCommand)
     return lumoCommand + QStringLiteral(" --dictation toggle");
 }
 
-// Only sway's lines can be checked (sway reports them); where the key is missing for another reason, the
-// status and the settings say what to do.
+// Only sway's lines can be checked (sway reports them); where the key is missing for another reason (the
+// connection to sway failing among them), the status and the settings say what to do.
 void KeyHandOverHelp::showAccess(const KeyboardAccess& access, LumoShortcutChoice shortcut)
 {
     const QStringList swayLines = CompositorBindingLines::sway(shortcut);
-    const bool sway = !access.granted && access.compositorBindings && !swayLines.isEmpty();
+    const bool sway = DictationKeyUse::needsLines(access) && !swayLines.isEmpty();
     const bool custom = !access.granted && access.customShortcut;
     m_sway->setLines(swayLines);
     m_sway->setVisible(sway);

@@ -132,12 +132,12 @@ KeyboardAccess PortalDictationShortcuts::compositorBindingsAccess() const
         return KeyboardAccess{true, {}, true, {}};
     }
     if (const QString problem = m_swayBindings->problem(); !problem.isEmpty()) {
-        return KeyboardAccess{false,
-                              m_swayBindings->keepsFailing()
-                                  ? LinuxWording::swayConnectionKeepsFailing(problem)
-                                  : LinuxWording::swayBindingsUnheard(problem),
-                              true,
-                              {}};
+        return KeyboardAccess{.granted = false,
+                              .problem = m_swayBindings->keepsFailing()
+                                             ? LinuxWording::swayConnectionKeepsFailing(problem)
+                                             : LinuxWording::swayBindingsUnheard(problem),
+                              .compositorBindings = true,
+                              .missing = KeyboardAccess::Missing::compositorConnection};
     }
     if (m_bindingUsed) {
         return KeyboardAccess{true, {}, true, {}};
@@ -148,7 +148,10 @@ KeyboardAccess PortalDictationShortcuts::compositorBindingsAccess() const
         return KeyboardAccess{false, LinuxWording::desktopShortcutsPending(), true, {}};
     }
     if (!*binds) {
-        return KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
+        return KeyboardAccess{.granted = false,
+                              .problem = LinuxWording::swayBindingsMissing(),
+                              .compositorBindings = true,
+                              .missing = KeyboardAccess::Missing::compositorLines};
     }
     return KeyboardAccess{true, {}, true, {}};
 }

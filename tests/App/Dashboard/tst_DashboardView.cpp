@@ -350,12 +350,23 @@ private Q_SLOTS:
         QTest::newRow("heard by Lumo")
             << KeyboardAccess{true, {}, false, {}} << rightSuper << hold << holdHere;
         QTest::newRow("sway without Lumo's lines")
-            << KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}} << rightSuper
-            << LinuxWording::swayLinesNeeded()
+            << KeyboardAccess{.granted = false,
+                              .problem = LinuxWording::swayBindingsMissing(),
+                              .compositorBindings = true,
+                              .missing = KeyboardAccess::Missing::compositorLines}
+            << rightSuper << LinuxWording::swayLinesNeeded()
             << QStringLiteral(
                    "Once sway has Lumo's lines, click here, hold Right Super and say hello to Lumo.");
         QTest::newRow("sway with Lumo's lines")
             << KeyboardAccess{true, {}, true, {}} << rightSuper << hold << holdHere;
+        QTest::newRow("sway's connection failing")
+            << KeyboardAccess{.granted = false,
+                              .problem = LinuxWording::swayConnectionKeepsFailing(QStringLiteral("closed")),
+                              .compositorBindings = true,
+                              .missing = KeyboardAccess::Missing::compositorConnection}
+            << rightSuper << QStringLiteral("No connection to sway")
+            << QStringLiteral("Once the dictation key reaches Lumo, click here, hold Right Super and say "
+                              "hello to Lumo.");
         QTest::newRow("the portal not answered yet")
             << KeyboardAccess{false, LinuxWording::desktopShortcutsPending(), false, {}} << rightSuper
             << LinuxWording::x11Desktop().keyboardAccessMissing()
@@ -795,7 +806,10 @@ private Q_SLOTS:
         QTest::addColumn<KeyboardAccess>("access");
         QTest::newRow("every warning") << KeyboardAccess{false, QStringLiteral("No X display."), false, {}};
         QTest::newRow("sway without lines")
-            << KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}};
+            << KeyboardAccess{.granted = false,
+                              .problem = LinuxWording::swayBindingsMissing(),
+                              .compositorBindings = true,
+                              .missing = KeyboardAccess::Missing::compositorLines};
         QTest::newRow("custom shortcut not used yet")
             << KeyboardAccess{false, LinuxWording::desktopCustomShortcut(), false, {}, true};
     }

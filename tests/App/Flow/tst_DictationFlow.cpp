@@ -384,8 +384,9 @@ private Q_SLOTS:
     }
 
     // The HUD names the keys that work on the desktop for the way the dictation began: Lumo hears Esc and the
-    // digits on X11 whatever started it; sway's and Hyprland's lines cancel with Esc only while the key is
-    // held; the desktop's shortcut service cancels with the shortcut it assigned; a custom shortcut that
+    // digits on X11 whatever started it; sway's and Hyprland's lines cancel with Esc while the key is held,
+    // and a text being forged with Esc and the key of the other side, whose press starts no recording; the
+    // desktop's shortcut service cancels with the shortcut it assigned; a custom shortcut that
     // toggles binds no cancel. A dictation started from the menu ends with a press of the key, not a release
     // (on Wayland its cancel shows once its text is forged).
     void theHUDNamesTheKeysThatWorkForTheStart_data()
@@ -399,9 +400,9 @@ private Q_SLOTS:
         QTest::newRow("X11, from the menu") << "x11" << true << "Right Super · Esc · 1–9"
                                             << "Esc · cancel";
         QTest::newRow("compositor lines, the key held") << "lines" << false << "Release · Esc"
-                                                        << "Right Super+Esc · cancel";
+                                                        << "Left Super+Esc · cancel";
         QTest::newRow("compositor lines, from the menu") << "lines" << true << "Press Right Super"
-                                                         << "Right Super+Esc · cancel";
+                                                         << "Left Super+Esc · cancel";
         QTest::newRow("the desktop's shortcuts, the key held")
             << "portal" << false << "Release · Super+Escape"
             << "Super+Escape · cancel";
@@ -978,31 +979,60 @@ private Q_SLOTS:
         QCOMPARE(hud().transcriptPreview(), QStringLiteral("Hello from the test."));
     }
 
-    // The cancel of a desktop's key binding comes with the dictation key held, whose press started a
-    // recording of its own: the dictation still being forged, the one the user meant, is cancelled with it
-    // and never pasted.
-    void theBindingsCancelReachesTheDictationBeingForged()
+    // The cancel a desktop hands over (its key binding, `lumo --dictation cancel`, its cancel shortcut) is
+    // Esc's: it cancels the recording, or else the newest dictation being forged, and nothing more. The
+    // dictation before lands as it would have, pasted once the key is up and kept in the history; on sway
+    // the key held for the recording is the one the cancel line's chord holds.
+    void aDesktopsCancelIsEscs_data()
     {
-        startCore();
-        ScriptedResponse first = ScriptedResponse::json(200, transcriptBody(QStringLiteral("First take.")));
-        first.held = true;
-        m_server.enqueue(first);
-        const int before = int(m_server.requests().size());
-        QVERIFY(press());
-        m_flow->endDictationInteraction();
-        QVERIFY(m_server.waitForRequests(before + 1, limitMs));
+        QTest::addColumn<bool>("desktops");
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("Esc while the second records") << false << true;
+        QTest::newRow("the desktop's cancel while the second records") << true << true;
+        QTest::newRow("Esc while two are forged") << false << false;
+        QTest::newRow("the desktop's cancel while two are forged") << true << false;
+    }
 
+    void aDesktopsCancelIsEscs()
+    {
+        QFETCH(bool, desktops);
+        QFETCH(bool, recording);
+        startCore();
+        // Each dictation that reaches the engine gets its answer once the test lets go.
+        const QStringList texts{QStringLiteral("First take."), QStringLiteral("Second take.")};
+        for (const QString& text : texts.mid(0, recording ? 1 : 2)) {
+            ScriptedResponse held = ScriptedResponse::json(200, transcriptBody(text));
+            held.held = true;
+            m_server.enqueue(held);
+        }
+        const int before = int(m_server.requests().size());
+        QVERIFY(releaseOnceUploaded());
         QVERIFY(press());
-        m_core->cancelDictation();
-        QVERIFY(waitForLog(QStringLiteral("Dictation cancelled during forging")));
-        QVERIFY(QTest::qWaitFor([this] { return messages().contains(QStringLiteral("Dictation cancelled")); },
-                                limitMs));
-        QVERIFY(!state().isDictationActive());
-        QCOMPARE(hud().phase(), RecordingHUDState::Phase::cancelled());
+        if (!recording) {
+            m_flow->endDictationInteraction();
+            QVERIFY(m_server.waitForRequests(before + 2, limitMs));
+        }
+
+        if (desktops) {
+            m_core->cancelDictation();
+        } else {
+            m_flow->handleKeyWhileDictating(escape);
+        }
+        QVERIFY(waitForLog(QStringLiteral("Dictation cancelled")));
+        QCOMPARE(logged(QStringLiteral("Dictation cancelled during forging")), !recording);
+        if (recording) {
+            QVERIFY(state().isTranscribing());
+            m_flow->endDictationInteraction();
+        }
         m_server.releaseHeld();
-        QVERIFY(waitForLog(QStringLiteral("Forge result dropped")));
-        QVERIFY(m_keys->pasted.isEmpty());
-        QVERIFY(state().historyItems().isEmpty());
+        QVERIFY(waitForLog(QStringLiteral("History saved.")));
+        QVERIFY(QTest::qWaitFor([this] { return !state().isTranscribing(); }, limitMs));
+
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("First take.")});
+        QCOMPARE(state().historyItems().size(), 1);
+        QCOMPARE(state().historyItems().constFirst().rawTranscript, QStringLiteral("First take."));
+        QCOMPARE(state().historyItems().constFirst().insertionStatus, DictationInsertionStatus::inserted);
+        QCOMPARE(m_server.requests().size(), before + (recording ? 1 : 2));
     }
 
     // A dictation cancelled while its session still stops the microphone does not hold the next one back.

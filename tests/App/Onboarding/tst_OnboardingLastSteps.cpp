@@ -463,8 +463,11 @@ private Q_SLOTS:
         QTest::newRow("heard by Lumo")
             << KeyboardAccess{true, {}, false, {}} << hold << rightSuper << QString() << holdToTry;
         QTest::newRow("sway without Lumo's lines")
-            << KeyboardAccess{false, LinuxWording::swayBindingsMissing(), true, {}} << hold << rightSuper
-            << LinuxWording::swayLinesNeededSentence() << holdToTry;
+            << KeyboardAccess{.granted = false,
+                              .problem = LinuxWording::swayBindingsMissing(),
+                              .compositorBindings = true,
+                              .missing = KeyboardAccess::Missing::compositorLines}
+            << hold << rightSuper << LinuxWording::swayLinesNeededSentence() << holdToTry;
         QTest::newRow("sway with Lumo's lines")
             << KeyboardAccess{true, {}, true, {}} << hold << rightSuper << QString() << holdToTry;
         QTest::newRow("the portal not answered yet")

@@ -694,8 +694,9 @@ private Q_SLOTS:
         QCOMPARE(trigger->text(), QStringLiteral("Ctrl+Alt+D"));
     }
 
-    // Where the desktop's custom shortcut toggles, the page shows the command to bind, ready to copy, in the
-    // desktop's own words; "Check again" asks the desktop once more before it reads the answer.
+    // Where the desktop's custom shortcut toggles, the page shows the command to bind, ready to copy, and the
+    // key's state as the dashboard's key row gives it; "Check again" asks the desktop once more before it
+    // reads the answer.
     void aShortcutThatTogglesShowsItsCommandAndCheckAgainAsksTheDesktop()
     {
         AppState state;
@@ -718,7 +719,7 @@ private Q_SLOTS:
         QVERIFY(command->isVisibleTo(&window));
         QCOMPARE(command->lines(), QStringList{QStringLiteral("lumo --dictation toggle")});
         auto* status = child<SymbolLabel>(window, QStringLiteral("accessibilityStatus"));
-        QCOMPARE(status->text(), LinuxWording::waylandDesktop().keyboardAccessMissing());
+        QCOMPARE(status->text(), LinuxWording::customShortcutNeeded());
         auto* check = child<QPushButton>(window, QStringLiteral("accessibilityButton"));
         QCOMPARE(check->toolTip(), LinuxWording::waylandDesktop().enableGlobalKeys());
 
