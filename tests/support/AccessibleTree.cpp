@@ -30,6 +30,8 @@ AccessibleTree::Node readNode(AtspiAccessible* accessible)
         node.enabled = atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
         node.checked = atspi_state_set_contains(states, ATSPI_STATE_CHECKED);
         node.selected = atspi_state_set_contains(states, ATSPI_STATE_SELECTED);
+        node.focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+        node.focusable = atspi_state_set_contains(states, ATSPI_STATE_FOCUSABLE);
         g_object_unref(states);
     }
     return node;

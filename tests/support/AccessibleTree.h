@@ -23,6 +23,9 @@ struct Node {
     bool checked = false;
     // An item chosen in its list (a combo box's choice).
     bool selected = false;
+    // Has the keyboard focus; can take it.
+    bool focused = false;
+    bool focusable = false;
 };
 
 // Every node of the process's accessible tree, depth first; empty when the process has no tree on the bus.

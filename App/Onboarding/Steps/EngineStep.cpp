@@ -9,6 +9,7 @@
 #include "SettingsWindow/Sections/EngineCard.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
 #include "Theme/KMTheme.h"
+#include "Theme/RadioCardGroup.h"
 
 #include "Intelligence/DictationMode.h"
 #include "Intelligence/LLMSelection.h"
@@ -46,6 +47,7 @@ QList<std::pair<QString, KMAdaptiveColor>> badges(Engine engine)
 
 EngineStep::EngineStep(OnboardingViewState& viewState, QWidget* parent)
     : OnboardingStepPage(viewState, parent)
+    , m_cardGroup(new RadioCardGroup(this))
 {
     setObjectName(QStringLiteral("engineStep"));
     auto* list = new QWidget;
@@ -116,6 +118,7 @@ QWidget* EngineStep::makeGroup(const QString& header, const QList<LumoSpeechBack
         card->setObjectName(QStringLiteral("engineCard.") + rawValue(engine));
         connect(card, &QAbstractButton::clicked, this, [this, engine] { selectEngine(engine); });
         m_cards.insert(engine, card);
+        m_cardGroup->addCard(card);
         layout->addWidget(card);
     }
     return group;

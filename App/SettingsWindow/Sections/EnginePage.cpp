@@ -9,6 +9,7 @@
 #include "SettingsWindow/Sections/VocabularyEditor.h"
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/RadioCardGroup.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -49,6 +50,7 @@ EnginePage::EnginePage(SettingsPageContext context, WhisperKitModelDownloads& do
     : SettingsFormPage(title(LumoSettingsSection::engine), parent)
     , m_context(context)
     , m_downloads(downloads)
+    , m_cardGroup(new RadioCardGroup(this))
     , m_modelSection(new WhisperKitModelSection(context.draft, downloads, WhisperKitWarmState::notNeeded(),
                                                 std::move(retryWarmUp)))
 {
@@ -113,6 +115,7 @@ QWidget* EnginePage::makeGrid(Tier tier)
         });
         layout->addWidget(card, int(index / 2), int(index % 2));
         m_cards.append(card);
+        m_cardGroup->addCard(card);
     }
     return grid;
 }
