@@ -8,6 +8,7 @@
 #include "Onboarding/OnboardingViewState.h"
 #include "SettingsWindow/Sections/EngineCard.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/KMTheme.h"
 #include "Theme/RadioCardGroup.h"
 
@@ -127,6 +128,10 @@ QWidget* EngineStep::makeGroup(const QString& header, const QList<LumoSpeechBack
 void EngineStep::selectEngine(LumoSpeechBackendChoice engine)
 {
     OnboardingViewState& state = viewState();
+    // Picking the on-device engine offers its model again on the next step, whatever was answered before.
+    if (speechEngine(engine).setup == LumoEngineSetup::onDeviceModel) {
+        state.downloads().forgetAnswers();
+    }
     state.setSelectedEngine(engine);
     const std::optional<LLMSelection> model = speechEngine(engine).companionLanguageModel();
     state.app().updateSettings([engine, &model](LumoAppSettings& settings) {

@@ -48,6 +48,7 @@ protected:
 
 private:
     QWidget* makeGrid(Tier tier);
+    void chooseEngine(LumoSpeechBackendChoice engine);
     SettingsFormSection* makeAllEnginesSection();
     SettingsFormSection* makeMicrophoneSection();
     SettingsFormSection* makeLatencySection();

@@ -723,6 +723,37 @@ private Q_SLOTS:
         QVERIFY(view->findChildren<QWidget*>(QStringLiteral("whisperKitDownloadQuestion")).isEmpty());
     }
 
+    // The on-device model's question is asked once: Back and on again comes back to the answer given, and
+    // picking the engine again asks anew.
+    void theModelQuestionIsAskedOnceAPick()
+    {
+        chooseEngine(LumoSpeechBackendChoice::localWhisperKit);
+        const auto view = makeGuide();
+        ShowWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        const auto answerNo = [&view] {
+            child<QMessageBox>(*view, QStringLiteral("whisperKitDownloadQuestion"))
+                ->done(QMessageBox::Cancel);
+        };
+        view->goTo(OnboardingStep::engine);
+        view->controls()->primaryButton()->click();
+        QCOMPARE(view->step(), OnboardingStep::setup);
+        QCOMPARE(watcher.questionsShown, 1);
+        answerNo();
+        view->controls()->backButton()->click();
+        view->controls()->primaryButton()->click();
+        QCOMPARE(view->step(), OnboardingStep::setup);
+        QCOMPARE(watcher.questionsShown, 1);
+
+        view->controls()->backButton()->click();
+        static_cast<EngineStep*>(view->page(OnboardingStep::engine))
+            ->card(LumoSpeechBackendChoice::localWhisperKit)
+            ->click();
+        view->controls()->primaryButton()->click();
+        qApp->removeEventFilter(&watcher);
+        QCOMPARE(watcher.questionsShown, 2);
+    }
+
     // In the guide's smallest size the on-device model's section fits its form: the picker, "Download" and
     // the footer are all there, nothing cut at the side.
     void theModelSectionFitsTheSmallestGuide()
