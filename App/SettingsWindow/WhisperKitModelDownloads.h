@@ -72,7 +72,8 @@ public:
     // The user answered whether to download `model`, either way.
     void noteAnswered(const QString& model);
     bool wasAnswered(const QString& model) const { return m_answered.contains(model); }
-    // The user chose the on-device engine again: the question is theirs to answer anew.
+    // The user chose the on-device engine again, or asked for its setup: the question is theirs to answer
+    // anew.
     void forgetAnswers();
 
 Q_SIGNALS:
