@@ -60,6 +60,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -1251,13 +1252,15 @@ void uncheckedGroqKey(OnboardingView& view)
     settle.exec();
 }
 
-// The keyboard on the second engine card, and the ring that shows it. The guide is drawn without a window
-// on screen, so it is made the active one by hand.
+// The keyboard moved from the chosen engine card to the second with Down, which chose it, and the ring that
+// shows it. The guide is drawn without a window on screen, so it is made the active one by hand.
 void focusedEngineCard(OnboardingView& view)
 {
     QApplication::setActiveWindow(&view);
-    if (auto* card = view.findChild<QWidget*>(QStringLiteral("engineCard.localZizive"))) {
+    if (auto* card = view.findChild<QWidget*>(QStringLiteral("engineCard.localWhisperKit"))) {
         card->setFocus(Qt::TabFocusReason);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(card, &down);
     }
 }
 

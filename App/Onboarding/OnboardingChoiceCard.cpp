@@ -6,10 +6,8 @@
 #include "Theme/EmberGlow.h"
 #include "Theme/FocusRing.h"
 #include "Theme/KMAccessibility.h"
-#include "Theme/KeyboardNavigation.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -32,9 +30,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, qreal symbolSi
     // Given before anything the bus hears of.
     KMAccessibility::setRole(this, QAccessible::RadioButton);
     setCursor(Qt::PointingHandCursor);
-    // Reached with Tab (or the arrows from a neighbour) and chosen with Space, like the settings' cards.
     setFocusPolicy(Qt::StrongFocus);
-    KeyboardNavigation::markAsChoice(this);
     setCheckable(true);
     // The texts on the card take the window's text roles (a button's would be ButtonText).
     setBackgroundRole(QPalette::Window);
@@ -141,15 +137,6 @@ QSize OnboardingChoiceCard::minimumSizeHint() const
 int OnboardingChoiceCard::heightForWidth(int width) const
 {
     return layout()->totalHeightForWidth(width);
-}
-
-void OnboardingChoiceCard::keyPressEvent(QKeyEvent* event)
-{
-    if (KeyboardNavigation::moveAmongChoices(KeyboardNavigation::choicesLike<OnboardingChoiceCard>(this),
-                                             event)) {
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void OnboardingChoiceCard::paintEvent(QPaintEvent*)

@@ -16,8 +16,8 @@ class QVBoxLayout;
 // the title with badges and a subtitle under it, and the check mark of the selected card; what a card shows
 // under its top row goes into extraLayout(). The selected card is tinted, outlined in ember and glows; a card
 // given keyboard focus shows it with a ring. To a screen reader it is a radio button, checked while chosen; a
-// click never turns it off itself (the guide decides what is selected). The arrow keys go along the step's
-// cards.
+// click never turns it off itself (the guide decides what is selected). A step puts its cards in one
+// RadioCardGroup for the keyboard.
 class OnboardingChoiceCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -42,7 +42,6 @@ public:
 
 protected:
     void nextCheckState() override {}
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& position) const override { return rect().contains(position); }
 

@@ -250,6 +250,8 @@ void OnboardingView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (KeyboardNavigation::isReturn(event)) {
+        // Return goes on with the card in focus: one that Tab reached while none was chosen is chosen first.
+        KeyboardNavigation::pickFocusedChoice(this);
         if (m_controls->primaryButton()->isEnabled()) {
             pressPrimary();
         }

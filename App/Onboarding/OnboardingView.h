@@ -18,7 +18,7 @@ class WhisperKitModelDownloads;
 // not a dialog: Esc belongs to the dictation (it cancels one) and is never taken here. The keyboard works it
 // all: each step comes on screen with the keyboard on its main control, Tab goes through the step's controls
 // as they read and then Skip, Back and the primary button; Return presses the focused button, and anywhere
-// else the primary button while it is enabled.
+// else the primary button while it is enabled (on a step's cards, with the card in focus chosen).
 //
 // The route, the button titles and which step's readiness gates the primary button come from
 // OnboardingStepMachine. Each step is one OnboardingStepPage given with setPage(); a step without a page is

@@ -191,3 +191,13 @@ QCoro::Task<void> WhisperKitModelDownloads::follow(QPointer<WhisperKitModelDownl
         self->succeed(model);
     }
 }
+
+void WhisperKitModelDownloads::noteAnswered(const QString& model)
+{
+    m_answered.insert(model);
+}
+
+void WhisperKitModelDownloads::forgetAnswers()
+{
+    m_answered.clear();
+}

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -25,6 +26,9 @@ class LumoSettingsDraftHolder;
 // A closing settings window hands its draft over (keepUntilFinished), so a download that ends after the
 // window still selects its model in the stored settings. A first-run guide that is skipped or finished
 // detaches its draft, and nothing is written into it any more.
+//
+// The user's answers to "Download this model?" are kept here too, as long as the application runs: a page
+// that comes on screen again, in a window opened again, does not ask again what the user has answered.
 class WhisperKitModelDownloads : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +69,13 @@ public:
     // No download writes into `draft` from now on.
     void detach(LumoSettingsDraftHolder& draft);
 
+    // The user answered whether to download `model`, either way.
+    void noteAnswered(const QString& model);
+    bool wasAnswered(const QString& model) const { return m_answered.contains(model); }
+    // The user chose the on-device engine again, or asked for its setup: the question is theirs to answer
+    // anew.
+    void forgetAnswers();
+
 Q_SIGNALS:
     void progressChanged(const QString& model);
     void succeeded(const QString& model);
@@ -94,4 +105,5 @@ private:
     // Drafts of closed windows, owned here until their downloads have ended.
     QList<QPointer<LumoSettingsDraftHolder>> m_kept;
     quint64 m_generation = 0;
+    QSet<QString> m_answered;
 };

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -111,37 +110,18 @@ QWidget* KeyboardNavigation::moveFocus(const QList<QWidget*>& order, bool forwar
     return next;
 }
 
-bool KeyboardNavigation::moveAmongChoices(const QList<QWidget*>& choices, const QKeyEvent* event)
-{
-    bool forward = false;
-    switch (event->key()) {
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-        forward = true;
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        break;
-    default:
-        return false;
-    }
-    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
-        return false;
-    }
-    QWidget* reached = moveFocus(choices, forward);
-    for (QWidget* ancestor = reached ? reached->parentWidget() : nullptr; ancestor;
-         ancestor = ancestor->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(ancestor)) {
-            scroll->ensureWidgetVisible(reached);
-            break;
-        }
-    }
-    return true;
-}
-
 void KeyboardNavigation::markAsChoice(QAbstractButton* button)
 {
     button->setProperty(kmKeyboardChoiceProperty, true);
+}
+
+void KeyboardNavigation::pickFocusedChoice(const QWidget* window)
+{
+    auto* choice = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (choice && choice->property(kmKeyboardChoiceProperty).toBool() && !choice->isChecked() &&
+        choice->isEnabled() && window->isAncestorOf(choice)) {
+        choice->click();
+    }
 }
 
 bool KeyboardNavigation::isReturn(const QKeyEvent* event)

@@ -22,26 +22,12 @@ QList<QWidget*> inReadingOrder(const QList<QWidget*>& widgets, const QWidget* ro
 // start, and returns it; the first (or last) when the focus is on none of them. Null when `order` is empty.
 QWidget* moveFocus(const QList<QWidget*>& order, bool forward);
 
-// The arrow keys on one of `choices` (a card among cards) move the focus along them, in their order, round
-// from the last to the first and never off them, and bring the one reached into view. True when the key was
-// such an arrow.
-bool moveAmongChoices(const QList<QWidget*>& choices, const QKeyEvent* event);
-// The widgets of type `Choice` in `member`'s window that Tab may reach now, in reading order: the choices
-// `member` is one of.
-template <typename Choice> QList<QWidget*> choicesLike(const QWidget* member)
-{
-    QList<QWidget*> choices;
-    for (Choice* choice : member->window()->template findChildren<Choice*>()) {
-        if (reachable(choice)) {
-            choices.append(choice);
-        }
-    }
-    return inReadingOrder(choices, member->window());
-}
-
 // Marks a button that picks one of several choices (a card among cards), as a radio button does: Space
 // picks it, and Return keeps the window's meaning.
 void markAsChoice(QAbstractButton* button);
+// Picks the choice in focus inside `window` when it is not picked yet (Tab reached a group where nothing
+// was chosen), so that what the window does on Return it does with the choice in focus.
+void pickFocusedChoice(const QWidget* window);
 // Return and Enter on a focused button inside `window` press that button, as Space does: the window's own
 // meaning of Return (the guide's primary button) is only for the keys that reach it from elsewhere, and for
 // a focused choice. True when it pressed one.

@@ -83,6 +83,11 @@ void WindowRouter::showSettings()
 
 void WindowRouter::showSettingsSection(LumoSettingsSection section)
 {
+    // The engine page asked for from elsewhere (the way to a missing model's download) offers the model
+    // again, whatever the user answered before.
+    if (section == LumoSettingsSection::engine) {
+        WhisperKitModelDownloads::shared().forgetAnswers();
+    }
     showSettings();
     m_settings->setSelectedSection(section);
 }

@@ -30,7 +30,8 @@ public:
     void showMainWindow();
     void showDiagnostics();
     void showSettings();
-    // The settings window on `section` (the HUD's and the dashboard's "Open Settings").
+    // The settings window on `section` (the HUD's and the dashboard's "Open Settings"). Asked for on the
+    // engine page, it asks again whether to download a missing on-device model.
     void showSettingsSection(LumoSettingsSection section);
 
     // The reinsert waiting for the user's return to another application: it outlives the window it was

@@ -37,6 +37,9 @@ namespace {
 constexpr int limitMs = 60000;
 constexpr quint16 rightSuper = 126;
 constexpr quint16 escape = 1;
+constexpr quint16 tab = 15;
+constexpr quint16 down = 108;
+const QString radioButton = u"radio button"_s;
 
 // The showing node with this role and name; an empty role when there is none.
 AccessibleTree::Node shown(qint64 pid, const QString& role, const QString& name)
@@ -46,6 +49,15 @@ AccessibleTree::Node shown(qint64 pid, const QString& role, const QString& name)
         return node.showing && node.role == role && node.name == name;
     });
     return found == nodes.cend() ? AccessibleTree::Node{} : *found;
+}
+
+// Whether the showing node with this name has the keyboard. (Item views say their current item has it too.)
+bool hasKeyboard(qint64 pid, const QString& name)
+{
+    const QList<AccessibleTree::Node> nodes = AccessibleTree::nodes(pid);
+    return std::any_of(nodes.cbegin(), nodes.cend(), [&name](const AccessibleTree::Node& node) {
+        return node.showing && node.focused && node.name == name;
+    });
 }
 
 QString statusLine(qint64 pid)
@@ -144,7 +156,8 @@ private Q_SLOTS:
 
     // The settings as a screen reader reads them: the engines as a choice, the chosen one checked and each
     // described by its speed and badges, the pickers named by their labels with their choice selected in
-    // their lists, the key access's state in words.
+    // their lists, the key access's state in words. By the keys alone the engines are one choice: Down
+    // chooses the next card, heard as the checked radio button in focus, and Tab goes on to its key.
     void theSettingsReadToAScreenReader_data()
     {
         QTest::addColumn<QString>("page");
@@ -177,6 +190,26 @@ private Q_SLOTS:
             const AccessibleTree::Node other = shown(pid, u"radio button"_s, u"ElevenLabs Scribe"_s);
             QCOMPARE(other.role, u"radio button"_s);
             QVERIFY(!other.checked);
+
+            const QList<quint32> window = m_windows.viewableWindows(u"lumo"_s, title + u" — Lumo"_s);
+            QCOMPARE(window.size(), 1);
+            m_windows.requestActivation(window.constFirst());
+            QVERIFY(
+                QTest::qWaitFor([&] { return m_windows.activeWindow() == window.constFirst(); }, limitMs));
+            QVERIFY(AccessibleTree::focus(pid, radioButton, u"Groq Whisper"_s));
+            QVERIFY(QTest::qWaitFor([&] { return hasKeyboard(pid, u"Groq Whisper"_s); }, limitMs));
+            XTestKeyboard keyboard;
+            QVERIFY(keyboard.isConnected());
+            keyboard.tap(down);
+            QVERIFY(QTest::qWaitFor([&] { return hasKeyboard(pid, u"OpenAI Realtime"_s); }, limitMs));
+            QVERIFY(QTest::qWaitFor([&] { return shown(pid, radioButton, u"OpenAI Realtime"_s).checked; },
+                                    limitMs));
+            const AccessibleTree::Node left = shown(pid, radioButton, u"Groq Whisper"_s);
+            QVERIFY(!left.checked);
+            QVERIFY(!left.focused);
+            keyboard.tap(tab);
+            QVERIFY(QTest::qWaitFor([&] { return hasKeyboard(pid, u"API key"_s); }, limitMs));
+            QVERIFY(!hasKeyboard(pid, u"OpenAI Realtime"_s));
         }
         QVERIFY(lumo.terminate(limitMs));
     }

@@ -8,7 +8,9 @@
 #include "Onboarding/OnboardingViewState.h"
 #include "SettingsWindow/Sections/EngineCard.h"
 #include "SettingsWindow/Sections/SettingsForm.h"
+#include "SettingsWindow/WhisperKitModelDownloads.h"
 #include "Theme/KMTheme.h"
+#include "Theme/RadioCardGroup.h"
 
 #include "Intelligence/DictationMode.h"
 #include "Intelligence/LLMSelection.h"
@@ -46,6 +48,7 @@ QList<std::pair<QString, KMAdaptiveColor>> badges(Engine engine)
 
 EngineStep::EngineStep(OnboardingViewState& viewState, QWidget* parent)
     : OnboardingStepPage(viewState, parent)
+    , m_cardGroup(new RadioCardGroup(this))
 {
     setObjectName(QStringLiteral("engineStep"));
     auto* list = new QWidget;
@@ -116,6 +119,7 @@ QWidget* EngineStep::makeGroup(const QString& header, const QList<LumoSpeechBack
         card->setObjectName(QStringLiteral("engineCard.") + rawValue(engine));
         connect(card, &QAbstractButton::clicked, this, [this, engine] { selectEngine(engine); });
         m_cards.insert(engine, card);
+        m_cardGroup->addCard(card);
         layout->addWidget(card);
     }
     return group;
@@ -124,6 +128,10 @@ QWidget* EngineStep::makeGroup(const QString& header, const QList<LumoSpeechBack
 void EngineStep::selectEngine(LumoSpeechBackendChoice engine)
 {
     OnboardingViewState& state = viewState();
+    // Picking the on-device engine offers its model again on the next step, whatever was answered before.
+    if (speechEngine(engine).setup == LumoEngineSetup::onDeviceModel) {
+        state.downloads().forgetAnswers();
+    }
     state.setSelectedEngine(engine);
     const std::optional<LLMSelection> model = speechEngine(engine).companionLanguageModel();
     state.app().updateSettings([engine, &model](LumoAppSettings& settings) {

@@ -6,12 +6,14 @@
 #include <QHash>
 
 class OnboardingChoiceCard;
+class RadioCardGroup;
 class QVBoxLayout;
 
 // The engine step: the engines offered at first start as cards in two groups, on this computer and over the
 // network. Picking a card saves the engine at once, with the mode that suits it (Raw for the engines that
 // bring no language model, Clean text for Groq and OpenAI, whose provider's model becomes the default
-// model). The step never holds the user back.
+// model). The step never holds the user back. Its cards are one choice for the keyboard, both groups
+// together: one Tab stop, the arrows choose among them.
 //
 // Widgets: one card per offered engine, "engineCard.<raw value>".
 class EngineStep : public OnboardingStepPage {
@@ -33,4 +35,5 @@ private:
     void showChoice();
 
     QHash<LumoSpeechBackendChoice, OnboardingChoiceCard*> m_cards;
+    RadioCardGroup* m_cardGroup;
 };

@@ -6,6 +6,7 @@
 #include "Onboarding/OnboardingStepHeader.h"
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/Steps/ModeExampleView.h"
+#include "Theme/RadioCardGroup.h"
 
 #include "Intelligence/DictationMode.h"
 
@@ -140,6 +141,7 @@ ModeStep::ModeStep(OnboardingViewState& viewState, QWidget* parent)
     auto* cardsLayout = new QVBoxLayout(cards);
     cardsLayout->setContentsMargins(0, 0, 0, 4);
     cardsLayout->setSpacing(8);
+    auto* group = new RadioCardGroup(this);
     for (const QUuid& id : builtInModeOrder()) {
         auto* card = new OnboardingChoiceCard(modeSymbol(id), 16, modeTitle(id), modeSubtitle(id), cards);
         card->setObjectName(cardName(id));
@@ -148,6 +150,7 @@ ModeStep::ModeStep(OnboardingViewState& viewState, QWidget* parent)
         connect(card, &OnboardingChoiceCard::clicked, this, [this, id] { selectMode(id); });
         cardsLayout->addWidget(card);
         m_rows.insert(id, card);
+        group->addCard(card);
     }
     cardsLayout->addStretch();
 

@@ -15,7 +15,8 @@ class OnboardingChoiceCard;
 
 // The guide's mode step: the five built-in modes as cards, one recommended for the chosen engine, Raw marked
 // as working offline, and the chosen card unfolding what its mode does to a Danish sentence. Choosing a card
-// stores the mode at once (the user's own modes are not offered here). It never holds the guide up.
+// stores the mode at once (the user's own modes are not offered here). It never holds the guide up. The
+// cards are one choice for the keyboard: one Tab stop, the arrows choose among them.
 class ModeStep : public OnboardingStepPage {
     Q_OBJECT
 public:

@@ -4,10 +4,8 @@
 #include "Theme/FocusRing.h"
 #include "Theme/KMAccessibility.h"
 #include "Theme/KMSymbols.h"
-#include "Theme/KeyboardNavigation.h"
 
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -88,14 +86,6 @@ void EngineCard::describe()
         parts.append(badge.text);
     }
     setAccessibleDescription(parts.join(QStringLiteral(", ")));
-}
-
-void EngineCard::keyPressEvent(QKeyEvent* event)
-{
-    if (KeyboardNavigation::moveAmongChoices(KeyboardNavigation::choicesLike<EngineCard>(this), event)) {
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void EngineCard::setModelMissing(bool missing)

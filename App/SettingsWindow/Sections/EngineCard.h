@@ -12,7 +12,8 @@
 // One engine offered on the engine page: its symbol, name and speed, and badges saying where it runs,
 // whether it is an advanced integration and whether its API key or its model is there. Clicking anywhere on
 // the card (the rounded corners included) chooses the engine. To a screen reader it is a radio button named
-// by the engine, checked while chosen, described by its speed and badges; the arrow keys go along the cards.
+// by the engine, checked while chosen, described by its speed and badges. The page puts its cards in one
+// RadioCardGroup for the keyboard.
 class EngineCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -52,7 +53,6 @@ public:
 
 protected:
     void nextCheckState() override {}
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 

@@ -9,6 +9,7 @@
 #include "SettingsWindow/Sections/VocabularyEditor.h"
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
+#include "Theme/RadioCardGroup.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -49,6 +50,7 @@ EnginePage::EnginePage(SettingsPageContext context, WhisperKitModelDownloads& do
     : SettingsFormPage(title(LumoSettingsSection::engine), parent)
     , m_context(context)
     , m_downloads(downloads)
+    , m_cardGroup(new RadioCardGroup(this))
     , m_modelSection(new WhisperKitModelSection(context.draft, downloads, WhisperKitWarmState::notNeeded(),
                                                 std::move(retryWarmUp)))
 {
@@ -108,13 +110,22 @@ QWidget* EnginePage::makeGrid(Tier tier)
         const LumoSpeechBackendChoice engine = list.at(index);
         auto* card = new EngineCard(engine);
         card->setObjectName(QStringLiteral("engineCard.") + rawValue(engine));
-        connect(card, &EngineCard::clicked, this, [this, engine] {
-            m_context.draft.edit([engine](LumoSettingsDraft& edited) { edited.speechBackend = engine; });
-        });
+        connect(card, &EngineCard::clicked, this, [this, engine] { chooseEngine(engine); });
         layout->addWidget(card, int(index / 2), int(index % 2));
         m_cards.append(card);
+        m_cardGroup->addCard(card);
     }
     return grid;
+}
+
+void EnginePage::chooseEngine(LumoSpeechBackendChoice engine)
+{
+    // Choosing the on-device engine anew offers its model again, whatever the user answered before.
+    if (engine != m_context.draft.draft().speechBackend &&
+        speechEngine(engine).setup == LumoEngineSetup::onDeviceModel) {
+        m_downloads.forgetAnswers();
+    }
+    m_context.draft.edit([engine](LumoSettingsDraft& edited) { edited.speechBackend = engine; });
 }
 
 SettingsFormSection* EnginePage::makeAllEnginesSection()

@@ -14,13 +14,15 @@ class ApiKeySection;
 class AppState;
 class EngineCard;
 class QComboBox;
+class RadioCardGroup;
 class WhisperKitModelDownloads;
 class WhisperKitModelSection;
 
 // The engine page: the seven engines as cards in two grids (recommended, advanced), then what the chosen
 // engine needs (the on-device model section, or the API-key row of its provider; nothing for Zizive, whose
 // runtime is set up on the advanced page), the language and vocabulary every engine shares, and, for OpenAI
-// Realtime only, the microphone profile and the speed/accuracy trade-off.
+// Realtime only, the microphone profile and the speed/accuracy trade-off. The seven cards are one choice for
+// the keyboard: one Tab stop, the arrows choose among them.
 //
 // Widgets: "engineCard.<engine case>", "whisperKitModelSection", "engineLanguagePicker",
 // "engineVocabularyEditor", "microphoneSection" with "microphonePicker", "realtimeLatencySection" with
@@ -46,6 +48,7 @@ protected:
 
 private:
     QWidget* makeGrid(Tier tier);
+    void chooseEngine(LumoSpeechBackendChoice engine);
     SettingsFormSection* makeAllEnginesSection();
     SettingsFormSection* makeMicrophoneSection();
     SettingsFormSection* makeLatencySection();
@@ -56,6 +59,7 @@ private:
     SettingsPageContext m_context;
     WhisperKitModelDownloads& m_downloads;
     QList<EngineCard*> m_cards;
+    RadioCardGroup* m_cardGroup;
     WhisperKitModelSection* m_modelSection;
     QMap<LumoCredentialProvider, ApiKeySection*> m_keyRows;
     QComboBox* m_languagePicker = nullptr;

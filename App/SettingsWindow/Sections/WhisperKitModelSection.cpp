@@ -145,7 +145,8 @@ void WhisperKitModelSection::showEvent(QShowEvent* event)
     attachToRunningDownload();
     showState();
     const QString model = m_draft.draft().whisperKitModel;
-    if (!m_downloadingModel && !m_pendingModel && !m_downloads.isDownloaded(model)) {
+    if (!m_downloadingModel && !m_pendingModel && !m_downloads.isDownloaded(model) &&
+        !m_downloads.wasAnswered(model)) {
         askToDownload(model);
     }
 }
@@ -183,10 +184,15 @@ void WhisperKitModelSection::askToDownload(const QString& model)
         // A download of a gigabyte or more is never one Enter away: Enter answers no, "Download" is chosen
         // on purpose.
         m_question->setDefaultButton(cancel);
-        // Any way of closing the question forgets the model it asked about; only "Download" fetches it.
+        // Any way of closing the question answers it and forgets the model it asked about; only "Download"
+        // fetches it.
         connect(m_question, &QMessageBox::finished, this, [this] {
             const std::optional<QString> model = std::exchange(m_pendingModel, std::nullopt);
-            if (model && m_question->clickedButton() == m_downloadButton) {
+            if (!model) {
+                return;
+            }
+            m_downloads.noteAnswered(*model);
+            if (m_question->clickedButton() == m_downloadButton) {
                 startDownload(*model);
             }
         });

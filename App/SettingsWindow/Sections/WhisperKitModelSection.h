@@ -20,8 +20,9 @@ class WhisperKitModelDownloads;
 // The on-device engine's model: the picker, and below it where the chosen model stands (not downloaded,
 // downloading, failed, being prepared by the engine, ready). A model that is not on disk is never chosen
 // silently: picking it asks whether to download it, and it becomes the draft's model only once its download
-// has finished. Downloads belong to WhisperKitModelDownloads, not to the section, so they go on when the
-// section is gone and a new section shows the download that is running.
+// has finished. Coming on screen with a model that is not on disk asks the same, unless the user has
+// answered that already. Downloads, and those answers, belong to WhisperKitModelDownloads, not to the
+// section, so they go on when the section is gone and a new section shows the download that is running.
 //
 // Widgets: "whisperKitModelPicker", the status pages "modelStatus.<state>" in a "whisperKitModelStatus"
 // stack, the question "whisperKitDownloadQuestion".

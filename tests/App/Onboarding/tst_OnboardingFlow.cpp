@@ -13,6 +13,7 @@
 #include "Onboarding/OnboardingViewState.h"
 #include "Onboarding/SlidingStackedWidget.h"
 #include "Onboarding/Steps/EngineStep.h"
+#include "Onboarding/Steps/ModeStep.h"
 #include "Onboarding/Steps/SetupStep.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
@@ -396,33 +397,80 @@ private Q_SLOTS:
         }
     }
 
-    // The arrow keys go along the step's cards, round from the last to the first, and never off them.
-    void arrowsStayAmongTheCards()
+    // A step's cards are one group of radio buttons, as in the settings: the arrows go along them, round from
+    // the last to the first, and choose the card they reach; Tab leaves the group from there and Shift+Tab
+    // comes back to that card; Return goes on with the card in focus, chosen first if Tab reached it while
+    // none was. A screen reader hears the card in focus, checked once chosen, and no other card checked.
+    void theArrowsChooseAndReturnGoesOnWithTheCardInFocus_data()
     {
-        chooseEngine(LumoSpeechBackendChoice::groqWhisper);
+        QTest::addColumn<OnboardingStep>("step");
+        QTest::addColumn<LumoSpeechBackendChoice>("engine"); // in the settings as the guide opens
+        QTest::addColumn<QList<int>>("keys");                // pressed from where the step puts the keyboard
+        QTest::addColumn<QString>("card");                   // the card in focus then
+        QTest::addColumn<bool>("checked");                   // whether that card is chosen already
+        QTest::addColumn<QString>("setupTitle");             // the setup step Return goes on to, if any
+        const QString onDevice = QStringLiteral("Download the on-device model");
+        QTest::newRow("Up, Up from Groq")
+            << OnboardingStep::engine << LumoSpeechBackendChoice::groqWhisper
+            << QList<int>{Qt::Key_Up, Qt::Key_Up} << "engineCard.localWhisperKit" << true << onDevice;
+        QTest::newRow("Down from Groq")
+            << OnboardingStep::engine << LumoSpeechBackendChoice::groqWhisper << QList<int>{Qt::Key_Down}
+            << "engineCard.openAIGPT4OMiniTranscribe20251215" << true << "Add your key";
+        QTest::newRow("round from the last")
+            << OnboardingStep::engine << LumoSpeechBackendChoice::elevenLabsScribe
+            << QList<int>{Qt::Key_Right} << "engineCard.localWhisperKit" << true << onDevice;
+        // OpenAI Realtime has no card here: the keyboard starts on Continue.
+        QTest::newRow("none chosen, Tab")
+            << OnboardingStep::engine << LumoSpeechBackendChoice::openAIRealtimeWhisper
+            << QList<int>{Qt::Key_Tab} << "engineCard.localWhisperKit" << false << onDevice;
+        QTest::newRow("modes, Down from Raw")
+            << OnboardingStep::mode << LumoSpeechBackendChoice::groqWhisper << QList<int>{Qt::Key_Down}
+            << "modeRow.clean" << true << QString();
+    }
+
+    void theArrowsChooseAndReturnGoesOnWithTheCardInFocus()
+    {
+        QFETCH(OnboardingStep, step);
+        QFETCH(LumoSpeechBackendChoice, engine);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, card);
+        QFETCH(bool, checked);
+        QFETCH(QString, setupTitle);
+        chooseEngine(engine);
         const auto view = makeGuide();
         view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        view->goTo(OnboardingStep::engine);
-        const QList<OnboardingChoiceCard*> cards =
-            view->page(OnboardingStep::engine)->findChildren<OnboardingChoiceCard*>();
-        QList<OnboardingChoiceCard*> order(cards);
-        std::ranges::sort(order, {}, [view = view.get()](const OnboardingChoiceCard* card) {
-            return card->mapTo(view, QPoint()).y();
-        });
-        order.first()->setFocus(Qt::TabFocusReason);
-        const auto focused = [] { return qobject_cast<OnboardingChoiceCard*>(QApplication::focusWidget()); };
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QCOMPARE(focused(), order.last());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(focused(), order.first());
-        for (OnboardingChoiceCard* card : order.mid(1)) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-            QCOMPARE(focused(), card);
+        view->goTo(step);
+        const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        };
+        for (const int key : keys) {
+            press(key);
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QCOMPARE(focused(), order.at(order.size() - 2));
-        QCOMPARE(view->step(), OnboardingStep::engine);
+        auto* inFocus = child<OnboardingChoiceCard>(*view, card);
+        QCOMPARE(QApplication::focusWidget(), inFocus);
+        for (OnboardingChoiceCard* each : view->page(step)->findChildren<OnboardingChoiceCard*>()) {
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(each);
+            QCOMPARE(heard->role(), QAccessible::RadioButton);
+            QCOMPARE(bool(heard->state().focused), each == inFocus);
+            QCOMPARE(bool(heard->state().checked), each == inFocus && checked);
+        }
+        press(Qt::Key_Tab);
+        QVERIFY(!qobject_cast<OnboardingChoiceCard*>(QApplication::focusWidget()));
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), inFocus);
+
+        press(Qt::Key_Return);
+        QVERIFY(view->step() != step);
+        QVERIFY(inFocus->isChecked());
+        const LumoAppSettings& stored = m_core->state().settings();
+        if (step == OnboardingStep::engine) {
+            QCOMPARE(static_cast<EngineStep*>(view->page(step))->card(stored.speechBackend), inFocus);
+            QCOMPARE(view->page(OnboardingStep::setup)->findChild<OnboardingStepHeader*>()->title(),
+                     setupTitle);
+        } else {
+            QCOMPARE(static_cast<ModeStep*>(view->page(step))->row(stored.selectedModeID), inFocus);
+        }
     }
 
     // What the guide shows by a mark or a placeholder has a name a screen reader reads: a granted
@@ -673,6 +721,37 @@ private Q_SLOTS:
         QVERIFY(watcher.keyFieldWhenShown);
         QCOMPARE(watcher.questionsShown, 0);
         QVERIFY(view->findChildren<QWidget*>(QStringLiteral("whisperKitDownloadQuestion")).isEmpty());
+    }
+
+    // The on-device model's question is asked once: Back and on again comes back to the answer given, and
+    // picking the engine again asks anew.
+    void theModelQuestionIsAskedOnceAPick()
+    {
+        chooseEngine(LumoSpeechBackendChoice::localWhisperKit);
+        const auto view = makeGuide();
+        ShowWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        const auto answerNo = [&view] {
+            child<QMessageBox>(*view, QStringLiteral("whisperKitDownloadQuestion"))
+                ->done(QMessageBox::Cancel);
+        };
+        view->goTo(OnboardingStep::engine);
+        view->controls()->primaryButton()->click();
+        QCOMPARE(view->step(), OnboardingStep::setup);
+        QCOMPARE(watcher.questionsShown, 1);
+        answerNo();
+        view->controls()->backButton()->click();
+        view->controls()->primaryButton()->click();
+        QCOMPARE(view->step(), OnboardingStep::setup);
+        QCOMPARE(watcher.questionsShown, 1);
+
+        view->controls()->backButton()->click();
+        static_cast<EngineStep*>(view->page(OnboardingStep::engine))
+            ->card(LumoSpeechBackendChoice::localWhisperKit)
+            ->click();
+        view->controls()->primaryButton()->click();
+        qApp->removeEventFilter(&watcher);
+        QCOMPARE(watcher.questionsShown, 2);
     }
 
     // In the guide's smallest size the on-device model's section fits its form: the picker, "Download" and

@@ -49,6 +49,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(LumoSpeechBackendChoice)
@@ -604,8 +607,9 @@ private Q_SLOTS:
         QVERIFY(!UserDefaults::standard().boolean(LumoDefaultsKeys::onboardingCompleted()).value_or(false));
     }
 
-    // Every choice of the engine and mode steps and every control of the bar is reached with Tab, shows that
-    // it has the focus, and is chosen or pressed with Space.
+    // Every control of the bar is reached with Tab, and so is the chosen card of the engine and mode steps:
+    // the cards are one stop, and the arrows reach the others. Each shows that it has the focus, and is
+    // chosen or pressed with Space.
     void theGuideWorksFromTheKeyboard_data()
     {
         QTest::addColumn<OnboardingStep>("step");
@@ -647,6 +651,16 @@ private Q_SLOTS:
         }
         const QList<OnboardingChoiceCard*> cards = view.page(step)->findChildren<OnboardingChoiceCard*>();
         QVERIFY(!cards.isEmpty());
+        QList<OnboardingChoiceCard*> tabbed;
+        std::ranges::copy_if(cards, std::back_inserter(tabbed),
+                             [&reached](OnboardingChoiceCard* each) { return reached.contains(each); });
+        QCOMPARE(tabbed.size(), 1);
+        QVERIFY(tabbed.constFirst()->isSelected());
+        tabbed.constFirst()->setFocus(Qt::TabFocusReason);
+        for (qsizetype press = 0; press < cards.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            reached.insert(QApplication::focusWidget());
+        }
         for (OnboardingChoiceCard* each : cards) {
             QVERIFY2(reached.contains(each), qPrintable(each->objectName()));
         }

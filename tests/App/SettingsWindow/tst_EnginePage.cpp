@@ -1,6 +1,6 @@
 // The engine page on the offscreen platform in a temporary home: what each engine's card brings onto the
 // page, the cards' key badges from the typed field and the environment, the cards as a screen reader and the
-// keyboard meet them, and the vocabulary editors.
+// keyboard meet them (one group of radio buttons), and the vocabulary editors.
 #include "SettingsWindow/ApiKeyFields.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
 #include "SettingsWindow/Sections/ApiKeySection.h"
@@ -247,33 +247,100 @@ private Q_SLOTS:
         QVERIFY(accessible->text(QAccessible::Description).endsWith(QStringLiteral("Key set")));
     }
 
-    // The arrow keys go along the cards in the order they read, round from the last to the first, and never
-    // off them: Up on the first card and Down on the last stay among the cards.
-    void arrowsStayAmongTheCards()
+    // The cards are one group of radio buttons: the arrows go along them in the order they read, from one
+    // grid to the other and round from the last to the first, and choose the card they reach. A screen
+    // reader hears the card in focus as the checked radio button, and no other card as checked.
+    void theArrowsChooseAmongTheCards_data()
     {
+        QTest::addColumn<Engine>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Engine>("to");
+        QTest::newRow("Down") << Engine::groqWhisper << int(Qt::Key_Down) << Engine::openAIRealtimeWhisper;
+        QTest::newRow("Right") << Engine::groqWhisper << int(Qt::Key_Right) << Engine::openAIRealtimeWhisper;
+        QTest::newRow("Up") << Engine::openAIRealtimeWhisper << int(Qt::Key_Up) << Engine::groqWhisper;
+        QTest::newRow("Left") << Engine::openAIRealtimeWhisper << int(Qt::Key_Left) << Engine::groqWhisper;
+        QTest::newRow("into the advanced grid")
+            << Engine::openAIGPT4OMiniTranscribe20251215 << int(Qt::Key_Down) << Engine::elevenLabsScribe;
+        QTest::newRow("back to the recommended grid")
+            << Engine::elevenLabsScribe << int(Qt::Key_Up) << Engine::openAIGPT4OMiniTranscribe20251215;
+        QTest::newRow("round from the last")
+            << Engine::localWhisperKit << int(Qt::Key_Down) << Engine::groqWhisper;
+        QTest::newRow("round from the first")
+            << Engine::groqWhisper << int(Qt::Key_Left) << Engine::localWhisperKit;
+    }
+
+    void theArrowsChooseAmongTheCards()
+    {
+        QFETCH(Engine, from);
+        QFETCH(int, key);
+        QFETCH(Engine, to);
+        // The on-device model is on disk: choosing its engine asks nothing.
+        QVERIFY(TinyWhisperModel::installStandIn(LumoSettingsDraft().whisperKitModel));
         auto window = makeWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const QList<Engine> order = EnginePage::engines(EnginePage::Tier::recommended) +
-                                    EnginePage::engines(EnginePage::Tier::advanced);
-        card(*window, order.first())->setFocus(Qt::TabFocusReason);
-        const auto focused = [] { return qobject_cast<EngineCard*>(QApplication::focusWidget()); };
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QVERIFY(focused());
-        QCOMPARE(focused()->backend(), order.last());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(focused()->backend(), order.first());
-        for (const Engine engine : order.mid(1)) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-            QVERIFY(focused());
-            QCOMPARE(focused()->backend(), engine);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::mouseClick(card(*window, from), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), card(*window, from));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), card(*window, to));
+        QCOMPARE(window->draft().draft().speechBackend, to);
+        for (EngineCard* each : window->findChildren<EngineCard*>()) {
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(each);
+            QCOMPARE(heard->role(), QAccessible::RadioButton);
+            QCOMPARE(bool(heard->state().checked), each->backend() == to);
+            QCOMPARE(bool(heard->state().focused), each->backend() == to);
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-        QCOMPARE(focused()->backend(), order.at(order.size() - 2));
-        // Moving along the cards chooses none; Space does.
-        const Engine chosen = window->draft().draft().speechBackend;
-        QCOMPARE(window->draft().draft().speechBackend, chosen);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QCOMPARE(window->draft().draft().speechBackend, order.at(order.size() - 2));
+    }
+
+    // Tab stops on the cards once, at the chosen one, whichever it is, and goes on to what the chosen engine
+    // needs (its key; Zizive needs nothing here, so the language); Shift+Tab comes back to the chosen card.
+    // After the arrows, Tab leaves from the card they chose.
+    void theCardsAreOneTabStop_data()
+    {
+        QTest::addColumn<Engine>("chosen");
+        QTest::addColumn<QList<int>>("arrows"); // pressed once the keyboard is on the cards
+        QTest::addColumn<Engine>("stop");
+        QTest::addColumn<QString>("next"); // the control Tab reaches from the cards
+        QTest::newRow("Groq") << Engine::groqWhisper << QList<int>() << Engine::groqWhisper
+                              << "apiKeyField.groq";
+        QTest::newRow("GPT-4o Mini") << Engine::openAIGPT4OMiniTranscribe20251215 << QList<int>()
+                                     << Engine::openAIGPT4OMiniTranscribe20251215 << "apiKeyField.openAI";
+        QTest::newRow("Zizive") << Engine::localZizive << QList<int>() << Engine::localZizive
+                                << "engineLanguagePicker";
+        QTest::newRow("Groq, then Down") << Engine::groqWhisper << QList<int>{Qt::Key_Down}
+                                         << Engine::openAIRealtimeWhisper << "apiKeyField.openAI";
+        QTest::newRow("ElevenLabs, then Down") << Engine::elevenLabsScribe << QList<int>{Qt::Key_Down}
+                                               << Engine::localZizive << "engineLanguagePicker";
+    }
+
+    void theCardsAreOneTabStop()
+    {
+        QFETCH(Engine, chosen);
+        QFETCH(QList<int>, arrows);
+        QFETCH(Engine, stop);
+        QFETCH(QString, next);
+        auto window = makeWindow();
+        window->draft().edit([chosen](LumoSettingsDraft& draft) { draft.speechBackend = chosen; });
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget* sidebar = child<QWidget>(*window, QStringLiteral("settingsSidebar"));
+        sidebar->setFocus(Qt::TabFocusReason);
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        };
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), card(*window, chosen));
+        for (const int arrow : arrows) {
+            press(Qt::Key(arrow));
+        }
+        QCOMPARE(QApplication::focusWidget(), card(*window, stop));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), card(*window, stop));
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), sidebar);
     }
 
     // The focused card shows a ring in the theme's focus colour, which stands out at 3:1 or better from

@@ -1,12 +1,13 @@
 // The on-device model section against a loopback model hub: a generated model of a few megabytes served in
 // throttled pieces with its pinned size and hash. Progress, the one write into the draft, cancel, failures
-// with "Try again", the download question, the warm state, and one transfer however often the page is left
-// and entered again.
+// with "Try again", the download question (asked once until the engine is chosen again), the warm state, and
+// one transfer however often the page is left and entered again.
 #include "AppCore.h"
 #include "Core/AppState.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/LumoSettingsStore.h"
 #include "SettingsWindow/LumoSettingsDraftHolder.h"
+#include "SettingsWindow/Sections/EngineCard.h"
 #include "SettingsWindow/Sections/WhisperKitModelSection.h"
 #include "SettingsWindow/SettingsWindow.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
@@ -239,6 +240,53 @@ private Q_SLOTS:
         QCOMPARE(picker->currentData().toString(), testModel);
         QVERIFY(WhisperModelStore::isInstalled(base(), pinned(testModel)));
         QCOMPARE(m_hub->requests().size(), 1);
+    }
+
+    // The question is asked once: the page shown again, in this window or in one opened again, does not ask
+    // what the user answered, whichever the answer was; choosing the on-device engine again asks anew, and so
+    // does the picker, each time it picks a model that is not on disk.
+    void theAnswerIsKept_data()
+    {
+        QTest::addColumn<QString>("answer"); // the question's button the user presses
+        QTest::newRow("Cancel") << "cancelDownloadQuestionButton";
+        QTest::newRow("Download, then Cancel") << "confirmDownloadButton";
+    }
+
+    void theAnswerIsKept()
+    {
+        QFETCH(QString, answer);
+        m_hub->enqueue(throttled());
+        auto window = makeWindow(otherModel);
+        QTRY_VERIFY(question(*window) && question(*window)->isVisible());
+        child<QPushButton>(*question(*window), answer)->click();
+        // A download the answer started is stopped; without one there is nothing to stop.
+        section(*window).cancelDownload();
+        QCOMPARE(statusPage(*window), QStringLiteral("modelStatus.notDownloaded"));
+
+        window->setSelectedSection(LumoSettingsSection::dictation);
+        window->setSelectedSection(LumoSettingsSection::engine);
+        QVERIFY(section(*window).isVisible());
+        QVERIFY(!question(*window)->isVisible());
+        window.reset();
+        window = makeWindow(otherModel);
+        QVERIFY(section(*window).isVisible());
+        QVERIFY(!question(*window));
+
+        const auto cardOf = [&window](LumoSpeechBackendChoice engine) {
+            return child<EngineCard>(*window, QStringLiteral("engineCard.") + rawValue(engine));
+        };
+        QTest::mouseClick(cardOf(LumoSpeechBackendChoice::groqWhisper), Qt::LeftButton);
+        QTest::mouseClick(cardOf(LumoSpeechBackendChoice::localWhisperKit), Qt::LeftButton);
+        QVERIFY(question(*window) && question(*window)->isVisible());
+        child<QPushButton>(*question(*window), QStringLiteral("cancelDownloadQuestionButton"))->click();
+        // Its card pressed again while it is the chosen one: nothing new to answer.
+        QTest::mouseClick(cardOf(LumoSpeechBackendChoice::localWhisperKit), Qt::LeftButton);
+        QVERIFY(!question(*window)->isVisible());
+
+        auto* picker = child<QComboBox>(*window, QStringLiteral("whisperKitModelPicker"));
+        Q_EMIT picker->activated(picker->findData(testModel));
+        QVERIFY(question(*window)->isVisible());
+        QCOMPARE(section(*window).pendingModel(), testModel);
     }
 
     void aDownloadedModelIsChosenAtOnce()
