@@ -244,8 +244,9 @@ void UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
         standIns = standInsMissingFrom(settings, key);
     }
     const FileVersion before = versionOf(path);
+    std::optional<AtomicFile::DurabilityUnconfirmed> unconfirmed;
     try {
-        AtomicFile::writeDurably(path, {contentsWith(settings, standIns, key, value)});
+        unconfirmed = AtomicFile::writeDurably(path, {contentsWith(settings, standIns, key, value)});
     } catch (const FileError& error) {
         // The file keeps what it held; readers go on seeing that, and the writer hears why.
         qCWarning(defaultsLog).noquote() << "Could not write the key" << key << "-" << error.description();
@@ -268,6 +269,10 @@ void UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     }
     damagedFiles().remove(path);
     Q_EMIT changed(key);
+    if (unconfirmed) {
+        qCWarning(defaultsLog).noquote() << "Wrote the key" << key << "but" << unconfirmed->description();
+        Q_EMIT writeUnconfirmed(key, unconfirmed->description());
+    }
 }
 
 void UserDefaults::setStandIn(const QString& key, const QVariant& value)

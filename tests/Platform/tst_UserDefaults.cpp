@@ -1,6 +1,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include "FlushRefusingFolder.h"
 #include "FullFilesystem.h"
 #include "TemporaryHome.h"
 
@@ -229,6 +230,36 @@ private Q_SLOTS:
         const QString reason = failed.at(0).at(1).toString();
         QVERIFY2(reason.contains(path) && reason.contains(qt_error_string(ENOSPC)), qPrintable(reason));
         QCOMPARE(failed.at(1).at(0).toString(), QStringLiteral("flag"));
+    }
+
+    // A folder that cannot be flushed to the disk after the new file is in place (a file system answering
+    // EIO) leaves a write done: every reader sees the new value, the change is announced, and the writer
+    // hears only that it may not be on the disk yet.
+    void aFolderThatCannotBeFlushedStillTakesTheWrite()
+    {
+        FlushRefusingFolder folder;
+        QVERIFY2(folder.isMounted(), qPrintable(folder.problem()));
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
+        UserDefaults defaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        QSignalSpy changed(&defaults, &UserDefaults::changed);
+        QSignalSpy failed(&defaults, &UserDefaults::writeFailed);
+        QSignalSpy unconfirmed(&defaults, &UserDefaults::writeUnconfirmed);
+
+        defaults.setData(QStringLiteral("record"), QByteArray(300, 'r'));
+        defaults.setBoolean(QStringLiteral("flag"), true);
+
+        const UserDefaults reader(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        QCOMPARE(reader.data(QStringLiteral("record")), QByteArray(300, 'r'));
+        QCOMPARE(reader.boolean(QStringLiteral("flag")), true);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(unconfirmed.count(), 2);
+        QCOMPARE(unconfirmed.at(1).at(0).toString(), QStringLiteral("flag"));
+        QCOMPARE(unconfirmed.at(1).at(1).toString(),
+                 QStringLiteral("the folder \"%1/dk.tesk\" could not be flushed to the disk: %2")
+                     .arg(folder.path(), qt_error_string(EIO)));
     }
 
     // Preferences are the user's alone, including a file and folder that an earlier version left open.
