@@ -22,6 +22,10 @@ class QSettings;
 // One whose new file is in place but whose folder could not be flushed to the disk after it is a write done:
 // changed() is emitted, and writeUnconfirmed() says that it may not be on the disk yet.
 //
+// A file behind a symbolic link that leads nowhere (into a dotfiles folder not mounted yet, or round in a
+// loop) is out of reach, not missing: it is unreadable, and nothing is written, so that the link is left
+// pointing where it pointed; each write emits writeFailed().
+//
 // A file that does not parse whole is never written over as it is: QSettings would save only the part it
 // could parse. Before the first write it is copied aside (DamagedCopy), the write goes on over what could be
 // read, with a stand-in for each key that has one and could not be read, and keptAside() is emitted.
@@ -40,8 +44,8 @@ public:
     static UserDefaults& standard();
 
     QString filePath() const;
-    // False when the file exists but cannot be read or does not parse whole; a missing file is an empty
-    // domain.
+    // False when the file exists but cannot be read or does not parse whole, or lies behind a link that leads
+    // nowhere; a missing file is an empty domain.
     bool isReadable() const;
     // The copies of a damaged file this object kept before writing, oldest first.
     const QList<KeptCopy>& keptAsideCopies() const { return m_keptAside; }

@@ -4,9 +4,9 @@
 // lumo-test-resource: microphone
 // lumo-test-resource: former-keyring
 // The real application keeps what the user made when something goes wrong around it: a settings file that
-// does not parse, the session ending while the dictation key is held. The key is held with xdotool while the
-// sound server's pipe source plays a tone, and a loopback provider answers the upload; what Lumo kept is read
-// from its files and its diagnostics log.
+// does not parse or lies behind a link that leads nowhere, the session ending while the dictation key is
+// held. The key is held with xdotool while the sound server's pipe source plays a tone, and a loopback
+// provider answers the upload; what Lumo kept is read from its files and its diagnostics log.
 #include "HistoryFile.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
@@ -182,6 +182,57 @@ private Q_SLOTS:
         const QStringList copies = folder.entryList({QStringLiteral("lumo-damaged-*.conf")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(contentsOf(folder.filePath(copies.constFirst())), damaged);
+    }
+
+    // A settings file behind a link that leads nowhere (into a dotfiles folder not mounted yet, or round in a
+    // loop) is out of reach, not missing: a dictation cuts nothing from a history longer than the default
+    // limit, the link still points where it pointed with nothing written in its place or where it leads, and
+    // the user is told.
+    void aSettingsLinkThatLeadsNowhereCutsNoHistory_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("said");
+        const QString file = QStringLiteral(".config/dk.tesk/lumo.conf");
+        const QString loop = QStringLiteral(".config/dk.tesk/loop.conf");
+        QTest::newRow("link into a dotfiles folder not mounted yet")
+            << QStringList{file, QStringLiteral("dotfiles/lumo.conf")} << QStringLiteral("leads nowhere");
+        QTest::newRow("links in a loop")
+            << QStringList{file, loop, loop, file} << QStringLiteral("goes round in a loop");
+    }
+
+    void aSettingsLinkThatLeadsNowhereCutsNoHistory()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, said);
+        const QDir home(m_home->path());
+        QVERIFY(home.mkpath(QStringLiteral(".config/dk.tesk")));
+        for (qsizetype at = 0; at + 1 < links.size(); at += 2) {
+            QVERIFY(QFile::link(home.filePath(links.at(at + 1)), home.filePath(links.at(at))));
+        }
+        const QDir settingsFolder(home.filePath(QStringLiteral(".config/dk.tesk")));
+        const auto entries = [&] {
+            return settingsFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                            QDir::NoDotAndDotDot);
+        };
+        const QStringList linksOnly = entries();
+        QVERIFY(writeHistoryFile(150));
+
+        QVERIFY(startLumo());
+        QVERIFY(dictate());
+        QVERIFY(waitForLogCount(QStringLiteral("History saved."), 1));
+        QCOMPARE(historySize(), 151);
+        QVERIFY(m_lumo->terminate());
+
+        for (qsizetype at = 0; at + 1 < links.size(); at += 2) {
+            QCOMPARE(QFileInfo(home.filePath(links.at(at))).symLinkTarget(), home.filePath(links.at(at + 1)));
+        }
+        QCOMPARE(entries(), linksOnly);
+        QVERIFY(!home.exists(QStringLiteral("dotfiles")));
+        const QString told =
+            QStringLiteral("Settings could not be read; defaults in use (no copy could be kept: "
+                           "the link \"%1\" to \"%2\" %3): the settings file is out of reach")
+                .arg(home.filePath(links.at(0)), home.filePath(links.at(1)), said);
+        QCOMPARE(logCount(told), 1);
     }
 
     // The session ends (a logout, a shutdown) while the key is held: Lumo stops the recording, asks no
