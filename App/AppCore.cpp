@@ -132,6 +132,10 @@ void AppCore::start()
                 // the first dictation, which then opens only its stream: making the connection is not among
                 // what stands between the key and the first words.
                 QThreadPool::globalInstance()->start(&MicrophoneCapture::connectAhead);
+                // After the configuration, which sets or clears the last error.
+                if (self) {
+                    co_await self->m_flow->tellRecordingsKeptAtQuit();
+                }
                 if (self) {
                     Q_EMIT self->bootstrapFinished();
                 }

@@ -40,6 +40,8 @@ PACKAGES=(
   kwin-wayland mutter xwayland
   # a small XEmbed tray host, so the tests can see Lumo's tray icon appear
   trayer
+  # a file system served by a test, whose folders refuse to be flushed to the disk
+  libfuse3-dev fuse3
   # keys typed from outside the application (the shortcut recorder's check) and the desktop's own launcher
   # of desktop entries (the autostart entry's check)
   xdotool libglib2.0-bin

@@ -27,6 +27,16 @@ DictationHistoryStore HistoryOperations::makeStore(qint64 limit)
             self->m_log.log(QStringLiteral("History file moved aside: ") + movedAside.description());
         }
     });
+    store.setUnconfirmedHandler(
+        [self = QPointer(this)](const AtomicFile::DurabilityUnconfirmed& unconfirmed) {
+            if (self) {
+                self->m_log.log(QStringLiteral("History saved, but it may not be on the disk yet: ") +
+                                unconfirmed.description());
+                //: Last error when the history was saved but the disk did not confirm it; %1 says why
+                self->m_state.setLastError(tr("The history was saved, but may not be on the disk yet: %1")
+                                               .arg(unconfirmed.description()));
+            }
+        });
     return store;
 }
 

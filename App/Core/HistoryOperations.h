@@ -23,7 +23,8 @@ public:
     HistoryOperations(AppState& state, AppServices& services, DiagnosticsLog& log, QObject* parent = nullptr);
 
     // A store over the default history file keeping `limit` items. A history file that could not be read and
-    // was moved aside is logged and shown as the last error.
+    // was moved aside is logged and shown as the last error, and so is a change that may not be on the disk
+    // yet.
     DictationHistoryStore makeStore(qint64 limit);
 
     // Loads the recent items into AppState.historyItems and logs their number; a failure keeps the old items

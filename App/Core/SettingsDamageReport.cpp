@@ -16,6 +16,8 @@ SettingsDamageReport::SettingsDamageReport(AppState& state, DiagnosticsLog& log,
     connect(&defaults, &UserDefaults::keptAside, this, &SettingsDamageReport::reportKeptFile);
     connect(&defaults, &UserDefaults::writeFailed, this,
             [this](const QString&, const QString& reason) { reportFailedWrite(reason); });
+    connect(&defaults, &UserDefaults::writeUnconfirmed, this,
+            [this](const QString&, const QString& reason) { reportUnconfirmedWrite(reason); });
 }
 
 void SettingsDamageReport::report(const LumoSettingsStore::Reading& reading)
@@ -107,6 +109,13 @@ void SettingsDamageReport::reportFailedWrite(const QString& reason)
     m_log.log(QStringLiteral("Settings could not be saved; the settings file keeps what it held: ") + reason);
     //: Last error when the settings could not be written (a full disk); %1 says why
     show(tr("Settings could not be saved, and the settings file was left as it was: %1").arg(reason));
+}
+
+void SettingsDamageReport::reportUnconfirmedWrite(const QString& reason)
+{
+    m_log.log(QStringLiteral("Settings saved, but they may not be on the disk yet: ") + reason);
+    //: Last error when the settings were saved but the disk did not confirm it; %1 says why
+    show(tr("Settings were saved, but may not be on the disk yet: %1").arg(reason));
 }
 
 bool SettingsDamageReport::isNew(const QString& what)

@@ -15,8 +15,9 @@ class UserDefaults;
 // Tells the user, in the log and once as the last error, that stored settings could not be read whole (a
 // settings file that had to be copied aside before a write, a settings record that the defaults stand in for,
 // whether the store met it unreadable or the damaged file lost it to a write) or could not be written (a full
-// disk: the file keeps what it held). Each copy is reported once per run, however often the damage is met;
-// each failed write is reported as it happens.
+// disk: the file keeps what it held), or were written but may not be on the disk yet (their folder could not
+// be flushed). Each copy is reported once per run, however often the damage is met; each failed or
+// unconfirmed write is reported as it happens.
 //
 // Configuring the engine sets or clears the last error, so the text is shown again by showPending() once the
 // configuration that follows the report has run; until then it is pending.
@@ -39,6 +40,7 @@ private:
     void reportUnreadable(const LumoSettingsStore::UnreadableRecord& unreadable);
     void reportStandInLimit(qint64 limit);
     void reportFailedWrite(const QString& reason);
+    void reportUnconfirmedWrite(const QString& reason);
     bool isNew(const QString& what);
     void show(const QString& text);
 

@@ -11,13 +11,16 @@
 #include "Core/ModeReadiness.h"
 #include "Flow/DictationPipeline.h"
 #include "Flow/PasteQueue.h"
+#include "Flow/RecordingsKeptAtQuit.h"
 #include "LinuxWording.h"
 #include "Settings/DictationKeyUse.h"
 
 #include "Dictation/DictationSession.h"
 #include "DictationHistory/DictationStats.h"
 #include "Foundation/Detached.h"
+#include "Foundation/FileError.h"
 #include "Foundation/Graphemes.h"
+#include "Foundation/OffThread.h"
 
 #include <algorithm>
 
@@ -334,6 +337,32 @@ void DictationFlow::endRecordingForQuit()
     m_log.log(QStringLiteral("Lumo quits while recording; the recording is kept"));
     m_current->endedByQuit = true;
     endDictationInteraction();
+}
+
+QCoro::Task<void> DictationFlow::tellRecordingsKeptAtQuit()
+{
+    return tellKeptAtQuit(this);
+}
+
+QCoro::Task<void> DictationFlow::tellKeptAtQuit(QPointer<DictationFlow> self)
+{
+    QStringList kept;
+    auto work = [] { return RecordingsKeptAtQuit::take(); };
+    try {
+        kept = co_await runOffThread(std::move(work));
+    } catch (const FileError& error) {
+        if (self) {
+            self->m_log.log(QStringLiteral("Could not read which recordings were kept at the last quit: ") +
+                            error.description());
+        }
+        co_return;
+    }
+    if (!self || kept.isEmpty()) {
+        co_return;
+    }
+    self->m_log.log(QStringLiteral("Recordings kept as Lumo quit last time: ") +
+                    kept.join(QStringLiteral(", ")));
+    self->m_state.setLastError(RecordingsKeptAtQuit::message(kept.size()), kept.constLast());
 }
 
 void DictationFlow::handleKeyWhileDictating(quint16 keyCode)

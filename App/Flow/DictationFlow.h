@@ -71,6 +71,9 @@ public:
     // For quitting: the recording under way, if any, stops as at a release, and its audio is kept in the
     // recovery folder instead of being transcribed.
     void endRecordingForQuit();
+    // At start, once the configuration is in place: the recordings kept as Lumo quit last time are told of
+    // in the last error, the newest named, as a failed dictation's recording is.
+    [[nodiscard]] QCoro::Task<void> tellRecordingsKeptAtQuit();
     // A key press (virtual key code) while a dictation records or is forged: Esc and the digits 1 to 9.
     void handleKeyWhileDictating(quint16 keyCode);
     // The keyboard listener found itself disabled; `holderPID` names who holds the keyboard, if anyone.
@@ -97,6 +100,7 @@ private:
     static QCoro::Task<void> start(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context,
                                    std::optional<QCoro::Task<QString>> microphoneCheck);
     static QCoro::Task<void> forge(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context);
+    static QCoro::Task<void> tellKeptAtQuit(QPointer<DictationFlow> self);
     static QCoro::Task<void> stopRecording(QPointer<DictationFlow> self,
                                            std::shared_ptr<DictationContext> context);
 

@@ -10,9 +10,12 @@
 #include "Flow/AudioInstrumentation.h"
 #include "Flow/DictationTranscriptionFailure.h"
 #include "Flow/PasteQueue.h"
+#include "Flow/RecordingsKeptAtQuit.h"
 #include "Flow/RecoverableAudioCapture.h"
 
 #include "Dictation/MicrophoneDictationAudioRecorder.h"
+#include "Foundation/FileError.h"
+#include "Foundation/OffThread.h"
 #include "Foundation/PlainText.h"
 
 #include <QRegularExpression>
@@ -35,6 +38,24 @@ QString failureLine(const QString& description, const std::optional<QString>& pa
     return QStringLiteral("Transcription failed: ") + sentence +
            (path ? QStringLiteral(" Captured audio kept at ") + *path
                  : QStringLiteral(" No audio could be recovered."));
+}
+
+// Lumo quit while the dictation recorded, or before its engine answered: `stop` fires for the user's cancel
+// too, but a cancelled dictation never gets this far.
+bool endedByQuitting(const DictationContext& context, const CancellationToken& stop)
+{
+    return context.endedByQuit || stop.isCancelled();
+}
+
+// Lumo is going before anyone could read of the recording: the next start tells of it.
+QCoro::Task<void> noteKeptAtQuit(QString recording, DiagnosticSink log)
+{
+    auto work = [recording] { RecordingsKeptAtQuit::note(recording); };
+    try {
+        co_await runOffThread(std::move(work));
+    } catch (const FileError& error) {
+        log(QStringLiteral("Could not note the recording for the next start: ") + error.description());
+    }
 }
 
 // Why the engine gave no text: the quit that ended the recording or stopped the request, else the error.
@@ -239,6 +260,9 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
         const std::optional<QString> path = co_await capture.finalizeForRecovery();
         const QString description = failureDescription(*context, stop, failure);
         log(failureLine(description, path));
+        if (path && endedByQuitting(*context, stop)) {
+            co_await noteKeptAtQuit(*path, log);
+        }
         context->keptRecording = path;
         throw DictationTranscriptionFailure(failure, path);
     }

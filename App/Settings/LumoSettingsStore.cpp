@@ -5,6 +5,7 @@
 #include "Foundation/DamagedCopy.h"
 #include "Foundation/FileError.h"
 #include "Foundation/Json.h"
+#include "Foundation/LinkTarget.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDir>
@@ -82,6 +83,11 @@ LumoSettingsStore::Reading LumoSettingsStore::read() const
     } else if (m_defaults->contains(m_key)) {
         // Stored by hand as text, say: what QSettings makes of such text is not the text itself.
         reading.unreadable = keepFileAside(QStringLiteral("the record is not stored as data"));
+    } else if (const std::optional<QString> link = LinkTarget::brokenLink(m_defaults->filePath())) {
+        // Out of reach, not missing: the record may well be in the file the link is meant to lead to, which
+        // stays where it is, so there is nothing to copy.
+        reading.unreadable =
+            UnreadableRecord{QStringLiteral("the settings file is out of reach"), std::nullopt, *link};
     } else if (!m_defaults->isReadable()) {
         // The record may well be in the part that could not be read.
         reading.unreadable = keepFileAside(QStringLiteral("the settings file does not parse"));

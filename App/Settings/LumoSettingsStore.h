@@ -32,8 +32,8 @@ public:
     // What load() found under the key.
     struct Reading {
         LumoAppSettings settings;
-        // The record could not be read at all (not JSON, not stored as data, or in a settings file that does
-        // not parse): the defaults stand in for it.
+        // The record could not be read at all (not JSON, not stored as data, in a settings file that does not
+        // parse, or behind a link that leads nowhere): the defaults stand in for it.
         std::optional<UnreadableRecord> unreadable;
         // What a readable record held but could not be read: members that took their default ("historyLimit")
         // and list elements that were left out ("modes[3]"). The record as stored is kept aside all the same

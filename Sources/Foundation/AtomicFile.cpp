@@ -25,11 +25,9 @@ bool atomicFileWriteAll(int fd, QByteArrayView bytes)
     return true;
 }
 
-enum class Flush { no, yes };
-
 // A rename is an entry in a folder: it reaches the disk with the folder. A file system that cannot flush a
 // folder says so with EINVAL, and has nothing of it to flush.
-void flushFolder(const QString& path, const QString& folder)
+std::optional<AtomicFile::DurabilityUnconfirmed> flushFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int error = fd < 0 ? errno : 0;
@@ -40,14 +38,15 @@ void flushFolder(const QString& path, const QString& folder)
         ::close(fd);
     }
     if (error != 0) {
-        throw FileError(FileError::Operation::write, path,
-                        QStringLiteral("the new contents are in place, but their folder could not be flushed "
-                                       "to the disk: ") +
-                            qt_error_string(error));
+        return AtomicFile::DurabilityUnconfirmed{folder, qt_error_string(error)};
     }
+    return std::nullopt;
 }
 
-void replace(const QString& path, std::initializer_list<QByteArrayView> pieces, Flush flush)
+enum class Flush { no, yes };
+
+// Answers the folder the new file went into.
+QString replace(const QString& path, std::initializer_list<QByteArrayView> pieces, Flush flush)
 {
     const QFileInfo target(LinkTarget::resolve(path));
     QByteArray name = QFile::encodeName(target.path() + QStringLiteral("/.") + target.fileName() +
@@ -75,22 +74,26 @@ void replace(const QString& path, std::initializer_list<QByteArrayView> pieces, 
         ::unlink(name.constData());
         throw FileError(FileError::Operation::write, path, qt_error_string(error));
     }
-    if (flush == Flush::yes) {
-        flushFolder(path, target.path());
-    }
+    return target.path();
 }
 } // namespace
 
 namespace AtomicFile {
+
+QString DurabilityUnconfirmed::description() const
+{
+    return QStringLiteral("the folder \"%1\" could not be flushed to the disk: %2").arg(folder, reason);
+}
 
 void write(const QString& path, std::initializer_list<QByteArrayView> pieces)
 {
     replace(path, pieces, Flush::no);
 }
 
-void writeDurably(const QString& path, std::initializer_list<QByteArrayView> pieces)
+std::optional<DurabilityUnconfirmed> writeDurably(const QString& path,
+                                                  std::initializer_list<QByteArrayView> pieces)
 {
-    replace(path, pieces, Flush::yes);
+    return flushFolder(replace(path, pieces, Flush::yes));
 }
 
 } // namespace AtomicFile

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <optional>
 
 // Replaces a file in one step: the bytes go to a new file under a unique name in the same folder, which is
 // then renamed over the old one, so a reader sees the old contents or the new ones, never a part. The file is
@@ -11,6 +12,17 @@
 // fails the call and never puts a short file in the old one's place. A path that is a symbolic link keeps
 // being one: the file it names is replaced, in that file's folder.
 namespace AtomicFile {
+// A durable write whose new contents are in place, where every reader sees them, but whose folder could not
+// be flushed to the disk: that the rename survives a power cut is not confirmed.
+struct DurabilityUnconfirmed {
+    QString folder;
+    // The file system's reason.
+    QString reason;
+
+    // "the folder \"<folder>\" could not be flushed to the disk: <reason>".
+    QString description() const;
+};
+
 // Writes the pieces one after the other. Throws FileError (write) when a step fails; the new file is then
 // removed and the old one, if any, is left as it was.
 //
@@ -23,7 +35,9 @@ void write(const QString& path, std::initializer_list<QByteArrayView> pieces);
 // to the disk before the rename (a file system that finds no room only then fails it there), so that neither
 // a full disk nor a power cut can leave less than the old file or the new one in its place; and after the
 // rename its folder is flushed too, so that the rename itself is on the disk when the call returns and a
-// power cut cannot bring the old file back. A folder that cannot be flushed fails the call although the new
-// contents are in place then: the write is reported done only once it would survive a power cut.
-void writeDurably(const QString& path, std::initializer_list<QByteArrayView> pieces);
+// power cut cannot bring the old file back. Throws FileError (write), leaving the old file as it was, when a
+// step up to the rename fails. A folder that cannot be flushed after the rename fails nothing: the new
+// contents are in place, and the answer says only that their durability is not confirmed.
+[[nodiscard]] std::optional<DurabilityUnconfirmed> writeDurably(const QString& path,
+                                                                std::initializer_list<QByteArrayView> pieces);
 } // namespace AtomicFile

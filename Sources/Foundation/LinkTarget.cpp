@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 // As many links in a row as the kernel follows before it gives up with ELOOP.
@@ -25,6 +26,29 @@ QString resolve(const QString& path)
         current = entry.symLinkTarget();
     }
     throw FileError(FileError::Operation::read, path, qt_error_string(ELOOP));
+}
+
+// From the path up through its folders: the first entry that exists tells. A link there that cannot be
+// followed is the broken one; anything else that exists was reached, so every folder above it leads
+// somewhere.
+std::optional<QString> brokenLink(const QString& path)
+{
+    for (QString entry = QFileInfo(path).absoluteFilePath(); entry != QFileInfo(entry).path();
+         entry = QFileInfo(entry).path()) {
+        const QByteArray encoded = QFile::encodeName(entry);
+        struct stat status {};
+        if (::lstat(encoded.constData(), &status) != 0) {
+            continue;
+        }
+        if (!S_ISLNK(status.st_mode) || ::stat(encoded.constData(), &status) == 0) {
+            return std::nullopt;
+        }
+        const bool loop = errno == ELOOP;
+        return QStringLiteral("the link \"%1\" to \"%2\" %3")
+            .arg(entry, QFileInfo(entry).symLinkTarget(),
+                 loop ? QStringLiteral("goes round in a loop") : QStringLiteral("leads nowhere"));
+    }
+    return std::nullopt;
 }
 
 } // namespace LinkTarget

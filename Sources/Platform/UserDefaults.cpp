@@ -3,6 +3,7 @@
 #include "Foundation/AtomicFile.h"
 #include "Foundation/DamagedCopy.h"
 #include "Foundation/FileError.h"
+#include "Foundation/LinkTarget.h"
 #include "Foundation/PrivateFolders.h"
 #include "Platform/PrivateTempFolder.h"
 
@@ -151,6 +152,9 @@ QString UserDefaults::filePath() const
 bool UserDefaults::isReadable() const
 {
     const QString path = filePath();
+    if (LinkTarget::brokenLink(path)) {
+        return false;
+    }
     const QFileInfo file(path);
     if (!file.exists()) {
         return true;
@@ -226,6 +230,13 @@ void UserDefaults::remove(const QString& key)
 void UserDefaults::write(const QString& key, const std::optional<QVariant>& value)
 {
     const QString path = filePath();
+    if (const std::optional<QString> link = LinkTarget::brokenLink(path)) {
+        // A file written here would stand where the user's file is meant to come back.
+        const QString reason = FileError(FileError::Operation::write, path, *link).description();
+        qCWarning(defaultsLog).noquote() << "Not writing the key" << key << "-" << reason;
+        Q_EMIT writeFailed(key, reason);
+        return;
+    }
     makePrivate(path);
     QSettings settings(path, QSettings::IniFormat);
     const bool whole = parsesWhole(settings);
@@ -244,8 +255,9 @@ void UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
         standIns = standInsMissingFrom(settings, key);
     }
     const FileVersion before = versionOf(path);
+    std::optional<AtomicFile::DurabilityUnconfirmed> unconfirmed;
     try {
-        AtomicFile::writeDurably(path, {contentsWith(settings, standIns, key, value)});
+        unconfirmed = AtomicFile::writeDurably(path, {contentsWith(settings, standIns, key, value)});
     } catch (const FileError& error) {
         // The file keeps what it held; readers go on seeing that, and the writer hears why.
         qCWarning(defaultsLog).noquote() << "Could not write the key" << key << "-" << error.description();
@@ -268,6 +280,10 @@ void UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     }
     damagedFiles().remove(path);
     Q_EMIT changed(key);
+    if (unconfirmed) {
+        qCWarning(defaultsLog).noquote() << "Wrote the key" << key << "but" << unconfirmed->description();
+        Q_EMIT writeUnconfirmed(key, unconfirmed->description());
+    }
 }
 
 void UserDefaults::setStandIn(const QString& key, const QVariant& value)

@@ -14,11 +14,17 @@ class QSettings;
 // The user's preferences of one application domain, kept where and how QSettings keeps them on this desktop:
 // $XDG_CONFIG_HOME/<organization>/<application>.conf, readable by the user alone (0600 in a 0700 folder).
 // The file's place is looked up on every call, so a changed XDG_CONFIG_HOME (a test's temporary home) takes
-// effect at once, and every write reaches the disk before the call returns. Each write through an object
-// emits changed(key), so windows can follow a flag.
+// effect at once, and every write is flushed to the disk before the call returns. Each write through an
+// object emits changed(key), so windows can follow a flag.
 //
 // A write replaces the file only once the whole new file is on the disk. One that fails (a full disk) leaves
 // the file as it was, so readers go on seeing the old value, and emits writeFailed() instead of changed().
+// One whose new file is in place but whose folder could not be flushed to the disk after it is a write done:
+// changed() is emitted, and writeUnconfirmed() says that it may not be on the disk yet.
+//
+// A file behind a symbolic link that leads nowhere (into a dotfiles folder not mounted yet, or round in a
+// loop) is out of reach, not missing: it is unreadable, and nothing is written, so that the link is left
+// pointing where it pointed; each write emits writeFailed().
 //
 // A file that does not parse whole is never written over as it is: QSettings would save only the part it
 // could parse. Before the first write it is copied aside (DamagedCopy), the write goes on over what could be
@@ -38,8 +44,8 @@ public:
     static UserDefaults& standard();
 
     QString filePath() const;
-    // False when the file exists but cannot be read or does not parse whole; a missing file is an empty
-    // domain.
+    // False when the file exists but cannot be read or does not parse whole, or lies behind a link that leads
+    // nowhere; a missing file is an empty domain.
     bool isReadable() const;
     // The copies of a damaged file this object kept before writing, oldest first.
     const QList<KeptCopy>& keptAsideCopies() const { return m_keptAside; }
@@ -69,6 +75,9 @@ Q_SIGNALS:
     void keptAside(const QString& copy, const QStringList& standIns);
     // Writing `key` failed, for `reason`; the file was left as it was.
     void writeFailed(const QString& key, const QString& reason);
+    // Writing `key` replaced the file (changed() came first), but that it is on the disk is not confirmed,
+    // for `reason`: a power cut may still bring the old file back.
+    void writeUnconfirmed(const QString& key, const QString& reason);
 
 private:
     QVariant value(const QString& key) const;

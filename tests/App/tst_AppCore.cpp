@@ -18,6 +18,7 @@
 #include "AsyncTest.h"
 #include "Backends/GroqWhisperBackend.h"
 #include "Backends/Upload/PCM16WAV.h"
+#include "FlushRefusingFolder.h"
 #include "FullFilesystem.h"
 #include "HistoryFile.h"
 #include "HttpTestServer.h"
@@ -495,6 +496,70 @@ private Q_SLOTS:
         QCOMPARE(core->state().lastError(),
                  QStringLiteral("Could not write \"%1\": %2").arg(historyFile, noRoom));
         QCOMPARE(core->state().historyItems().size(), 20);
+    }
+
+    // A folder that cannot be flushed to the disk once the new file is in place (a file system answering EIO)
+    // fails nothing: a settings change is in the file, sent and applied, a dictation's history entry is
+    // written and listed, and what the user reads says only that they may not be on the disk yet.
+    void aFolderThatCannotBeFlushedKeepsTheChangesAndSaysSo()
+    {
+        FlushRefusingFolder folder;
+        QVERIFY2(folder.isMounted(), qPrintable(folder.problem()));
+        QMap<QByteArray, QByteArray> saved;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            saved.insert(name, qgetenv(name));
+            qputenv(name, QFile::encodeName(folder.path() + QLatin1Char('/') + QLatin1String(name)));
+        }
+        const auto restore = qScopeGuard([&] {
+            for (auto variable = saved.cbegin(); variable != saved.cend(); ++variable) {
+                qputenv(variable.key().constData(), variable.value());
+            }
+        });
+        QVERIFY(writeHistoryFile(20));
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
+        const auto core = startCore();
+        QCOMPARE(core->state().historyItems().size(), 20);
+        const auto notFlushed = [&](const QString& folderName) {
+            return QStringLiteral("the folder \"%1/%2\" could not be flushed to the disk: %3")
+                .arg(folder.path(), folderName, qt_error_string(EIO));
+        };
+
+        QSignalSpy changed(&UserDefaults::standard(), &UserDefaults::changed);
+        const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
+        core->updateSettings([](LumoAppSettings& settings) { settings.playSounds = false; });
+        QVERIFY(waitForReloads(*core, reloads + 1));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(LumoSettingsStore().load().playSounds, false);
+        QCOMPARE(core->state().settings().playSounds, false);
+        const QString settingsFolder = notFlushed(QStringLiteral("XDG_CONFIG_HOME/dk.tesk"));
+        QCOMPARE(core->state().lastError(),
+                 QStringLiteral("Settings were saved, but may not be on the disk yet: ") + settingsFolder);
+        QCOMPARE(countOf(*core, QStringLiteral("Settings saved, but they may not be on the disk yet: ") +
+                                    settingsFolder),
+                 1);
+
+        TranscriptionResult result;
+        result.text = QStringLiteral("written all the same");
+        result.backend = QStringLiteral("groq-whisper-large-v3");
+        QVERIFY(awaitOutcome(AppCoreInternals::history(*core).savePendingHistory(
+                                 PendingDictationHistoryEntry{
+                                     result, DictationModeOutcome{result.text, false, std::nullopt},
+                                     QStringLiteral("Raw"), std::nullopt, std::nullopt},
+                                 DictationInsertionStatus::inserted))
+                    .succeeded());
+        QCOMPARE(core->state().historyItems().size(), 21);
+        QCOMPARE(core->state().historyItems().constFirst().rawTranscript, result.text);
+        QFile history(DictationHistoryStore::defaultFilePath());
+        QVERIFY(history.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(history.readAll()).array().size(), 21);
+        history.close();
+        const QString historyFolder = notFlushed(QStringLiteral("XDG_DATA_HOME/lumo"));
+        QCOMPARE(core->state().lastError(),
+                 QStringLiteral("The history was saved, but may not be on the disk yet: ") + historyFolder);
+        QCOMPARE(countOf(*core, QStringLiteral("History saved, but it may not be on the disk yet: ") +
+                                    historyFolder),
+                 1);
+        QCOMPARE(countOf(*core, QStringLiteral("History saved. insertionStatus=inserted")), 1);
     }
 
     // The first start writes its migration flag: a settings file that does not parse whole is copied aside

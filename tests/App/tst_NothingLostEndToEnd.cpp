@@ -4,9 +4,11 @@
 // lumo-test-resource: microphone
 // lumo-test-resource: former-keyring
 // The real application keeps what the user made when something goes wrong around it: a settings file that
-// does not parse, the session ending while the dictation key is held. The key is held with xdotool while the
-// sound server's pipe source plays a tone, and a loopback provider answers the upload; what Lumo kept is read
-// from its files and its diagnostics log.
+// does not parse or lies behind a link that leads nowhere, the session ending while the dictation key is
+// held. The key is held with xdotool while the sound server's pipe source plays a tone, and a loopback
+// provider answers the upload; what Lumo kept is read from its files and its diagnostics log, and what it
+// tells the user from its dashboard over the accessibility bus.
+#include "AccessibleTree.h"
 #include "HistoryFile.h"
 #include "HttpTestServer.h"
 #include "LumoProcess.h"
@@ -17,6 +19,7 @@
 #include "Xdotool.h"
 
 #include "DictationHistory/DictationHistoryStore.h"
+#include "Flow/RecordingsKeptAtQuit.h"
 #include "Settings/LumoAppSettings.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoSettingsStore.h"
@@ -64,6 +67,15 @@ bool waitForLogCount(const QString& prefix, qsizetype count)
 {
     return QTest::qWaitFor([&] { return logCount(prefix) >= count; }, limitMs);
 }
+
+// Whether the process shows a label that reads `text`, however its lines are broken.
+bool showsLabel(qint64 pid, const QString& text)
+{
+    const QList<AccessibleTree::Node> nodes = AccessibleTree::nodes(pid);
+    return std::any_of(nodes.cbegin(), nodes.cend(), [&](const AccessibleTree::Node& node) {
+        return node.showing && node.role == QLatin1String("label") && node.name.simplified() == text;
+    });
+}
 } // namespace
 
 class NothingLostEndToEndTest : public QObject {
@@ -103,6 +115,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(!TestMicrophone::fifo().isEmpty(), "needs the sound server of scripts/test.sh");
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         qputenv("LUMO_GROQ_API_ROOT", m_server.baseUrl().toString().toUtf8());
         m_server.setHandler([](const RecordedRequest& request) {
             if (!request.path.endsWith(QLatin1String("/audio/transcriptions"))) {
@@ -184,10 +197,63 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(folder.filePath(copies.constFirst())), damaged);
     }
 
+    // A settings file behind a link that leads nowhere (into a dotfiles folder not mounted yet, or round in a
+    // loop) is out of reach, not missing: a dictation cuts nothing from a history longer than the default
+    // limit, the link still points where it pointed with nothing written in its place or where it leads, and
+    // the user is told.
+    void aSettingsLinkThatLeadsNowhereCutsNoHistory_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("said");
+        const QString file = QStringLiteral(".config/dk.tesk/lumo.conf");
+        const QString loop = QStringLiteral(".config/dk.tesk/loop.conf");
+        QTest::newRow("link into a dotfiles folder not mounted yet")
+            << QStringList{file, QStringLiteral("dotfiles/lumo.conf")} << QStringLiteral("leads nowhere");
+        QTest::newRow("links in a loop")
+            << QStringList{file, loop, loop, file} << QStringLiteral("goes round in a loop");
+    }
+
+    void aSettingsLinkThatLeadsNowhereCutsNoHistory()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, said);
+        const QDir home(m_home->path());
+        QVERIFY(home.mkpath(QStringLiteral(".config/dk.tesk")));
+        for (qsizetype at = 0; at + 1 < links.size(); at += 2) {
+            QVERIFY(QFile::link(home.filePath(links.at(at + 1)), home.filePath(links.at(at))));
+        }
+        const QDir settingsFolder(home.filePath(QStringLiteral(".config/dk.tesk")));
+        const auto entries = [&] {
+            return settingsFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                            QDir::NoDotAndDotDot);
+        };
+        const QStringList linksOnly = entries();
+        QVERIFY(writeHistoryFile(150));
+
+        QVERIFY(startLumo());
+        QVERIFY(dictate());
+        QVERIFY(waitForLogCount(QStringLiteral("History saved."), 1));
+        QCOMPARE(historySize(), 151);
+        QVERIFY(m_lumo->terminate());
+
+        for (qsizetype at = 0; at + 1 < links.size(); at += 2) {
+            QCOMPARE(QFileInfo(home.filePath(links.at(at))).symLinkTarget(), home.filePath(links.at(at + 1)));
+        }
+        QCOMPARE(entries(), linksOnly);
+        QVERIFY(!home.exists(QStringLiteral("dotfiles")));
+        const QString told =
+            QStringLiteral("Settings could not be read; defaults in use (no copy could be kept: "
+                           "the link \"%1\" to \"%2\" %3): the settings file is out of reach")
+                .arg(home.filePath(links.at(0)), home.filePath(links.at(1)), said);
+        QCOMPARE(logCount(told), 1);
+    }
+
     // The session ends (a logout, a shutdown) while the key is held: Lumo stops the recording, asks no
-    // engine, keeps what was said in the recovery folder and says where in its log before it ends.
+    // engine, keeps what was said in the recovery folder and says where in its log before it ends. The next
+    // start tells the user on the dashboard, naming the file with a way to its folder, and only that start.
     void terminatedWhileRecordingKeepsTheRecording()
     {
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), true);
         QVERIFY(startLumo());
         const qsizetype requests = m_server.requests().size();
         QVERIFY(dictate([this] { return m_lumo->terminate(); }));
@@ -218,6 +284,20 @@ private Q_SLOTS:
             qPrintable(
                 QStringLiteral("%1 of %2 samples at %3 Hz").arg(sounding).arg(samples.size() / 2).arg(rate)));
         QCOMPARE(m_server.requests().size(), requests);
+
+        QVERIFY(startLumo());
+        const QString shown = QLatin1Char('~') + path.mid(m_home->path().size());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return AccessibleTree::shows(m_lumo->pid(), QStringLiteral("label"),
+                                             QStringLiteral("Recording kept: ") + shown);
+            },
+            limitMs));
+        QVERIFY(showsLabel(m_lumo->pid(), RecordingsKeptAtQuit::message(1)));
+        QVERIFY(AccessibleTree::shows(m_lumo->pid(), QStringLiteral("push button"),
+                                      QStringLiteral("Show in Folder")));
+        QCOMPARE(logCount(QStringLiteral("Recordings kept as Lumo quit last time: ") + path), 1);
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).dir().filePath(QStringLiteral("kept-at-quit"))));
     }
 };
 

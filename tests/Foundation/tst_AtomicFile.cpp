@@ -1,6 +1,8 @@
 #include "Foundation/AtomicFile.h"
 #include "Foundation/FileError.h"
 
+#include "FlushRefusingFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -100,7 +103,7 @@ private Q_SLOTS:
         AtomicFile::write(watchedFile, {"old"});
         flushedFolders.clear();
         if (durably) {
-            AtomicFile::writeDurably(watchedFile, {"new"});
+            QCOMPARE(AtomicFile::writeDurably(watchedFile, {"new"}).has_value(), false);
         } else {
             AtomicFile::write(watchedFile, {"new"});
         }
@@ -147,7 +150,7 @@ private Q_SLOTS:
         watchedFile = target;
         flushedFolders.clear();
 
-        AtomicFile::writeDurably(path, {"new"});
+        QCOMPARE(AtomicFile::writeDurably(path, {"new"}).has_value(), false);
 
         QVERIFY(QFileInfo(path).isSymLink());
         QCOMPARE(contentsOf(target), QByteArray("new"));
@@ -164,10 +167,32 @@ private Q_SLOTS:
         const QString second = folder.filePath(QStringLiteral("second"));
         QCOMPARE(::symlink("second", QFile::encodeName(first).constData()), 0);
         QCOMPARE(::symlink("first", QFile::encodeName(second).constData()), 0);
-        QVERIFY_THROWS_EXCEPTION(FileError, AtomicFile::writeDurably(first, {"new"}));
+        QVERIFY_THROWS_EXCEPTION(FileError, (void)AtomicFile::writeDurably(first, {"new"}));
         QCOMPARE(everyEntryIn(folder.path()),
                  (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         QVERIFY(QFileInfo(first).isSymLink() && QFileInfo(second).isSymLink());
+    }
+
+    // A folder that cannot be flushed once the rename has landed (the file system answers EIO) fails nothing:
+    // the new contents are in place, and the answer says only that their durability is not confirmed.
+    void aFolderThatCannotBeFlushedLeavesTheWriteDone()
+    {
+        FlushRefusingFolder folder;
+        QVERIFY2(folder.isMounted(), qPrintable(folder.problem()));
+        const QString path = folder.path() + QStringLiteral("/settings.conf");
+        AtomicFile::write(path, {"old"});
+
+        const std::optional<AtomicFile::DurabilityUnconfirmed> unconfirmed =
+            AtomicFile::writeDurably(path, {"new"});
+
+        QVERIFY(unconfirmed);
+        QCOMPARE(unconfirmed->folder, folder.path());
+        QCOMPARE(unconfirmed->reason, qt_error_string(EIO));
+        QCOMPARE(unconfirmed->description(),
+                 QStringLiteral("the folder \"%1\" could not be flushed to the disk: %2")
+                     .arg(folder.path(), qt_error_string(EIO)));
+        QCOMPARE(contentsOf(path), QByteArray("new"));
+        QCOMPARE(everyEntryIn(folder.path()), QStringList{QStringLiteral("settings.conf")});
     }
 
     void aFailedWriteLeavesEverythingAsItWas()

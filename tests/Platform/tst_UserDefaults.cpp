@@ -1,6 +1,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include "FlushRefusingFolder.h"
 #include "FullFilesystem.h"
 #include "TemporaryHome.h"
 
@@ -229,6 +230,94 @@ private Q_SLOTS:
         const QString reason = failed.at(0).at(1).toString();
         QVERIFY2(reason.contains(path) && reason.contains(qt_error_string(ENOSPC)), qPrintable(reason));
         QCOMPARE(failed.at(1).at(0).toString(), QStringLiteral("flag"));
+    }
+
+    // Preferences behind a link that leads nowhere (a dotfiles folder not mounted yet, links in a loop) are
+    // out of reach, not missing: they read as unreadable, and no write goes through the link or in its place,
+    // so the link still points where it pointed and nothing appears where the file is meant to come back.
+    void aLinkThatLeadsNowhereIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file link into a folder not mounted yet")
+            << QStringLiteral(".config/dk.tesk/lumo.conf") << QStringLiteral("dotfiles/lumo.conf")
+            << QStringLiteral("leads nowhere");
+        QTest::newRow("file link to a file not there")
+            << QStringLiteral(".config/dk.tesk/lumo.conf") << QStringLiteral(".config/dk.tesk/gone.conf")
+            << QStringLiteral("leads nowhere");
+        QTest::newRow("file link to itself")
+            << QStringLiteral(".config/dk.tesk/lumo.conf") << QStringLiteral(".config/dk.tesk/lumo.conf")
+            << QStringLiteral("goes round in a loop");
+        QTest::newRow("folder link into a folder not mounted yet")
+            << QStringLiteral(".config/dk.tesk") << QStringLiteral("dotfiles/dk.tesk")
+            << QStringLiteral("leads nowhere");
+    }
+
+    void aLinkThatLeadsNowhereIsNeverWrittenThrough()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        const QString linkPath = m_home->path() + QLatin1Char('/') + link;
+        const QString targetPath = m_home->path() + QLatin1Char('/') + target;
+        QVERIFY(QDir().mkpath(QFileInfo(linkPath).path()));
+        QVERIFY(QFile::link(targetPath, linkPath));
+        const QStringList entries =
+            QDir(m_home->path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        UserDefaults defaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        QVERIFY(!defaults.isReadable());
+
+        QSignalSpy changed(&defaults, &UserDefaults::changed);
+        QSignalSpy failed(&defaults, &UserDefaults::writeFailed);
+        defaults.setBoolean(QStringLiteral("flag"), true);
+        defaults.remove(QStringLiteral("flag"));
+
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("flag"));
+        const QString said = failed.at(0).at(1).toString();
+        QVERIFY2(said.contains(linkPath) && said.contains(targetPath) && said.endsWith(reason),
+                 qPrintable(said));
+        QCOMPARE(QFileInfo(linkPath).symLinkTarget(), targetPath);
+        QVERIFY(!QFileInfo(targetPath).exists() || targetPath == linkPath);
+        QCOMPARE(QDir(QFileInfo(linkPath).path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(linkPath).fileName()});
+        QCOMPARE(QDir(m_home->path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 entries);
+    }
+
+    // A folder that cannot be flushed to the disk after the new file is in place (a file system answering
+    // EIO) leaves a write done: every reader sees the new value, the change is announced, and the writer
+    // hears only that it may not be on the disk yet.
+    void aFolderThatCannotBeFlushedStillTakesTheWrite()
+    {
+        FlushRefusingFolder folder;
+        QVERIFY2(folder.isMounted(), qPrintable(folder.problem()));
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
+        UserDefaults defaults(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        QSignalSpy changed(&defaults, &UserDefaults::changed);
+        QSignalSpy failed(&defaults, &UserDefaults::writeFailed);
+        QSignalSpy unconfirmed(&defaults, &UserDefaults::writeUnconfirmed);
+
+        defaults.setData(QStringLiteral("record"), QByteArray(300, 'r'));
+        defaults.setBoolean(QStringLiteral("flag"), true);
+
+        const UserDefaults reader(QStringLiteral("dk.tesk"), QStringLiteral("lumo"));
+        QCOMPARE(reader.data(QStringLiteral("record")), QByteArray(300, 'r'));
+        QCOMPARE(reader.boolean(QStringLiteral("flag")), true);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(unconfirmed.count(), 2);
+        QCOMPARE(unconfirmed.at(1).at(0).toString(), QStringLiteral("flag"));
+        QCOMPARE(unconfirmed.at(1).at(1).toString(),
+                 QStringLiteral("the folder \"%1/dk.tesk\" could not be flushed to the disk: %2")
+                     .arg(folder.path(), qt_error_string(EIO)));
     }
 
     // Preferences are the user's alone, including a file and folder that an earlier version left open.

@@ -79,12 +79,16 @@ QByteArray encode(const Items& items)
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
+using Unconfirmed = std::optional<AtomicFile::DurabilityUnconfirmed>;
+
 struct Loaded {
     Items items;
     std::optional<DictationHistoryMovedAside> movedAside;
+    // The records that could be read were written back, but may not be on the disk yet.
+    Unconfirmed unconfirmed;
 };
 
-void writeFile(const QString& filePath, const QByteArray& data);
+Unconfirmed writeFile(const QString& filePath, const QByteArray& data);
 
 // The records in file order. Missing or empty file: none. Not a history at all: moved aside, and none. Some
 // records unreadable: the file as it was is kept aside, and the others are written back at once, so that the
@@ -114,24 +118,25 @@ Loaded loadItems(const QString& filePath)
         // new history is written through it.
         return {{},
                 DictationHistoryMovedAside{DamagedCopy::move(LinkTarget::resolve(filePath)),
-                                           error.description(), 0}};
+                                           error.description(), 0},
+                std::nullopt};
     }
     if (decoded.dropped == 0) {
-        return {std::move(decoded.items), std::nullopt};
+        return {std::move(decoded.items), std::nullopt, std::nullopt};
     }
     const QString keptAs = DamagedCopy::write(filePath, data);
-    writeFile(filePath, encode(decoded.items));
+    Unconfirmed unconfirmed = writeFile(filePath, encode(decoded.items));
     return {std::move(decoded.items),
-            DictationHistoryMovedAside{keptAs, decoded.firstReason, decoded.dropped}};
+            DictationHistoryMovedAside{keptAs, decoded.firstReason, decoded.dropped}, std::move(unconfirmed)};
 }
 
 // Replaced only once every byte of the new file is on the disk: a full disk leaves the old history as it was.
-void writeFile(const QString& filePath, const QByteArray& data)
+Unconfirmed writeFile(const QString& filePath, const QByteArray& data)
 {
-    AtomicFile::writeDurably(filePath, {data});
+    return AtomicFile::writeDurably(filePath, {data});
 }
 
-void saveItems(const QString& filePath, Items items, qint64 maxRecentCount)
+Unconfirmed saveItems(const QString& filePath, Items items, qint64 maxRecentCount)
 {
     DictationHistoryStore::sortNewestFirst(items);
     if (items.size() > maxRecentCount) {
@@ -139,7 +144,7 @@ void saveItems(const QString& filePath, Items items, qint64 maxRecentCount)
     }
     // Transcripts are nobody else's.
     createPrivateFolders(QFileInfo(filePath).path());
-    writeFile(filePath, encode(items));
+    return writeFile(filePath, encode(items));
 }
 } // namespace
 
@@ -158,15 +163,21 @@ QString DictationHistoryStore::defaultFilePath()
 }
 
 DictationHistoryStore::DictationHistoryStore(QString filePath, qint64 maxRecentCount, Clock clock)
-    : m_config{filePath, std::max<qint64>(maxRecentCount, 1), std::move(clock), lockForFile(filePath), {}}
+    : m_config{filePath, std::max<qint64>(maxRecentCount, 1), std::move(clock), lockForFile(filePath), {}, {}}
 {
 }
 
+// The last write of an operation tells whether the file is on the disk: a folder flushed after an earlier
+// write of it holds that one too.
 void DictationHistoryStore::report(const Config& config,
-                                   const std::optional<DictationHistoryMovedAside>& movedAside)
+                                   const std::optional<DictationHistoryMovedAside>& movedAside,
+                                   const std::optional<AtomicFile::DurabilityUnconfirmed>& unconfirmed)
 {
     if (movedAside && config.onMovedAside) {
         config.onMovedAside(*movedAside);
+    }
+    if (unconfirmed && config.onUnconfirmed) {
+        config.onUnconfirmed(*unconfirmed);
     }
 }
 
@@ -214,15 +225,14 @@ QCoro::Task<std::optional<DictationHistoryItem>> DictationHistoryStore::addImpl(
     const AsyncMutex::Lock turn = co_await config.fileLock->lock();
     item.createdAt = config.clock();
     item.id = QUuid::createUuid();
-    QCoro::Task<std::optional<DictationHistoryMovedAside>> writing =
-        runOffThread([path = config.filePath, cap = config.maxRecentCount, item] {
-            Loaded loaded = loadItems(path);
-            loaded.items.append(item);
-            saveItems(path, std::move(loaded.items), cap);
-            return loaded.movedAside;
-        });
-    const std::optional<DictationHistoryMovedAside> movedAside = co_await std::move(writing);
-    report(config, movedAside);
+    QCoro::Task<Loaded> writing = runOffThread([path = config.filePath, cap = config.maxRecentCount, item] {
+        Loaded loaded = loadItems(path);
+        loaded.items.append(item);
+        loaded.unconfirmed = saveItems(path, std::move(loaded.items), cap);
+        return loaded;
+    });
+    const Loaded written = co_await std::move(writing);
+    report(config, written.movedAside, written.unconfirmed);
     co_return item;
 }
 
@@ -243,7 +253,7 @@ QCoro::Task<QList<DictationHistoryItem>> DictationHistoryStore::listRecentImpl(C
         return loaded;
     });
     const Loaded loaded = co_await std::move(reading);
-    report(config, loaded.movedAside);
+    report(config, loaded.movedAside, loaded.unconfirmed);
     co_return loaded.items;
 }
 
@@ -257,19 +267,19 @@ QCoro::Task<bool> DictationHistoryStore::deleteImpl(Config config, QUuid id)
     const AsyncMutex::Lock turn = co_await config.fileLock->lock();
     struct Deleted {
         bool removed = false;
-        std::optional<DictationHistoryMovedAside> movedAside;
+        Loaded loaded;
     };
     QCoro::Task<Deleted> deleting = runOffThread([path = config.filePath, cap = config.maxRecentCount, id] {
-        Loaded loaded = loadItems(path);
-        const bool removed =
-            loaded.items.removeIf([&](const DictationHistoryItem& item) { return item.id == id; }) > 0;
-        if (removed) {
-            saveItems(path, std::move(loaded.items), cap);
+        Deleted deleted{false, loadItems(path)};
+        deleted.removed = deleted.loaded.items.removeIf(
+                              [&](const DictationHistoryItem& item) { return item.id == id; }) > 0;
+        if (deleted.removed) {
+            deleted.loaded.unconfirmed = saveItems(path, std::move(deleted.loaded.items), cap);
         }
-        return Deleted{removed, std::move(loaded.movedAside)};
+        return deleted;
     });
     const Deleted deleted = co_await std::move(deleting);
-    report(config, deleted.movedAside);
+    report(config, deleted.loaded.movedAside, deleted.loaded.unconfirmed);
     co_return deleted.removed;
 }
 
@@ -281,13 +291,12 @@ QCoro::Task<void> DictationHistoryStore::clear() const
 QCoro::Task<void> DictationHistoryStore::clearImpl(Config config)
 {
     const AsyncMutex::Lock turn = co_await config.fileLock->lock();
-    QCoro::Task<std::optional<DictationHistoryMovedAside>> clearing =
-        runOffThread([path = config.filePath, cap = config.maxRecentCount] {
-            // Read first: contents that are not a history are kept aside, not overwritten.
-            Loaded loaded = loadItems(path);
-            saveItems(path, {}, cap);
-            return loaded.movedAside;
-        });
-    const std::optional<DictationHistoryMovedAside> movedAside = co_await std::move(clearing);
-    report(config, movedAside);
+    QCoro::Task<Loaded> clearing = runOffThread([path = config.filePath, cap = config.maxRecentCount] {
+        // Read first: contents that are not a history are kept aside, not overwritten.
+        Loaded loaded = loadItems(path);
+        loaded.unconfirmed = saveItems(path, {}, cap);
+        return loaded;
+    });
+    const Loaded cleared = co_await std::move(clearing);
+    report(config, cleared.movedAside, cleared.unconfirmed);
 }

@@ -3,6 +3,7 @@
 #include "DictationHistory/DictationHistoryItem.h"
 #include "DictationHistory/DictationHistoryMovedAside.h"
 #include "Foundation/AsyncMutex.h"
+#include "Foundation/AtomicFile.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -19,7 +20,9 @@
 //
 // A file that does not hold a history is moved aside, never overwritten, and the operation that met it goes
 // on with an empty history: the dictation being added is kept. Where the old contents went is handed to the
-// moved-aside handler rather than reported as a failure.
+// moved-aside handler rather than reported as a failure. Likewise a change whose new file is in place but
+// whose folder could not be flushed to the disk is done, and the unconfirmed handler hears that it may not be
+// on the disk yet.
 //
 // Operations run one at a time, and so do the operations of every other store on the same file in this
 // process, so two stores never lose each other's records. A task may outlive its store.
@@ -27,6 +30,7 @@ class DictationHistoryStore {
 public:
     using Clock = std::function<QDateTime()>;
     using MovedAsideHandler = std::function<void(const DictationHistoryMovedAside&)>;
+    using UnconfirmedHandler = std::function<void(const AtomicFile::DurabilityUnconfirmed&)>;
 
     static QDateTime systemClock();
     // "dictation-history.json" in the program's data folder ($XDG_DATA_HOME/lumo).
@@ -43,6 +47,8 @@ public:
     // earlier keep the handler they started with. It may run after the store is gone, so it guards what it
     // captures.
     void setMovedAsideHandler(MovedAsideHandler handler) { m_config.onMovedAside = std::move(handler); }
+    // The same for a change that is done but may not be on the disk yet.
+    void setUnconfirmedHandler(UnconfirmedHandler handler) { m_config.onUnconfirmed = std::move(handler); }
 
     // Adds a record with a new id and the clock's time and returns it; none when rawTranscript is blank
     // (nothing is read or written then). Blank optional texts are stored as absent.
@@ -67,9 +73,11 @@ private:
         Clock clock;
         std::shared_ptr<AsyncMutex> fileLock; // shared by every store on this file
         MovedAsideHandler onMovedAside;
+        UnconfirmedHandler onUnconfirmed;
     };
 
-    static void report(const Config& config, const std::optional<DictationHistoryMovedAside>& movedAside);
+    static void report(const Config& config, const std::optional<DictationHistoryMovedAside>& movedAside,
+                       const std::optional<AtomicFile::DurabilityUnconfirmed>& unconfirmed);
 
     static QCoro::Task<std::optional<DictationHistoryItem>> addImpl(Config config, DictationHistoryItem item);
     static QCoro::Task<QList<DictationHistoryItem>> listRecentImpl(Config config);

@@ -130,6 +130,79 @@ private Q_SLOTS:
         QCOMPARE(settingsStore.defaults().data(settingsStore.key()), record);
     }
 
+    // A settings file behind a link that leads nowhere (into a dotfiles folder not mounted yet, or round in a
+    // loop) is out of reach, not missing: the record stands in with the largest history limit, as for one
+    // that cannot be read, the reading says why, and the link is left as it was, with nothing copied. A link
+    // that leads to the settings reads them, and no file at all reads as the defaults.
+    void aLinkThatLeadsNowhereStandsInForTheRecord_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("savedAt");
+        QTest::addColumn<QString>("said");
+        const QString file = QStringLiteral(".config/dk.tesk/lumo.conf");
+        const QString second = QStringLiteral(".config/dk.tesk/second.conf");
+        const QString folder = QStringLiteral(".config/dk.tesk");
+        const QString dotfile = QStringLiteral("dotfiles/lumo.conf");
+        const QString dotfolder = QStringLiteral("dotfiles/dk.tesk");
+        const QString nowhere = QStringLiteral("leads nowhere");
+        QTest::newRow("file link into a folder not mounted yet")
+            << QStringList{file, dotfile} << QString() << nowhere;
+        QTest::newRow("file link to a link that leads nowhere")
+            << QStringList{file, second, second, dotfile} << QString() << nowhere;
+        QTest::newRow("links in a loop")
+            << QStringList{file, second, second, file} << QString() << QStringLiteral("goes round in a loop");
+        QTest::newRow("folder link into a folder not mounted yet")
+            << QStringList{folder, dotfolder} << QString() << nowhere;
+        QTest::newRow("file link to the settings") << QStringList{file, dotfile} << dotfile << QString();
+        QTest::newRow("folder link to the settings")
+            << QStringList{folder, dotfolder} << dotfolder << QString();
+        QTest::newRow("no settings file") << QStringList() << QString() << QString();
+    }
+
+    void aLinkThatLeadsNowhereStandsInForTheRecord()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, savedAt);
+        QFETCH(QString, said);
+        QDir home(m_home->path());
+        LumoAppSettings saved = LumoAppSettings::defaults();
+        saved.historyLimit = 40;
+        if (!savedAt.isEmpty()) {
+            LumoSettingsStore().save(saved);
+            const QString original = savedAt.endsWith(QLatin1String(".conf"))
+                                         ? QStringLiteral(".config/dk.tesk/lumo.conf")
+                                         : QStringLiteral(".config/dk.tesk");
+            QVERIFY(home.mkpath(QFileInfo(savedAt).path()));
+            QVERIFY(home.rename(original, savedAt));
+        }
+        for (qsizetype at = 0; at + 1 < links.size(); at += 2) {
+            QVERIFY(home.mkpath(QFileInfo(links.at(at)).path()));
+            QVERIFY(QFile::link(home.filePath(links.at(at + 1)), home.filePath(links.at(at))));
+        }
+
+        const LumoSettingsStore::Reading reading = LumoSettingsStore().read();
+
+        QCOMPARE(reading.unreadable.has_value(), !said.isEmpty());
+        if (said.isEmpty()) {
+            QCOMPARE(reading.settings.historyLimit,
+                     savedAt.isEmpty() ? LumoAppSettings::defaults().historyLimit : saved.historyLimit);
+        } else {
+            QCOMPARE(reading.settings, LumoSettingsStore::standIn());
+            QCOMPARE(reading.unreadable->reason, QStringLiteral("the settings file is out of reach"));
+            QCOMPARE(reading.unreadable->copy, std::nullopt);
+            QCOMPARE(reading.unreadable->copyFailure,
+                     QStringLiteral("the link \"%1\" to \"%2\" %3")
+                         .arg(home.filePath(links.at(0)), home.filePath(links.at(1)), said));
+        }
+        for (qsizetype at = 0; at + 1 < links.size(); at += 2) {
+            QCOMPARE(QFileInfo(home.filePath(links.at(at))).symLinkTarget(), home.filePath(links.at(at + 1)));
+        }
+        for (const QString& place : {QStringLiteral(".config/dk.tesk"), QStringLiteral("dotfiles")}) {
+            QCOMPARE(QDir(home.filePath(place)).entryList({QStringLiteral("*-damaged-*")}, QDir::Files),
+                     QStringList());
+        }
+    }
+
     void writersAreSeenByEveryStore()
     {
         const LumoSettingsStore window;

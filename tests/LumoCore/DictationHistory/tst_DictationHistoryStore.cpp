@@ -1,5 +1,6 @@
 #include "AsyncTest.h"
 #include "DictationHistory/DictationHistoryStore.h"
+#include "FlushRefusingFolder.h"
 #include "Foundation/FileError.h"
 #include "FullFilesystem.h"
 #include "TemporaryHome.h"
@@ -585,6 +586,41 @@ private Q_SLOTS:
         QCOMPARE(list(store).size(), 20);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"dictation-history.json"});
+    }
+
+    // A folder that cannot be flushed to the disk once the new file is in place (a file system answering EIO)
+    // fails no change: each is in the file and done, and the store's owner hears only that it may not be on
+    // the disk yet.
+    void aFolderThatCannotBeFlushedFailsNoChange()
+    {
+        FlushRefusingFolder folder;
+        QVERIFY2(folder.isMounted(), qPrintable(folder.problem()));
+        const QString path = folder.path() + QStringLiteral("/lumo/dictation-history.json");
+        const TestClock clock;
+        DictationHistoryStore store(path, 100, clock.function());
+        QStringList heard;
+        store.setUnconfirmedHandler([&heard](const AtomicFile::DurabilityUnconfirmed& unconfirmed) {
+            heard.append(unconfirmed.description());
+        });
+
+        const std::optional<DictationHistoryItem> first = addText(store, QStringLiteral("first"));
+        clock.advance(1);
+        const std::optional<DictationHistoryItem> second = addText(store, QStringLiteral("second"));
+        QVERIFY(first && second);
+        QCOMPARE(texts(list(store)), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+        const Outcome deleted = awaitOutcome(store.delete_(first->id));
+        QVERIFY2(deleted.succeeded(), qPrintable(deleted.errorText()));
+        QCOMPARE(*deleted.value, true);
+        QCOMPARE(texts(list(store)), QStringList{QStringLiteral("second")});
+        QVERIFY(awaitOutcome(store.clear()).succeeded());
+        QCOMPARE(QJsonDocument::fromJson(readFile(path)), QJsonDocument(QJsonArray()));
+
+        const QString unconfirmed =
+            QStringLiteral("the folder \"%1/lumo\" could not be flushed to the disk: %2")
+                .arg(folder.path(), qt_error_string(EIO));
+        QCOMPARE(heard, QStringList(4, unconfirmed));
+        QCOMPARE(folderEntries(folder.path() + QStringLiteral("/lumo")),
+                 QStringList{QStringLiteral("dictation-history.json")});
     }
 
     void unreadableFileFails()
