@@ -520,8 +520,9 @@ private Q_SLOTS:
         const QByteArray contents = whole.readAll() + "[broken\n" + QByteArray(700, 'x') + "\n";
         m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), contents);
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
-        // As main() does: the migration writes its flag before the core exists.
-        LumoMigration::runIfNeeded();
+        // As main() does: the migration runs before the core exists; its flag follows the keyring's answer,
+        // which comes before the core here.
+        QVERIFY(awaitOutcome(LumoMigration::runIfNeeded()).succeeded());
         const auto core = startCore();
         const QStringList copies =
             QFileInfo(path).dir().entryList({QStringLiteral("lumo-damaged-*.conf")}, QDir::Files);
