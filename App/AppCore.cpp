@@ -218,12 +218,12 @@ bool AppCore::hasCredential(LumoCredentialProvider provider) const
     return m_readiness->hasLLMKey(provider);
 }
 
-bool AppCore::saveCredential(const QString& value, LumoCredentialProvider provider)
+QCoro::Task<void> AppCore::saveCredential(QString value, LumoCredentialProvider provider)
 {
-    return m_settingsOperations->saveCredential(value, provider);
+    return m_settingsOperations->saveCredential(std::move(value), provider);
 }
 
-std::optional<QString> AppCore::savedCredential(LumoCredentialProvider provider) const
+QCoro::Task<QString> AppCore::savedCredential(LumoCredentialProvider provider) const
 {
     return m_settingsOperations->savedCredential(provider);
 }

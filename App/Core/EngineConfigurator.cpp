@@ -2,14 +2,12 @@
 
 #include "Core/AppServices.h"
 #include "Core/AppState.h"
-#include "Core/CredentialLookup.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/DictationSessionFactory.h"
 #include "Core/HotkeyInstaller.h"
 #include "Core/WhisperKitWarmUp.h"
 #include "LinuxWording.h"
 #include "Settings/ApiRoots.h"
-#include "Settings/LumoKeychainError.h"
 
 #include "Backends/LocalZiziveBackend.h"
 #include "Backends/WhisperKitBackend.h"
@@ -72,12 +70,8 @@ QCoro::Task<bool> EngineConfigurator::configure(QPointer<EngineConfigurator> sel
     case LumoEngineSetup::onDeviceModel:
         co_return self->configureWhisperKit(engine);
     }
-    std::variant<std::optional<QString>, LumoKeychainError> stored;
-    try {
-        stored = co_await self->m_services.credentialStore.readCredential(*engine.provider);
-    } catch (const LumoKeychainError& error) {
-        stored = error;
-    }
+    const CredentialLookup::Stored stored =
+        co_await CredentialLookup::readStored(self->m_services.credentialStore, *engine.provider);
     // A newer configuration reads the keyring again and applies what it finds; a dictation begun meanwhile
     // has the configuration wait for its end.
     if (!self || configuration != self->m_configurations || self->deferredForDictation()) {
@@ -114,21 +108,25 @@ void EngineConfigurator::retryWhisperKitPrewarm()
 }
 
 bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine,
-                                        const std::variant<std::optional<QString>, LumoKeychainError>& stored)
+                                        const CredentialLookup::Stored& stored)
 {
-    if (const auto* error = std::get_if<LumoKeychainError>(&stored)) {
-        // A keyring that cannot be reached says so: asking for a key the user may well have saved would
-        // mislead. One that refused the read takes the road of a missing key, with the keyring's own text.
-        const std::optional<QString> unreachable = unreachableKeyringStatus(*error);
-        return fail(unreachable.value_or(engine.missingKeyStatus()),
-                    engine.setupFailurePrefix + error->description());
-    }
     QString key;
     try {
-        key = CredentialLookup::engineKey(std::get<std::optional<QString>>(stored), *engine.provider);
+        key = CredentialLookup::key(stored, *engine.provider);
+    } catch (const LumoKeychainError& error) {
+        // A keyring that cannot be reached says so: asking for a key the user may well have saved would
+        // mislead. One that refused the read takes the road of a missing key, with the keyring's own text.
+        const std::optional<QString> unreachable = unreachableKeyringStatus(error);
+        return fail(unreachable.value_or(engine.missingKeyStatus()),
+                    engine.setupFailurePrefix + error.description());
     } catch (const LumoError& error) {
         // No key in the keyring nor in the environment.
         return fail(engine.missingKeyStatus(), engine.setupFailurePrefix + error.description());
+    }
+    if (const auto* error = std::get_if<LumoKeychainError>(&stored)) {
+        m_log.log(QStringLiteral("The keyring could not be read (%1); the API key is taken from %2")
+                      .arg(error->description(),
+                           LumoCredentialProviders::facts(*engine.provider).environmentVariable));
     }
     m_log.addSecret(key);
     const LumoSpeechEngineInputs inputs{key, QString(), m_log.sink()};

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Settings/LumoCredentialProvider.h"
-#include "Settings/LumoKeychainError.h"
+#include "Core/CredentialLookup.h"
 #include "Settings/LumoSpeechBackendChoice.h"
 
 #include "SpeechToText/SpeechToTextBackend.h"
@@ -13,7 +12,6 @@
 
 #include <functional>
 #include <optional>
-#include <variant>
 
 class AppState;
 class DiagnosticsLog;
@@ -33,10 +31,10 @@ struct AppServices;
 //   (deferred() is emitted so that a reload runs once the dictation ends) and answers false;
 // - an engine whose inputs (choice, key, address, model, runtime) did not change is kept as it is, so a
 //   settings write that touched something else never cancels and restarts a model load.
-// A cloud engine's key is read from the keyring at every configuration, so a key changed outside Lumo (with
-// secret-tool, a password manager) counts from the next one; the keyring is asked off the main thread, which
-// goes on meanwhile. A configuration asked for while an earlier one still waits for the keyring takes over:
-// the earlier one then changes nothing.
+// A cloud engine's key is looked up (CredentialLookup) at every configuration, so a key changed outside Lumo
+// (with secret-tool, a password manager) counts from the next one; the keyring is asked off the main thread,
+// which goes on meanwhile. A configuration asked for while an earlier one still waits for the keyring takes
+// over: the earlier one then changes nothing.
 class EngineConfigurator : public QObject {
     Q_OBJECT
 public:
@@ -68,8 +66,7 @@ private:
     // Defers the configuration (saying so) while a dictation is active.
     bool deferredForDictation();
     // `stored` is what the provider's keyring item held, or the keyring's failure to read it.
-    bool configureCloud(const LumoSpeechEngine& engine,
-                        const std::variant<std::optional<QString>, LumoKeychainError>& stored);
+    bool configureCloud(const LumoSpeechEngine& engine, const CredentialLookup::Stored& stored);
     bool configureLocalZizive(const LumoSpeechEngine& engine);
     bool configureWhisperKit(const LumoSpeechEngine& engine);
     void startWarmUp();

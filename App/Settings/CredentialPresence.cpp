@@ -27,13 +27,24 @@ std::optional<bool> CredentialPresence::lookup(const QString& service, const QSt
     return found == m_present.cend() ? std::nullopt : std::optional(*found);
 }
 
-void CredentialPresence::remember(const QString& service, const QString& account, bool present)
+CredentialPresence::Question::Question(quint64 ticket, AsyncMutex::Lock turn)
+    : m_ticket(ticket)
+    , m_turn(std::move(turn))
 {
-    remember({service, account}, present, nextTicket());
 }
 
-void CredentialPresence::remember(const Key& key, bool present, quint64 ticket)
+QCoro::Task<CredentialPresence::Question> CredentialPresence::ask()
 {
+    // Numbered before the wait: the number is the order in which the questions were asked.
+    const quint64 ticket = ++m_lastTicket;
+    AsyncMutex::Lock turn = co_await m_turns.lock();
+    co_return Question(ticket, std::move(turn));
+}
+
+void CredentialPresence::remember(const QString& service, const QString& account, bool present,
+                                  quint64 ticket)
+{
+    const Key key{service, account};
     bool differs = false;
     {
         const QMutexLocker locker(&m_mutex);
@@ -50,16 +61,9 @@ void CredentialPresence::remember(const Key& key, bool present, quint64 ticket)
     }
 }
 
-quint64 CredentialPresence::nextTicket()
-{
-    const QMutexLocker locker(&m_mutex);
-    return ++m_lastTicket;
-}
-
 QCoro::Task<void> CredentialPresence::refresh(QString service, QStringList accounts)
 {
-    // Numbered as it is asked: answers may come back in another order.
-    const quint64 ticket = instance().nextTicket();
+    const Question question = co_await instance().ask();
     auto ask = [service, accounts] {
         QList<bool> present;
         for (const QString& account : accounts) {
@@ -73,7 +77,7 @@ QCoro::Task<void> CredentialPresence::refresh(QString service, QStringList accou
     };
     const QList<bool> present = co_await runOffThread(std::move(ask));
     for (qsizetype index = 0; index < accounts.size(); ++index) {
-        instance().remember({service, accounts.at(index)}, present.at(index), ticket);
+        instance().remember(service, accounts.at(index), present.at(index), question.ticket());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/AsyncMutex.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QMutex>
@@ -13,23 +15,42 @@
 
 // Whether a key is in the keyring, remembered per service and account for the whole process, so that
 // whatever draws (menus, the dashboard, the guide) asks memory and never waits on the keyring. Every read,
-// save and delete through a credential store keeps it current; refresh() asks the keyring, on the keyring's
-// own thread. changed() says when something remembered became different (a key learned in the background
+// save and delete through a credential store keeps it current; refresh() asks the keyring off the main
+// thread. changed() says when something remembered became different (a key learned in the background
 // included), so that whoever shows readiness can look again.
+//
+// The keyring is asked about keys one question at a time, in the order the questions were asked (ask()),
+// and each question is numbered as it is asked: what a question found is remembered unless what is
+// remembered of the key came from a question asked later, whenever its answer arrives.
 class CredentialPresence : public QObject {
     Q_OBJECT
 public:
+    // A question about keys (a read, a save, a delete, a refresh), from the moment it was asked until its
+    // answer is remembered: its number, and its turn at the keyring.
+    class Question {
+    public:
+        Question(quint64 ticket, AsyncMutex::Lock turn);
+        quint64 ticket() const { return m_ticket; }
+
+    private:
+        quint64 m_ticket;
+        AsyncMutex::Lock m_turn;
+    };
+
     static CredentialPresence& instance();
 
     // Any thread. None until the key was asked about.
     std::optional<bool> lookup(const QString& service, const QString& account) const;
-    // Any thread.
-    void remember(const QString& service, const QString& account, bool present);
+
+    // Numbers a question at once, then waits until the questions asked before it have been answered. The
+    // asker keeps the question until it has remembered what the keyring said. Main thread.
+    [[nodiscard]] QCoro::Task<Question> ask();
+    // Remembers what the question numbered `ticket` found, unless what is remembered of the key came from a
+    // question asked later. Any thread.
+    void remember(const QString& service, const QString& account, bool present, quint64 ticket);
 
     // Asks the keyring which of `accounts` exist and remembers the answers; a keyring that fails the question
-    // (or does not answer) counts as no key until the next refresh. An answer to a question asked before the
-    // key was last saved, deleted or asked about again is dropped, whenever it arrives: it is older than what
-    // is remembered. Main thread.
+    // (or does not answer) counts as no key until the next refresh. Main thread.
     [[nodiscard]] QCoro::Task<void> refresh(QString service, QStringList accounts);
     // The same, awaited by nobody and asked from the event loop, once the caller has gone on; a key already
     // being asked about is not asked again meanwhile. Any thread.
@@ -42,16 +63,11 @@ Q_SIGNALS:
 private:
     using Key = std::pair<QString, QString>;
 
-    // The next number in the order of questions asked and keys saved or deleted.
-    quint64 nextTicket();
-    // Remembers what the question or change numbered `ticket` found, unless what is remembered of the key
-    // came from a later one.
-    void remember(const Key& key, bool present, quint64 ticket);
-
     mutable QMutex m_mutex;
     QHash<Key, bool> m_present;
-    // The number of the question or change that what is remembered of each key came from.
+    // The number of the question that what is remembered of each key came from.
     QHash<Key, quint64> m_tickets;
-    quint64 m_lastTicket = 0;
-    QSet<Key> m_asking; // main thread only
+    quint64 m_lastTicket = 0; // main thread only
+    AsyncMutex m_turns;       // main thread only
+    QSet<Key> m_asking;       // main thread only
 };

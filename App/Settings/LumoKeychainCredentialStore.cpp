@@ -36,6 +36,33 @@ std::optional<QString> decodedUtf8(const QByteArray& bytes)
     return text;
 }
 
+// The question is numbered as the call is made (before its first suspension), and remembered with that
+// number once the keyring has answered.
+QCoro::Task<std::optional<QString>> read(QString service, QString account)
+{
+    const CredentialPresence::Question question = co_await presence().ask();
+    auto work = [service, account] { return keychainCall([&] { return Keyring::read(service, account); }); };
+    const std::optional<QByteArray> bytes = co_await runOffThread(std::move(work));
+    presence().remember(service, account, bytes.has_value(), question.ticket());
+    co_return bytes ? decodedUtf8(*bytes) : std::nullopt;
+}
+
+QCoro::Task<void> write(QString service, QString account, QString value)
+{
+    const CredentialPresence::Question question = co_await presence().ask();
+    auto work = [service, account, value] {
+        keychainCall([&] {
+            if (value.isEmpty()) {
+                Keyring::remove(service, account);
+            } else {
+                Keyring::write(service, account, value.toUtf8());
+            }
+        });
+    };
+    co_await runOffThread(std::move(work));
+    presence().remember(service, account, !value.isEmpty(), question.ticket());
+}
+
 } // namespace
 
 LumoKeychainCredentialStore::LumoKeychainCredentialStore(QString service)
@@ -53,62 +80,26 @@ QString LumoKeychainCredentialStore::customEndpointAccount(const QUuid& endpoint
     return QStringLiteral("custom-endpoint.%1.api-key").arg(UuidText::write(endpointID));
 }
 
-std::optional<QString> LumoKeychainCredentialStore::credential(LumoCredentialProvider provider) const
-{
-    return credential(LumoCredentialProviders::account(provider));
-}
-
-void LumoKeychainCredentialStore::saveCredential(const QString& value, LumoCredentialProvider provider)
-{
-    saveCredential(value, LumoCredentialProviders::account(provider));
-}
-
-void LumoKeychainCredentialStore::deleteCredential(LumoCredentialProvider provider)
-{
-    deleteCredential(LumoCredentialProviders::account(provider));
-}
-
-bool LumoKeychainCredentialStore::hasCredential(LumoCredentialProvider provider) const
-{
-    return hasCredential(LumoCredentialProviders::account(provider));
-}
-
-std::optional<QString> LumoKeychainCredentialStore::credential(const QString& account) const
-{
-    const auto bytes = keychainCall([&] { return Keyring::read(m_service, account); });
-    presence().remember(m_service, account, bytes.has_value());
-    if (!bytes) {
-        return std::nullopt;
-    }
-    return decodedUtf8(*bytes);
-}
-
-QCoro::Task<std::optional<QString>> LumoKeychainCredentialStore::readCredential(QString account) const
-{
-    // A copy of the store goes to the pool: the keyring may take its whole answer limit.
-    return runOffThread([store = *this, account = std::move(account)] { return store.credential(account); });
-}
-
 QCoro::Task<std::optional<QString>>
 LumoKeychainCredentialStore::readCredential(LumoCredentialProvider provider) const
 {
     return readCredential(LumoCredentialProviders::account(provider));
 }
 
-void LumoKeychainCredentialStore::saveCredential(const QString& value, const QString& account)
+QCoro::Task<std::optional<QString>> LumoKeychainCredentialStore::readCredential(QString account) const
 {
-    if (value.isEmpty()) {
-        deleteCredential(account);
-        return;
-    }
-    keychainCall([&] { Keyring::write(m_service, account, value.toUtf8()); });
-    presence().remember(m_service, account, true);
+    return read(m_service, std::move(account));
 }
 
-void LumoKeychainCredentialStore::deleteCredential(const QString& account)
+QCoro::Task<void> LumoKeychainCredentialStore::saveCredential(QString value,
+                                                              LumoCredentialProvider provider) const
 {
-    keychainCall([&] { return Keyring::remove(m_service, account); });
-    presence().remember(m_service, account, false);
+    return write(m_service, LumoCredentialProviders::account(provider), std::move(value));
+}
+
+bool LumoKeychainCredentialStore::hasCredential(LumoCredentialProvider provider) const
+{
+    return hasCredential(LumoCredentialProviders::account(provider));
 }
 
 bool LumoKeychainCredentialStore::hasCredential(const QString& account) const

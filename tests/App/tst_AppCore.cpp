@@ -230,8 +230,9 @@ private Q_SLOTS:
         const auto core = startCore();
         QVERIFY(!core->state().backend());
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
-        QVERIFY(core->saveCredential(QStringLiteral("  ") + groqKey + QStringLiteral(" \n"),
-                                     LumoCredentialProvider::groq));
+        QVERIFY(awaitOutcome(core->saveCredential(QStringLiteral("  ") + groqKey + QStringLiteral(" \n"),
+                                                  LumoCredentialProvider::groq))
+                    .succeeded());
         QVERIFY(waitForReloads(*core, reloads + 1));
         QVERIFY(messages(*core).contains(
             QStringLiteral("Groq Whisper backend ready. API key source resolved without exposing key.")));
@@ -590,7 +591,9 @@ private Q_SLOTS:
         setPhase(AppCoreInternals::state(*core), true);
         core->updateSettings(
             [](LumoAppSettings& settings) { settings.language = LumoLanguageChoice::danish; });
-        QVERIFY(core->saveCredential(groqKey + QStringLiteral("-new"), LumoCredentialProvider::groq));
+        QVERIFY(
+            awaitOutcome(core->saveCredential(groqKey + QStringLiteral("-new"), LumoCredentialProvider::groq))
+                .succeeded());
         const QString deferred = QStringLiteral("Configuration reload deferred — dictation in progress");
         QVERIFY(QTest::qWaitFor([&] { return countOf(*core, deferred) == 1; }, limitMs));
         // No caller can swap the engine under the dictation either.
@@ -778,7 +781,9 @@ private Q_SLOTS:
         QVERIFY(messages(*core).contains(
             QStringLiteral("Groq Whisper Large v3 backend unchanged; the running engine is kept.")));
 
-        QVERIFY(core->saveCredential(groqKey + QStringLiteral("-other"), LumoCredentialProvider::groq));
+        QVERIFY(awaitOutcome(
+                    core->saveCredential(groqKey + QStringLiteral("-other"), LumoCredentialProvider::groq))
+                    .succeeded());
         QVERIFY(waitForReloads(*core, reloads + 2));
         QVERIFY(core->state().backend());
         QVERIFY(core->state().backend() != engine);
