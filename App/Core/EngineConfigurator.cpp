@@ -11,6 +11,7 @@
 
 #include "Backends/LocalZiziveBackend.h"
 #include "Backends/WhisperKitBackend.h"
+#include "Foundation/Detached.h"
 
 namespace {
 const QString keySourceResolved =
@@ -130,13 +131,59 @@ bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine,
     }
     m_log.addSecret(key);
     const LumoSpeechEngineInputs inputs{key, QString(), m_log.sink()};
-    if (adopt({engine.choice, engine.identity(inputs) + QStringList{key}},
-              [&] { return engine.build(inputs); })) {
+    if (adopt({engine.choice, engine.identity(inputs), key}, [&] { return engine.build(inputs); })) {
         const QString name =
             engine.readyLogName.isEmpty() ? m_state.backend()->displayName() : engine.readyLogName;
         m_log.log(name + keySourceResolved);
     }
     return true;
+}
+
+Completion<SharedSpeechToTextBackend> EngineConfigurator::engineForDictation()
+{
+    const Completion<SharedSpeechToTextBackend> engine;
+    const SharedSpeechToTextBackend configured = m_state.backend();
+    if (!m_inputs || !speechEngine(m_inputs->choice).provider) {
+        engine.resolve(configured);
+        return engine;
+    }
+    startDetached(renewKey(this, engine, configured, *m_inputs, m_services.credentialStore, m_log.sink()),
+                  QStringLiteral("dictation key"));
+    return engine;
+}
+
+QCoro::Task<void> EngineConfigurator::renewKey(QPointer<EngineConfigurator> self,
+                                               Completion<SharedSpeechToTextBackend> engine,
+                                               SharedSpeechToTextBackend configured, Inputs inputs,
+                                               LumoKeychainCredentialStore store, DiagnosticSink log)
+{
+    const LumoSpeechEngine& row = speechEngine(inputs.choice);
+    const CredentialLookup::Stored stored =
+        co_await CredentialLookup::readStored(std::move(store), *row.provider);
+    std::optional<QString> key;
+    try {
+        key = CredentialLookup::key(stored, *row.provider);
+    } catch (const LumoError&) {
+    }
+    if (CredentialLookup::unreadable(stored) || key == inputs.key) {
+        engine.resolve(configured);
+        co_return;
+    }
+    if (!key) {
+        // The key is gone: this dictation still tries the one it has, and the configuration says what is
+        // missing once it is over.
+        engine.resolve(configured);
+    } else {
+        if (self) {
+            self->m_log.addSecret(*key);
+        }
+        log(QStringLiteral("The API key changed since the engine was set up; this dictation uses the key "
+                           "found now"));
+        engine.resolve(row.build(LumoSpeechEngineInputs{*key, QString(), log}));
+    }
+    if (self) {
+        Q_EMIT self->keyChanged();
+    }
 }
 
 bool EngineConfigurator::configureLocalZizive(const LumoSpeechEngine& engine)
@@ -150,7 +197,7 @@ bool EngineConfigurator::configureLocalZizive(const LumoSpeechEngine& engine)
                              engineConfiguratorBoolText(status.hasModelSnapshot), hfHome));
     }
     const LumoSpeechEngineInputs inputs{QString(), QString(), m_log.sink()};
-    if (adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
+    if (adopt({engine.choice, engine.identity(inputs), QString()}, [&] { return engine.build(inputs); })) {
         m_log.log(QStringLiteral("Local Zizive backend ready. hfHome=") + hfHome);
     }
     return true;
@@ -170,7 +217,7 @@ bool EngineConfigurator::configureWhisperKit(const LumoSpeechEngine& engine)
                         .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
     }
     const LumoSpeechEngineInputs inputs{QString(), model, m_log.sink()};
-    if (adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
+    if (adopt({engine.choice, engine.identity(inputs), QString()}, [&] { return engine.build(inputs); })) {
         m_whisperKit = std::dynamic_pointer_cast<const WhisperKitBackend>(m_state.backend());
         m_log.log(QStringLiteral("Local WhisperKit backend ready. model=%1, downloadBase=%2")
                       .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
