@@ -15,6 +15,7 @@
 #include "Foundation/Detached.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/DictationMode.h"
+#include "Platform/KeyringStatus.h"
 #include "Platform/NotificationCenter.h"
 
 OnboardingViewState::OnboardingViewState(Application& app, WhisperKitModelDownloads& downloads,
@@ -32,7 +33,6 @@ OnboardingViewState::OnboardingViewState(Application& app, WhisperKitModelDownlo
           },
           this))
     , m_selectedModeID(DictationMode::cleanModeID())
-    , m_keyring(KeyringStatus::instance().state())
 {
     const AppState& appState = app.state();
     for (const auto changed :
@@ -50,7 +50,8 @@ OnboardingViewState::OnboardingViewState(Application& app, WhisperKitModelDownlo
     });
     connect(&CredentialPresence::instance(), &CredentialPresence::changed, this,
             &OnboardingViewState::refreshCredentials);
-    connect(&KeyringStatus::instance(), &KeyringStatus::changed, this, &OnboardingViewState::followKeyring);
+    connect(&KeyringStatus::instance(), &KeyringStatus::answersAgain, this,
+            &OnboardingViewState::followKeyring);
 }
 
 OnboardingViewState::~OnboardingViewState()
@@ -340,12 +341,7 @@ QCoro::Task<void> OnboardingViewState::check(QPointer<OnboardingViewState> self,
 // changed outside Lumo meanwhile: the field follows, unless it holds text typed and not saved.
 void OnboardingViewState::followKeyring()
 {
-    const KeyringStatus::State state = KeyringStatus::instance().state();
-    const bool answersAgain =
-        m_keyring == KeyringStatus::State::notAnswering && state == KeyringStatus::State::answering;
-    m_keyring = state;
-    const std::optional<LumoCredentialProvider> provider = credentialProvider(m_selectedEngine);
-    if (answersAgain && provider) {
+    if (const std::optional<LumoCredentialProvider> provider = credentialProvider(m_selectedEngine)) {
         readEngineAPIKey(m_engineAPIKey != m_storedKeys.value(*provider));
     }
 }

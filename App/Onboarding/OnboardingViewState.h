@@ -8,7 +8,6 @@
 
 #include "Foundation/CancellationToken.h"
 #include "Intelligence/LumoCLITool.h"
-#include "Platform/KeyringStatus.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -166,8 +165,6 @@ private:
     QMap<LumoCredentialProvider, QString> m_keyringStatus;
     QMap<LumoCredentialProvider, quint64> m_keyQuestions;
     QMap<LumoCredentialProvider, QString> m_storedKeys;
-    // The keyring's state as last seen, to tell when it answers again.
-    KeyringStatus::State m_keyring;
     // Cancelled with the guide: nobody is left to show a result.
     CancellationToken m_checks;
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Foundation/AsyncMutex.h"
-
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QMutex>
@@ -10,8 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 #include <utility>
+
+class QThreadPool;
 
 // Whether a key is in the keyring, remembered per service and account for the whole process, so that
 // whatever draws (menus, the dashboard, the guide) asks memory and never waits on the keyring. Every read,
@@ -19,32 +20,23 @@
 // thread. changed() says when something remembered became different (a key learned in the background
 // included), so that whoever shows readiness can look again.
 //
-// The keyring is asked about keys one question at a time, in the order the questions were asked (ask()),
-// and each question is numbered as it is asked: what a question found is remembered unless what is
-// remembered of the key came from a question asked later, whenever its answer arrives.
+// Every question about keys (a read, a save, a delete, a refresh) runs on one thread of its own
+// (questions()), so the keyring answers them in the order they were asked, and each is numbered as it is
+// asked (ask()): what a question found is remembered unless what is remembered of the key came from a
+// question asked later, whenever its answer arrives.
 class CredentialPresence : public QObject {
     Q_OBJECT
 public:
-    // A question about keys (a read, a save, a delete, a refresh), from the moment it was asked until its
-    // answer is remembered: its number, and its turn at the keyring.
-    class Question {
-    public:
-        Question(quint64 ticket, AsyncMutex::Lock turn);
-        quint64 ticket() const { return m_ticket; }
-
-    private:
-        quint64 m_ticket;
-        AsyncMutex::Lock m_turn;
-    };
-
     static CredentialPresence& instance();
 
     // Any thread. None until the key was asked about.
     std::optional<bool> lookup(const QString& service, const QString& account) const;
 
-    // Numbers a question at once, then waits until the questions asked before it have been answered. The
-    // asker keeps the question until it has remembered what the keyring said. Main thread.
-    [[nodiscard]] QCoro::Task<Question> ask();
+    // The thread the questions about keys run on, one after the other in the order they were handed over;
+    // it ends with the application, once the questions handed to it have been answered.
+    QThreadPool& questions() const { return *m_questions; }
+    // The number of a question being asked now. Any thread.
+    quint64 ask() { return ++m_lastTicket; }
     // Remembers what the question numbered `ticket` found, unless what is remembered of the key came from a
     // question asked later. Any thread.
     void remember(const QString& service, const QString& account, bool present, quint64 ticket);
@@ -52,8 +44,8 @@ public:
     // Asks the keyring which of `accounts` exist and remembers the answers; a keyring that fails the question
     // (or does not answer) counts as no key until the next refresh. Main thread.
     [[nodiscard]] QCoro::Task<void> refresh(QString service, QStringList accounts);
-    // The same, awaited by nobody and asked from the event loop, once the caller has gone on; a key already
-    // being asked about is not asked again meanwhile. Any thread.
+    // The same, awaited by nobody and handed over from the event loop, once the caller has gone on; a key
+    // already being asked about is not asked again meanwhile. Any thread.
     void refreshInBackground(const QString& service, const QString& account);
 
 Q_SIGNALS:
@@ -63,11 +55,17 @@ Q_SIGNALS:
 private:
     using Key = std::pair<QString, QString>;
 
+    CredentialPresence();
+    // Asks the keyring whether each of `accounts` is in it, and remembers the answers as those of question
+    // `ticket`. On the questions' thread.
+    static void askKeyring(const QString& service, const QStringList& accounts, quint64 ticket);
+
+    QThreadPool* m_questions;
+    std::atomic<quint64> m_lastTicket{0};
     mutable QMutex m_mutex;
     QHash<Key, bool> m_present;
     // The number of the question that what is remembered of each key came from.
     QHash<Key, quint64> m_tickets;
-    quint64 m_lastTicket = 0; // main thread only
-    AsyncMutex m_turns;       // main thread only
-    QSet<Key> m_asking;       // main thread only
+    // The keys a background refresh is out for.
+    QSet<Key> m_asking;
 };

@@ -36,21 +36,22 @@ std::optional<QString> decodedUtf8(const QByteArray& bytes)
     return text;
 }
 
-// The question is numbered as the call is made (before its first suspension), and remembered with that
-// number once the keyring has answered.
+// The question is numbered as the call is made, and handed to the questions' thread in the same order; what
+// the keyring answers is remembered there, with that number.
 QCoro::Task<std::optional<QString>> read(QString service, QString account)
 {
-    const CredentialPresence::Question question = co_await presence().ask();
-    auto work = [service, account] { return keychainCall([&] { return Keyring::read(service, account); }); };
-    const std::optional<QByteArray> bytes = co_await runOffThread(std::move(work));
-    presence().remember(service, account, bytes.has_value(), question.ticket());
+    auto work = [service, account, ticket = presence().ask()] {
+        const std::optional<QByteArray> bytes = keychainCall([&] { return Keyring::read(service, account); });
+        presence().remember(service, account, bytes.has_value(), ticket);
+        return bytes;
+    };
+    const std::optional<QByteArray> bytes = co_await runOffThread(std::move(work), &presence().questions());
     co_return bytes ? decodedUtf8(*bytes) : std::nullopt;
 }
 
 QCoro::Task<void> write(QString service, QString account, QString value)
 {
-    const CredentialPresence::Question question = co_await presence().ask();
-    auto work = [service, account, value] {
+    auto work = [service, account, value, ticket = presence().ask()] {
         keychainCall([&] {
             if (value.isEmpty()) {
                 Keyring::remove(service, account);
@@ -58,9 +59,9 @@ QCoro::Task<void> write(QString service, QString account, QString value)
                 Keyring::write(service, account, value.toUtf8());
             }
         });
+        presence().remember(service, account, !value.isEmpty(), ticket);
     };
-    co_await runOffThread(std::move(work));
-    presence().remember(service, account, !value.isEmpty(), question.ticket());
+    co_await runOffThread(std::move(work), &presence().questions());
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 //
 // Reads, saves and deletes are awaited on the main thread: the keyring is asked off it, and may take its
 // whole answer limit (Keyring). They reach the keyring one at a time, in the order they were asked
-// (CredentialPresence::ask), so a read asked after a save finds what the save stored.
+// (CredentialPresence::questions), so a read asked after a save finds what the save stored.
 //
 // Whether a key is present is remembered per service and account for the whole process (CredentialPresence),
 // so every store value with the same service sees the saves and deletes of the others without asking the

@@ -5,15 +5,17 @@
 #include "LinuxWording.h"
 
 #include "Foundation/Detached.h"
+#include "Platform/KeyringStatus.h"
 
 ApiKeyFields::ApiKeyFields(Application* app, CredentialValidator::Endpoints keyCheckEndpoints,
                            QObject* parent)
     : QObject(parent)
     , m_app(app)
     , m_keyCheckEndpoints(std::move(keyCheckEndpoints))
-    , m_keyring(KeyringStatus::instance().state())
 {
-    connect(&KeyringStatus::instance(), &KeyringStatus::changed, this, &ApiKeyFields::followKeyring);
+    // It may have carried out what it did not answer in time, and holds what was changed outside Lumo
+    // meanwhile.
+    connect(&KeyringStatus::instance(), &KeyringStatus::answersAgain, this, [this] { readKeyring(true); });
 }
 
 ApiKeyFields::~ApiKeyFields()
@@ -196,19 +198,6 @@ void ApiKeyFields::answerWrite(const Question& question, const QString& key, Wri
     //: API key status while the saved key is checked with its provider
     setStatus(provider, tr("Saved — checking key …"));
     validateKey(key, provider);
-}
-
-// A keyring that answers again may have carried out what it did not answer in time, and holds what was
-// changed outside Lumo meanwhile.
-void ApiKeyFields::followKeyring()
-{
-    const KeyringStatus::State state = KeyringStatus::instance().state();
-    const bool answersAgain =
-        m_keyring == KeyringStatus::State::notAnswering && state == KeyringStatus::State::answering;
-    m_keyring = state;
-    if (answersAgain) {
-        readKeyring(true);
-    }
 }
 
 void ApiKeyFields::validateKey(const QString& key, LumoCredentialProvider provider)

@@ -4,7 +4,6 @@
 #include "Settings/LumoKeychainError.h"
 
 #include "Foundation/CancellationToken.h"
-#include "Platform/KeyringStatus.h"
 #include "SpeechToText/APIFailureReason.h"
 #include "SpeechToText/CredentialValidator.h"
 
@@ -115,7 +114,6 @@ private:
     void write(LumoCredentialProvider provider, QString key, Write write);
     void answerWrite(const Question& question, const QString& key, Write write,
                      const std::optional<LumoKeychainError>& failure);
-    void followKeyring();
     static QCoro::Task<void> read(QPointer<ApiKeyFields> self, Application* app, QList<Question> questions);
     static QCoro::Task<void> store(QPointer<ApiKeyFields> self, Application* app, Question question,
                                    QString key, Write write);
@@ -132,6 +130,4 @@ private:
     CredentialValidator::Endpoints m_keyCheckEndpoints;
     CancellationToken m_checks;
     QMap<LumoCredentialProvider, Field> m_fields;
-    // The keyring's state as last seen, to tell when it answers again.
-    KeyringStatus::State m_keyring;
 };

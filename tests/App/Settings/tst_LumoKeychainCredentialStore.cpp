@@ -239,8 +239,8 @@ private Q_SLOTS:
             save(keys, QStringLiteral("sk-old"), LumoCredentialProvider::openAI);
         }
         CredentialPresence& presence = CredentialPresence::instance();
-        // The read is asked (and numbered) now; its turn ends at once, its answer comes back later.
-        const quint64 read = awaitOutcome(presence.ask()).value->ticket();
+        // The read is asked (and numbered) now; its answer comes back later.
+        const quint64 read = presence.ask();
         save(keys, saved, LumoCredentialProvider::openAI);
         presence.remember(m_service, QStringLiteral("openai.api-key"), storedBefore, read);
         QCOMPARE(keys.hasCredential(LumoCredentialProvider::openAI), !saved.isEmpty());
