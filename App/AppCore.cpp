@@ -62,7 +62,7 @@ AppCore::AppCore(DesktopServices desktop, AppCoreOptions options, QObject* paren
                                                          *m_hotkeys, *m_history, *m_readiness);
     m_settingsOperations = std::make_unique<SettingsOperations>(*m_state, *m_services, *m_log);
     m_flow = std::make_unique<DictationFlow>(*m_state, *m_services, *m_log, *m_reloader, *m_hotkeys,
-                                             *m_history, *m_readiness, *m_pipeline, *m_pasteQueue);
+                                             *m_history, *m_readiness, *m_pipeline, *m_engine, *m_pasteQueue);
 
     // The key's callbacks come from inside the keyboard listener: the flow answers on the next turn.
     DictationFlow* flow = m_flow.get();
@@ -222,12 +222,12 @@ bool AppCore::hasCredential(LumoCredentialProvider provider) const
     return m_readiness->hasLLMKey(provider);
 }
 
-bool AppCore::saveCredential(const QString& value, LumoCredentialProvider provider)
+QCoro::Task<void> AppCore::saveCredential(QString value, LumoCredentialProvider provider)
 {
-    return m_settingsOperations->saveCredential(value, provider);
+    return m_settingsOperations->saveCredential(std::move(value), provider);
 }
 
-std::optional<QString> AppCore::savedCredential(LumoCredentialProvider provider) const
+QCoro::Task<QString> AppCore::savedCredential(LumoCredentialProvider provider) const
 {
     return m_settingsOperations->savedCredential(provider);
 }

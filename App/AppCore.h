@@ -72,8 +72,8 @@ public:
     void selectMode(const DictationMode& mode) override;
     bool isModeReady(const DictationMode& mode) const override;
     bool hasCredential(LumoCredentialProvider provider) const override;
-    bool saveCredential(const QString& value, LumoCredentialProvider provider) override;
-    std::optional<QString> savedCredential(LumoCredentialProvider provider) const override;
+    QCoro::Task<void> saveCredential(QString value, LumoCredentialProvider provider) override;
+    QCoro::Task<QString> savedCredential(LumoCredentialProvider provider) const override;
     void reinsertTranscript(const DictationHistoryItem& item) override;
     void showStatus(const QString& status) override;
     void deleteHistoryItem(const DictationHistoryItem& item) override;

@@ -20,6 +20,7 @@
 #include "Updates/UpdatePrompt.h"
 #include "Windows/WindowRouter.h"
 
+#include "Foundation/Detached.h"
 #include "Platform/DesktopColorScheme.h"
 #include "Platform/DesktopMotionPreference.h"
 #include "Platform/InstanceAddress.h"
@@ -104,8 +105,9 @@ int lumoApplicationMain(int argc, char** argv, QSystemTrayIcon* shownIcon)
     DesktopMotionPreference motion;
     KMMotion::follow(motion);
 
-    // Before the first read of the settings, so that what the former product stored is seen at once.
-    LumoMigration::runIfNeeded();
+    // Before the first read of the settings, so that what the former product stored is seen at once; its
+    // keyring step goes on meanwhile.
+    startDetached(LumoMigration::runIfNeeded(), QStringLiteral("migration"));
     AppCore core(wayland ? WaylandDesktop::make() : X11Desktop::make());
     // Earlier runs that were killed may have left a recording behind in their temporary folders.
     QThreadPool::globalInstance()->start([log = core.log().sink()] { PrivateTempFolder::removeStale(log); });

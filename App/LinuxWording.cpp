@@ -604,6 +604,60 @@ QString keyStorageFooter(const QString& environmentVariable)
         .arg(environmentVariable);
 }
 
+QString readingKeyring()
+{
+    //: API key status while the stored key is read from the keyring
+    return QCoreApplication::translate("LumoSettingsView", "Reading the keyring …");
+}
+
+QString savingInKeyring()
+{
+    //: API key status while the key is being stored in the keyring
+    return QCoreApplication::translate("LumoSettingsView", "Saving in the keyring …");
+}
+
+QString removingFromKeyring()
+{
+    //: API key status while the stored key is being removed from the keyring
+    return QCoreApplication::translate("LumoSettingsView", "Removing from the keyring …");
+}
+
+QString keyringNotAnswering()
+{
+    //: API key status when the keyring did not answer a read in time
+    return QCoreApplication::translate("LumoSettingsView", "Keyring not answering");
+}
+
+QString keyMayStillBeSaved()
+{
+    //: API key status when the keyring did not answer a save in time; it may still store the key later
+    return QCoreApplication::translate("LumoSettingsView",
+                                       "Keyring not answering — the key may still be saved");
+}
+
+QString keyMayStillBeRemoved()
+{
+    //: API key status when the keyring did not answer a removal in time; it may still remove the key later
+    return QCoreApplication::translate("LumoSettingsView",
+                                       "Keyring not answering — the key may still be removed");
+}
+
+QString keyringMayStillSaveKeyError()
+{
+    //: Last error when the keyring did not answer a save of an API key in time
+    return QCoreApplication::translate(
+        "SettingsOperations", "The keyring did not answer in time. It may still save the API key once "
+                              "it answers; Lumo then reads the key again.");
+}
+
+QString keyringMayStillRemoveKeyError()
+{
+    //: Last error when the keyring did not answer a removal of an API key in time
+    return QCoreApplication::translate("SettingsOperations",
+                                       "The keyring did not answer in time. It may still remove the API key "
+                                       "once it answers; Lumo then reads the key again.");
+}
+
 QString whisperModelFooter()
 {
     //: Footer of the on-device model section

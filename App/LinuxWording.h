@@ -104,6 +104,17 @@ QString noSoundSettingsProgram();
 QString savedInKeyring();
 QString keyringReadFailed();
 QString keyStorageFooter(const QString& environmentVariable);
+// A key field while the keyring is asked, and when it did not answer in time: a save or removal that got no
+// answer was sent, and the keyring may still carry it out once it answers again.
+QString readingKeyring();
+QString savingInKeyring();
+QString removingFromKeyring();
+QString keyringNotAnswering();
+QString keyMayStillBeSaved();
+QString keyMayStillBeRemoved();
+// The last error after such a save or removal.
+QString keyringMayStillSaveKeyError();
+QString keyringMayStillRemoveKeyError();
 
 // The on-device model section: models are cached on this computer and prepared for its processor.
 QString whisperModelFooter();

@@ -1,9 +1,12 @@
 #include "LumoMigration.h"
 
 #include "Settings/LumoDefaultsKeys.h"
+#include "Settings/LumoNotificationNames.h"
 #include "Settings/LumoSettingsStore.h"
 
+#include "Foundation/OffThread.h"
 #include "Platform/Keyring.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDir>
@@ -122,27 +125,37 @@ void copyOnboardingFlag(UserDefaults& defaults)
     }
 }
 
+// What the keyring's step did: whether it is done with (nothing to copy counts), and whether it copied a key.
+struct KeyringCopy {
+    bool finished = true;
+    bool copied = false;
+};
+
 // The former items stay where they are. A current item with the same account is never replaced; when the
-// keyring cannot say whether one exists, the step fails rather than risk overwriting it.
-bool copyKeyringItems()
+// keyring cannot say whether one exists, the step fails rather than risk overwriting it. Off the main thread:
+// the keyring may take its whole answer limit.
+KeyringCopy copyKeyringItems()
 {
     QList<KeyringItem> formerItems;
     try {
         formerItems = Keyring::items(formerKeyringService);
-    } catch (const KeyringError&) {
-        return true;
+    } catch (const KeyringError& error) {
+        // Without a keyring there is nothing to copy; one that did not answer is asked at the next start.
+        return {error.kind() != KeyringError::Kind::notAnswering, false};
     }
+    KeyringCopy copy;
     try {
         for (const KeyringItem& item : formerItems) {
             if (item.account.isEmpty() || Keyring::contains(currentKeyringService, item.account)) {
                 continue;
             }
             Keyring::write(currentKeyringService, item.account, item.secret);
+            copy.copied = true;
         }
     } catch (const KeyringError&) {
-        return false;
+        copy.finished = false;
     }
-    return true;
+    return copy;
 }
 
 bool moveDotFolders()
@@ -169,11 +182,11 @@ bool moveZiziveCache()
 
 namespace LumoMigration {
 
-void runIfNeeded()
+QCoro::Task<void> runIfNeeded()
 {
     UserDefaults& defaults = UserDefaults::standard();
     if (defaults.boolean(LumoDefaultsKeys::formerProductMigrated()) == true) {
-        return;
+        co_return;
     }
     // The first write below may replace a damaged preferences file, before any settings store is open.
     LumoSettingsStore::guardRecord(defaults);
@@ -181,12 +194,17 @@ void runIfNeeded()
     const bool dataFolder = migrateDataFolder();
     copySettingsRecord(defaults);
     copyOnboardingFlag(defaults);
-    const bool keyringItems = copyKeyringItems();
     const bool dotFolders = moveDotFolders();
     // The cache can be downloaded again, so a cache that stays behind does not keep the migration pending.
     moveZiziveCache();
-    if (dataFolder && keyringItems && dotFolders) {
-        defaults.setBoolean(LumoDefaultsKeys::formerProductMigrated(), true);
+    const KeyringCopy keyring = co_await runOffThread(&copyKeyringItems);
+    // A key copied after the engine was set up is announced like a key saved in the settings: the engine and
+    // the key presence read it.
+    if (keyring.copied) {
+        NotificationCenter::instance().post(lumoCredentialsDidChange());
+    }
+    if (dataFolder && dotFolders && keyring.finished) {
+        UserDefaults::standard().setBoolean(LumoDefaultsKeys::formerProductMigrated(), true);
     }
 }
 

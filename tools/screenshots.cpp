@@ -51,6 +51,7 @@
 
 #include "AppCoreInternals.h"
 #include "Backends/OnDevice/WhisperModelStore.h"
+#include "Foundation/LumoError.h"
 #include "Network/TransportError.h"
 #include "Platform/UserDefaults.h"
 
@@ -374,6 +375,26 @@ void waitForTheGlow()
     QEventLoop settle;
     QTimer::singleShot(900, &settle, &QEventLoop::quit);
     settle.exec();
+}
+
+// The guide reads the chosen engine's key from the keyring off the main thread as it comes into view: the
+// picture shows the step once the keyring has answered.
+void waitForTheKeyRead(OnboardingViewState& state)
+{
+    const std::optional<LumoCredentialProvider> provider = credentialProvider(state.selectedEngine());
+    const auto reading = [&] {
+        return provider && state.keyStatus(*provider) == LinuxWording::readingKeyring();
+    };
+    QEventLoop read;
+    QObject::connect(&state, &OnboardingViewState::keyStatusChanged, &read, [&] {
+        if (!reading()) {
+            read.quit();
+        }
+    });
+    QTimer::singleShot(10000, &read, &QEventLoop::quit);
+    if (reading()) {
+        read.exec();
+    }
 }
 
 QString appearanceSuffix(KMAppearance appearance)
@@ -1191,6 +1212,7 @@ bool saveOnboarding(KMAppearance appearance, const OnboardingShot& shot, const Q
     view.show();
     view.viewState().setSelectedEngine(shot.engine);
     view.goTo(shot.step);
+    waitForTheKeyRead(view.viewState());
     if (shot.prepare) {
         shot.prepare(view);
     }
@@ -1205,10 +1227,16 @@ bool saveOnboarding(KMAppearance appearance, const OnboardingShot& shot, const Q
 // A Groq key the guide saved (in place of none) and its provider answered: accepted, or refused.
 void checkedGroqKey(OnboardingView& view)
 {
-    view.viewState().app().saveCredential(QString(), LumoCredentialProvider::groq);
+    QCoro::waitFor([](Application& app) -> QCoro::Task<void> {
+        try {
+            co_await app.saveCredential(QString(), LumoCredentialProvider::groq);
+        } catch (const LumoError&) {
+            // No keyring to remove it from: the guide saves the key in place of none all the same.
+        }
+    }(view.viewState().app()));
     view.viewState().refreshCredentials();
     QEventLoop checked;
-    QObject::connect(&view.viewState(), &OnboardingViewState::keyCheckChanged, &checked, [&] {
+    QObject::connect(&view.viewState(), &OnboardingViewState::keyStatusChanged, &checked, [&] {
         if (view.viewState().keyVerdict(LumoCredentialProvider::groq)) {
             checked.quit();
         }

@@ -8,11 +8,11 @@
 #include "Platform/DesktopWording.h"
 #include "Platform/KeyboardAccess.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class AppState;
 class DesktopApplications;
@@ -56,11 +56,15 @@ public:
     // says when it is known).
     virtual bool hasCredential(LumoCredentialProvider provider) const = 0;
 
-    // Stores the trimmed key in the keyring (an empty one removes it) and announces it. False, with the last
-    // error saying why, when the keyring refuses.
-    virtual bool saveCredential(const QString& value, LumoCredentialProvider provider) = 0;
-    // The key stored for the provider, empty when there is none; none when the keyring could not be read.
-    virtual std::optional<QString> savedCredential(LumoCredentialProvider provider) const = 0;
+    // Stores the trimmed key in the keyring (an empty one removes it) and announces it. The keyring is asked
+    // off the main thread, which goes on meanwhile. Throws LumoKeychainError, with the last error saying why,
+    // when the keyring refused or did not answer in time (kind() tells which): one that did not answer may
+    // still carry the request out once it answers again, and KeyringStatus::changed() says when it does.
+    [[nodiscard]] virtual QCoro::Task<void> saveCredential(QString value,
+                                                           LumoCredentialProvider provider) = 0;
+    // The key stored for the provider, read off the main thread; empty when there is none. Throws
+    // LumoKeychainError when the keyring could not be read.
+    [[nodiscard]] virtual QCoro::Task<QString> savedCredential(LumoCredentialProvider provider) const = 0;
 
     // Pastes the item's text at the cursor and makes it the last transcript.
     virtual void reinsertTranscript(const DictationHistoryItem& item) = 0;

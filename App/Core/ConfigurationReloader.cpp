@@ -45,6 +45,8 @@ ConfigurationReloader::ConfigurationReloader(AppState& state, AppServices& servi
             &ConfigurationReloader::onNotification);
     // A configuration asked for during a dictation (by anyone) is replayed when the dictation ends.
     connect(&m_engine, &EngineConfigurator::deferred, this, [this] { m_reloadPending = true; });
+    // A dictation found the engine's key changed outside Lumo: the engine follows once it is over.
+    connect(&m_engine, &EngineConfigurator::keyChanged, this, &ConfigurationReloader::requestReload);
     // Queued: the dictation's ending (its status, HUD, sound and log lines) comes first, and a dictation
     // begun meanwhile defers the reload again.
     for (const auto activity :

@@ -2,17 +2,16 @@
 
 #include "Core/AppServices.h"
 #include "Core/AppState.h"
-#include "Core/CredentialLookup.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/DictationSessionFactory.h"
 #include "Core/HotkeyInstaller.h"
 #include "Core/WhisperKitWarmUp.h"
 #include "LinuxWording.h"
 #include "Settings/ApiRoots.h"
-#include "Settings/LumoKeychainError.h"
 
 #include "Backends/LocalZiziveBackend.h"
 #include "Backends/WhisperKitBackend.h"
+#include "Foundation/Detached.h"
 
 namespace {
 const QString keySourceResolved =
@@ -72,12 +71,8 @@ QCoro::Task<bool> EngineConfigurator::configure(QPointer<EngineConfigurator> sel
     case LumoEngineSetup::onDeviceModel:
         co_return self->configureWhisperKit(engine);
     }
-    std::variant<std::optional<QString>, LumoKeychainError> stored;
-    try {
-        stored = co_await self->m_services.credentialStore.readCredential(*engine.provider);
-    } catch (const LumoKeychainError& error) {
-        stored = error;
-    }
+    const CredentialLookup::Stored stored =
+        co_await CredentialLookup::readStored(self->m_services.credentialStore, *engine.provider);
     // A newer configuration reads the keyring again and applies what it finds; a dictation begun meanwhile
     // has the configuration wait for its end.
     if (!self || configuration != self->m_configurations || self->deferredForDictation()) {
@@ -114,31 +109,81 @@ void EngineConfigurator::retryWhisperKitPrewarm()
 }
 
 bool EngineConfigurator::configureCloud(const LumoSpeechEngine& engine,
-                                        const std::variant<std::optional<QString>, LumoKeychainError>& stored)
+                                        const CredentialLookup::Stored& stored)
 {
-    if (const auto* error = std::get_if<LumoKeychainError>(&stored)) {
-        // A keyring that cannot be reached says so: asking for a key the user may well have saved would
-        // mislead. One that refused the read takes the road of a missing key, with the keyring's own text.
-        const std::optional<QString> unreachable = unreachableKeyringStatus(*error);
-        return fail(unreachable.value_or(engine.missingKeyStatus()),
-                    engine.setupFailurePrefix + error->description());
-    }
     QString key;
     try {
-        key = CredentialLookup::engineKey(std::get<std::optional<QString>>(stored), *engine.provider);
+        key = CredentialLookup::key(stored, *engine.provider);
+    } catch (const LumoKeychainError& error) {
+        // A keyring that cannot be reached says so: asking for a key the user may well have saved would
+        // mislead. One that refused the read takes the road of a missing key, with the keyring's own text.
+        const std::optional<QString> unreachable = unreachableKeyringStatus(error);
+        return fail(unreachable.value_or(engine.missingKeyStatus()),
+                    engine.setupFailurePrefix + error.description());
     } catch (const LumoError& error) {
         // No key in the keyring nor in the environment.
         return fail(engine.missingKeyStatus(), engine.setupFailurePrefix + error.description());
     }
+    if (const auto* error = std::get_if<LumoKeychainError>(&stored)) {
+        m_log.log(QStringLiteral("The keyring could not be read (%1); the API key is taken from %2")
+                      .arg(error->description(),
+                           LumoCredentialProviders::facts(*engine.provider).environmentVariable));
+    }
     m_log.addSecret(key);
     const LumoSpeechEngineInputs inputs{key, QString(), m_log.sink()};
-    if (adopt({engine.choice, engine.identity(inputs) + QStringList{key}},
-              [&] { return engine.build(inputs); })) {
+    if (adopt({engine.choice, engine.identity(inputs), key}, [&] { return engine.build(inputs); })) {
         const QString name =
             engine.readyLogName.isEmpty() ? m_state.backend()->displayName() : engine.readyLogName;
         m_log.log(name + keySourceResolved);
     }
     return true;
+}
+
+Completion<SharedSpeechToTextBackend> EngineConfigurator::engineForDictation()
+{
+    const Completion<SharedSpeechToTextBackend> engine;
+    const SharedSpeechToTextBackend configured = m_state.backend();
+    if (!m_inputs || !speechEngine(m_inputs->choice).provider) {
+        engine.resolve(configured);
+        return engine;
+    }
+    startDetached(renewKey(this, engine, configured, *m_inputs, m_services.credentialStore, m_log.sink()),
+                  QStringLiteral("dictation key"));
+    return engine;
+}
+
+QCoro::Task<void> EngineConfigurator::renewKey(QPointer<EngineConfigurator> self,
+                                               Completion<SharedSpeechToTextBackend> engine,
+                                               SharedSpeechToTextBackend configured, Inputs inputs,
+                                               LumoKeychainCredentialStore store, DiagnosticSink log)
+{
+    const LumoSpeechEngine& row = speechEngine(inputs.choice);
+    const CredentialLookup::Stored stored =
+        co_await CredentialLookup::readStored(std::move(store), *row.provider);
+    std::optional<QString> key;
+    try {
+        key = CredentialLookup::key(stored, *row.provider);
+    } catch (const LumoError&) {
+    }
+    if (CredentialLookup::unreadable(stored) || key == inputs.key) {
+        engine.resolve(configured);
+        co_return;
+    }
+    if (!key) {
+        // The key is gone: this dictation still tries the one it has, and the configuration says what is
+        // missing once it is over.
+        engine.resolve(configured);
+    } else {
+        if (self) {
+            self->m_log.addSecret(*key);
+        }
+        log(QStringLiteral("The API key changed since the engine was set up; this dictation uses the key "
+                           "found now"));
+        engine.resolve(row.build(LumoSpeechEngineInputs{*key, QString(), log}));
+    }
+    if (self) {
+        Q_EMIT self->keyChanged();
+    }
 }
 
 bool EngineConfigurator::configureLocalZizive(const LumoSpeechEngine& engine)
@@ -152,7 +197,7 @@ bool EngineConfigurator::configureLocalZizive(const LumoSpeechEngine& engine)
                              engineConfiguratorBoolText(status.hasModelSnapshot), hfHome));
     }
     const LumoSpeechEngineInputs inputs{QString(), QString(), m_log.sink()};
-    if (adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
+    if (adopt({engine.choice, engine.identity(inputs), QString()}, [&] { return engine.build(inputs); })) {
         m_log.log(QStringLiteral("Local Zizive backend ready. hfHome=") + hfHome);
     }
     return true;
@@ -172,7 +217,7 @@ bool EngineConfigurator::configureWhisperKit(const LumoSpeechEngine& engine)
                         .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));
     }
     const LumoSpeechEngineInputs inputs{QString(), model, m_log.sink()};
-    if (adopt({engine.choice, engine.identity(inputs)}, [&] { return engine.build(inputs); })) {
+    if (adopt({engine.choice, engine.identity(inputs), QString()}, [&] { return engine.build(inputs); })) {
         m_whisperKit = std::dynamic_pointer_cast<const WhisperKitBackend>(m_state.backend());
         m_log.log(QStringLiteral("Local WhisperKit backend ready. model=%1, downloadBase=%2")
                       .arg(model, WhisperKitBackend::downloadBaseURL().toLocalFile()));

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "Settings/LumoCredentialProvider.h"
-#include "Settings/LumoKeychainError.h"
+#include "Core/CredentialLookup.h"
 #include "Settings/LumoSpeechBackendChoice.h"
+
+#include "Foundation/Completion.h"
+#include "Foundation/DiagnosticSink.h"
 
 #include "SpeechToText/SpeechToTextBackend.h"
 
@@ -13,7 +15,6 @@
 
 #include <functional>
 #include <optional>
-#include <variant>
 
 class AppState;
 class DiagnosticsLog;
@@ -33,10 +34,11 @@ struct AppServices;
 //   (deferred() is emitted so that a reload runs once the dictation ends) and answers false;
 // - an engine whose inputs (choice, key, address, model, runtime) did not change is kept as it is, so a
 //   settings write that touched something else never cancels and restarts a model load.
-// A cloud engine's key is read from the keyring at every configuration, so a key changed outside Lumo (with
-// secret-tool, a password manager) counts from the next one; the keyring is asked off the main thread, which
-// goes on meanwhile. A configuration asked for while an earlier one still waits for the keyring takes over:
-// the earlier one then changes nothing.
+// A cloud engine's key is looked up (CredentialLookup) at every configuration, off the main thread, which
+// goes on meanwhile; a configuration asked for while an earlier one still waits for the keyring takes over:
+// the earlier one then changes nothing. Each dictation looks the key up again as it begins
+// (engineForDictation), so a key changed outside Lumo (with secret-tool, a password manager) is the one the
+// next dictation sends.
 class EngineConfigurator : public QObject {
     Q_OBJECT
 public:
@@ -51,15 +53,25 @@ public:
     // With the on-device engine chosen: builds it anew and starts a new warm-up (during a dictation: in the
     // reload after it). Otherwise nothing.
     void retryWhisperKitPrewarm();
+    // The engine a dictation that begins now is transcribed with, settled once the key has been looked up
+    // (off the main thread, while the dictation records): the engine in place, or, when the lookup finds
+    // another key for it than the one it was built with, the same engine built with that key, and
+    // keyChanged() follows. A keyring that cannot be read leaves the engine in place: it says nothing about
+    // the key.
+    Completion<SharedSpeechToTextBackend> engineForDictation();
 
 Q_SIGNALS:
     void deferred();
+    // A dictation found another key (or none) where the engine in place has its key: the configuration is
+    // out of date.
+    void keyChanged();
 
 private:
     // Everything an engine is built from; equal inputs make an equal engine.
     struct Inputs {
         LumoSpeechBackendChoice choice;
         QStringList values;
+        QString key;
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
 
@@ -68,8 +80,12 @@ private:
     // Defers the configuration (saying so) while a dictation is active.
     bool deferredForDictation();
     // `stored` is what the provider's keyring item held, or the keyring's failure to read it.
-    bool configureCloud(const LumoSpeechEngine& engine,
-                        const std::variant<std::optional<QString>, LumoKeychainError>& stored);
+    bool configureCloud(const LumoSpeechEngine& engine, const CredentialLookup::Stored& stored);
+    // Settles `engine` for a dictation: `configured`, or the engine of `inputs` built with the key found now.
+    static QCoro::Task<void> renewKey(QPointer<EngineConfigurator> self,
+                                      Completion<SharedSpeechToTextBackend> engine,
+                                      SharedSpeechToTextBackend configured, Inputs inputs,
+                                      LumoKeychainCredentialStore store, DiagnosticSink log);
     bool configureLocalZizive(const LumoSpeechEngine& engine);
     bool configureWhisperKit(const LumoSpeechEngine& engine);
     void startWarmUp();

@@ -1,5 +1,6 @@
 #include "Core/ModeProcessorFactory.h"
 
+#include "Core/CredentialLookup.h"
 #include "Core/LLMConfigurationError.h"
 #include "Settings/ApiRoots.h"
 #include "Settings/LumoKeychainError.h"
@@ -46,6 +47,22 @@ QCoro::Task<SharedChatClient> customClient(LumoKeychainCredentialStore store,
         key = co_await store.readCredential(LumoKeychainCredentialStore::customEndpointAccount(endpoint->id));
     }
     co_return compatibleClient(endpoint->name, *baseURL, std::move(key), model);
+}
+
+// The key lookup's failure in the words of a language model that cannot be set up.
+QString languageModelKey(const CredentialLookup::Stored& stored, LumoCredentialProvider provider)
+{
+    const QString& name = LumoCredentialProviders::facts(provider).caseName;
+    try {
+        return CredentialLookup::key(stored, provider);
+    } catch (const LumoKeychainError& error) {
+        if (error.kind() == KeyringError::Kind::failed) {
+            throw LLMConfigurationError::missingAPIKey(name);
+        }
+        throw LLMConfigurationError::keyringUnreachable(name, error.kind());
+    } catch (const EnvError&) {
+        throw LLMConfigurationError::missingAPIKey(name);
+    }
 }
 
 // The cloud providers' clients, given their key.
@@ -118,25 +135,7 @@ ChatClientFactory ModeProcessorFactory::chatClientFactory(LumoKeychainCredential
 QCoro::Task<QString> ModeProcessorFactory::resolveLLMKey(LumoKeychainCredentialStore credentialStore,
                                                          LumoCredentialProvider provider)
 {
-    const LumoCredentialProviderFacts& facts = LumoCredentialProviders::facts(provider);
-    std::optional<KeyringError::Kind> unreachable;
-    try {
-        const std::optional<QString> stored = co_await credentialStore.readCredential(provider);
-        if (stored && !stored->isEmpty()) {
-            co_return *stored;
-        }
-    } catch (const LumoKeychainError& error) {
-        // A keyring that cannot be read leaves the environment to ask.
-        if (error.kind() != KeyringError::Kind::failed) {
-            unreachable = error.kind();
-        }
-    }
-    try {
-        co_return EnvLoader::resolveForApp(facts.environmentVariable);
-    } catch (const LumoError&) {
-    }
-    if (unreachable) {
-        throw LLMConfigurationError::keyringUnreachable(facts.caseName, *unreachable);
-    }
-    throw LLMConfigurationError::missingAPIKey(facts.caseName);
+    const CredentialLookup::Stored stored =
+        co_await CredentialLookup::readStored(std::move(credentialStore), provider);
+    co_return languageModelKey(stored, provider);
 }

@@ -31,9 +31,9 @@ DictationModeProcessor makeModeProcessor(const LumoAppSettings& settings,
 ChatClientFactory chatClientFactory(LumoKeychainCredentialStore credentialStore,
                                     QList<CustomLLMEndpoint> customEndpoints);
 
-// The provider's keyring item when it holds a value, else its environment variable. A keyring that fails
-// the read is passed over; when no key stands in for it, one that could not be reached is said as such
-// (LLMConfigurationError::keyringUnreachable), anything else as a missing key (missingAPIKey).
+// The provider's key as CredentialLookup finds it. When there is none, a keyring that could not be reached
+// is said as such (LLMConfigurationError::keyringUnreachable), anything else as a missing key
+// (missingAPIKey).
 [[nodiscard]] QCoro::Task<QString> resolveLLMKey(LumoKeychainCredentialStore credentialStore,
                                                  LumoCredentialProvider provider);
 } // namespace ModeProcessorFactory

@@ -1,11 +1,10 @@
 #include "Core/ModeReadiness.h"
 
 #include "Core/AppState.h"
+#include "Core/CredentialLookup.h"
 #include "Settings/CredentialPresence.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 
-#include "EnvLoader.h"
-#include "Foundation/LumoError.h"
 #include "Intelligence/CLIChatClient.h"
 
 ModeReadiness::ModeReadiness(const AppState& state, LumoKeychainCredentialStore& credentialStore)
@@ -52,15 +51,7 @@ bool ModeReadiness::isModeReady(const DictationMode& mode) const
 
 bool ModeReadiness::hasLLMKey(LumoCredentialProvider provider) const
 {
-    if (m_credentialStore.hasCredential(provider)) {
-        return true;
-    }
-    try {
-        return !EnvLoader::resolveForApp(LumoCredentialProviders::facts(provider).environmentVariable)
-                    .isEmpty();
-    } catch (const LumoError&) {
-        return false;
-    }
+    return CredentialLookup::isAvailable(m_credentialStore.hasCredential(provider), provider);
 }
 
 QCoro::Task<void> ModeReadiness::refreshKeyPresence()

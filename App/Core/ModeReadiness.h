@@ -20,7 +20,7 @@ public:
     // a key (keyring or environment), Ollama must not have failed its last probe, a custom endpoint must
     // still exist, a command-line tool must be installed (looked up afresh on every call).
     bool isModeReady(const DictationMode& mode) const;
-    // A key in the keyring's remembered presence, else a non-empty environment or .env value.
+    // A key in the keyring's remembered presence, else one in the environment (CredentialLookup).
     bool hasLLMKey(LumoCredentialProvider provider) const;
 
     // Asks the keyring which keys exist, for every provider, on the keyring's own thread.

@@ -4,9 +4,18 @@
 #include "Core/AppState.h"
 #include "Core/DiagnosticsLog.h"
 #include "DisplayTexts.h"
+#include "LinuxWording.h"
 #include "Settings/LumoNotificationNames.h"
 
 #include "Platform/NotificationCenter.h"
+
+namespace {
+QCoro::Task<QString> read(LumoKeychainCredentialStore store, LumoCredentialProvider provider)
+{
+    const std::optional<QString> stored = co_await store.readCredential(provider);
+    co_return stored.value_or(QString());
+}
+} // namespace
 
 SettingsOperations::SettingsOperations(AppState& state, AppServices& services, DiagnosticsLog& log,
                                        QObject* parent)
@@ -42,29 +51,50 @@ void SettingsOperations::selectMode(const DictationMode& mode)
     }
 }
 
-bool SettingsOperations::saveCredential(const QString& value, LumoCredentialProvider provider)
+QCoro::Task<void> SettingsOperations::saveCredential(QString value, LumoCredentialProvider provider)
 {
-    const QString trimmed = value.trimmed();
+    QString trimmed = value.trimmed();
     m_log.addSecret(trimmed);
-    try {
-        m_services.credentialStore.saveCredential(trimmed, provider);
-    } catch (const LumoError& error) {
-        const QString name = LumoCredentialProviders::facts(provider).caseName;
-        m_log.log(QStringLiteral("Credential save failed for %1: %2").arg(name, error.description()));
-        //: Last error when the keyring refuses to store an API key; %1 is the keyring's reason
-        m_state.setLastError(
-            tr("The API key could not be saved in the keyring: %1").arg(error.description()));
-        return false;
-    }
-    NotificationCenter::instance().post(lumoCredentialsDidChange());
-    return true;
+    return save(this, m_services.credentialStore, std::move(trimmed), provider);
 }
 
-std::optional<QString> SettingsOperations::savedCredential(LumoCredentialProvider provider) const
+QCoro::Task<void> SettingsOperations::save(QPointer<SettingsOperations> self,
+                                           LumoKeychainCredentialStore store, QString key,
+                                           LumoCredentialProvider provider)
 {
+    std::optional<LumoKeychainError> failure;
     try {
-        return m_services.credentialStore.credential(provider).value_or(QString());
-    } catch (const LumoError&) {
-        return std::nullopt;
+        co_await store.saveCredential(key, provider);
+    } catch (const LumoKeychainError& error) {
+        failure = error;
     }
+    if (failure) {
+        if (self) {
+            self->reportFailedSave(provider, key.isEmpty(), *failure);
+        }
+        throw *failure;
+    }
+    if (self) {
+        NotificationCenter::instance().post(lumoCredentialsDidChange());
+    }
+}
+
+void SettingsOperations::reportFailedSave(LumoCredentialProvider provider, bool removal,
+                                          const LumoKeychainError& error)
+{
+    const QString name = LumoCredentialProviders::facts(provider).caseName;
+    m_log.log(QStringLiteral("Credential save failed for %1: %2").arg(name, error.description()));
+    if (error.kind() == KeyringError::Kind::notAnswering) {
+        // The request went out and may still be carried out: the keyring is read again once it answers.
+        m_state.setLastError(removal ? LinuxWording::keyringMayStillRemoveKeyError()
+                                     : LinuxWording::keyringMayStillSaveKeyError());
+        return;
+    }
+    //: Last error when the keyring refuses to store an API key; %1 is the keyring's reason
+    m_state.setLastError(tr("The API key could not be saved in the keyring: %1").arg(error.description()));
+}
+
+QCoro::Task<QString> SettingsOperations::savedCredential(LumoCredentialProvider provider) const
+{
+    return read(m_services.credentialStore, provider);
 }

@@ -5,8 +5,10 @@
 
 #include "DictationHistory/DictationInsertionStatus.h"
 #include "Foundation/CancellationToken.h"
+#include "Foundation/Completion.h"
 #include "Intelligence/DictationMode.h"
 #include "Platform/DesktopApplications.h"
+#include "SpeechToText/SpeechToTextBackend.h"
 
 #include <memory>
 #include <optional>
@@ -26,6 +28,9 @@ struct DictationContext {
     qint64 generation = 0;
     // The session that records this dictation and forges it; it serves no other dictation meanwhile.
     std::shared_ptr<DictationSession> session;
+    // The engine its recording goes to, settled while it records: the session's, or the same engine with
+    // the key the keyring holds now (EngineConfigurator::engineForDictation). None: the session's.
+    std::optional<Completion<SharedSpeechToTextBackend>> engine;
     // The application the user was in when the key went down: the text goes there and nowhere else.
     std::optional<DesktopApplication> target;
     // The mode an application rule chose, and the one a digit chose while recording.

@@ -5,6 +5,7 @@
 #include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/DictationKeyCodes.h"
+#include "Core/EngineConfigurator.h"
 #include "Core/HistoryOperations.h"
 #include "Core/HotkeyInstaller.h"
 #include "Core/LogRedaction.h"
@@ -40,7 +41,8 @@ QString dictationFlowBoolText(bool value)
 DictationFlow::DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
                              ConfigurationReloader& reloader, HotkeyInstaller& hotkeys,
                              HistoryOperations& history, const ModeReadiness& readiness,
-                             DictationPipeline& pipeline, PasteQueue& queue, QObject* parent)
+                             DictationPipeline& pipeline, EngineConfigurator& engine, PasteQueue& queue,
+                             QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_services(services)
@@ -50,6 +52,7 @@ DictationFlow::DictationFlow(AppState& state, AppServices& services, Diagnostics
     , m_history(history)
     , m_readiness(readiness)
     , m_pipeline(pipeline)
+    , m_engine(engine)
     , m_queue(queue)
     , m_keys(state, log, readiness, hotkeys)
     , m_hud(state, *services.hudController)
@@ -110,6 +113,8 @@ void DictationFlow::startDictation(Start how)
     // A digit of a dictation still being forged is that dictation's, not this one's.
     m_state.setActiveModeOverride(std::nullopt);
     context->session = m_pipeline.sessionFor(session, context);
+    // Looked up while the microphone starts and records: the recording never waits for the keyring.
+    context->engine = m_engine.engineForDictation();
     m_current = context;
     publishActivity();
     showKeyHints(how);

@@ -20,6 +20,7 @@ class ConfigurationReloader;
 class DiagnosticsLog;
 class DictationPipeline;
 class DictationSession;
+class EngineConfigurator;
 class HistoryOperations;
 class HotkeyInstaller;
 class ModeReadiness;
@@ -50,12 +51,13 @@ struct AppServices;
 class DictationFlow : public QObject {
     Q_OBJECT
 public:
-    // `pipeline` builds the sessions the flow drives and is told which dictation each one forges; `queue`
-    // is told what the dictations and the dictation key do, and says when the texts may be pasted.
+    // `pipeline` builds the sessions the flow drives and is told which dictation each one forges; `engine`
+    // looks the engine's key up again for each dictation; `queue` is told what the dictations and the
+    // dictation key do, and says when the texts may be pasted.
     DictationFlow(AppState& state, AppServices& services, DiagnosticsLog& log,
                   ConfigurationReloader& reloader, HotkeyInstaller& hotkeys, HistoryOperations& history,
-                  const ModeReadiness& readiness, DictationPipeline& pipeline, PasteQueue& queue,
-                  QObject* parent = nullptr);
+                  const ModeReadiness& readiness, DictationPipeline& pipeline, EngineConfigurator& engine,
+                  PasteQueue& queue, QObject* parent = nullptr);
     ~DictationFlow() override;
 
     // The dictation key went down / up: the hotkey's, or the desktop's binding for it.
@@ -143,6 +145,7 @@ private:
     HistoryOperations& m_history;
     const ModeReadiness& m_readiness;
     DictationPipeline& m_pipeline;
+    EngineConfigurator& m_engine;
     PasteQueue& m_queue;
     DictationKeys m_keys;
     DictationHUD m_hud;

@@ -228,9 +228,6 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
     const SpeechToTextRequest engineRequest{AudioInstrumentation::instrument(capture.audio(), log),
                                             request.languageCode, config->vocabulary,
                                             config->microphoneProfile, config->transcriptionLatency};
-    auto engineCall = [backend = config->backend, engineRequest](CancellationToken token) {
-        return backend->transcribe(engineRequest, token);
-    };
     // The requests stop when the user throws the dictation away and when Lumo quits; only the first loses
     // the dictation.
     const CancellationToken stop = context->token.child();
@@ -245,6 +242,14 @@ QCoro::Task<TranscriptionResult> DictationPipeline::transcribe(QPointer<Dictatio
         failure = std::make_exception_ptr(CancellationError());
     } else {
         try {
+            // The engine with the key found as the dictation began, looked up while it recorded.
+            SharedSpeechToTextBackend backend = config->backend;
+            if (context->engine) {
+                backend = co_await context->engine->wait(stop);
+            }
+            auto engineCall = [backend, engineRequest](CancellationToken token) {
+                return backend->transcribe(engineRequest, token);
+            };
             result = co_await withTimeout<TranscriptionResult>(config->transcriptionTimeout,
                                                                std::move(engineCall), stop);
         } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "Core/AppState.h"
 #include "Core/Application.h"
+#include "LinuxWording.h"
 #include "Onboarding/OnboardingDraft.h"
 #include "Settings/ApiRoots.h"
 #include "Settings/CredentialPresence.h"
@@ -14,6 +15,7 @@
 #include "Foundation/Detached.h"
 #include "Intelligence/CLIChatClient.h"
 #include "Intelligence/DictationMode.h"
+#include "Platform/KeyringStatus.h"
 #include "Platform/NotificationCenter.h"
 
 OnboardingViewState::OnboardingViewState(Application& app, WhisperKitModelDownloads& downloads,
@@ -48,6 +50,8 @@ OnboardingViewState::OnboardingViewState(Application& app, WhisperKitModelDownlo
     });
     connect(&CredentialPresence::instance(), &CredentialPresence::changed, this,
             &OnboardingViewState::refreshCredentials);
+    connect(&KeyringStatus::instance(), &KeyringStatus::answersAgain, this,
+            &OnboardingViewState::followKeyring);
 }
 
 OnboardingViewState::~OnboardingViewState()
@@ -103,8 +107,50 @@ void OnboardingViewState::setEngineAPIKey(const QString& key)
 
 void OnboardingViewState::loadEngineAPIKey()
 {
+    // A key typed for one engine and not saved is not shown for another.
+    setEngineAPIKey(QString());
+    readEngineAPIKey(false);
+}
+
+void OnboardingViewState::readEngineAPIKey(bool keepsText)
+{
     const std::optional<LumoCredentialProvider> provider = credentialProvider(m_selectedEngine);
-    setEngineAPIKey(provider ? m_app.savedCredential(*provider).value_or(QString()) : QString());
+    if (!provider) {
+        return;
+    }
+    const quint64 question = ++m_keyQuestions[*provider];
+    setKeyringStatus(*provider, LinuxWording::readingKeyring());
+    startDetached(readKey(this, *provider, question, m_engineAPIKey, keepsText),
+                  QStringLiteral("API key read"));
+}
+
+QCoro::Task<void> OnboardingViewState::readKey(QPointer<OnboardingViewState> self,
+                                               LumoCredentialProvider provider, quint64 question,
+                                               QString text, bool keepsText)
+{
+    QString stored;
+    std::optional<LumoKeychainError> failure;
+    try {
+        stored = co_await self->m_app.savedCredential(provider);
+    } catch (const LumoKeychainError& error) {
+        failure = error;
+    }
+    if (!self || self->m_keyQuestions.value(provider) != question) {
+        co_return;
+    }
+    if (failure) {
+        self->setKeyringStatus(provider, failure->kind() == KeyringError::Kind::notAnswering
+                                             ? LinuxWording::keyringNotAnswering()
+                                             : LinuxWording::keyringReadFailed());
+        co_return;
+    }
+    self->m_storedKeys.insert(provider, stored);
+    self->setKeyringStatus(provider, std::nullopt);
+    // Only into the field of the engine it was read for, and not over what was typed since.
+    if (!keepsText && self->m_engineAPIKey == text &&
+        credentialProvider(self->m_selectedEngine) == provider) {
+        self->setEngineAPIKey(stored);
+    }
 }
 
 void OnboardingViewState::setAccessibilityGranted(bool granted)
@@ -147,9 +193,23 @@ void OnboardingViewState::refreshCredentials()
     Q_EMIT readinessInputsChanged();
 }
 
-std::optional<QString> OnboardingViewState::keyCheckStatus(LumoCredentialProvider provider) const
+std::optional<QString> OnboardingViewState::keyStatus(LumoCredentialProvider provider) const
 {
+    if (m_keyringStatus.contains(provider)) {
+        return m_keyringStatus.value(provider);
+    }
     return m_keyChecks.value(provider).status;
+}
+
+void OnboardingViewState::setKeyringStatus(LumoCredentialProvider provider,
+                                           const std::optional<QString>& status)
+{
+    if (status) {
+        m_keyringStatus.insert(provider, *status);
+    } else {
+        m_keyringStatus.remove(provider);
+    }
+    Q_EMIT keyStatusChanged();
 }
 
 std::optional<ApiKeyFields::Verdict> OnboardingViewState::keyVerdict(LumoCredentialProvider provider) const
@@ -171,29 +231,82 @@ bool OnboardingViewState::hasUsableKey(LumoCredentialProvider provider) const
 void OnboardingViewState::saveKey(LumoCredentialProvider provider, const QString& key)
 {
     const QString trimmed = key.trimmed();
+    // What the keyring answers to a read or a save asked before this one is no longer news for the field.
+    const quint64 question = ++m_keyQuestions[provider];
     // A working key is not given up for one the provider may refuse: that one waits for its check.
-    const bool replaces = !trimmed.isEmpty() && hasCredential(provider);
-    if (!replaces && !m_app.saveCredential(trimmed, provider)) {
-        // The keyring refused; the last error says why.
-        refreshCredentials();
+    if (!trimmed.isEmpty() && hasCredential(provider)) {
+        setKeyringStatus(provider, std::nullopt);
+        startCheck(provider, trimmed, false);
         return;
     }
-    if (trimmed.isEmpty()) {
-        m_keyChecks.remove(provider);
-    } else {
-        const QString status = replaces
-                                   //: First-run guide: status under the key field while a key that would
-                                   //: replace the one there is checked with its provider before it is stored
-                                   ? tr("Checking key …")
-                                   //: First-run guide: status under the key field while the saved key is
-                                   //: checked with its provider
-                                   : tr("Saved — checking key …");
-        const std::optional<ApiKeyFields::Verdict> kept = replaces ? keyVerdict(provider) : std::nullopt;
-        m_keyChecks.insert(provider, {trimmed, status, std::nullopt, !replaces, kept});
-        startDetached(check(QPointer(this), provider, trimmed, m_checks), QStringLiteral("API key check"));
+    setKeyringStatus(provider, trimmed.isEmpty() ? LinuxWording::removingFromKeyring()
+                                                 : LinuxWording::savingInKeyring());
+    startDetached(store(this, provider, trimmed, question), QStringLiteral("API key save"));
+}
+
+QCoro::Task<void> OnboardingViewState::store(QPointer<OnboardingViewState> self,
+                                             LumoCredentialProvider provider, QString key, quint64 question)
+{
+    std::optional<LumoKeychainError> failure;
+    try {
+        co_await self->m_app.saveCredential(key, provider);
+    } catch (const LumoKeychainError& error) {
+        failure = error;
     }
+    if (!self) {
+        co_return;
+    }
+    self->answerSave(provider, question, failure, key.isEmpty());
+    if (failure) {
+        co_return;
+    }
+    self->m_storedKeys.insert(provider, key);
+    KeyCheck check = self->m_keyChecks.value(provider);
+    if (key.isEmpty()) {
+        self->m_keyChecks.remove(provider);
+    } else if (check.key == key && check.verdict) {
+        // A key that waited for its check to replace the one there: checked already.
+        check.stored = true;
+        self->m_keyChecks.insert(provider, check);
+    } else {
+        self->startCheck(provider, key, true);
+        co_return;
+    }
+    self->refreshCredentials();
+    Q_EMIT self->keyStatusChanged();
+}
+
+void OnboardingViewState::answerSave(LumoCredentialProvider provider, quint64 question,
+                                     const std::optional<LumoKeychainError>& failure, bool removal)
+{
+    if (m_keyQuestions.value(provider) != question) {
+        return;
+    }
+    if (!failure) {
+        setKeyringStatus(provider, std::nullopt);
+    } else if (failure->kind() == KeyringError::Kind::notAnswering) {
+        setKeyringStatus(provider,
+                         removal ? LinuxWording::keyMayStillBeRemoved() : LinuxWording::keyMayStillBeSaved());
+    } else {
+        //: First-run guide: status under the key field when the keyring refused to store the key
+        setKeyringStatus(provider, tr("Save failed"));
+    }
+}
+
+void OnboardingViewState::startCheck(LumoCredentialProvider provider, const QString& key, bool stored)
+{
+    const QString status = stored
+                               //: First-run guide: status under the key field while the saved key is
+                               //: checked with its provider
+                               ? tr("Saved — checking key …")
+                               //: First-run guide: status under the key field while a key that would
+                               //: replace the one there is checked with its provider before it is stored
+                               : tr("Checking key …");
+    const std::optional<ApiKeyFields::Verdict> kept = stored ? std::nullopt : keyVerdict(provider);
+    m_keyChecks.insert(provider, {key, status, std::nullopt, stored, kept});
+    startDetached(check(QPointer(this), provider, key, m_checks), QStringLiteral("API key check"));
     refreshCredentials();
-    Q_EMIT keyCheckChanged();
+    Q_EMIT keyStatusChanged();
 }
 
 QCoro::Task<void> OnboardingViewState::check(QPointer<OnboardingViewState> self,
@@ -212,16 +325,25 @@ QCoro::Task<void> OnboardingViewState::check(QPointer<OnboardingViewState> self,
         //: First-run guide: status under the key field when the provider refused a key that would have
         //: replaced the one there
         check.status = tr("Key rejected — check it. Lumo keeps using the key it had.");
-    } else if (!check.stored) {
-        check.stored = self->m_app.saveCredential(key, provider);
-        if (!check.stored) {
-            //: First-run guide: status under the key field when the keyring refused to store the key
-            check.status = tr("Save failed");
-        }
     }
     self->m_keyChecks.insert(provider, check);
+    if (!check.stored && check.verdict != ApiKeyFields::Verdict::refused) {
+        // Not refused: now it takes the place of the key there.
+        const quint64 question = ++self->m_keyQuestions[provider];
+        self->setKeyringStatus(provider, LinuxWording::savingInKeyring());
+        startDetached(store(self, provider, key, question), QStringLiteral("API key save"));
+    }
     self->refreshCredentials();
-    Q_EMIT self->keyCheckChanged();
+    Q_EMIT self->keyStatusChanged();
+}
+
+// A keyring that answers again may have carried out a save it did not answer in time, and holds what was
+// changed outside Lumo meanwhile: the field follows, unless it holds text typed and not saved.
+void OnboardingViewState::followKeyring()
+{
+    if (const std::optional<LumoCredentialProvider> provider = credentialProvider(m_selectedEngine)) {
+        readEngineAPIKey(m_engineAPIKey != m_storedKeys.value(*provider));
+    }
 }
 
 bool OnboardingViewState::engineReady(LumoSpeechBackendChoice engine) const

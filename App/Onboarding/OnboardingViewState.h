@@ -2,6 +2,7 @@
 
 #include "Onboarding/OnboardingStepMachine.h"
 #include "Settings/LumoCredentialProvider.h"
+#include "Settings/LumoKeychainError.h"
 #include "Settings/LumoSpeechBackendChoice.h"
 #include "SettingsWindow/ApiKeyFields.h"
 
@@ -56,7 +57,8 @@ public:
     // The text of the setup step's key field; set from the keyring, never from the environment.
     const QString& engineAPIKey() const { return m_engineAPIKey; }
     void setEngineAPIKey(const QString& key);
-    // The selected engine's stored key into the key field (empty for a local engine).
+    // Empties the key field, then puts the selected engine's stored key into it once the keyring has
+    // answered, off the main thread (the field stays empty for a local engine). Text typed meanwhile stays.
     void loadEngineAPIKey();
 
     // The desktop offers what the global key needs (the stand-in for the Accessibility trust).
@@ -71,12 +73,13 @@ public:
     bool hasCredential(LumoCredentialProvider provider) const;
     void refreshCredentials();
 
-    // The check with the provider of a key saved on the setup step: the line the step shows about it (none
-    // before a save), and what the provider said of the key in use now (none while its check runs). A key
-    // that would replace it and is being checked, or that the provider refused and was not stored, leaves
-    // the verdict of the key in use as it was. A key from an earlier run or from the environment was not
-    // checked here: no verdict.
-    std::optional<QString> keyCheckStatus(LumoCredentialProvider provider) const;
+    // The line the setup step shows under the key field: what the keyring is doing with the provider's key
+    // (reading, saving) or could not do, else the check with the provider of a key saved on the setup step
+    // (none before a save). Then what the provider said of the key in use now (none while its check runs).
+    // A key that would replace it and is being checked, or that the provider refused and was not stored,
+    // leaves the verdict of the key in use as it was. A key from an earlier run or from the environment was
+    // not checked here: no verdict.
+    std::optional<QString> keyStatus(LumoCredentialProvider provider) const;
     std::optional<ApiKeyFields::Verdict> keyVerdict(LumoCredentialProvider provider) const;
     bool keyAccepted(LumoCredentialProvider provider) const
     {
@@ -86,10 +89,10 @@ public:
     bool keyRefused(LumoCredentialProvider provider) const;
     // A key is there and the provider has not refused it: what a step needs to go on.
     bool hasUsableKey(LumoCredentialProvider provider) const;
-    // The setup step's Save: stores the trimmed key (a blank one removes the stored key) and checks it with
-    // its provider. A key already there (in the keyring or the environment) is replaced only once the
-    // provider has not refused the new one. A check still running for an earlier key is dropped when it
-    // ends.
+    // The setup step's Save: stores the trimmed key (a blank one removes the stored key), off the main
+    // thread, and checks it with its provider. A key already there (in the keyring or the environment) is
+    // replaced only once the provider has not refused the new one. A check still running for an earlier
+    // key is dropped when it ends.
     void saveKey(LumoCredentialProvider provider, const QString& key);
 
     // Whether the engine can take a dictation now: its key is there and its provider has not refused it, the
@@ -115,7 +118,8 @@ Q_SIGNALS:
     void engineAPIKeyChanged();
     void accessibilityGrantedChanged();
     void credentialsChanged();
-    void keyCheckChanged();
+    // keyStatus() or keyVerdict() changed.
+    void keyStatusChanged();
     void readinessInputsChanged();
 
 private:
@@ -131,6 +135,19 @@ private:
     };
     static QCoro::Task<void> check(QPointer<OnboardingViewState> self, LumoCredentialProvider provider,
                                    QString key, CancellationToken token);
+    // The key field's read: `keepsText` leaves the field as it is even if nobody typed since it was asked.
+    void readEngineAPIKey(bool keepsText);
+    static QCoro::Task<void> readKey(QPointer<OnboardingViewState> self, LumoCredentialProvider provider,
+                                     quint64 question, QString text, bool keepsText);
+    // Stores `key` (none: removes the stored one); afterwards, a stored key that was new is checked.
+    static QCoro::Task<void> store(QPointer<OnboardingViewState> self, LumoCredentialProvider provider,
+                                   QString key, quint64 question);
+    void startCheck(LumoCredentialProvider provider, const QString& key, bool stored);
+    // What the keyring answered to the question numbered `question`: none when it stored the key.
+    void answerSave(LumoCredentialProvider provider, quint64 question,
+                    const std::optional<LumoKeychainError>& failure, bool removal);
+    void setKeyringStatus(LumoCredentialProvider provider, const std::optional<QString>& status);
+    void followKeyring();
 
     Application& m_app;
     WhisperKitModelDownloads& m_downloads;
@@ -143,6 +160,11 @@ private:
     bool m_animates = true;
     QSet<LumoCredentialProvider> m_providersWithKey;
     QMap<LumoCredentialProvider, KeyCheck> m_keyChecks;
+    // Per provider: what the keyring is doing with the key or could not do, the number of the last
+    // question asked of it (only its answer is shown), and what it was last found or made to hold.
+    QMap<LumoCredentialProvider, QString> m_keyringStatus;
+    QMap<LumoCredentialProvider, quint64> m_keyQuestions;
+    QMap<LumoCredentialProvider, QString> m_storedKeys;
     // Cancelled with the guide: nobody is left to show a result.
     CancellationToken m_checks;
 };

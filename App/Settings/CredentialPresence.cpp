@@ -1,17 +1,25 @@
 #include "Settings/CredentialPresence.h"
 
-#include "Foundation/Detached.h"
 #include "Foundation/OffThread.h"
 #include "Platform/Keyring.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QThreadPool>
+
+CredentialPresence::CredentialPresence()
+    // A child of the application: it waits for the questions still out when the application ends, while
+    // the keyring's own thread is still there to answer them.
+    : m_questions(new QThreadPool(QCoreApplication::instance()))
+{
+    m_questions->setMaxThreadCount(1);
+}
 
 CredentialPresence& CredentialPresence::instance()
 {
     static CredentialPresence* const presence = [] {
         static CredentialPresence object;
-        // Its background questions run on the main thread, whoever asked first.
+        // Its background questions are handed over on the main thread, whoever asked first.
         if (QCoreApplication::instance()) {
             object.moveToThread(QCoreApplication::instance()->thread());
         }
@@ -27,13 +35,10 @@ std::optional<bool> CredentialPresence::lookup(const QString& service, const QSt
     return found == m_present.cend() ? std::nullopt : std::optional(*found);
 }
 
-void CredentialPresence::remember(const QString& service, const QString& account, bool present)
+void CredentialPresence::remember(const QString& service, const QString& account, bool present,
+                                  quint64 ticket)
 {
-    remember({service, account}, present, nextTicket());
-}
-
-void CredentialPresence::remember(const Key& key, bool present, quint64 ticket)
-{
+    const Key key{service, account};
     bool differs = false;
     {
         const QMutexLocker locker(&m_mutex);
@@ -50,52 +55,45 @@ void CredentialPresence::remember(const Key& key, bool present, quint64 ticket)
     }
 }
 
-quint64 CredentialPresence::nextTicket()
+void CredentialPresence::askKeyring(const QString& service, const QStringList& accounts, quint64 ticket)
 {
-    const QMutexLocker locker(&m_mutex);
-    return ++m_lastTicket;
+    for (const QString& account : accounts) {
+        bool present = false;
+        try {
+            present = Keyring::contains(service, account);
+        } catch (const KeyringError&) {
+        }
+        instance().remember(service, account, present, ticket);
+    }
 }
 
 QCoro::Task<void> CredentialPresence::refresh(QString service, QStringList accounts)
 {
-    // Numbered as it is asked: answers may come back in another order.
-    const quint64 ticket = instance().nextTicket();
-    auto ask = [service, accounts] {
-        QList<bool> present;
-        for (const QString& account : accounts) {
-            try {
-                present.append(Keyring::contains(service, account));
-            } catch (const KeyringError&) {
-                present.append(false);
-            }
-        }
-        return present;
-    };
-    const QList<bool> present = co_await runOffThread(std::move(ask));
-    for (qsizetype index = 0; index < accounts.size(); ++index) {
-        instance().remember({service, accounts.at(index)}, present.at(index), ticket);
-    }
+    auto question = [service, accounts, ticket = instance().ask()] { askKeyring(service, accounts, ticket); };
+    co_await runOffThread(std::move(question), &instance().questions());
 }
 
 void CredentialPresence::refreshInBackground(const QString& service, const QString& account)
 {
-    // Queued even on the main thread: the question may start a thread of the pool, and a thread cannot start
-    // while another thread is loading a library, as several do early in a start; whoever asked (the tray
-    // popup being built) would wait for that load.
+    // Handed over from the event loop even on the main thread: the question may start the questions'
+    // thread, and a thread cannot start while another thread is loading a library, as several do early in a
+    // start; whoever asked (the tray popup being built) would wait for that load.
     QMetaObject::invokeMethod(
         this,
         [this, key = Key{service, account}] {
-            if (m_asking.contains(key)) {
-                return;
+            {
+                const QMutexLocker locker(&m_mutex);
+                if (m_asking.contains(key)) {
+                    return;
+                }
+                m_asking.insert(key);
             }
-            m_asking.insert(key);
-            startDetached(
-                [](Key key) -> QCoro::Task<void> {
-                    QStringList accounts{key.second};
-                    co_await instance().refresh(key.first, std::move(accounts));
-                    instance().m_asking.remove(key);
-                }(key),
-                QStringLiteral("key presence"));
+            // Nobody awaits it: it runs to its end, also when the application ends meanwhile.
+            m_questions->start([this, key, ticket = ask()] {
+                askKeyring(key.first, {key.second}, ticket);
+                const QMutexLocker locker(&m_mutex);
+                m_asking.remove(key);
+            });
         },
         Qt::QueuedConnection);
 }

@@ -8,14 +8,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 #include <utility>
 
+class QThreadPool;
+
 // Whether a key is in the keyring, remembered per service and account for the whole process, so that
 // whatever draws (menus, the dashboard, the guide) asks memory and never waits on the keyring. Every read,
-// save and delete through a credential store keeps it current; refresh() asks the keyring, on the keyring's
-// own thread. changed() says when something remembered became different (a key learned in the background
+// save and delete through a credential store keeps it current; refresh() asks the keyring off the main
+// thread. changed() says when something remembered became different (a key learned in the background
 // included), so that whoever shows readiness can look again.
+//
+// Every question about keys (a read, a save, a delete, a refresh) runs on one thread of its own
+// (questions()), so the keyring answers them in the order they were asked, and each is numbered as it is
+// asked (ask()): what a question found is remembered unless what is remembered of the key came from a
+// question asked later, whenever its answer arrives.
 class CredentialPresence : public QObject {
     Q_OBJECT
 public:
@@ -23,16 +31,21 @@ public:
 
     // Any thread. None until the key was asked about.
     std::optional<bool> lookup(const QString& service, const QString& account) const;
-    // Any thread.
-    void remember(const QString& service, const QString& account, bool present);
+
+    // The thread the questions about keys run on, one after the other in the order they were handed over;
+    // it ends with the application, once the questions handed to it have been answered.
+    QThreadPool& questions() const { return *m_questions; }
+    // The number of a question being asked now. Any thread.
+    quint64 ask() { return ++m_lastTicket; }
+    // Remembers what the question numbered `ticket` found, unless what is remembered of the key came from a
+    // question asked later. Any thread.
+    void remember(const QString& service, const QString& account, bool present, quint64 ticket);
 
     // Asks the keyring which of `accounts` exist and remembers the answers; a keyring that fails the question
-    // (or does not answer) counts as no key until the next refresh. An answer to a question asked before the
-    // key was last saved, deleted or asked about again is dropped, whenever it arrives: it is older than what
-    // is remembered. Main thread.
+    // (or does not answer) counts as no key until the next refresh. Main thread.
     [[nodiscard]] QCoro::Task<void> refresh(QString service, QStringList accounts);
-    // The same, awaited by nobody and asked from the event loop, once the caller has gone on; a key already
-    // being asked about is not asked again meanwhile. Any thread.
+    // The same, awaited by nobody and handed over from the event loop, once the caller has gone on; a key
+    // already being asked about is not asked again meanwhile. Any thread.
     void refreshInBackground(const QString& service, const QString& account);
 
 Q_SIGNALS:
@@ -42,16 +55,17 @@ Q_SIGNALS:
 private:
     using Key = std::pair<QString, QString>;
 
-    // The next number in the order of questions asked and keys saved or deleted.
-    quint64 nextTicket();
-    // Remembers what the question or change numbered `ticket` found, unless what is remembered of the key
-    // came from a later one.
-    void remember(const Key& key, bool present, quint64 ticket);
+    CredentialPresence();
+    // Asks the keyring whether each of `accounts` is in it, and remembers the answers as those of question
+    // `ticket`. On the questions' thread.
+    static void askKeyring(const QString& service, const QStringList& accounts, quint64 ticket);
 
+    QThreadPool* m_questions;
+    std::atomic<quint64> m_lastTicket{0};
     mutable QMutex m_mutex;
     QHash<Key, bool> m_present;
-    // The number of the question or change that what is remembered of each key came from.
+    // The number of the question that what is remembered of each key came from.
     QHash<Key, quint64> m_tickets;
-    quint64 m_lastTicket = 0;
-    QSet<Key> m_asking; // main thread only
+    // The keys a background refresh is out for.
+    QSet<Key> m_asking;
 };

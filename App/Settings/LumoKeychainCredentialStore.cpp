@@ -36,6 +36,34 @@ std::optional<QString> decodedUtf8(const QByteArray& bytes)
     return text;
 }
 
+// The question is numbered as the call is made, and handed to the questions' thread in the same order; what
+// the keyring answers is remembered there, with that number.
+QCoro::Task<std::optional<QString>> read(QString service, QString account)
+{
+    auto work = [service, account, ticket = presence().ask()] {
+        const std::optional<QByteArray> bytes = keychainCall([&] { return Keyring::read(service, account); });
+        presence().remember(service, account, bytes.has_value(), ticket);
+        return bytes;
+    };
+    const std::optional<QByteArray> bytes = co_await runOffThread(std::move(work), &presence().questions());
+    co_return bytes ? decodedUtf8(*bytes) : std::nullopt;
+}
+
+QCoro::Task<void> write(QString service, QString account, QString value)
+{
+    auto work = [service, account, value, ticket = presence().ask()] {
+        keychainCall([&] {
+            if (value.isEmpty()) {
+                Keyring::remove(service, account);
+            } else {
+                Keyring::write(service, account, value.toUtf8());
+            }
+        });
+        presence().remember(service, account, !value.isEmpty(), ticket);
+    };
+    co_await runOffThread(std::move(work), &presence().questions());
+}
+
 } // namespace
 
 LumoKeychainCredentialStore::LumoKeychainCredentialStore(QString service)
@@ -53,62 +81,26 @@ QString LumoKeychainCredentialStore::customEndpointAccount(const QUuid& endpoint
     return QStringLiteral("custom-endpoint.%1.api-key").arg(UuidText::write(endpointID));
 }
 
-std::optional<QString> LumoKeychainCredentialStore::credential(LumoCredentialProvider provider) const
-{
-    return credential(LumoCredentialProviders::account(provider));
-}
-
-void LumoKeychainCredentialStore::saveCredential(const QString& value, LumoCredentialProvider provider)
-{
-    saveCredential(value, LumoCredentialProviders::account(provider));
-}
-
-void LumoKeychainCredentialStore::deleteCredential(LumoCredentialProvider provider)
-{
-    deleteCredential(LumoCredentialProviders::account(provider));
-}
-
-bool LumoKeychainCredentialStore::hasCredential(LumoCredentialProvider provider) const
-{
-    return hasCredential(LumoCredentialProviders::account(provider));
-}
-
-std::optional<QString> LumoKeychainCredentialStore::credential(const QString& account) const
-{
-    const auto bytes = keychainCall([&] { return Keyring::read(m_service, account); });
-    presence().remember(m_service, account, bytes.has_value());
-    if (!bytes) {
-        return std::nullopt;
-    }
-    return decodedUtf8(*bytes);
-}
-
-QCoro::Task<std::optional<QString>> LumoKeychainCredentialStore::readCredential(QString account) const
-{
-    // A copy of the store goes to the pool: the keyring may take its whole answer limit.
-    return runOffThread([store = *this, account = std::move(account)] { return store.credential(account); });
-}
-
 QCoro::Task<std::optional<QString>>
 LumoKeychainCredentialStore::readCredential(LumoCredentialProvider provider) const
 {
     return readCredential(LumoCredentialProviders::account(provider));
 }
 
-void LumoKeychainCredentialStore::saveCredential(const QString& value, const QString& account)
+QCoro::Task<std::optional<QString>> LumoKeychainCredentialStore::readCredential(QString account) const
 {
-    if (value.isEmpty()) {
-        deleteCredential(account);
-        return;
-    }
-    keychainCall([&] { Keyring::write(m_service, account, value.toUtf8()); });
-    presence().remember(m_service, account, true);
+    return read(m_service, std::move(account));
 }
 
-void LumoKeychainCredentialStore::deleteCredential(const QString& account)
+QCoro::Task<void> LumoKeychainCredentialStore::saveCredential(QString value,
+                                                              LumoCredentialProvider provider) const
 {
-    keychainCall([&] { return Keyring::remove(m_service, account); });
-    presence().remember(m_service, account, false);
+    return write(m_service, LumoCredentialProviders::account(provider), std::move(value));
+}
+
+bool LumoKeychainCredentialStore::hasCredential(LumoCredentialProvider provider) const
+{
+    return hasCredential(LumoCredentialProviders::account(provider));
 }
 
 bool LumoKeychainCredentialStore::hasCredential(const QString& account) const

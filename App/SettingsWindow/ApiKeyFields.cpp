@@ -1,10 +1,11 @@
 #include "SettingsWindow/ApiKeyFields.h"
 
 #include "Core/Application.h"
+#include "Core/CredentialLookup.h"
 #include "LinuxWording.h"
 
-#include "EnvLoader.h"
 #include "Foundation/Detached.h"
+#include "Platform/KeyringStatus.h"
 
 ApiKeyFields::ApiKeyFields(Application* app, CredentialValidator::Endpoints keyCheckEndpoints,
                            QObject* parent)
@@ -12,6 +13,9 @@ ApiKeyFields::ApiKeyFields(Application* app, CredentialValidator::Endpoints keyC
     , m_app(app)
     , m_keyCheckEndpoints(std::move(keyCheckEndpoints))
 {
+    // It may have carried out what it did not answer in time, and holds what was changed outside Lumo
+    // meanwhile.
+    connect(&KeyringStatus::instance(), &KeyringStatus::answersAgain, this, [this] { readKeyring(true); });
 }
 
 ApiKeyFields::~ApiKeyFields()
@@ -49,64 +53,151 @@ void ApiKeyFields::setStatus(LumoCredentialProvider provider, const QString& sta
     Q_EMIT statusChanged(provider);
 }
 
+ApiKeyFields::Question ApiKeyFields::ask(LumoCredentialProvider provider, bool keepsText)
+{
+    Field& field = m_fields[provider];
+    return Question{provider, ++field.questions, field.keyText, keepsText};
+}
+
 void ApiKeyFields::loadCredentials()
 {
+    readKeyring(false);
+}
+
+void ApiKeyFields::readKeyring(bool keepUnsaved)
+{
+    QList<Question> questions;
     for (const LumoCredentialProvider provider : LumoCredentialProviders::all()) {
-        const std::optional<QString> stored =
-            m_app ? m_app->savedCredential(provider) : std::optional<QString>(QString());
-        if (!stored) {
-            setStatus(provider, LinuxWording::keyringReadFailed());
-            continue;
+        const Field& field = m_fields[provider];
+        questions.append(ask(provider, keepUnsaved && field.keyText != field.stored));
+        if (m_app) {
+            setStatus(provider, LinuxWording::readingKeyring());
         }
-        setKeyText(provider, *stored);
-        //: API key status
-        setStatus(provider,
-                  keyText(provider).isEmpty() ? tr("No saved key") : LinuxWording::savedInKeyring());
     }
+    if (!m_app) {
+        for (const Question& question : std::as_const(questions)) {
+            answerRead(question, QString(), std::nullopt);
+        }
+        return;
+    }
+    startDetached(read(this, m_app, std::move(questions)), QStringLiteral("API keys read"));
+}
+
+// One provider after the other: a keyring that does not answer holds the first read up to its limit, and
+// answers the others at once.
+QCoro::Task<void> ApiKeyFields::read(QPointer<ApiKeyFields> self, Application* app, QList<Question> questions)
+{
+    for (const Question& question : std::as_const(questions)) {
+        QString stored;
+        std::optional<LumoKeychainError> failure;
+        try {
+            stored = co_await app->savedCredential(question.provider);
+        } catch (const LumoKeychainError& error) {
+            failure = error;
+        }
+        if (!self) {
+            co_return;
+        }
+        self->answerRead(question, stored, failure);
+    }
+}
+
+void ApiKeyFields::answerRead(const Question& question, const QString& stored,
+                              const std::optional<LumoKeychainError>& failure)
+{
+    const LumoCredentialProvider provider = question.provider;
+    Field& field = m_fields[provider];
+    if (field.questions != question.number) {
+        return;
+    }
+    if (failure) {
+        setStatus(provider, failure->kind() == KeyringError::Kind::notAnswering
+                                ? LinuxWording::keyringNotAnswering()
+                                : LinuxWording::keyringReadFailed());
+        return;
+    }
+    field.stored = stored;
+    if (!question.keepsText && field.keyText == question.text) {
+        setKeyText(provider, stored);
+    }
+    //: API key status
+    setStatus(provider, stored.isEmpty() ? tr("No saved key") : LinuxWording::savedInKeyring());
 }
 
 bool ApiKeyFields::hasKey(LumoCredentialProvider provider) const
 {
-    if (!keyText(provider).isEmpty()) {
-        return true;
-    }
-    try {
-        return !EnvLoader::resolveForApp(LumoCredentialProviders::facts(provider).environmentVariable)
-                    .isEmpty();
-    } catch (const LumoError&) {
-        return false;
-    }
+    return CredentialLookup::isAvailable(!keyText(provider).isEmpty(), provider);
 }
 
 void ApiKeyFields::saveKey(LumoCredentialProvider provider)
 {
-    const QString trimmed = keyText(provider).trimmed();
-    if (m_app && !m_app->saveCredential(trimmed, provider)) {
-        //: API key status
-        setStatus(provider, tr("Save failed"));
-        return;
-    }
-    setKeyText(provider, trimmed);
-    if (trimmed.isEmpty()) {
-        //: API key status
-        setStatus(provider, tr("Removed"));
-    } else {
-        //: API key status while the saved key is checked with its provider
-        setStatus(provider, tr("Saved — checking key …"));
-        validateKey(trimmed, provider);
-    }
+    write(provider, keyText(provider).trimmed(), Write::save);
 }
 
 void ApiKeyFields::deleteKey(LumoCredentialProvider provider)
 {
-    if (m_app && !m_app->saveCredential(QString(), provider)) {
-        //: API key status
-        setStatus(provider, tr("Remove failed"));
+    write(provider, QString(), Write::remove);
+}
+
+void ApiKeyFields::write(LumoCredentialProvider provider, QString key, Write write)
+{
+    const Question question = ask(provider, false);
+    if (!m_app) {
+        answerWrite(question, key, write, std::nullopt);
         return;
     }
-    setKeyText(provider, QString());
-    //: API key status
-    setStatus(provider, tr("Removed"));
+    setStatus(provider,
+              key.isEmpty() ? LinuxWording::removingFromKeyring() : LinuxWording::savingInKeyring());
+    startDetached(store(this, m_app, question, std::move(key), write), QStringLiteral("API key save"));
+}
+
+QCoro::Task<void> ApiKeyFields::store(QPointer<ApiKeyFields> self, Application* app, Question question,
+                                      QString key, Write write)
+{
+    std::optional<LumoKeychainError> failure;
+    try {
+        co_await app->saveCredential(key, question.provider);
+    } catch (const LumoKeychainError& error) {
+        failure = error;
+    }
+    if (self) {
+        self->answerWrite(question, key, write, failure);
+    }
+}
+
+void ApiKeyFields::answerWrite(const Question& question, const QString& key, Write write,
+                               const std::optional<LumoKeychainError>& failure)
+{
+    const LumoCredentialProvider provider = question.provider;
+    Field& field = m_fields[provider];
+    if (!failure) {
+        field.stored = key;
+    }
+    if (field.questions != question.number) {
+        return;
+    }
+    if (failure && failure->kind() == KeyringError::Kind::notAnswering) {
+        setStatus(provider,
+                  key.isEmpty() ? LinuxWording::keyMayStillBeRemoved() : LinuxWording::keyMayStillBeSaved());
+        return;
+    }
+    if (failure) {
+        //: API key status
+        setStatus(provider, write == Write::save ? tr("Save failed") : tr("Remove failed"));
+        return;
+    }
+    // Text typed while the keyring was asked stays.
+    if (field.keyText == question.text) {
+        setKeyText(provider, key);
+    }
+    if (key.isEmpty()) {
+        //: API key status
+        setStatus(provider, tr("Removed"));
+        return;
+    }
+    //: API key status while the saved key is checked with its provider
+    setStatus(provider, tr("Saved — checking key …"));
+    validateKey(key, provider);
 }
 
 void ApiKeyFields::validateKey(const QString& key, LumoCredentialProvider provider)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Settings/LumoCredentialProvider.h"
+#include "Settings/LumoKeychainError.h"
 
 #include "Foundation/CancellationToken.h"
 #include "SpeechToText/APIFailureReason.h"
 #include "SpeechToText/CredentialValidator.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -19,6 +21,11 @@ class Application;
 // The settings window's five API-key fields with their status lines, and what the key rows do with them:
 // load the stored keys, save and remove a key in the keyring (through the application, which announces it),
 // and check a saved key with its provider.
+//
+// The keyring is asked off the main thread: while it answers, the field's status line says that it reads,
+// saves or removes, and whatever the user types meanwhile stays. Each field takes the answer to the question
+// asked of it last (a read answered after a later save is dropped). When the keyring did not answer in time
+// the line says so, and when it answers again the fields are read again, keeping text typed and not saved.
 //
 // It belongs to the window, not to a page, so a check keeps running while the user looks at another page
 // and its result is there when the row is shown again; every row of a provider shows the same field.
@@ -50,14 +57,14 @@ public:
     // None until the keys are loaded; otherwise a text already in the user's language.
     std::optional<QString> status(LumoCredentialProvider provider) const;
 
-    // Fills every field and status line from the keyring; a provider whose read fails keeps its field and
-    // says so.
+    // Fills every field and status line from the keyring, each as its answer comes; a provider whose read
+    // fails keeps its field and says so. A field the user types into before its answer keeps the text.
     void loadCredentials();
     // A key is typed into the field (even unsaved, even blank) or the environment (or a .env file) holds a
-    // non-empty one.
+    // non-empty one (CredentialLookup).
     bool hasKey(LumoCredentialProvider provider) const;
     // The "Save key" button: stores the trimmed field (a blank one removes the key), then checks a
-    // non-empty key with its provider and announces the change.
+    // non-empty key with its provider; the application announces the change.
     void saveKey(LumoCredentialProvider provider);
     // The "Remove key" button.
     void deleteKey(LumoCredentialProvider provider);
@@ -85,7 +92,32 @@ private:
         std::optional<QString> status;
         // The key of the last check that finished for the field, and what the provider said of it.
         std::optional<std::pair<QString, Verdict>> verdict;
+        // What the keyring was last found or made to hold: text beside it was typed and not saved.
+        QString stored;
+        // Counts the questions asked of the keyring for the field: only the last one's answer is shown.
+        quint64 questions = 0;
     };
+    // One question of a field to the keyring, with the field's text when it was asked.
+    struct Question {
+        LumoCredentialProvider provider;
+        quint64 number = 0;
+        QString text;
+        // A read may leave the field's text alone even if nobody typed since it was asked.
+        bool keepsText = false;
+    };
+    enum class Write { save, remove };
+
+    // Reads every field from the keyring; `keepUnsaved` leaves text typed and not saved in its field.
+    void readKeyring(bool keepUnsaved);
+    void answerRead(const Question& question, const QString& stored,
+                    const std::optional<LumoKeychainError>& failure);
+    void write(LumoCredentialProvider provider, QString key, Write write);
+    void answerWrite(const Question& question, const QString& key, Write write,
+                     const std::optional<LumoKeychainError>& failure);
+    static QCoro::Task<void> read(QPointer<ApiKeyFields> self, Application* app, QList<Question> questions);
+    static QCoro::Task<void> store(QPointer<ApiKeyFields> self, Application* app, Question question,
+                                   QString key, Write write);
+    Question ask(LumoCredentialProvider provider, bool keepsText);
 
     void setStatus(LumoCredentialProvider provider, const QString& status);
     void validateKey(const QString& key, LumoCredentialProvider provider);

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -10,9 +11,12 @@
 #include <variant>
 
 // The one off-thread runner: runs blocking work (file I/O, decoding, inference, connecting to the sound
-// server) on Qt's thread pool and lets a main-thread coroutine await it. The work's exception reaches the
-// awaiting coroutine as it was thrown, whatever its type.
-template <typename F> [[nodiscard]] auto runOffThread(F work) -> QCoro::Task<std::invoke_result_t<F&>>
+// server) on Qt's thread pool, or on `pool` for work that must run in the order it was handed over, and lets
+// a main-thread coroutine await it. The work's exception reaches the awaiting coroutine as it was thrown,
+// whatever its type.
+template <typename F>
+[[nodiscard]] auto runOffThread(F work, QThreadPool* pool = QThreadPool::globalInstance())
+    -> QCoro::Task<std::invoke_result_t<F&>>
 {
     using T = std::invoke_result_t<F&>;
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
@@ -20,7 +24,7 @@ template <typename F> [[nodiscard]] auto runOffThread(F work) -> QCoro::Task<std
         std::optional<Value> value;
         std::exception_ptr error;
     };
-    QFuture<Outcome> future = QtConcurrent::run([work = std::move(work)]() mutable {
+    QFuture<Outcome> future = QtConcurrent::run(pool, [work = std::move(work)]() mutable {
         Outcome outcome;
         try {
             if constexpr (std::is_void_v<T>) {

@@ -8,7 +8,12 @@ KeyringStatus& KeyringStatus::instance()
 
 void KeyringStatus::report(State state)
 {
-    if (m_state.exchange(state) != state) {
-        Q_EMIT changed();
+    const State previous = m_state.exchange(state);
+    if (previous == state) {
+        return;
+    }
+    Q_EMIT changed();
+    if (previous == State::notAnswering && state == State::answering) {
+        Q_EMIT answersAgain();
     }
 }

@@ -25,8 +25,11 @@ public:
     void report(State state);
 
 Q_SIGNALS:
-    // Emitted on the reporting thread: receivers on the main thread get it queued.
+    // Emitted on the reporting thread: receivers on the main thread get them queued.
     void changed();
+    // The keyring answers again after it did not: what it was asked meanwhile may have been carried out
+    // after all, and whoever shows keys reads them again.
+    void answersAgain();
 
 private:
     std::atomic<State> m_state{State::unknown};

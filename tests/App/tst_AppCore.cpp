@@ -231,8 +231,9 @@ private Q_SLOTS:
         const auto core = startCore();
         QVERIFY(!core->state().backend());
         const qsizetype reloads = countOf(*core, QStringLiteral("Reloading configuration"));
-        QVERIFY(core->saveCredential(QStringLiteral("  ") + groqKey + QStringLiteral(" \n"),
-                                     LumoCredentialProvider::groq));
+        QVERIFY(awaitOutcome(core->saveCredential(QStringLiteral("  ") + groqKey + QStringLiteral(" \n"),
+                                                  LumoCredentialProvider::groq))
+                    .succeeded());
         QVERIFY(waitForReloads(*core, reloads + 1));
         QVERIFY(messages(*core).contains(
             QStringLiteral("Groq Whisper backend ready. API key source resolved without exposing key.")));
@@ -585,8 +586,9 @@ private Q_SLOTS:
         const QByteArray contents = whole.readAll() + "[broken\n" + QByteArray(700, 'x') + "\n";
         m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), contents);
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
-        // As main() does: the migration writes its flag before the core exists.
-        LumoMigration::runIfNeeded();
+        // As main() does: the migration runs before the core exists; its flag follows the keyring's answer,
+        // which comes before the core here.
+        QVERIFY(awaitOutcome(LumoMigration::runIfNeeded()).succeeded());
         const auto core = startCore();
         const QStringList copies =
             QFileInfo(path).dir().entryList({QStringLiteral("lumo-damaged-*.conf")}, QDir::Files);
@@ -654,7 +656,9 @@ private Q_SLOTS:
         setPhase(AppCoreInternals::state(*core), true);
         core->updateSettings(
             [](LumoAppSettings& settings) { settings.language = LumoLanguageChoice::danish; });
-        QVERIFY(core->saveCredential(groqKey + QStringLiteral("-new"), LumoCredentialProvider::groq));
+        QVERIFY(
+            awaitOutcome(core->saveCredential(groqKey + QStringLiteral("-new"), LumoCredentialProvider::groq))
+                .succeeded());
         const QString deferred = QStringLiteral("Configuration reload deferred — dictation in progress");
         QVERIFY(QTest::qWaitFor([&] { return countOf(*core, deferred) == 1; }, limitMs));
         // No caller can swap the engine under the dictation either.
@@ -842,7 +846,9 @@ private Q_SLOTS:
         QVERIFY(messages(*core).contains(
             QStringLiteral("Groq Whisper Large v3 backend unchanged; the running engine is kept.")));
 
-        QVERIFY(core->saveCredential(groqKey + QStringLiteral("-other"), LumoCredentialProvider::groq));
+        QVERIFY(awaitOutcome(
+                    core->saveCredential(groqKey + QStringLiteral("-other"), LumoCredentialProvider::groq))
+                    .succeeded());
         QVERIFY(waitForReloads(*core, reloads + 2));
         QVERIFY(core->state().backend());
         QVERIFY(core->state().backend() != engine);

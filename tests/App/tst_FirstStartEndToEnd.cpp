@@ -26,6 +26,7 @@
 
 #include "DictationHistory/DictationHistoryStore.h"
 
+#include "Platform/Keyring.h"
 #include "Platform/UserDefaults.h"
 
 #include <QFile>
@@ -182,7 +183,7 @@ private Q_SLOTS:
         m_home = std::make_unique<TemporaryHome>();
         qunsetenv("GROQ_API_KEY");
         // The session keyring outlives the home folder: no key may be left from an earlier test.
-        LumoKeychainCredentialStore().deleteCredential(LumoCredentialProvider::groq);
+        Keyring::remove(LumoKeychainCredentialStore::defaultService(), QStringLiteral("groq.api-key"));
         m_transcription = ScriptedResponse::json(200, ProviderMessages::transcriptBody(transcript));
     }
 
@@ -192,7 +193,7 @@ private Q_SLOTS:
             QVERIFY(m_lumo->terminate());
             m_lumo.reset();
         }
-        LumoKeychainCredentialStore().deleteCredential(LumoCredentialProvider::groq);
+        Keyring::remove(LumoKeychainCredentialStore::defaultService(), QStringLiteral("groq.api-key"));
         m_home.reset();
     }
 

@@ -7,6 +7,7 @@
 #include "Platform/Keyring.h"
 #include "Platform/UserDefaults.h"
 
+#include "AsyncTest.h"
 #include "TemporaryHome.h"
 
 #include <QDir>
@@ -54,6 +55,12 @@ const QStringList accounts{QStringLiteral("groq.api-key"), QStringLiteral("opena
 UserDefaults former()
 {
     return UserDefaults(QStringLiteral("dk.tesk"), QStringLiteral("murel"));
+}
+
+// Runs the migration to its end, keyring step and all.
+bool migrate()
+{
+    return awaitOutcome(LumoMigration::runIfNeeded()).succeeded();
 }
 
 bool migrated()
@@ -111,7 +118,7 @@ private Q_SLOTS:
 
     void nothingToCarryOver()
     {
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
         QVERIFY(migrated());
         QVERIFY(!UserDefaults::standard().contains(LumoDefaultsKeys::settings()));
         QVERIFY(!UserDefaults::standard().contains(LumoDefaultsKeys::onboardingCompleted()));
@@ -148,7 +155,7 @@ private Q_SLOTS:
             m_home->writeFile(QStringLiteral(".local/share/lumo/dictation-history.json"), "current");
         }
 
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
 
         QVERIFY(migrated());
         QCOMPARE(contents(data(QStringLiteral("lumo/dictation-history.json"))), expectedHistory);
@@ -165,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(data(QStringLiteral("lumo")), {}));
         {
             const PermissionsEnforced enforced;
-            LumoMigration::runIfNeeded();
+            QVERIFY(migrate());
         }
         QVERIFY(!migrated());
         QVERIFY(QFile::setPermissions(data(QStringLiteral("lumo")),
@@ -174,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(contents(data(QStringLiteral("murel/dictation-history.json"))), QByteArray("former"));
 
         // Once the folder can be read the step finds it in use and the migration completes.
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
         QVERIFY(migrated());
         QCOMPARE(contents(data(QStringLiteral("lumo/dictation-history.json"))), QByteArray("current"));
     }
@@ -187,7 +194,7 @@ private Q_SLOTS:
         formerDefaults.setData(QStringLiteral("dk.tesk.murel.settings.v1"), record);
         formerDefaults.setBoolean(QStringLiteral("dk.tesk.murel.onboarding.completed.v1"), true);
 
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
 
         QVERIFY(migrated());
         QCOMPARE(UserDefaults::standard().data(LumoDefaultsKeys::settings()), record);
@@ -203,7 +210,7 @@ private Q_SLOTS:
         UserDefaults::standard().setData(LumoDefaultsKeys::settings(), "{}");
         UserDefaults::standard().setBoolean(LumoDefaultsKeys::onboardingCompleted(), false);
 
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
 
         QVERIFY(migrated());
         QCOMPARE(UserDefaults::standard().data(LumoDefaultsKeys::settings()), QByteArray("{}"));
@@ -223,7 +230,7 @@ private Q_SLOTS:
         }
         const QString path = m_home->writeFile(QStringLiteral(".config/dk.tesk/lumo.conf"), noise);
 
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
 
         QVERIFY(migrated());
         // The defaults, with the largest history limit: nothing the user kept is deleted for it.
@@ -243,7 +250,7 @@ private Q_SLOTS:
         Keyring::write(formerService, accounts[2], "custom_former");
         Keyring::write(currentService, accounts[1], "sk_current");
 
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
 
         QVERIFY(migrated());
         QCOMPARE(Keyring::read(currentService, accounts[0]), QByteArray("gsk_former"));
@@ -260,7 +267,7 @@ private Q_SLOTS:
         m_home->writeFile(QStringLiteral(".config/murel/.env"), "GROQ_API_KEY=b");
         m_home->writeFile(QStringLiteral(".cache/murel-hviske-spike/venv/python"), "python");
 
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
 
         QVERIFY(migrated());
         QCOMPARE(contents(home(QStringLiteral(".lumo/.env"))), QByteArray("GROQ_API_KEY=a"));
@@ -279,7 +286,7 @@ private Q_SLOTS:
         m_home->writeFile(QStringLiteral(".cache/murel-hviske-spike/a"), "former");
         m_home->writeFile(QStringLiteral(".cache/lumo-hviske-spike/a"), "current");
 
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
 
         QVERIFY(migrated());
         QCOMPARE(contents(home(QStringLiteral(".lumo/.env"))), QByteArray("current"));
@@ -294,19 +301,19 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(home(QStringLiteral(".cache")), QFile::ReadOwner | QFile::ExeOwner));
         {
             const PermissionsEnforced enforced;
-            LumoMigration::runIfNeeded();
+            QVERIFY(migrate());
         }
         QVERIFY(migrated());
         QVERIFY(QFile::setPermissions(home(QStringLiteral(".cache")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
         QVERIFY(QFile::exists(home(QStringLiteral(".cache/murel-hviske-spike/a"))));
         QVERIFY(!QFile::exists(home(QStringLiteral(".cache/lumo-hviske-spike"))));
     }
 
     void secondRunDoesNothing()
     {
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
         QVERIFY(migrated());
         // Former data that shows up later stays where it is.
         m_home->writeFile(QStringLiteral(".local/share/murel/dictation-history.json"), "former");
@@ -314,7 +321,7 @@ private Q_SLOTS:
         former().setData(QStringLiteral("dk.tesk.murel.settings.v1"), "{}");
         Keyring::write(formerService, accounts[0], "gsk_former");
 
-        LumoMigration::runIfNeeded();
+        QVERIFY(migrate());
 
         QVERIFY(!QFile::exists(data(QStringLiteral("lumo"))));
         QVERIFY(!QFile::exists(home(QStringLiteral(".lumo"))));

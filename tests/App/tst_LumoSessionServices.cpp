@@ -1,5 +1,4 @@
 // lumo-test-resource: lumo-instance
-// lumo-test-resource: keyboard
 // lumo-test-resource: former-keyring
 // The real application where a service of the session is missing or misbehaves: no display, no session bus,
 // a keyring that never answers, and temporary folders that killed runs left behind. Lumo's windows and its
@@ -10,7 +9,6 @@
 #include "TemporaryHome.h"
 #include "TestWait.h"
 #include "X11Windows.h"
-#include "Xdotool.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,10 +166,11 @@ private Q_SLOTS:
         QCOMPARE(lumo.process().exitCode(), 0);
     }
 
-    // A keyring that stops answering while the key is in the environment: a key in the keyring comes first,
-    // so the engine waits for the keyring, and what shows the engine's state says why, a press of the key
-    // too. Once the keyring answers again the engine is set up, here with the key from the environment.
-    void aStoppedKeyringIsSaidUntilItAnswersAgain()
+    // A keyring stopped before the start while the key is in the environment: the window is there at once,
+    // and once the keyring has not answered in time the engine takes the key from the environment, as it
+    // does without a key in the keyring, and the log says why. Once the keyring answers again the engine is
+    // looked at anew; the keyring has no key, so the one in use is kept.
+    void aStoppedKeyringLeavesTheEnvironmentsKey()
     {
         const QByteArray sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         const auto restore = qScopeGuard([&] {
@@ -184,23 +183,21 @@ private Q_SLOTS:
         qputenv("GROQ_API_KEY", "gsk_end-to-end-key-0123456789abcdef");
         LumoProcess lumo(QStringLiteral(LUMO_EXECUTABLE));
         QVERIFY(lumo.start());
-        const QString notAnswering =
-            QStringLiteral("The keyring is not answering, so the API key cannot be read");
-        QVERIFY(
-            LumoProcess::waitForLogMessage(QStringLiteral("Groq API key/backend setup failed: The keyring is "
-                                                          "not answering (no reply within 10 seconds)"),
-                                           TestWait::limitMs()));
+        QVERIFY(QTest::qWaitFor([this] { return mainWindowShown(); }, TestWait::limitMs()));
+        QVERIFY(LumoProcess::waitForLogMessage(
+            QStringLiteral("The keyring could not be read (The keyring is not answering (no reply within 10 "
+                           "seconds)); the API key is taken from GROQ_API_KEY"),
+            TestWait::limitMs()));
+        const QString ready =
+            QStringLiteral("Groq Whisper backend ready. API key source resolved without exposing key.");
+        QVERIFY(LumoProcess::waitForLogMessage(ready, TestWait::limitMs()));
         QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Hotkey installed"), TestWait::limitMs()));
-
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Super_R")}));
-        QVERIFY(LumoProcess::waitForLogMessage(QStringLiteral("Nothing recorded: ") + notAnswering,
-                                               TestWait::limitMs()));
 
         keyring.resume();
         QVERIFY(
             LumoProcess::waitForLogMessage(QStringLiteral("The keyring answers again"), TestWait::limitMs()));
         QVERIFY(LumoProcess::waitForLogMessage(
-            QStringLiteral("Groq Whisper backend ready. API key source resolved without exposing key."),
+            QStringLiteral("Groq Whisper Large v3 backend unchanged; the running engine is kept."),
             TestWait::limitMs()));
         QVERIFY(lumo.terminate(TestWait::limitMs()));
         QCOMPARE(lumo.process().exitCode(), 0);

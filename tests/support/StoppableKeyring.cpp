@@ -24,7 +24,11 @@ bool StoppableKeyring::start()
         m_problem = QStringLiteral("the private session bus did not start");
         return false;
     }
-    // A control folder of its own, so that it never meets the keyring of the test services.
+    // A control folder and a keyring file of its own, so that it never meets the keyring of the test
+    // services.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
+    m_daemon.setProcessEnvironment(environment);
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"),

@@ -9,8 +9,9 @@
 // A real keyring (gnome-keyring with its secrets component, unlocked) on a session bus of the test's own,
 // that the test can stop and let go on: stopped (SIGSTOP), it takes every call and answers none, as a hung
 // keyring daemon does; let go on (SIGCONT), it answers what waited and everything after. Like
-// PrivateSessionBus, start() points DBUS_SESSION_BUS_ADDRESS at the bus. The keyring keeps its files in the
-// HOME the test has.
+// PrivateSessionBus, start() points DBUS_SESSION_BUS_ADDRESS at the bus. The keyring keeps its files in a
+// folder of its own: two keyrings over one file each load what the other writes, and lose track of their
+// items.
 class StoppableKeyring {
 public:
     StoppableKeyring() = default;
@@ -32,6 +33,7 @@ public:
 private:
     PrivateSessionBus m_bus;
     QTemporaryDir m_control;
+    QTemporaryDir m_data;
     QProcess m_daemon;
     QString m_problem;
 };

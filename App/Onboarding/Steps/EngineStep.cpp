@@ -91,7 +91,7 @@ EngineStep::EngineStep(OnboardingViewState& viewState, QWidget* parent)
     showChoice();
     connect(&viewState, &OnboardingViewState::selectedEngineChanged, this, &EngineStep::showChoice);
     connect(&viewState, &OnboardingViewState::credentialsChanged, this, &EngineStep::showChoice);
-    connect(&viewState, &OnboardingViewState::keyCheckChanged, this, &EngineStep::showChoice);
+    connect(&viewState, &OnboardingViewState::keyStatusChanged, this, &EngineStep::showChoice);
 }
 
 QString EngineStep::title(LumoSpeechBackendChoice engine)

@@ -44,11 +44,13 @@ SetupStep::SetupStep(OnboardingViewState& viewState, QWidget* parent)
     layout->addLayout(m_contentLayout);
     layout->addStretch(1);
     connect(&viewState, &OnboardingViewState::readinessInputsChanged, this, &SetupStep::showKeyState);
-    connect(&viewState, &OnboardingViewState::keyCheckChanged, this, &SetupStep::showKeyState);
+    connect(&viewState, &OnboardingViewState::keyStatusChanged, this, &SetupStep::showKeyState);
     connect(&viewState, &OnboardingViewState::engineAPIKeyChanged, this, [this] {
         if (m_keyField != nullptr && m_keyField->text() != this->viewState().engineAPIKey()) {
             m_keyField->setText(this->viewState().engineAPIKey());
         }
+        // The key read from the keyring comes after the step was drawn: Save follows it.
+        showKeyState();
     });
     showEngine();
 }
@@ -240,7 +242,7 @@ void SetupStep::showKeyState()
     const std::optional<LumoCredentialProvider> provider = credentialProvider(state.selectedEngine());
     m_saveButton->setEnabled(!state.engineAPIKey().isEmpty());
     m_keyMark->setVisible(provider && state.hasCredential(*provider) && state.keyAccepted(*provider));
-    const std::optional<QString> checked = provider ? state.keyCheckStatus(*provider) : std::nullopt;
+    const std::optional<QString> checked = provider ? state.keyStatus(*provider) : std::nullopt;
     m_checkStatus->setText(checked.value_or(QString()));
     m_checkStatus->setVisible(checked.has_value());
     // A refusal is said in the error colour; the hint to add a key only while there is none.

@@ -35,13 +35,16 @@ ApiKeySection::ApiKeySection(ApiKeyFields& fields, LumoCredentialProvider provid
     m_removeButton->setText(tr("Remove key"));
     m_removeButton->setObjectName(QStringLiteral("removeKeyButton.") + name);
     m_status->setObjectName(QStringLiteral("keyStatus.") + name);
+    // The rest of the row, from the right: a status that says what became of a save the keyring did not
+    // answer is longer than the room a tiled window leaves, and goes on to a second line.
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* buttons = new QWidget;
     auto* layout = new QHBoxLayout(buttons);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(save);
     layout->addWidget(m_removeButton);
-    layout->addStretch(1);
-    layout->addWidget(m_status);
+    layout->addWidget(m_status, 1);
     addRow(buttons);
 
     connect(m_keyField, &QLineEdit::textEdited, this,

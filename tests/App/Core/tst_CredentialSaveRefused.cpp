@@ -6,6 +6,7 @@
 #include "Core/SettingsOperations.h"
 #include "Settings/LumoNotificationNames.h"
 
+#include "AsyncTest.h"
 #include "PrivateSessionBus.h"
 #include "TemporaryHome.h"
 
@@ -35,7 +36,9 @@ private Q_SLOTS:
         QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
 
         const QString key = QStringLiteral("gsk_refused-0123456789abcdef");
-        QVERIFY(!operations.saveCredential(key, LumoCredentialProvider::groq));
+        const Outcome<void> saved =
+            awaitOutcome(operations.saveCredential(key, LumoCredentialProvider::groq));
+        QVERIFY(saved.errorAs<LumoKeychainError>());
 
         QVERIFY(posted.isEmpty());
         const QString line = state.debugLogEntries().constFirst().message;
@@ -47,7 +50,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(key.toUtf8()));
         QVERIFY(!state.lastError()->contains(key));
-        QCOMPARE(operations.savedCredential(LumoCredentialProvider::groq), std::nullopt);
+        QVERIFY(awaitOutcome(operations.savedCredential(LumoCredentialProvider::groq))
+                    .errorAs<LumoKeychainError>());
     }
 };
 

@@ -131,7 +131,8 @@ private Q_SLOTS:
         ModeReadiness readiness(state, store);
         QVERIFY(awaitOutcome(readiness.refreshKeyPresence()).succeeded());
         if (!keyringKey.isEmpty()) {
-            store.saveCredential(keyringKey, LumoCredentialProvider::openAI);
+            QVERIFY(
+                awaitOutcome(store.saveCredential(keyringKey, LumoCredentialProvider::openAI)).succeeded());
         }
         if (!outsideKey.isEmpty()) {
             Keyring::write(m_service, QStringLiteral("openai.api-key"), outsideKey.toUtf8());

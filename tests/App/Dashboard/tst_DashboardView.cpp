@@ -1,3 +1,4 @@
+// lumo-test-resource: microphone
 // The dashboard over the real application core (temporary home, a keyring service of its own, a desktop of
 // fakes) and a loopback update feed: the header, the update banner, the warnings, the mode chips, the
 // statistics and the scratchpad, and what it does each time it is shown.

@@ -29,6 +29,7 @@
 #include "HttpTestServer.h"
 #include "ProviderMessages.h"
 #include "SilentSoundServer.h"
+#include "StoppableKeyring.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 #include "TestMicrophone.h"
@@ -118,6 +119,8 @@ class DictationFlowTest : public QObject {
     ScriptedResponse m_transcription;
     ScriptedResponse m_chat;
     std::unique_ptr<TemporaryHome> m_home;
+    // The keyring service of the core's API keys, one per test.
+    QString m_service;
     ScriptedMicrophone m_microphone;
     RecordingPasteKeys* m_keys = nullptr;
     FixedDesktopApplications* m_applications = nullptr;
@@ -143,8 +146,7 @@ class DictationFlowTest : public QObject {
                    WaylandCompositor compositor = WaylandCompositor::sway, const QString& swaySocket = {})
     {
         AppCoreOptions options;
-        options.credentialService = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
-                                        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        options.credentialService = m_service;
         options.makeRecorder = m_microphone.factory();
         TestDesktop desktop;
         desktop.copyOnly = copyOnly;
@@ -247,6 +249,8 @@ private Q_SLOTS:
     {
         qputenv("GROQ_API_KEY", "gsk_test-key-0123456789abcdef");
         m_home = std::make_unique<TemporaryHome>();
+        m_service = QStringLiteral("dk.tesk.lumo.test-%1.credentials")
+                        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         m_transcription =
             ScriptedResponse::json(200, transcriptBody(QStringLiteral(" Hello from the test. ")));
         m_chat = ScriptedResponse::json(200, chatBody(QStringLiteral("Cleaned text.")));
@@ -305,6 +309,35 @@ private Q_SLOTS:
         settings->click();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.constFirst().constFirst().value<LumoSettingsSection>(), LumoSettingsSection::engine);
+    }
+
+    // A key changed outside Lumo is the one the next dictation sends: the provider refused the old key, the
+    // user stored a new one with another program, and the dictation after that sends the new one (each
+    // dictation looks the engine's key up again while it records); the configuration follows afterwards.
+    void aKeyChangedOutsideLumoIsSentByTheNextDictation()
+    {
+        qunsetenv("GROQ_API_KEY");
+        const QString account = QStringLiteral("groq.api-key");
+        QVERIFY(StoppableKeyring::store(m_service, account, "gsk_revoked-key"));
+        startCore();
+        QVERIFY(state().dictationSession());
+        m_transcription = ScriptedResponse::json(401, R"({"error":{"message":"Invalid API Key"}})");
+        QVERIFY(releaseOnceUploaded());
+        QVERIFY(release());
+        QCOMPARE(m_server.requests().constLast().header("authorization"),
+                 QByteArray("Bearer gsk_revoked-key"));
+
+        QVERIFY(StoppableKeyring::store(m_service, account, "gsk_new-key"));
+        m_transcription =
+            ScriptedResponse::json(200, transcriptBody(QStringLiteral(" Hello from the test. ")));
+        QVERIFY(dictate());
+        QCOMPARE(m_server.requests().constLast().header("authorization"), QByteArray("Bearer gsk_new-key"));
+        QCOMPARE(m_keys->pasted, QStringList{QStringLiteral("Hello from the test.")});
+        // Once the dictation is over, the engine in place is built with the new key.
+        QVERIFY(waitForLog(QStringLiteral("Groq Whisper backend ready.")));
+        QVERIFY(dictate());
+        QCOMPARE(m_server.requests().constLast().header("authorization"), QByteArray("Bearer gsk_new-key"));
+        QVERIFY(!fileLog().contains(QStringLiteral("gsk_new-key")));
     }
 
     void completedDictationIsPastedRecordedAndTheClipboardComesBack()

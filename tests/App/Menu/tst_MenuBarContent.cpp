@@ -19,6 +19,7 @@
 #include "Windows/WindowRouter.h"
 
 #include "AppCoreInternals.h"
+#include "AsyncTest.h"
 #include "ShownToolTip.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
@@ -267,7 +268,9 @@ private Q_SLOTS:
         // Credentials: a key saved for the provider makes the mode ready once the change is announced.
         useDefaultModel(LLMProvider::openAI());
         QVERIFY(!cleanButton()->choice().isReady);
-        QVERIFY(m_core->saveCredential(QStringLiteral("sk-saved-key"), LumoCredentialProvider::openAI));
+        QVERIFY(awaitOutcome(
+                    m_core->saveCredential(QStringLiteral("sk-saved-key"), LumoCredentialProvider::openAI))
+                    .succeeded());
         QVERIFY(QTest::qWaitFor([this] { return cleanButton()->choice().isReady; }));
     }
 

@@ -28,6 +28,7 @@
 #include "Windows/MainWindow.h"
 #include "Windows/WindowRouter.h"
 
+#include "AsyncTest.h"
 #include "HttpTestServer.h"
 #include "RequiredChild.h"
 #include "RunningCore.h"
@@ -152,6 +153,13 @@ class OnboardingFlowTest : public QObject {
         view->resize(860, 620);
         view->show();
         return view;
+    }
+
+    // The Groq key the keyring holds now, asked directly.
+    QByteArray storedGroqKey() const
+    {
+        return Keyring::read(m_service, LumoCredentialProviders::account(LumoCredentialProvider::groq))
+            .value_or(QByteArray());
     }
 
     void chooseEngine(LumoSpeechBackendChoice engine)
@@ -279,10 +287,9 @@ private Q_SLOTS:
 
         QTest::keyClicks(field, QStringLiteral("  ") + groqKey + QStringLiteral(" "));
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(Keyring::read(m_service, LumoCredentialProviders::account(LumoCredentialProvider::groq)),
-                 groqKey.toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(view->controls()->primaryButton()->isEnabled(), waitMs);
+        QCOMPARE(storedGroqKey(), groqKey.toUtf8());
         QCOMPARE(view->step(), OnboardingStep::setup);
-        QVERIFY(view->controls()->primaryButton()->isEnabled());
         QCOMPARE(field->text(), QStringLiteral("  ") + groqKey + QStringLiteral(" "));
         QTest::keyClick(view->controls()->primaryButton(), Qt::Key_Return);
         QVERIFY(view->step() != OnboardingStep::setup || completed());
@@ -575,7 +582,9 @@ private Q_SLOTS:
         QFETCH(QString, subline);
         const bool accepted = badge == QStringLiteral("Key ✓");
         const bool refused = badge == QLatin1String("Key rejected");
-        m_provider->setHandler([answer](const RecordedRequest&) { return answer; });
+        ScriptedResponse held = answer;
+        held.held = true;
+        m_provider->setHandler([held](const RecordedRequest&) { return held; });
         chooseEngine(LumoSpeechBackendChoice::groqWhisper);
         const auto view = makeGuide();
         view->goTo(OnboardingStep::setup);
@@ -584,10 +593,14 @@ private Q_SLOTS:
         auto* checkStatus = child<QLabel>(*view, QStringLiteral("keyCheckStatus"));
         QTest::keyClicks(field, groqKey);
         child<QPushButton>(*view, QStringLiteral("saveKeyButton"))->click();
+        QCOMPARE(checkStatus->text(), QStringLiteral("Saving in the keyring …"));
+        // Stored; the provider holds its answer until the test lets it go.
+        QVERIFY(m_provider->waitForRequests(1, waitMs));
         QVERIFY(!tick->isVisible());
         QCOMPARE(checkStatus->text(), QStringLiteral("Saved — checking key …"));
         QVERIFY(view->controls()->primaryButton()->isEnabled());
 
+        m_provider->releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(checkStatus->text(), status, waitMs);
         QCOMPARE(m_provider->requests().size(), 1);
         QCOMPARE(m_provider->requests().constFirst().header("authorization"), ("Bearer " + groqKey).toUtf8());
@@ -630,21 +643,22 @@ private Q_SLOTS:
         const QString mistyped = groqKey + QStringLiteral("-mistyped");
         m_provider->setHandler(
             [httpStatus](const RecordedRequest&) { return ScriptedResponse::json(httpStatus, "{}"); });
-        QVERIFY(m_core->saveCredential(groqKey, LumoCredentialProvider::groq));
+        QVERIFY(awaitOutcome(m_core->saveCredential(groqKey, LumoCredentialProvider::groq)).succeeded());
         chooseEngine(LumoSpeechBackendChoice::groqWhisper);
         const auto view = makeGuide();
         view->goTo(OnboardingStep::setup);
         auto* field = child<QLineEdit>(*view, QStringLiteral("apiKeyField"));
         auto* checkStatus = child<QLabel>(*view, QStringLiteral("keyCheckStatus"));
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), groqKey, waitMs);
         field->selectAll();
         QTest::keyClicks(field, mistyped);
         child<QPushButton>(*view, QStringLiteral("saveKeyButton"))->click();
         QCOMPARE(checkStatus->text(), QStringLiteral("Checking key …"));
-        QCOMPARE(m_core->savedCredential(LumoCredentialProvider::groq), groqKey);
+        QCOMPARE(storedGroqKey(), groqKey.toUtf8());
 
         QTRY_COMPARE_WITH_TIMEOUT(checkStatus->text(), status, waitMs);
         QCOMPARE(m_provider->requests().constLast().header("authorization"), ("Bearer " + mistyped).toUtf8());
-        QCOMPARE(m_core->savedCredential(LumoCredentialProvider::groq), replaced ? mistyped : groqKey);
+        QCOMPARE(storedGroqKey(), (replaced ? mistyped : groqKey).toUtf8());
         QVERIFY(view->controls()->primaryButton()->isEnabled());
         view->goTo(OnboardingStep::ready);
         QCOMPARE(child<QLabel>(*view, QStringLiteral("readyHeadline"))->text(),
@@ -694,7 +708,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(checkStatus->text(),
                                   QStringLiteral("Key rejected — check it. Lumo keeps using the key it had."),
                                   waitMs);
-        QCOMPARE(m_core->savedCredential(LumoCredentialProvider::groq), groqKey);
+        QCOMPARE(storedGroqKey(), groqKey.toUtf8());
 
         view->goTo(OnboardingStep::ready);
         QCOMPARE(child<QLabel>(*view, QStringLiteral("readyHeadline"))->text(), headline);
@@ -814,7 +828,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, source);
         if (source == QLatin1String("keyring")) {
-            QVERIFY(m_core->saveCredential(groqKey, LumoCredentialProvider::groq));
+            QVERIFY(awaitOutcome(m_core->saveCredential(groqKey, LumoCredentialProvider::groq)).succeeded());
         } else if (source == QLatin1String("environment")) {
             qputenv("GROQ_API_KEY", groqKey.toUtf8());
         } else if (source == QLatin1String(".env")) {
@@ -834,7 +848,11 @@ private Q_SLOTS:
 
         view->controls()->primaryButton()->click();
         QCOMPARE(view->step(), OnboardingStep::setup);
-        QTEST(child<QLineEdit>(*view, QStringLiteral("apiKeyField"))->text(), "fieldText");
+        // Read from the keyring off the main thread: the field says so until the answer is in.
+        QFETCH(QString, fieldText);
+        auto* status = child<QLabel>(*view, QStringLiteral("keyCheckStatus"));
+        QTRY_VERIFY_WITH_TIMEOUT(status->isHidden(), waitMs);
+        QCOMPARE(child<QLineEdit>(*view, QStringLiteral("apiKeyField"))->text(), fieldText);
         // A key found but not checked in the guide gets no tick: only the provider's yes gives one.
         QVERIFY(!child<QWidget>(*view, QStringLiteral("keyPresentMark"))->isVisible());
         QCOMPARE(child<QWidget>(*view, QStringLiteral("keyHint"))->isVisible(), !ready);

@@ -1,3 +1,4 @@
+#include "AsyncTest.h"
 #include "Settings/CredentialPresence.h"
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoKeychainError.h"
@@ -38,6 +39,26 @@ class LumoKeychainCredentialStoreTest : public QObject {
     QString m_service;
 
     LumoKeychainCredentialStore store() const { return LumoKeychainCredentialStore(m_service); }
+
+    // The store's calls, awaited.
+    static void save(const LumoKeychainCredentialStore& keys, const QString& value,
+                     LumoCredentialProvider provider)
+    {
+        const Outcome<void> saved = awaitOutcome(keys.saveCredential(value, provider));
+        if (!saved.succeeded()) {
+            qFatal("the save failed: %s", qPrintable(saved.errorText()));
+        }
+    }
+    static std::optional<QString> read(const LumoKeychainCredentialStore& keys, const QString& account)
+    {
+        const Outcome<std::optional<QString>> found = awaitOutcome(keys.readCredential(account));
+        return found.value.value_or(QStringLiteral("<the read failed: %1>").arg(found.errorText()));
+    }
+    static std::optional<QString> read(const LumoKeychainCredentialStore& keys,
+                                       LumoCredentialProvider provider)
+    {
+        return read(keys, LumoCredentialProviders::account(provider));
+    }
 
     std::optional<QByteArray> lookedUp(const QString& account) const
     {
@@ -104,16 +125,16 @@ private Q_SLOTS:
     void saveCreatesOneItemAndUpdateKeepsIt()
     {
         auto keys = store();
-        keys.saveCredential(QStringLiteral("gsk_first"), LumoCredentialProvider::groq);
+        save(keys, QStringLiteral("gsk_first"), LumoCredentialProvider::groq);
         QCOMPARE(lookedUp(QStringLiteral("groq.api-key")), QByteArray("gsk_first"));
         QCOMPARE(itemCount(QStringLiteral("groq.api-key")), 1);
 
-        keys.saveCredential(QStringLiteral("gsk_second"), LumoCredentialProvider::groq);
+        save(keys, QStringLiteral("gsk_second"), LumoCredentialProvider::groq);
         QCOMPARE(lookedUp(QStringLiteral("groq.api-key")), QByteArray("gsk_second"));
         QCOMPARE(itemCount(QStringLiteral("groq.api-key")), 1);
-        QCOMPARE(keys.credential(LumoCredentialProvider::groq), QStringLiteral("gsk_second"));
+        QCOMPARE(read(keys, LumoCredentialProvider::groq), QStringLiteral("gsk_second"));
         // Another provider's account is untouched.
-        QCOMPARE(keys.credential(LumoCredentialProvider::openAI), std::nullopt);
+        QCOMPARE(read(keys, LumoCredentialProvider::openAI), std::nullopt);
     }
 
     void valueIsStoredUnchanged_data()
@@ -128,31 +149,31 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         auto keys = store();
-        keys.saveCredential(value, LumoCredentialProvider::anthropic);
-        QCOMPARE(keys.credential(LumoCredentialProvider::anthropic), value);
+        save(keys, value, LumoCredentialProvider::anthropic);
+        QCOMPARE(read(keys, LumoCredentialProvider::anthropic), value);
         QCOMPARE(lookedUp(QStringLiteral("anthropic.api-key")), value.toUtf8());
     }
 
     void emptySaveDeletes()
     {
         auto keys = store();
-        keys.saveCredential(QString(), LumoCredentialProvider::gemini);
+        save(keys, QString(), LumoCredentialProvider::gemini);
         QCOMPARE(itemCount(QStringLiteral("gemini.api-key")), 0);
 
-        keys.saveCredential(QStringLiteral("AIza-key"), LumoCredentialProvider::gemini);
-        keys.saveCredential(QString(), LumoCredentialProvider::gemini);
+        save(keys, QStringLiteral("AIza-key"), LumoCredentialProvider::gemini);
+        save(keys, QString(), LumoCredentialProvider::gemini);
         QCOMPARE(itemCount(QStringLiteral("gemini.api-key")), 0);
-        QCOMPARE(keys.credential(LumoCredentialProvider::gemini), std::nullopt);
+        QCOMPARE(read(keys, LumoCredentialProvider::gemini), std::nullopt);
     }
 
     void deleteTwiceSucceeds()
     {
         auto keys = store();
-        keys.saveCredential(QStringLiteral("el-key"), LumoCredentialProvider::elevenLabs);
-        keys.deleteCredential(LumoCredentialProvider::elevenLabs);
-        keys.deleteCredential(LumoCredentialProvider::elevenLabs);
+        save(keys, QStringLiteral("el-key"), LumoCredentialProvider::elevenLabs);
+        save(keys, QString(), LumoCredentialProvider::elevenLabs);
+        save(keys, QString(), LumoCredentialProvider::elevenLabs);
         QCOMPARE(lookedUp(QStringLiteral("elevenlabs.api-key")), std::nullopt);
-        QCOMPARE(keys.credential(LumoCredentialProvider::elevenLabs), std::nullopt);
+        QCOMPARE(read(keys, LumoCredentialProvider::elevenLabs), std::nullopt);
     }
 
     void itemsMadeElsewhereAreRead()
@@ -169,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(!keys.hasCredential(account));
         QVERIFY(learned.wait(TestWait::limitMs()));
         QVERIFY(keys.hasCredential(account));
-        QCOMPARE(keys.credential(account), QStringLiteral("sk-local"));
+        QCOMPARE(read(keys, account), QStringLiteral("sk-local"));
     }
 
     void dataThatIsNotUtf8CountsAsNoKey()
@@ -179,7 +200,7 @@ private Q_SLOTS:
                     m_service, QStringLiteral("account"), QStringLiteral("openai.api-key")},
                    QByteArray("\xff\xfe\x80", 3), &exitCode);
         QCOMPARE(exitCode, 0);
-        QCOMPARE(store().credential(LumoCredentialProvider::openAI), std::nullopt);
+        QCOMPARE(read(store(), LumoCredentialProvider::openAI), std::nullopt);
     }
 
     // Two questions about one key, the second asked after another program stored it: the first answer comes
@@ -199,20 +220,46 @@ private Q_SLOTS:
         QCOMPARE(CredentialPresence::instance().lookup(m_service, account), std::optional(true));
     }
 
+    // The orders in which a key's presence went wrong: a read asked before a save or a delete, whose answer
+    // (what the keyring held before) is remembered only after it. The later question's answer stays, so a
+    // saved key is never shown missing and a deleted key never counted present.
+    void aReadAnsweredLateNeverWins_data()
+    {
+        QTest::addColumn<bool>("storedBefore");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("saved while a read was out") << false << QStringLiteral("sk-saved");
+        QTest::newRow("deleted while a read was out") << true << QString();
+    }
+    void aReadAnsweredLateNeverWins()
+    {
+        QFETCH(bool, storedBefore);
+        QFETCH(QString, saved);
+        const auto keys = store();
+        if (storedBefore) {
+            save(keys, QStringLiteral("sk-old"), LumoCredentialProvider::openAI);
+        }
+        CredentialPresence& presence = CredentialPresence::instance();
+        // The read is asked (and numbered) now; its answer comes back later.
+        const quint64 read = presence.ask();
+        save(keys, saved, LumoCredentialProvider::openAI);
+        presence.remember(m_service, QStringLiteral("openai.api-key"), storedBefore, read);
+        QCOMPARE(keys.hasCredential(LumoCredentialProvider::openAI), !saved.isEmpty());
+    }
+
     void presenceFollowsSavesAndDeletesOfEveryStore()
     {
         const auto reader = store();
         auto writer = store();
         QVERIFY(!reader.hasCredential(LumoCredentialProvider::openAI));
-        writer.saveCredential(QStringLiteral("sk-1"), LumoCredentialProvider::openAI);
+        save(writer, QStringLiteral("sk-1"), LumoCredentialProvider::openAI);
         QVERIFY(reader.hasCredential(LumoCredentialProvider::openAI));
-        writer.saveCredential(QString(), LumoCredentialProvider::openAI);
+        save(writer, QString(), LumoCredentialProvider::openAI);
         QVERIFY(!reader.hasCredential(LumoCredentialProvider::openAI));
-        writer.saveCredential(QStringLiteral("sk-2"), LumoCredentialProvider::openAI);
-        writer.deleteCredential(LumoCredentialProvider::openAI);
+        save(writer, QStringLiteral("sk-2"), LumoCredentialProvider::openAI);
+        save(writer, QString(), LumoCredentialProvider::openAI);
         QVERIFY(!reader.hasCredential(LumoCredentialProvider::openAI));
         // The same account under another service is a different key.
-        writer.saveCredential(QStringLiteral("sk-3"), LumoCredentialProvider::openAI);
+        save(writer, QStringLiteral("sk-3"), LumoCredentialProvider::openAI);
         QVERIFY(!LumoKeychainCredentialStore(m_service + QStringLiteral(".other"))
                      .hasCredential(LumoCredentialProvider::openAI));
     }

@@ -7,6 +7,7 @@
 
 #include "Platform/KeyringStatus.h"
 
+#include "AsyncTest.h"
 #include "SilentKeyring.h"
 #include "TemporaryHome.h"
 #include "TestWait.h"
@@ -17,14 +18,9 @@
 #include <memory>
 
 namespace {
-std::optional<LumoKeychainError> failure(const std::function<void()>& call)
+template <typename T> std::optional<LumoKeychainError> failure(QCoro::Task<T> call)
 {
-    try {
-        call();
-    } catch (const LumoKeychainError& error) {
-        return error;
-    }
-    return std::nullopt;
+    return awaitOutcome(std::move(call)).template errorAs<LumoKeychainError>();
 }
 
 const QString notAnswering = QStringLiteral("The keyring is not answering (no reply within 10 seconds)");
@@ -47,21 +43,20 @@ private Q_SLOTS:
     // same way without waiting again, while the keyring is asked again in the background.
     void callsGiveUpAndSayWhy()
     {
-        auto store = LumoKeychainCredentialStore();
+        const auto store = LumoKeychainCredentialStore();
         QSignalSpy status(&KeyringStatus::instance(), &KeyringStatus::changed);
         const std::optional<LumoKeychainError> first =
-            failure([&] { store.credential(LumoCredentialProvider::groq); });
+            failure(store.readCredential(LumoCredentialProvider::groq));
         QVERIFY(first);
         QCOMPARE(first->kind(), KeyringError::Kind::notAnswering);
         QCOMPARE(first->description(), notAnswering);
         QCOMPARE(KeyringStatus::instance().state(), KeyringStatus::State::notAnswering);
         QVERIFY(status.count() > 0 || status.wait(TestWait::limitMs()));
 
-        for (const auto& call : std::initializer_list<std::function<void()>>{
-                 [&] { store.saveCredential(QStringLiteral("sk-1"), LumoCredentialProvider::openAI); },
-                 [&] { store.deleteCredential(LumoCredentialProvider::openAI); },
-                 [&] { store.credential(QStringLiteral("custom-endpoint.X.api-key")); }}) {
-            const std::optional<LumoKeychainError> later = failure(call);
+        for (const std::optional<LumoKeychainError>& later :
+             {failure(store.saveCredential(QStringLiteral("sk-1"), LumoCredentialProvider::openAI)),
+              failure(store.saveCredential(QString(), LumoCredentialProvider::openAI)),
+              failure(store.readCredential(QStringLiteral("custom-endpoint.X.api-key")))}) {
             QVERIFY(later);
             QCOMPARE(later->kind(), KeyringError::Kind::notAnswering);
         }

@@ -1,6 +1,7 @@
 #include "Settings/LumoKeychainCredentialStore.h"
 #include "Settings/LumoKeychainError.h"
 
+#include "AsyncTest.h"
 #include "PrivateSessionBus.h"
 #include "TemporaryHome.h"
 
@@ -31,27 +32,23 @@ private Q_SLOTS:
 
     void callsFailWithTheKeyringsText()
     {
-        auto store = LumoKeychainCredentialStore();
-        const auto failsClearly = [](auto call) {
-            try {
-                call();
-            } catch (const LumoKeychainError& error) {
-                return error.status().contains(QStringLiteral("org.freedesktop.secrets"));
-            }
-            return false;
+        const auto store = LumoKeychainCredentialStore();
+        const auto failsClearly = [](auto task) {
+            const std::optional<LumoKeychainError> error =
+                awaitOutcome(std::move(task)).template errorAs<LumoKeychainError>();
+            return error && error->status().contains(QStringLiteral("org.freedesktop.secrets"));
         };
-        QVERIFY(failsClearly([&] { store.saveCredential(m_secret, LumoCredentialProvider::groq); }));
-        QVERIFY(failsClearly([&] { store.credential(LumoCredentialProvider::groq); }));
-        QVERIFY(failsClearly([&] { store.deleteCredential(LumoCredentialProvider::groq); }));
-        QVERIFY(failsClearly([&] { store.saveCredential(QString(), LumoCredentialProvider::groq); }));
+        QVERIFY(failsClearly(store.saveCredential(m_secret, LumoCredentialProvider::groq)));
+        QVERIFY(failsClearly(store.readCredential(LumoCredentialProvider::groq)));
+        QVERIFY(failsClearly(store.saveCredential(QString(), LumoCredentialProvider::groq)));
         QVERIFY(!store.hasCredential(LumoCredentialProvider::groq));
     }
 
     void nothingIsWrittenInPlainText()
     {
-        auto store = LumoKeychainCredentialStore();
-        QVERIFY_THROWS_EXCEPTION(LumoKeychainError,
-                                 store.saveCredential(m_secret, LumoCredentialProvider::openAI));
+        const auto store = LumoKeychainCredentialStore();
+        QVERIFY(awaitOutcome(store.saveCredential(m_secret, LumoCredentialProvider::openAI))
+                    .errorAs<LumoKeychainError>());
         // A failed save has not been remembered as a stored key either.
         QVERIFY(!store.hasCredential(LumoCredentialProvider::openAI));
         QDirIterator files(m_home.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,

@@ -13,6 +13,7 @@
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 
+#include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QLabel>
@@ -63,8 +64,19 @@ class ApiKeyRowsTest : public QObject {
     std::unique_ptr<SettingsWindow> m_window;
     QWidget* m_page = nullptr;
     QtMessageHandler m_previousHandler = nullptr;
+    // Every status the Groq row has shown since the window opened, in order.
+    QStringList m_statuses;
 
-    LumoKeychainCredentialStore keyring() const { return LumoKeychainCredentialStore(m_service); }
+    // The Groq key as the keyring holds it, asked directly; none without one.
+    std::optional<QString> stored() const
+    {
+        const std::optional<QByteArray> key = Keyring::read(m_service, QStringLiteral("groq.api-key"));
+        return key ? std::optional(QString::fromUtf8(*key)) : std::nullopt;
+    }
+    void seed(const QString& key) const
+    {
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), key.toUtf8());
+    }
 
     void openWindow(std::optional<CredentialValidator::Endpoints> endpoints = std::nullopt)
     {
@@ -84,9 +96,37 @@ class ApiKeyRowsTest : public QObject {
         options.applications = std::make_shared<FixedDesktopApplications>();
         options.autostartExecutable = QStringLiteral("/usr/bin/lumo");
         m_window = std::make_unique<SettingsWindow>(std::move(options));
+        m_statuses.clear();
+        connect(&keys(), &ApiKeyFields::statusChanged, this, [this](Provider provider) {
+            if (provider == Provider::groq) {
+                m_statuses.append(keys().status(provider).value_or(QString()));
+            }
+        });
         m_window->show();
         m_window->setSelectedSection(LumoSettingsSection::engine);
         m_page = m_window->findChild<QWidget*>(QStringLiteral("settingsPage.engine"));
+        if (!loaded()) {
+            qFatal("the keys were not read");
+        }
+    }
+
+    // Every field has its keyring's answer.
+    bool loaded() const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return std::none_of(LumoCredentialProviders::all().cbegin(),
+                                    LumoCredentialProviders::all().cend(), [this](Provider provider) {
+                                        return keys().status(provider) ==
+                                               QStringLiteral("Reading the keyring …");
+                                    });
+            },
+            limitMs);
+    }
+    // Waits until the Groq row has said `status` since the window opened.
+    bool said(const QString& status) const
+    {
+        return QTest::qWaitFor([&] { return m_statuses.contains(status); }, limitMs);
     }
 
     template <typename T> T* groq(const QString& name) const
@@ -161,8 +201,10 @@ private Q_SLOTS:
 
     void showingLoadsTheStoredKeys()
     {
-        keyring().saveCredential(testKey("seeded"), Provider::groq);
+        seed(testKey("seeded"));
         openWindow();
+        QCOMPARE(m_statuses, (QStringList{QStringLiteral("Reading the keyring …"),
+                                          QStringLiteral("Saved in the keyring")}));
         QCOMPARE(field()->text(), testKey("seeded"));
         QCOMPARE(field()->echoMode(), QLineEdit::Password);
         QVERIFY(field()->inputMethodHints().testFlags(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
@@ -183,13 +225,16 @@ private Q_SLOTS:
         QSignalSpy finished(&keys(), &ApiKeyFields::checkFinished);
         keys().setKeyText(Provider::groq, QStringLiteral(" ") + testKey("k1") + QStringLiteral("\n"));
         save();
+        // The keyring answers off the main thread; the row says so meanwhile.
+        QCOMPARE(status(), QStringLiteral("Saving in the keyring …"));
+        QVERIFY(finished.wait(limitMs));
         QCOMPARE(field()->text(), testKey("k1"));
-        QCOMPARE(status(), QStringLiteral("Saved — checking key …"));
-        QCOMPARE(keyring().credential(Provider::groq), testKey("k1"));
+        QCOMPARE(m_statuses.mid(m_statuses.indexOf(QStringLiteral("Saving in the keyring …"))),
+                 (QStringList{QStringLiteral("Saving in the keyring …"),
+                              QStringLiteral("Saved — checking key …"), QStringLiteral("Key ✓ — works")}));
+        QCOMPARE(stored(), testKey("k1"));
         QCOMPARE(posts.count(), 1);
         QCOMPARE(posts.at(0).at(0).toString(), lumoCredentialsDidChange());
-        QVERIFY(finished.wait(limitMs));
-        QCOMPARE(status(), QStringLiteral("Key ✓ — works"));
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(m_server->requests().at(0).header("authorization"), ("Bearer " + testKey("k1")).toUtf8());
     }
@@ -245,9 +290,9 @@ private Q_SLOTS:
         field()->setFocus();
         QTest::keyClicks(field(), testKey("typed"));
         QTest::keyClick(field(), Qt::Key_Return);
-        QCOMPARE(keyring().credential(Provider::groq), testKey("typed"));
-        QCOMPARE(status(), QStringLiteral("Saved — checking key …"));
         QVERIFY(finished.wait(limitMs));
+        QCOMPARE(stored(), testKey("typed"));
+        QVERIFY(m_statuses.contains(QStringLiteral("Saved — checking key …")));
         QCOMPARE(status(), QStringLiteral("Key ✓ — works"));
     }
 
@@ -280,15 +325,16 @@ private Q_SLOTS:
     // "Save key" with a blank field removes the stored key and checks nothing.
     void blankSaveRemovesWithoutARequest()
     {
-        keyring().saveCredential(testKey("old"), Provider::groq);
+        seed(testKey("old"));
         openWindow();
         QSignalSpy posts(&NotificationCenter::instance(), &NotificationCenter::posted);
         keys().setKeyText(Provider::groq, QStringLiteral("  \n"));
         QVERIFY(groq<QPushButton>(QStringLiteral("removeKeyButton"))->isEnabled());
         save();
+        QCOMPARE(status(), QStringLiteral("Removing from the keyring …"));
+        QVERIFY(said(QStringLiteral("Removed")));
         QCOMPARE(field()->text(), QString());
-        QCOMPARE(status(), QStringLiteral("Removed"));
-        QCOMPARE(keyring().credential(Provider::groq), std::nullopt);
+        QCOMPARE(stored(), std::nullopt);
         QCOMPARE(posts.count(), 1);
         QVERIFY(!groq<QPushButton>(QStringLiteral("removeKeyButton"))->isEnabled());
         // The next save's request is the first the provider sees.
@@ -301,18 +347,19 @@ private Q_SLOTS:
     {
         openWindow();
         saveAndWait(testKey("round"));
-        QCOMPARE(keyring().credential(Provider::groq), testKey("round"));
+        QCOMPARE(stored(), testKey("round"));
         QSignalSpy posts(&NotificationCenter::instance(), &NotificationCenter::posted);
         remove();
+        QVERIFY(said(QStringLiteral("Removed")));
         QCOMPARE(field()->text(), QString());
-        QCOMPARE(status(), QStringLiteral("Removed"));
-        QCOMPARE(keyring().credential(Provider::groq), std::nullopt);
+        QCOMPARE(stored(), std::nullopt);
         QCOMPARE(posts.count(), 1);
         QCOMPARE(posts.at(0).at(0).toString(), lumoCredentialsDidChange());
 
         // Shown again, the window finds nothing stored.
         m_window->hide();
         m_window->show();
+        QVERIFY(loaded());
         QCOMPARE(status(), QStringLiteral("No saved key"));
     }
 
@@ -333,18 +380,24 @@ private Q_SLOTS:
         QFETCH(QString, during);
         QFETCH(QString, field);
         QFETCH(QString, status);
+        ScriptedResponse held = answer(200);
+        held.held = true;
+        m_server->setDefaultResponse(held);
         openWindow();
         QSignalSpy finished(&keys(), &ApiKeyFields::checkFinished);
         keys().setKeyText(Provider::groq, testKey("k1"));
         save();
-        // The check cannot have ended yet: its reply needs the event loop, which has not run since the save.
+        // The check has begun, and waits for the provider until the test lets it answer.
+        QVERIFY(m_server->waitForRequests(1, limitMs));
         if (during == QLatin1String("type")) {
             QTest::keyClicks(this->field(), QStringLiteral("x"));
         } else if (during == QLatin1String("blanks")) {
             keys().setKeyText(Provider::groq, " " + testKey("k1") + " ");
         } else {
             remove();
+            QVERIFY(said(QStringLiteral("Removed")));
         }
+        m_server->releaseHeld();
         QVERIFY(finished.wait(limitMs));
         QCOMPARE(this->field()->text(), field);
         QCOMPARE(this->status(), status);
@@ -360,12 +413,13 @@ private Q_SLOTS:
         QSignalSpy finished(&keys(), &ApiKeyFields::checkFinished);
         keys().setKeyText(Provider::groq, testKey("A"));
         save();
+        QVERIFY(m_server->waitForRequests(1, limitMs));
         keys().setKeyText(Provider::groq, testKey("B"));
         save();
         QVERIFY(QTest::qWaitFor([&] { return finished.count() == 2; }, limitMs));
         QCOMPARE(m_server->requests().size(), 2);
         QCOMPARE(status(), QStringLiteral("Key ✓ — works"));
-        QCOMPARE(keyring().credential(Provider::groq), testKey("B"));
+        QCOMPARE(stored(), testKey("B"));
     }
 
     // A check still running when the window goes away changes nothing and is not left behind.

@@ -22,6 +22,7 @@
 #include "CutOffWidgets.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
+#include "TestWait.h"
 
 #include "Platform/Autostart.h"
 #include "Platform/Keyring.h"
@@ -591,13 +592,12 @@ private Q_SLOTS:
     // application showing it reads the keyring again.
     void onlyTheApplicationShowingTheWindowReloadsTheKeys()
     {
-        LumoKeychainCredentialStore(m_service).saveCredential(QStringLiteral("gsk_stored"),
-                                                              LumoCredentialProvider::groq);
+        Keyring::write(m_service, QStringLiteral("groq.api-key"), "gsk_stored");
         auto window = makeWindow();
         window->show();
         window->setSelectedSection(LumoSettingsSection::engine);
         auto* field = child<QLineEdit>(*window, QStringLiteral("apiKeyField.groq"));
-        QCOMPARE(field->text(), QStringLiteral("gsk_stored"));
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("gsk_stored"), TestWait::limitMs());
         QTest::keyClicks(field, QStringLiteral("-typed"));
 
         window->setWindowState(Qt::WindowMinimized);
@@ -608,7 +608,7 @@ private Q_SLOTS:
 
         window->hide();
         window->show();
-        QCOMPARE(field->text(), QStringLiteral("gsk_stored"));
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("gsk_stored"), TestWait::limitMs());
     }
 
     void showingChecksTheKeyAccess_data()
