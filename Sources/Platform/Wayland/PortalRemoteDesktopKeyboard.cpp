@@ -1,5 +1,6 @@
 #include "Platform/Wayland/PortalRemoteDesktopKeyboard.h"
 
+#include "Foundation/OffThread.h"
 #include "Platform/Keyring.h"
 #include "Platform/Wayland/PortalRequest.h"
 
@@ -28,6 +29,8 @@ constexpr quint32 shiftL = 0xffe1;
 constexpr quint32 latinV = 0x0076;
 constexpr quint32 insert = 0xff63;
 
+// The token is kept in the keyring, which is asked off the main thread: a keyring that hangs (or waits to be
+// unlocked) may take its whole answer limit, and the paste keyboard is started with the application.
 std::optional<QString> storedToken()
 {
     try {
@@ -89,7 +92,7 @@ QCoro::Task<void> PortalRemoteDesktopKeyboard::startIn(QPointer<PortalRemoteDesk
 
     QVariantMap deviceOptions{{QStringLiteral("types"), keyboardDevice},
                               {QStringLiteral("persist_mode"), persistUntilRevoked}};
-    if (const std::optional<QString> token = storedToken()) {
+    if (const std::optional<QString> token = co_await runOffThread(storedToken)) {
         deviceOptions.insert(QStringLiteral("restore_token"), *token);
     }
     const QVariant sessionPath = QVariant::fromValue(QDBusObjectPath(session));
@@ -113,15 +116,16 @@ QCoro::Task<void> PortalRemoteDesktopKeyboard::startIn(QPointer<PortalRemoteDesk
         closeSession();
         throw PortalError(QStringLiteral("the remote desktop portal gave no keyboard"));
     }
-    // Each start hands out a new token; the one used is spent.
-    const QString newToken = started.value(QStringLiteral("restore_token")).toString();
-    if (!newToken.isEmpty()) {
-        storeToken(newToken);
-    }
     self->m_session = session;
     QDBusConnection::sessionBus().connect(PortalRequest::service, session, PortalRequest::sessionInterface,
                                           QStringLiteral("Closed"), self.data(),
                                           SLOT(handleSessionClosed(QDBusMessage)));
+    // Each start hands out a new token; the one used is spent. The keyboard types meanwhile.
+    const QString newToken = started.value(QStringLiteral("restore_token")).toString();
+    if (!newToken.isEmpty()) {
+        auto store = [newToken] { storeToken(newToken); };
+        co_await runOffThread(std::move(store));
+    }
 }
 
 void PortalRemoteDesktopKeyboard::close()

@@ -25,7 +25,8 @@ public:
     ~PortalRemoteDesktopKeyboard() override;
 
     // Opens the session with the keyboard (the desktop may ask the user). Replaces an earlier session.
-    // Throws PortalError; the keyboard is unavailable then.
+    // Throws PortalError; the keyboard is unavailable then. The keyring holding the token is asked off the
+    // main thread; the call ends once the new token is kept, while the keyboard is available already.
     [[nodiscard]] QCoro::Task<void> start();
     void close();
 

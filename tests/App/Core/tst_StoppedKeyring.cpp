@@ -1,9 +1,9 @@
 // The application core and its windows with a real keyring that stops answering (gnome-keyring held with
 // SIGSTOP): the keys of the engine and of the language models, the settings window's key rows, the guide's
-// key step and the start all ask the keyring off the main thread, which goes on while the keyring keeps
-// silent; what cannot be read or saved in time is said as a keyring that does not answer, and what is shown
-// follows the keyring once it answers again. The process talks to the keyring's session bus of its own once,
-// so this runs as a program of its own.
+// key step, the start and the paste keyboard's restore token all ask the keyring off the main thread, which
+// goes on while the keyring keeps silent; what cannot be read or saved in time is said as a keyring that
+// does not answer, and what is shown follows the keyring once it answers again. The process talks to the
+// keyring's session bus of its own once, so this runs as a program of its own.
 #include "Core/AppState.h"
 #include "Core/ConfigurationReloader.h"
 #include "Core/ModeProcessorFactory.h"
@@ -24,6 +24,7 @@
 #include "HttpTestServer.h"
 #include "ProviderMessages.h"
 #include "RunningCore.h"
+#include "StandInPortal.h"
 #include "StoppableKeyring.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
@@ -34,7 +35,12 @@
 #include "Platform/KeyringStatus.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Wayland/PortalRemoteDesktopKeyboard.h"
+#include "Platform/Wayland/PortalRequest.h"
 
+#include <QDBusConnection>
+#include <QDBusPendingCallWatcher>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -430,6 +436,39 @@ private Q_SLOTS:
         QCOMPARE(found.value->value_or(QString()), readFinds);
         QCOMPARE(CredentialPresence::instance().lookup(m_service, openAIAccount),
                  std::optional(!saved.isEmpty()));
+    }
+    // The paste keyboard of a desktop without a virtual keyboard starts with the application and reads its
+    // restore token off the main thread. The keyring is let go on once a question sent to the portal after
+    // the session was made has its answer, which comes after the portal's answer to the session: only a
+    // main thread that did not wait for the keyring on the way gets there before the keyring's call gives
+    // up, and the kept token then reaches the portal, so the desktop does not ask the user again.
+    void thePasteKeyboardNeverWaitsForTheKeyring()
+    {
+        Keyring::write(PortalRemoteDesktopKeyboard::tokenService, PortalRemoteDesktopKeyboard::tokenAccount,
+                       "token-kept");
+        StandInPortal portal;
+        QVERIFY(portal.isReady());
+        PortalRemoteDesktopKeyboard keyboard;
+
+        m_keyring.stop();
+        QCoro::Task<void> started = keyboard.start();
+        QVERIFY(portal.waitForCall(QStringLiteral("org.freedesktop.portal.RemoteDesktop.CreateSession")));
+        QDBusPendingCallWatcher after(QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            PortalRequest::service, PortalRequest::path, QStringLiteral("org.freedesktop.DBus.Peer"),
+            QStringLiteral("Ping"))));
+        connect(&after, &QDBusPendingCallWatcher::finished, this, [this] { m_keyring.resume(); });
+        const Outcome<void> outcome = awaitOutcome(std::move(started));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText()));
+        const std::optional<QJsonObject> select =
+            portal.waitForCall(QStringLiteral("org.freedesktop.portal.RemoteDesktop.SelectDevices"));
+        QVERIFY(select);
+        QCOMPARE(select->value(QStringLiteral("arguments"))
+                     .toArray()
+                     .last()
+                     .toObject()
+                     .value(QStringLiteral("restore_token"))
+                     .toString(),
+                 QStringLiteral("token-kept"));
     }
 };
 
