@@ -38,10 +38,12 @@ qreal badgeHeight()
     return CardBadge::size(QString()).height();
 }
 
-qreal contentHeight()
+// The symbol, the title and the speed, each with the spacing under it: where the badges begin.
+qreal badgesTop()
 {
-    return engineCardSymbolSize + lineSpacing + QFontMetricsF(engineCardTitleFont()).height() + lineSpacing +
-           QFontMetricsF(hintFont()).height() + lineSpacing + badgeHeight();
+    return engineCardPadding + engineCardSymbolSize + lineSpacing +
+           QFontMetricsF(engineCardTitleFont()).height() + lineSpacing + QFontMetricsF(hintFont()).height() +
+           lineSpacing;
 }
 } // namespace
 
@@ -55,7 +57,11 @@ EngineCard::EngineCard(LumoSpeechBackendChoice backend, QWidget* parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A card as narrow as a tiled window gives it puts its badges on as many rows as they need, and the
+    // cards beside it grow with it to the row's height.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setAccessibleName(shortTitle(backend));
     describe();
 }
@@ -74,6 +80,7 @@ void EngineCard::setKeyStatus(KeyStatus status)
     if (m_keyStatus != status) {
         m_keyStatus = status;
         describe();
+        updateGeometry();
         update();
     }
 }
@@ -92,8 +99,9 @@ void EngineCard::setModelMissing(bool missing)
 {
     if (m_modelMissing != missing) {
         m_modelMissing = missing;
-        update();
         describe();
+        updateGeometry();
+        update();
     }
 }
 
@@ -169,14 +177,39 @@ QString EngineCard::symbolName(LumoSpeechBackendChoice backend)
     return speechEngine(backend).symbol;
 }
 
+QList<QRectF> EngineCard::badgeBoxes(int cardWidth) const
+{
+    const qreal left = engineCardPadding;
+    const qreal right = cardWidth - engineCardPadding;
+    QList<QRectF> boxes;
+    QPointF at(left, badgesTop());
+    for (const Badge& badge : badges()) {
+        const QSizeF size = CardBadge::size(badge.text);
+        if (at.x() > left && at.x() + size.width() > right) {
+            at = QPointF(left, at.y() + size.height() + badgeSpacing);
+        }
+        boxes.append(QRectF(at, size));
+        at.rx() += size.width() + badgeSpacing;
+    }
+    return boxes;
+}
+
+int EngineCard::heightForWidth(int width) const
+{
+    const QList<QRectF> boxes = badgeBoxes(width);
+    const qreal bottom = boxes.isEmpty() ? badgesTop() + badgeHeight() : boxes.constLast().bottom();
+    return int(std::ceil(bottom + engineCardPadding));
+}
+
 QSize EngineCard::sizeHint() const
 {
-    return QSize(minimumCardWidth * 3 / 2, int(std::ceil(contentHeight() + 2 * engineCardPadding)));
+    const int width = minimumCardWidth * 3 / 2;
+    return QSize(width, heightForWidth(width));
 }
 
 QSize EngineCard::minimumSizeHint() const
 {
-    return QSize(minimumCardWidth, sizeHint().height());
+    return QSize(minimumCardWidth, heightForWidth(minimumCardWidth));
 }
 
 bool EngineCard::hitButton(const QPoint& position) const
@@ -228,11 +261,10 @@ void EngineCard::paintEvent(QPaintEvent*)
     drawLine(engineCardTitleFont(), palette().color(QPalette::WindowText), shortTitle(m_backend));
     drawLine(hintFont(), KMTheme::textMuted.resolved(this), latencyHint(m_backend));
 
-    qreal x = left;
-    for (const Badge& badge : badges()) {
-        const QRectF box(QPointF(x, y), CardBadge::size(badge.text));
-        CardBadge::paint(painter, box, badge.text, badge.tint.resolved(this),
+    const QList<Badge> shown = badges();
+    const QList<QRectF> boxes = badgeBoxes(rect().width());
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        CardBadge::paint(painter, boxes.at(index), shown.at(index).text, shown.at(index).tint.resolved(this),
                          KMTheme::surface.resolved(this));
-        x = box.right() + badgeSpacing;
     }
 }

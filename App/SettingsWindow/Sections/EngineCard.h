@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QRectF>
 
 #include <optional>
 
@@ -48,6 +49,12 @@ public:
     QList<Badge> badges() const;
     static QString symbolName(LumoSpeechBackendChoice backend);
 
+    // Where the badges are drawn on a card this wide: in a row, going on in the next row where the card
+    // is too narrow for them all.
+    QList<QRectF> badgeBoxes(int cardWidth) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

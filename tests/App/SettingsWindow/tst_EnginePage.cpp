@@ -10,6 +10,7 @@
 #include "SettingsWindow/SettingsWindow.h"
 #include "SettingsWindow/WhisperKitModelDownloads.h"
 
+#include "CutOffWidgets.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
 #include "TinyWhisperModel.h"
@@ -393,6 +394,46 @@ private Q_SLOTS:
         Q_EMIT m_downloads->succeeded(model);
         QVERIFY(!onDevice->isModelMissing());
         QCOMPARE(badgeTexts(*onDevice), (QStringList{"Local", "Advanced"}));
+    }
+
+    // Tiled at half a 1280-pixel output, or narrower still, a card too narrow for its badges in one row
+    // puts the rest in the next one, and grows to hold them: none is cut at the card's edge.
+    void everyBadgeShowsWholeOnANarrowCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("tiled at 640") << 640;
+        QTest::newRow("tiled at 427") << 427;
+        QTest::newRow("wide") << 1200;
+    }
+
+    void everyBadgeShowsWholeOnANarrowCard()
+    {
+        QFETCH(int, width);
+        auto window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->setMinimumSize(0, 0);
+        window->resize(width, 560);
+        settleLayouts(*window);
+        const EngineCard* elevenLabs = card(*window, Engine::elevenLabsScribe);
+        QCOMPARE(badgeTexts(*elevenLabs), (QStringList{"Cloud", "Advanced", "Key missing"}));
+        for (const Engine engine : EnginePage::engines(EnginePage::Tier::recommended) +
+                                       EnginePage::engines(EnginePage::Tier::advanced)) {
+            const EngineCard* shown = card(*window, engine);
+            for (const QRectF& box : shown->badgeBoxes(shown->width())) {
+                QVERIFY2(QRectF(shown->rect()).contains(box),
+                         qPrintable(QStringLiteral("%1: a badge at %2,%3 %4x%5 on a card of %6x%7")
+                                        .arg(rawValue(engine))
+                                        .arg(box.x())
+                                        .arg(box.y())
+                                        .arg(box.width())
+                                        .arg(box.height())
+                                        .arg(shown->width())
+                                        .arg(shown->height())));
+            }
+        }
+        const QList<QRectF> boxes = elevenLabs->badgeBoxes(elevenLabs->width());
+        const bool oneRow = boxes.constFirst().top() == boxes.constLast().top();
+        QCOMPARE(oneRow, width > 640);
     }
 
     void vocabulary_data()
