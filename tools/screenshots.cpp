@@ -643,6 +643,8 @@ bool saveDashboard(KMAppearance appearance, DashboardShot shot, const QDir& fold
     LumoUpdateModel updates(busy ? feed->address() : QUrl(), QVersionNumber(1, 0));
     if (busy) {
         fillMenuState(state, false);
+        // The status the key's check leaves while the display gives no keyboard access.
+        state.setStatusMessage(LinuxWording::x11Desktop().grantKeyboardAccess());
         QList<DictationHistoryItem> items = state.historyItems();
         for (DictationHistoryItem& item : items) {
             item.elapsedTranscriptionSeconds = 1.3;
@@ -1224,17 +1226,24 @@ bool saveOnboarding(KMAppearance appearance, const OnboardingShot& shot, const Q
                  QStringLiteral("onboarding-") + shot.name + appearanceSuffix(appearance));
 }
 
-// A Groq key the guide saved (in place of none) and its provider answered: accepted, or refused.
-void checkedGroqKey(OnboardingView& view)
+// No Groq key yet, whatever an earlier picture (the other appearance's) saved.
+void noGroqKey(OnboardingView& view)
 {
     QCoro::waitFor([](Application& app) -> QCoro::Task<void> {
         try {
             co_await app.saveCredential(QString(), LumoCredentialProvider::groq);
         } catch (const LumoError&) {
-            // No keyring to remove it from: the guide saves the key in place of none all the same.
+            // No keyring to remove it from: there is no key to show either.
         }
     }(view.viewState().app()));
     view.viewState().refreshCredentials();
+    view.viewState().setEngineAPIKey(QString());
+}
+
+// A Groq key the guide saved (in place of none) and its provider answered: accepted, or refused.
+void checkedGroqKey(OnboardingView& view)
+{
+    noGroqKey(view);
     QEventLoop checked;
     QObject::connect(&view.viewState(), &OnboardingViewState::keyStatusChanged, &checked, [&] {
         if (view.viewState().keyVerdict(LumoCredentialProvider::groq)) {
@@ -1336,7 +1345,8 @@ const QList<OnboardingShot> onboardingShots{
     {QStringLiteral("setup-zizive"), OnboardingStep::setup, LumoSpeechBackendChoice::localZizive},
     {QStringLiteral("setup-zizive-smallest"), OnboardingStep::setup, LumoSpeechBackendChoice::localZizive,
      QSize(640, 560)},
-    {QStringLiteral("setup-key"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper},
+    {QStringLiteral("setup-key"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper,
+     QSize(860, 620), noGroqKey},
     {QStringLiteral("setup-key-accepted"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper,
      QSize(860, 620), acceptedGroqKey},
     {QStringLiteral("setup-key-refused"), OnboardingStep::setup, LumoSpeechBackendChoice::groqWhisper,
