@@ -50,6 +50,21 @@
 
 namespace {
 constexpr int limitMs = 60000;
+
+// Points the settings file and the history into folders under `folder` until the answer goes.
+[[nodiscard]] auto settingsAndHistoryIn(const QString& folder)
+{
+    QMap<QByteArray, QByteArray> saved;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        saved.insert(name, qgetenv(name));
+        qputenv(name, QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)));
+    }
+    return qScopeGuard([saved] {
+        for (auto variable = saved.cbegin(); variable != saved.cend(); ++variable) {
+            qputenv(variable.key().constData(), variable.value());
+        }
+    });
+}
 const QStringList keyVariables{QStringLiteral("GROQ_API_KEY"), QStringLiteral("OPENAI_API_KEY"),
                                QStringLiteral("ELEVENLABS_API_KEY"), QStringLiteral("ANTHROPIC_API_KEY"),
                                QStringLiteral("GEMINI_API_KEY")};
@@ -446,16 +461,7 @@ private Q_SLOTS:
     {
         FullFilesystem disk;
         QVERIFY2(disk.isMounted(), qPrintable(disk.problem()));
-        QMap<QByteArray, QByteArray> saved;
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            saved.insert(name, qgetenv(name));
-            qputenv(name, QFile::encodeName(disk.path() + QLatin1Char('/') + QLatin1String(name)));
-        }
-        const auto restore = qScopeGuard([&] {
-            for (auto variable = saved.cbegin(); variable != saved.cend(); ++variable) {
-                qputenv(variable.key().constData(), variable.value());
-            }
-        });
+        const auto restore = settingsAndHistoryIn(disk.path());
         writeSettings([](LumoAppSettings& settings) { settings.vocabulary = {QStringLiteral("Zizive")}; });
         QVERIFY(writeHistoryFile(20));
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
@@ -506,16 +512,7 @@ private Q_SLOTS:
     {
         FlushRefusingFolder folder;
         QVERIFY2(folder.isMounted(), qPrintable(folder.problem()));
-        QMap<QByteArray, QByteArray> saved;
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            saved.insert(name, qgetenv(name));
-            qputenv(name, QFile::encodeName(folder.path() + QLatin1Char('/') + QLatin1String(name)));
-        }
-        const auto restore = qScopeGuard([&] {
-            for (auto variable = saved.cbegin(); variable != saved.cend(); ++variable) {
-                qputenv(variable.key().constData(), variable.value());
-            }
-        });
+        const auto restore = settingsAndHistoryIn(folder.path());
         QVERIFY(writeHistoryFile(20));
         Keyring::write(m_service, QStringLiteral("groq.api-key"), groqKey.toUtf8());
         const auto core = startCore();
