@@ -1,8 +1,10 @@
 // lumo-test-resource: lumo-instance
 // lumo-test-resource: former-keyring
+// lumo-test-resource: keyboard
 // The real application where a service of the session is missing or misbehaves: no display, no session bus,
 // a keyring that never answers, and temporary folders that killed runs left behind. Lumo's windows and its
-// single-instance name are the real ones, hence the locks shared with the other tests that start Lumo.
+// single-instance name are the real ones, hence the locks shared with the other tests that start Lumo; its
+// guide and dashboard take the X keyboard focus, where another test's paste chord would go astray.
 #include "LumoProcess.h"
 #include "SilentKeyring.h"
 #include "StoppableKeyring.h"

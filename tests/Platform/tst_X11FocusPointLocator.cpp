@@ -2,6 +2,7 @@
 // Where the user works, asked of the real X server and window manager by a process whose desktop is scaled
 // by 2: X answers in device pixels, the locator in Qt's.
 #include "Platform/X11/X11FocusPointLocator.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -63,7 +64,7 @@ private Q_SLOTS:
         window.setGeometry(100, 80, 300, 200);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestWait::limitMs()));
         X11FocusPointLocator locator;
         // The window manager names the window active a moment after it took the focus.
         QTRY_VERIFY2_WITH_TIMEOUT(

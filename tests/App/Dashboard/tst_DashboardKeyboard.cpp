@@ -33,6 +33,7 @@
 
 #include "DictationHistory/DictationHistoryStore.h"
 #include "Platform/UserDefaults.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -115,7 +116,7 @@ private Q_SLOTS:
         m_window = qobject_cast<MainWindow*>(m_router->mainWindow());
         QVERIFY(m_window);
         m_window->resize(860, 620);
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(QTest::qWaitForWindowActive(m_window, TestWait::limitMs()));
         KMMotion::instance().setReduced(true);
     }
 

@@ -44,6 +44,7 @@
 #include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -174,7 +175,7 @@ class DashboardViewTest : public QObject {
     bool showView()
     {
         m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get());
+        return QTest::qWaitForWindowExposed(m_view.get(), TestWait::limitMs());
     }
 
     void setShortcut(LumoShortcutChoice shortcut)
@@ -614,7 +615,7 @@ private Q_SLOTS:
         WindowRouter router(*m_core, *m_updates);
         MainWindow window(*m_core, *m_updates, router);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestWait::limitMs()));
         QVERIFY(!window.showsDashboard());
         QCOMPARE(m_feed->requests().size(), 1);
 
@@ -764,7 +765,7 @@ private Q_SLOTS:
     {
         QVERIFY(showView());
         m_view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get(), TestWait::limitMs()));
         Scratchpad* pad = m_view->scratchpad();
         QVERIFY(pad->placeholder()->isVisible());
         QTest::keyClicks(pad->editor(), QStringLiteral("hello"));

@@ -146,7 +146,7 @@ private Q_SLOTS:
         m_section = new HistorySection(*m_core, *m_reinsert, m_window.get());
         m_section->setGeometry(0, 0, 712, 900);
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), TestWait::limitMs()));
     }
 
     void cleanup()
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(!shown.isEmpty());
         QVERIFY(m_section->builtRowCount() > 0);
         QVERIFY(!builtBelow(shown.bottom() + 48));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), TestWait::limitMs()));
         QTRY_VERIFY_WITH_TIMEOUT(builtBelow(shown.bottom() + shown.height() / 2), TestWait::limitMs());
 
         QCOMPARE(m_section->model().rowCount(), 202);
@@ -649,7 +649,7 @@ private Q_SLOTS:
     {
         QVERIFY(storeThree());
         m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), TestWait::limitMs()));
         HistoryRow* note = row(QStringLiteral("A note."));
         hover(note);
         QTest::mouseClick(note->reinsertButton(), Qt::LeftButton);
@@ -690,7 +690,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QVERIFY(storeThree());
         m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), TestWait::limitMs()));
         ReinsertOnReturn reinsert(*m_core, action.isEmpty() ? std::chrono::milliseconds(200)
                                                             : ReinsertOnReturn::defaultExpiry);
         reinsert.request(state().historyItems().constFirst());

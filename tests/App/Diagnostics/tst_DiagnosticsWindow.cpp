@@ -8,6 +8,7 @@
 #include "Theme/KMTheme.h"
 
 #include "TemporaryHome.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,7 +67,7 @@ private Q_SLOTS:
         m_log = std::make_unique<DiagnosticsLog>(*m_state);
         m_window = std::make_unique<DiagnosticsWindow>(*m_state, *m_log);
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), TestWait::limitMs()));
     }
 
     void cleanup()
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QFETCH(bool, onTheLog);
         logLines(3, QStringLiteral("line"));
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), TestWait::limitMs()));
         QWidget* focused = m_window->logView();
         if (!onTheLog) {
             focused = m_window->findChildren<QPushButton*>().constFirst();
@@ -195,7 +196,7 @@ private Q_SLOTS:
         logLines(120, QStringLiteral("line"));
         m_window = std::make_unique<DiagnosticsWindow>(*m_state, *m_log);
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), TestWait::limitMs()));
         DiagnosticsLogView* view = m_window->logView();
         view->setFocus();
         QApplication::processEvents();

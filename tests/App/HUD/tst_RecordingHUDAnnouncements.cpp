@@ -58,7 +58,7 @@ private Q_SLOTS:
         announcements().clear();
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(QTest::qWaitForWindowExposed(panel, TestWait::limitMs()));
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
         QCOMPARE(accessible->role(), QAccessible::Notification);
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Lumo is listening …"));

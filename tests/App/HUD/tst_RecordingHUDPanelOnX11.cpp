@@ -141,7 +141,7 @@ private Q_SLOTS:
         state.beginRecording(QDateTime::currentDateTimeUtc());
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(QTest::qWaitForWindowExposed(panel, TestWait::limitMs()));
         // No compositor runs under the test's X server: the card is opaque and cut to its rounded shape.
         QVERIFY(!panel->isTranslucent());
         QVERIFY(!panel->mask().isEmpty());
@@ -177,7 +177,7 @@ private Q_SLOTS:
         RecordingHUDWindowController controller(&state, {}, nullptr, nullptr, &X11Compositor::isRunning);
         controller.show();
         RecordingHUDPanel* panel = controller.panel();
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(QTest::qWaitForWindowExposed(panel, TestWait::limitMs()));
         QVERIFY(!panel->isTranslucent());
         QVERIFY(!panel->mask().isEmpty());
         // The window has a visual with alpha from the start, so it can turn translucent without being made

@@ -2,6 +2,7 @@
 #include "HUD/RecordingHUDState.h"
 #include "HUD/RecordingHUDView.h"
 #include "HUD/WaveformView.h"
+#include "TestWait.h"
 #include "Theme/EmberGlow.h"
 
 #include <QAbstractButton>
@@ -256,7 +257,7 @@ private Q_SLOTS:
         RecordingHUDView view(&state, {});
         view.setOnOpenSettings([&asked](LumoSettingsSection section) { asked = section; });
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestWait::limitMs()));
 
         const QString kept =
             QStringLiteral("No connection to the transcription service. Check your internet and "
@@ -287,7 +288,7 @@ private Q_SLOTS:
         RecordingHUDState state;
         RecordingHUDView view(&state, {});
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestWait::limitMs()));
         const QString text =
             QStringLiteral("A sentence long enough to run past the two lines the card has room "
                            "for, so that the card shows only its beginning and the rest is cut.");
@@ -364,7 +365,7 @@ private Q_SLOTS:
         RecordingHUDView view(&state, {});
         prepare(state);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestWait::limitMs()));
         const QRect mode = part<QWidget>(view, "modeChip")->geometry();
         const QRect engine = part<QWidget>(view, "engineChip")->geometry();
         QCOMPARE(mode.left(), 14);
@@ -384,7 +385,7 @@ private Q_SLOTS:
         startRecording(state);
         state.setRecordingStartedAt(QDateTime::currentDateTimeUtc().addMSecs(-599'000));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestWait::limitMs()));
         auto* elapsed = part<HUDText>(view, "elapsed");
         QTRY_COMPARE(elapsed->text(), QStringLiteral("10:00"));
         QTRY_COMPARE(elapsed->visibleLines(), QStringList(QStringLiteral("10:00")));

@@ -27,6 +27,7 @@
 #include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "TestWait.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -118,7 +119,7 @@ private Q_SLOTS:
         m_router = std::make_unique<WindowRouter>(*m_core, *m_updates);
         m_content = std::make_unique<MenuBarContent>(*m_core, *m_router, m_updates->updater());
         m_content->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_content.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_content.get(), TestWait::limitMs()));
     }
 
     void cleanup()

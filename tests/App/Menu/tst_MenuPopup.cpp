@@ -14,6 +14,7 @@
 #include "AppCoreInternals.h"
 #include "TemporaryHome.h"
 #include "TestDesktop.h"
+#include "TestWait.h"
 
 #include <QLayout>
 #include <QSystemTrayIcon>
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QWidget other;
         other.show();
         other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(QTest::qWaitForWindowActive(&other, TestWait::limitMs()));
         QVERIFY(!m_popup->isVisible());
     }
 };

@@ -39,6 +39,7 @@
 #include "Platform/Keyring.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "TestWait.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -307,7 +308,7 @@ private Q_SLOTS:
         chooseEngine(LumoSpeechBackendChoice::groqWhisper);
         const auto view = makeGuide();
         view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(view.get(), TestWait::limitMs()));
         const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         };
@@ -377,7 +378,7 @@ private Q_SLOTS:
         chooseEngine(engine);
         const auto view = makeGuide();
         view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(view.get(), TestWait::limitMs()));
         view->goTo(step);
         // The on-device setup asks about the download first; the question is not the step.
         if (auto* question = view->findChild<QMessageBox*>(QStringLiteral("whisperKitDownloadQuestion"))) {
@@ -446,7 +447,7 @@ private Q_SLOTS:
         chooseEngine(engine);
         const auto view = makeGuide();
         view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(view.get(), TestWait::limitMs()));
         view->goTo(step);
         const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);

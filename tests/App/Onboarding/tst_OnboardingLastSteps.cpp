@@ -589,7 +589,7 @@ private Q_SLOTS:
         view.setTransitionDuration(0);
         view.show();
         view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(QTest::qWaitForWindowActive(&view, TestWait::limitMs()));
         for (int move = 0; move < 8 && view.step() != OnboardingStep::tryIt; ++move) {
             view.pressPrimary();
         }
@@ -635,7 +635,7 @@ private Q_SLOTS:
         view.resize(860, 620);
         view.show();
         view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(QTest::qWaitForWindowActive(&view, TestWait::limitMs()));
         view.goTo(step);
 
         QSet<QWidget*> reached;
@@ -710,7 +710,7 @@ private Q_SLOTS:
         view.setTransitionDuration(0);
         view.resize(size);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestWait::limitMs()));
         view.goTo(step);
         if (!chosenCard.isEmpty()) {
             QTest::mouseClick(view.page(step)->findChild<OnboardingChoiceCard*>(chosenCard), Qt::LeftButton);

@@ -25,6 +25,7 @@
 #include "TestMicrophone.h"
 
 #include "Platform/Keyring.h"
+#include "TestWait.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -118,7 +119,7 @@ private Q_SLOTS:
         PermissionRow row(QStringLiteral("mic.fill"), QStringLiteral("Microphone"), QStringLiteral("Why"),
                           new QWidget);
         row.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QVERIFY(QTest::qWaitForWindowExposed(&row, TestWait::limitMs()));
         auto* mark = row.findChild<QWidget*>(QStringLiteral("grantedMark"));
         auto* fade = mark->findChild<GrowFade*>();
         QVERIFY(mark->isHidden());

@@ -4,6 +4,7 @@
 #include "SettingsWindow/Sections/LicenceNotices.h"
 
 #include "RequiredChild.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,7 +67,7 @@ private Q_SLOTS:
         AboutPage page;
         page.resize(600, 900);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestWait::limitMs()));
         QCOMPARE(child<QLabel>(page, QStringLiteral("aboutVersion"))->text(), QStringLiteral("1.2.3"));
         QCOMPARE(child<QLabel>(page, QStringLiteral("aboutLicence"))->text(), QStringLiteral("MIT"));
         const QString ownText =

@@ -17,6 +17,7 @@
 
 #include "Backends/OnDevice/WhisperModelStore.h"
 
+#include "TestWait.h"
 #include "Theme/KMTheme.h"
 
 #include <QAccessible>
@@ -228,7 +229,7 @@ private Q_SLOTS:
     void cardsReadAsAChoice()
     {
         auto window = makeWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), TestWait::limitMs()));
         EngineCard* groq = card(*window, Engine::groqWhisper);
         QTest::mouseClick(groq, Qt::LeftButton);
         for (EngineCard* each : window->findChildren<EngineCard*>()) {
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(TinyWhisperModel::installStandIn(LumoSettingsDraft().whisperKitModel));
         auto window = makeWindow();
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window.get(), TestWait::limitMs()));
         QTest::mouseClick(card(*window, from), Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), card(*window, from));
 
@@ -324,7 +325,7 @@ private Q_SLOTS:
         auto window = makeWindow();
         window->draft().edit([chosen](LumoSettingsDraft& draft) { draft.speechBackend = chosen; });
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window.get(), TestWait::limitMs()));
         QWidget* sidebar = child<QWidget>(*window, QStringLiteral("settingsSidebar"));
         sidebar->setFocus(Qt::TabFocusReason);
         const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QFETCH(KMAppearance, appearance);
         auto window = makeWindow();
         window->setPalette(KMTheme::palette(appearance));
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), TestWait::limitMs()));
         EngineCard* chosen = card(*window, Engine::groqWhisper);
         QTest::mouseClick(chosen, Qt::LeftButton);
         QVERIFY(chosen->isSelected());
@@ -410,7 +411,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         auto window = makeWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), TestWait::limitMs()));
         window->setMinimumSize(0, 0);
         window->resize(width, 560);
         settleLayouts(*window);

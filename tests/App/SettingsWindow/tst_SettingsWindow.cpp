@@ -189,7 +189,7 @@ class SettingsWindowTest : public QObject {
         auto window = std::make_unique<SettingsWindow>(std::move(options));
         window->show();
         window->setSelectedSection(section);
-        if (!QTest::qWaitForWindowExposed(window.get())) {
+        if (!QTest::qWaitForWindowExposed(window.get(), TestWait::limitMs())) {
             qFatal("the settings window was never shown");
         }
         // As a tiling compositor gives it, whatever its least size.
@@ -294,7 +294,7 @@ private Q_SLOTS:
         auto window = makeWindow();
         window->show();
         window->setSelectedSection(section);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), TestWait::limitMs()));
         // A change of the draft makes the mode rows and the rule rows again, after everything else.
         window->draft().edit([](LumoSettingsDraft& draft) { draft.vocabulary = {QStringLiteral("Lumo")}; });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QFETCH(QString, focus);
         auto window = makeWindow();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), TestWait::limitMs()));
         QWidget* focused = child<QWidget>(*window, focus);
         focused->setFocus(Qt::TabFocusReason);
         QTest::keyClick(focused, Qt::Key(key), control ? Qt::ControlModifier : Qt::NoModifier);
@@ -358,7 +358,7 @@ private Q_SLOTS:
     {
         auto window = makeWindow();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), TestWait::limitMs()));
         auto* recorder = child<ShortcutRecorderButton>(*window, QStringLiteral("shortcutRecorder"));
         auto* record = child<QPushButton>(*window, QStringLiteral("recordShortcutButton"));
         record->setFocus(Qt::TabFocusReason);

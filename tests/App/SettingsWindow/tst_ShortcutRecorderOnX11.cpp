@@ -8,6 +8,7 @@
 // keymap), and with a modifier keysym it presses that modifier's first key as well (Super_R also presses
 // Super_L).
 #include "SettingsWindow/Sections/ShortcutRecorderButton.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -73,7 +74,7 @@ private Q_SLOTS:
         (new QVBoxLayout(&window))->addWidget(recorder);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestWait::limitMs()));
         QSignalSpy recorded(recorder, &ShortcutRecorderButton::recorded);
         recorder->findChild<QPushButton*>(QStringLiteral("recordShortcutButton"))->click();
         // Installed after the recorder's filter, so it sees each key before the recorder takes it.

@@ -12,6 +12,7 @@
 #include "TestDesktop.h"
 
 #include "Platform/UserDefaults.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QImage>
@@ -108,7 +109,7 @@ private Q_SLOTS:
                 break;
             }
             QVERIFY(shown);
-            QVERIFY(QTest::qWaitForWindowExposed(shown->window()));
+            QVERIFY(QTest::qWaitForWindowExposed(shown->window(), TestWait::limitMs()));
             const qreal dark = renderedLightness(shown);
             QVERIFY2(dark < 0.5, qPrintable(QString::number(dark)));
 

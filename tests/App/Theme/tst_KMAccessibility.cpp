@@ -30,7 +30,7 @@ private Q_SLOTS:
         content->setFixedSize(800, 800);
         area->setWidget(content);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestWait::limitMs()));
         QVERIFY(area->horizontalScrollBar()->isVisible());
 
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(area);
@@ -66,7 +66,7 @@ private Q_SLOTS:
         field->setAccessibleName(QStringLiteral("Try it"));
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestWait::limitMs()));
         field->setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), TestWait::limitMs());
 

@@ -3,6 +3,7 @@
 #include <QPixmapCache>
 
 #include "Dashboard/ModeChip.h"
+#include "TestWait.h"
 #include "Theme/CardBadge.h"
 #include "Theme/DestructiveButton.h"
 #include "Theme/EmberGlow.h"
@@ -267,7 +268,7 @@ private Q_SLOTS:
         badge->move(10, 10);
         card.resize(200, 60);
         card.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(QTest::qWaitForWindowExposed(&card, TestWait::limitMs()));
         const QImage picture = card.grab().toImage();
         const QColor ink = KMTheme::emberText.resolved(appearance);
         const QColor fill =
@@ -317,7 +318,7 @@ private Q_SLOTS:
         window.resize(200, 60);
         button->setGeometry(10, 10, 120, 30);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestWait::limitMs()));
         if (state == 1) {
             QTest::mouseMove(button, button->rect().center());
             QTRY_VERIFY(button->underMouse());
@@ -379,7 +380,7 @@ private Q_SLOTS:
         // Clear of the pointer, wherever the row before left it.
         window.move(QCursor::pos() + QPoint(40, 40));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestWait::limitMs()));
         if (hovered) {
             QTest::mouseMove(chip, chip->rect().center());
         }
@@ -528,7 +529,7 @@ private Q_SLOTS:
         KMCard card(16, label);
         card.resize(300, 100);
         card.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(QTest::qWaitForWindowExposed(&card, TestWait::limitMs()));
         QCOMPARE(label->geometry().topLeft(), QPoint(16, 16));
     }
 

@@ -20,6 +20,7 @@
 #include "TestDesktop.h"
 
 #include "Platform/UserDefaults.h"
+#include "TestWait.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -57,7 +58,7 @@ class MainWindowMenuTest : public QObject {
     {
         router.showMainWindow();
         auto* window = qobject_cast<MainWindow*>(router.mainWindow());
-        return QTest::qWaitForWindowActive(window) ? window : nullptr;
+        return QTest::qWaitForWindowActive(window, TestWait::limitMs()) ? window : nullptr;
     }
 
 private Q_SLOTS:

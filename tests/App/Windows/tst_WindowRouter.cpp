@@ -201,7 +201,7 @@ private Q_SLOTS:
             WindowRouter router(*core, updates);
             router.showMainWindow();
             const QPointer<QWidget> window = router.mainWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window));
+            QVERIFY(QTest::qWaitForWindowActive(window, TestWait::limitMs()));
             auto* section = window->findChild<HistorySection*>();
             QVERIFY(section);
             QTRY_COMPARE(section->shownRows().size(), 1);
@@ -238,7 +238,7 @@ private Q_SLOTS:
             const QList<QPointer<QWidget>> windows{router.mainWindow(), router.settingsWindow(),
                                                    router.diagnosticsWindow()};
             for (const QPointer<QWidget>& window : windows) {
-                QVERIFY(QTest::qWaitForWindowExposed(window));
+                QVERIFY(QTest::qWaitForWindowExposed(window, TestWait::limitMs()));
                 window->grab();
             }
             QVERIFY(QPixmapCache::totalUsed() > 0);

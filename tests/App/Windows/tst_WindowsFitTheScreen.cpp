@@ -14,6 +14,7 @@
 #include "TestDesktop.h"
 
 #include "Platform/UserDefaults.h"
+#include "TestWait.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -74,7 +75,7 @@ private Q_SLOTS:
                 shown = router.diagnosticsWindow();
                 break;
             }
-            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            QVERIFY(QTest::qWaitForWindowExposed(shown, TestWait::limitMs()));
             const QRect available = shown->screen()->availableGeometry();
             const QSize size = shown->size();
             QVERIFY2(size.width() <= available.width() && size.height() <= available.height(),
