@@ -118,6 +118,7 @@ QCoro::Task<void> ConfigurationReloader::bootstrap()
     if (m_hotkeys.ensureAccessibility(true)) {
         m_hotkeys.installHotkey();
     }
+    Q_EMIT configured();
     m_damage.showPending();
 }
 
@@ -199,6 +200,7 @@ QCoro::Task<void> ConfigurationReloader::finishReload(QPointer<ConfigurationRelo
         co_return;
     }
     self->installHotkeyIfNeeded();
+    Q_EMIT self->configured();
     self->m_damage.showPending();
     self->m_reloadsFinished = reload;
 }

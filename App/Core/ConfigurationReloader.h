@@ -81,6 +81,11 @@ public:
     static constexpr std::chrono::milliseconds microphoneRecheckInterval{3000};
     static constexpr int microphoneRechecks = 10;
 
+Q_SIGNALS:
+    // The start's configuration, or the newest reload's, has run: the engine and the dictation key are in
+    // place, and the last error is what configuring the engine left (set or cleared).
+    void configured();
+
 private:
     enum class Microphone { asRead, readAgain };
     enum class History { asLoaded, renewed };

@@ -57,6 +57,7 @@ DictationFlow::DictationFlow(AppState& state, AppServices& services, Diagnostics
     , m_keys(state, log, readiness, hotkeys)
     , m_hud(state, *services.hudController)
 {
+    connect(&reloader, &ConfigurationReloader::configured, this, &DictationFlow::showKeptAtQuit);
 }
 
 DictationFlow::~DictationFlow() = default;
@@ -367,7 +368,15 @@ QCoro::Task<void> DictationFlow::tellKeptAtQuit(QPointer<DictationFlow> self)
     }
     self->m_log.log(QStringLiteral("Recordings kept as Lumo quit last time: ") +
                     kept.join(QStringLiteral(", ")));
-    self->m_state.setLastError(RecordingsKeptAtQuit::message(kept.size()), kept.constLast());
+    self->m_keptAtQuit = KeptAtQuit{RecordingsKeptAtQuit::message(kept.size()), kept.constLast()};
+    self->showKeptAtQuit();
+}
+
+void DictationFlow::showKeptAtQuit()
+{
+    if (m_keptAtQuit) {
+        m_state.setLastError(m_keptAtQuit->message, m_keptAtQuit->newest);
+    }
 }
 
 void DictationFlow::handleKeyWhileDictating(quint16 keyCode)
@@ -454,6 +463,7 @@ void DictationFlow::recordingStarted(DictationContext& context)
 {
     context.recording = true;
     publishActivity();
+    m_keptAtQuit.reset();
     m_state.setLastError(std::nullopt);
     //: Status while recording
     m_state.setStatusMessage(tr("Lumo is listening …"));

@@ -74,7 +74,10 @@ public:
     // recovery folder instead of being transcribed.
     void endRecordingForQuit();
     // At start, once the configuration is in place: the recordings kept as Lumo quit last time are told of
-    // in the last error, the newest named, as a failed dictation's recording is.
+    // in the last error, the newest named, as a failed dictation's recording is. Configuring the engine sets
+    // or clears the last error, and configurations soon follow a start (the desktop handing the key over,
+    // the keyring answering again), so they are told of again after every configuration until the next
+    // recording starts.
     [[nodiscard]] QCoro::Task<void> tellRecordingsKeptAtQuit();
     // A key press (virtual key code) while a dictation records or is forged: Esc and the digits 1 to 9.
     void handleKeyWhileDictating(quint16 keyCode);
@@ -103,6 +106,7 @@ private:
                                    std::optional<QCoro::Task<QString>> microphoneCheck);
     static QCoro::Task<void> forge(QPointer<DictationFlow> self, std::shared_ptr<DictationContext> context);
     static QCoro::Task<void> tellKeptAtQuit(QPointer<DictationFlow> self);
+    void showKeptAtQuit();
     static QCoro::Task<void> stopRecording(QPointer<DictationFlow> self,
                                            std::shared_ptr<DictationContext> context);
 
@@ -154,4 +158,10 @@ private:
     // Released and being forged, in the order they were spoken.
     QList<std::shared_ptr<DictationContext>> m_forging;
     quint64 m_presses = 0;
+    // What the start told of the recordings kept at the last quit, until the next recording starts.
+    struct KeptAtQuit {
+        QString message;
+        QString newest;
+    };
+    std::optional<KeptAtQuit> m_keptAtQuit;
 };

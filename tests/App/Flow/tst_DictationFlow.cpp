@@ -8,11 +8,13 @@
 #include "AppCore.h"
 #include "Core/AppServices.h"
 #include "Core/AppState.h"
+#include "Core/ConfigurationReloader.h"
 #include "Core/DiagnosticsLog.h"
 #include "Core/HotkeyInstaller.h"
 #include "Flow/DictationFlow.h"
 #include "Flow/DictationTranscriptionFailure.h"
 #include "Flow/PasteQueue.h"
+#include "Flow/RecordingsKeptAtQuit.h"
 #include "HUD/HUDParts.h"
 #include "HUD/RecordingHUDPanel.h"
 #include "HUD/RecordingHUDView.h"
@@ -226,6 +228,19 @@ class DictationFlowTest : public QObject {
                QTest::qWaitFor(
                    [&] { return messages().filter(QStringLiteral("History saved.")).size() > saved; },
                    limitMs);
+    }
+
+    // A reload requested as the desktop requests one, run with its engine and dictation key in place.
+    bool reload()
+    {
+        const qsizetype reloads = messages().count(QStringLiteral("Reloading configuration"));
+        m_core->requestReload();
+        return QTest::qWaitFor(
+            [&] {
+                return messages().count(QStringLiteral("Reloading configuration")) > reloads &&
+                       !AppCoreInternals::reloader(*m_core).isReloading();
+            },
+            limitMs);
     }
 
 private Q_SLOTS:
@@ -704,6 +719,34 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), requests);
         QVERIFY(m_keys->pasted.isEmpty());
         QVERIFY(state().historyItems().isEmpty());
+    }
+
+    // The next start tells of the recording kept at the quit, and goes on telling of it through the
+    // configurations that follow a start (the desktop handing the key over, the keyring answering again),
+    // which set or clear the last error, until the next recording starts.
+    void aRecordingKeptAtQuitIsToldUntilTheNextDictation()
+    {
+        startCore();
+        QVERIFY(press());
+        m_core->shutdown();
+        const QString kept =
+            QStringLiteral("Transcription failed: Lumo quit while recording. Captured audio kept at ");
+        const QStringList failures = messages().filter(kept);
+        QCOMPARE(failures.size(), 1);
+        const QString recording = failures.constFirst().mid(kept.size());
+        m_core.reset();
+
+        startCore();
+        QCOMPARE(state().lastError(), RecordingsKeptAtQuit::message(1));
+        QCOMPARE(state().lastErrorRecording(), recording);
+        QVERIFY(reload());
+        QCOMPARE(state().lastError(), RecordingsKeptAtQuit::message(1));
+        QCOMPARE(state().lastErrorRecording(), recording);
+
+        QVERIFY(dictate());
+        QCOMPARE(state().lastError(), std::nullopt);
+        QVERIFY(reload());
+        QCOMPARE(state().lastError(), std::nullopt);
     }
 
     // Quitting while the language model has not answered pastes and saves the raw transcript.
