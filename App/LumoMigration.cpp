@@ -1,5 +1,6 @@
 #include "LumoMigration.h"
 
+#include "Settings/CredentialPresence.h"
 #include "Settings/LumoDefaultsKeys.h"
 #include "Settings/LumoNotificationNames.h"
 #include "Settings/LumoSettingsStore.h"
@@ -197,7 +198,9 @@ QCoro::Task<void> runIfNeeded()
     const bool dotFolders = moveDotFolders();
     // The cache can be downloaded again, so a cache that stays behind does not keep the migration pending.
     moveZiziveCache();
-    const KeyringCopy keyring = co_await runOffThread(&copyKeyringItems);
+    // With the other questions about keys, so that a key saved meanwhile is seen before anything is copied.
+    const KeyringCopy keyring =
+        co_await runOffThread(&copyKeyringItems, &CredentialPresence::instance().questions());
     // A key copied after the engine was set up is announced like a key saved in the settings: the engine and
     // the key presence read it.
     if (keyring.copied) {

@@ -262,6 +262,13 @@ QCoro::Task<void> OnboardingViewState::store(QPointer<OnboardingViewState> self,
     }
     self->m_storedKeys.insert(provider, key);
     KeyCheck check = self->m_keyChecks.value(provider);
+    // A key saved since waits for its check to take this one's place: that check stays what the step shows,
+    // and this key is only what the keyring holds until then.
+    const bool replacing = self->m_keyChecks.contains(provider) && !check.stored && check.key != key;
+    if (self->m_keyQuestions.value(provider) != question && replacing) {
+        self->refreshCredentials();
+        co_return;
+    }
     if (key.isEmpty()) {
         self->m_keyChecks.remove(provider);
     } else if (check.key == key && check.verdict) {

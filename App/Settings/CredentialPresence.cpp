@@ -8,11 +8,17 @@
 #include <QThreadPool>
 
 CredentialPresence::CredentialPresence()
-    // A child of the application: it waits for the questions still out when the application ends, while
-    // the keyring's own thread is still there to answer them.
+    // A child of the application: it waits for the question being answered when the application ends, while
+    // the keyring's own thread is still there to answer it.
     : m_questions(new QThreadPool(QCoreApplication::instance()))
 {
     m_questions->setMaxThreadCount(1);
+    // The questions not yet asked are dropped first (the application is going, and with it whoever awaits
+    // them): a keyring that does not answer would hold the end for its whole limit once per question.
+    if (QCoreApplication::instance()) {
+        connect(QCoreApplication::instance(), &QObject::destroyed, m_questions, &QThreadPool::clear,
+                Qt::DirectConnection);
+    }
 }
 
 CredentialPresence& CredentialPresence::instance()

@@ -33,7 +33,8 @@ public:
     std::optional<bool> lookup(const QString& service, const QString& account) const;
 
     // The thread the questions about keys run on, one after the other in the order they were handed over;
-    // it ends with the application, once the questions handed to it have been answered.
+    // it ends with the application, once the question being answered has its answer (those not yet asked
+    // are dropped).
     QThreadPool& questions() const { return *m_questions; }
     // The number of a question being asked now. Any thread.
     quint64 ask() { return ++m_lastTicket; }

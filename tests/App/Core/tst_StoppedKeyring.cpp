@@ -368,6 +368,57 @@ private Q_SLOTS:
         QCOMPARE(stored(), QByteArray("gsk-guide"));
     }
 
+    // A key saved over the one there while the keyring is stopped, then another saved over it: the first
+    // one's save, answered while the second one is being checked, does not take the second one's place. The
+    // second one is stored once its check is answered, and its check is what the step says.
+    void aLateSaveGivesWayToTheKeySavedAfterIt()
+    {
+        Keyring::write(m_service, groqAccount, "gsk-old");
+        const RunningCore core = startCore(m_service, TestWait::limitMs());
+        core->updateSettings(
+            [](LumoAppSettings& settings) { settings.speechBackend = LumoSpeechBackendChoice::groqWhisper; });
+        OnboardingView guide(*core, WhisperKitModelDownloads::shared());
+        OnboardingSteps::addAll(guide);
+        guide.setTransitionDuration(0);
+        guide.show();
+        guide.goTo(OnboardingStep::setup);
+        auto* field = guide.findChild<QLineEdit*>(QStringLiteral("apiKeyField"));
+        auto* status = guide.findChild<QLabel*>(QStringLiteral("keyCheckStatus"));
+        auto* save = guide.findChild<QPushButton*>(QStringLiteral("saveKeyButton"));
+        QVERIFY(field && status && save);
+        QVERIFY(
+            QTest::qWaitFor([&] { return status->isHidden() && field->text() == QStringLiteral("gsk-old"); },
+                            TestWait::limitMs()));
+        const auto typeAndSave = [&](const QString& key) {
+            field->selectAll();
+            QTest::keyClicks(field, key);
+            save->click();
+        };
+
+        m_keyring.stop();
+        typeAndSave(QStringLiteral("gsk-first"));
+        // Checked, and now waiting for the keyring.
+        QVERIFY(QTest::qWaitFor([&] { return status->text() == QStringLiteral("Saving in the keyring …"); },
+                                TestWait::limitMs()));
+        ScriptedResponse held = ScriptedResponse::json(200, "{}");
+        held.held = true;
+        m_server.enqueue(held);
+        const qsizetype checks = m_server.requests().size();
+        typeAndSave(QStringLiteral("gsk-second"));
+        QVERIFY(m_server.waitForRequests(int(checks) + 1));
+
+        // A question asked after the first save is answered after it, and its answer handed over after it.
+        m_keyring.resume();
+        QVERIFY(
+            awaitOutcome(LumoKeychainCredentialStore(m_service).readCredential(LumoCredentialProvider::groq))
+                .succeeded());
+        m_server.releaseHeld();
+        QVERIFY(QTest::qWaitFor([&] { return status->text() == QStringLiteral("Key ✓ — works"); },
+                                TestWait::limitMs()));
+        QCOMPARE(stored(), QByteArray("gsk-second"));
+        QCOMPARE(field->text(), QStringLiteral("gsk-second"));
+    }
+
     // Nothing of the start waits for a keyring that is stopped before it: the former product's keys are
     // copied off the main thread (let go on from the event loop once the core is built), and the engine is
     // set up with the copied key.
