@@ -303,7 +303,6 @@ private Q_SLOTS:
 
         QVERIFY(tray.click());
         QTRY_COMPARE_WITH_TIMEOUT(TestSway::focusedAppID(), lumoID, TestWait::limitMs());
-        const QRect popup = TestSway::focusedWindowRect();
         SwayPointer pointer(TestSway::display(), TestSway::layoutSize());
         QVERIFY(pointer.isReady());
         const qint64 pid = m_lumo->pid();
@@ -311,7 +310,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return !(row = AccessibleTree::extentsInWindow(pid, u"label"_s, text)).isEmpty(); },
             TestWait::limitMs()));
-        QVERIFY(pointer.moveTo(popup.topLeft() + row.center()));
+        // The popup may still grow as its rows come in, and sway then centres it again: where it stands is
+        // read before each move, once what the pointer moves to is there.
+        QVERIFY(pointer.moveTo(TestSway::focusedWindowRect().topLeft() + row.center()));
         QRect reinsert;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -319,7 +320,7 @@ private Q_SLOTS:
                             .isEmpty();
             },
             TestWait::limitMs()));
-        QVERIFY(pointer.moveTo(popup.topLeft() + reinsert.center()));
+        QVERIFY(pointer.moveTo(TestSway::focusedWindowRect().topLeft() + reinsert.center()));
         QVERIFY(pointer.click());
 
         if (toldOfSway) {
