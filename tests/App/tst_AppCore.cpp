@@ -103,6 +103,19 @@ bool waitForReloads(const AppCore& core, qsizetype count)
         },
         limitMs);
 }
+// A dictation of `text` saved to the history as the flow saves one that was inserted; whether the save went.
+bool saveDictation(AppCore& core, const QString& text)
+{
+    TranscriptionResult result;
+    result.text = text;
+    result.backend = QStringLiteral("groq-whisper-large-v3");
+    return awaitOutcome(AppCoreInternals::history(core).savePendingHistory(
+                            PendingDictationHistoryEntry{
+                                result, DictationModeOutcome{result.text, false, std::nullopt},
+                                QStringLiteral("Raw"), std::nullopt, std::nullopt},
+                            DictationInsertionStatus::inserted))
+        .succeeded();
+}
 } // namespace
 
 class AppCoreTest : public QObject {
@@ -380,18 +393,7 @@ private Q_SLOTS:
         QCOMPARE(core->state().settings().historyLimit, LumoSettingsDraft::maximumHistoryLimit);
         const std::optional<QString> lastError = core->state().lastError();
 
-        const auto addDictation = [&] {
-            TranscriptionResult result;
-            result.text = QStringLiteral("one more");
-            result.backend = QStringLiteral("groq-whisper-large-v3");
-            return awaitOutcome(AppCoreInternals::history(*core).savePendingHistory(
-                                    PendingDictationHistoryEntry{
-                                        result, DictationModeOutcome{result.text, false, std::nullopt},
-                                        QStringLiteral("Raw"), std::nullopt, std::nullopt},
-                                    DictationInsertionStatus::inserted))
-                .succeeded();
-        };
-        QVERIFY(addDictation());
+        QVERIFY(saveDictation(*core, QStringLiteral("one more")));
         QCOMPARE(core->state().historyItems().size(), 151);
 
         const QString unreadableLine =
@@ -412,7 +414,7 @@ private Q_SLOTS:
         // The first change of something else stores what stands in, and cuts nothing either.
         core->updateSettings([](LumoAppSettings& settings) { settings.playSounds = false; });
         QVERIFY(waitForReloads(*core, reloads + 2));
-        QVERIFY(addDictation());
+        QVERIFY(saveDictation(*core, QStringLiteral("one more")));
         QCOMPARE(core->state().historyItems().size(), 152);
         QCOMPARE(LumoSettingsStore().load().historyLimit, LumoSettingsDraft::maximumHistoryLimit);
         QCOMPARE(reported(QStringLiteral("The history limit stands at 200")), 1);
@@ -490,15 +492,7 @@ private Q_SLOTS:
             QStringLiteral("Settings could not be saved; the settings file keeps what it held: ") +
             failedWrite));
 
-        TranscriptionResult result;
-        result.text = QStringLiteral("no room for this one");
-        result.backend = QStringLiteral("groq-whisper-large-v3");
-        QVERIFY(awaitOutcome(AppCoreInternals::history(*core).savePendingHistory(
-                                 PendingDictationHistoryEntry{
-                                     result, DictationModeOutcome{result.text, false, std::nullopt},
-                                     QStringLiteral("Raw"), std::nullopt, std::nullopt},
-                                 DictationInsertionStatus::inserted))
-                    .succeeded());
+        QVERIFY(saveDictation(*core, QStringLiteral("no room for this one")));
         QCOMPARE(contents(historyFile), historyBefore);
         QCOMPARE(core->state().lastError(),
                  QStringLiteral("Could not write \"%1\": %2").arg(historyFile, noRoom));
@@ -536,17 +530,10 @@ private Q_SLOTS:
                                     settingsFolder),
                  1);
 
-        TranscriptionResult result;
-        result.text = QStringLiteral("written all the same");
-        result.backend = QStringLiteral("groq-whisper-large-v3");
-        QVERIFY(awaitOutcome(AppCoreInternals::history(*core).savePendingHistory(
-                                 PendingDictationHistoryEntry{
-                                     result, DictationModeOutcome{result.text, false, std::nullopt},
-                                     QStringLiteral("Raw"), std::nullopt, std::nullopt},
-                                 DictationInsertionStatus::inserted))
-                    .succeeded());
+        const QString dictated = QStringLiteral("written all the same");
+        QVERIFY(saveDictation(*core, dictated));
         QCOMPARE(core->state().historyItems().size(), 21);
-        QCOMPARE(core->state().historyItems().constFirst().rawTranscript, result.text);
+        QCOMPARE(core->state().historyItems().constFirst().rawTranscript, dictated);
         QFile history(DictationHistoryStore::defaultFilePath());
         QVERIFY(history.open(QIODevice::ReadOnly));
         QCOMPARE(QJsonDocument::fromJson(history.readAll()).array().size(), 21);

@@ -125,6 +125,19 @@ class StoppedKeyringTest : public QObject {
         return window;
     }
 
+    // The guide over `core` on its key step, for Groq.
+    std::unique_ptr<OnboardingView> guideOnGroqsKeyStep(AppCore& core)
+    {
+        core.updateSettings(
+            [](LumoAppSettings& settings) { settings.speechBackend = LumoSpeechBackendChoice::groqWhisper; });
+        auto guide = std::make_unique<OnboardingView>(core, WhisperKitModelDownloads::shared());
+        OnboardingSteps::addAll(*guide);
+        guide->setTransitionDuration(0);
+        guide->show();
+        guide->goTo(OnboardingStep::setup);
+        return guide;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -346,13 +359,8 @@ private Q_SLOTS:
     void theGuidesKeyStepNeverWaitsForTheKeyring()
     {
         const RunningCore core = startCore(m_service, TestWait::limitMs());
-        core->updateSettings(
-            [](LumoAppSettings& settings) { settings.speechBackend = LumoSpeechBackendChoice::groqWhisper; });
-        OnboardingView guide(*core, WhisperKitModelDownloads::shared());
-        OnboardingSteps::addAll(guide);
-        guide.setTransitionDuration(0);
-        guide.show();
-        guide.goTo(OnboardingStep::setup);
+        const std::unique_ptr<OnboardingView> shown = guideOnGroqsKeyStep(*core);
+        OnboardingView& guide = *shown;
         auto* field = guide.findChild<QLineEdit*>(QStringLiteral("apiKeyField"));
         auto* status = guide.findChild<QLabel*>(QStringLiteral("keyCheckStatus"));
         QVERIFY(field && status);
@@ -375,13 +383,8 @@ private Q_SLOTS:
     {
         Keyring::write(m_service, groqAccount, "gsk-old");
         const RunningCore core = startCore(m_service, TestWait::limitMs());
-        core->updateSettings(
-            [](LumoAppSettings& settings) { settings.speechBackend = LumoSpeechBackendChoice::groqWhisper; });
-        OnboardingView guide(*core, WhisperKitModelDownloads::shared());
-        OnboardingSteps::addAll(guide);
-        guide.setTransitionDuration(0);
-        guide.show();
-        guide.goTo(OnboardingStep::setup);
+        const std::unique_ptr<OnboardingView> shown = guideOnGroqsKeyStep(*core);
+        OnboardingView& guide = *shown;
         auto* field = guide.findChild<QLineEdit*>(QStringLiteral("apiKeyField"));
         auto* status = guide.findChild<QLabel*>(QStringLiteral("keyCheckStatus"));
         auto* save = guide.findChild<QPushButton*>(QStringLiteral("saveKeyButton"));
