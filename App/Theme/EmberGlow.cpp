@@ -8,6 +8,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 
 constexpr int emberGlowBreathMs = 900;
@@ -17,6 +19,11 @@ constexpr qreal fullOpacity = 0.55;
 constexpr qreal restingRadius = 8;
 constexpr qreal fullRadius = 14;
 constexpr qreal stillPulse = 0.5;
+// The glow is drawn again only when the pulse has moved a sixteenth of its swing: a blurred shadow looks no
+// different in between, and every drawing blurs the element again and repaints what lies around it (a new
+// radius repaints the element's whole parent). Drawn at the animation's every frame, the glows of an open
+// guide kept a fifth of a core busy.
+constexpr qreal pulseSteps = 16;
 
 QVariantAnimation* pulseAnimation(qreal from, qreal to, int durationMs, QEasingCurve curve, QObject* parent)
 {
@@ -102,18 +109,22 @@ bool EmberGlow::isBreathing() const
 qreal EmberGlow::opacity() const
 {
     // Going inactive hides the glow at once; only its size settles.
-    return m_active ? restingOpacity + (fullOpacity - restingOpacity) * m_pulse : 0;
+    return m_active ? restingOpacity + (fullOpacity - restingOpacity) * m_drawnPulse : 0;
 }
 
 qreal EmberGlow::blurRadius() const
 {
-    return restingRadius + (fullRadius - restingRadius) * m_pulse;
+    return restingRadius + (fullRadius - restingRadius) * m_drawnPulse;
 }
 
 void EmberGlow::setPulse(qreal pulse)
 {
     m_pulse = pulse;
-    apply();
+    const qreal drawn = std::round(pulse * pulseSteps) / pulseSteps;
+    if (drawn != m_drawnPulse) {
+        m_drawnPulse = drawn;
+        apply();
+    }
 }
 
 void EmberGlow::apply()

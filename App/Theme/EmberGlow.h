@@ -23,7 +23,8 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active);
 
-    // 0 = resting (opacity 0.25, radius 8), 1 = full (opacity 0.55, radius 14).
+    // 0 = resting (opacity 0.25, radius 8), 1 = full (opacity 0.55, radius 14); the glow is drawn at the
+    // nearest sixteenth of it.
     qreal pulse() const { return m_pulse; }
     bool isBreathing() const;
     qreal opacity() const;
@@ -40,6 +41,8 @@ private:
     QVariantAnimation* m_settle;
     bool m_active = false;
     qreal m_pulse = 0;
+    // The pulse the glow is drawn at.
+    qreal m_drawnPulse = 0;
 };
 
 // Gives view the ember glow, active or not, and returns it.

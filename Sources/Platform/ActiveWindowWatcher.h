@@ -10,6 +10,10 @@ public:
 
     // The active window now, by the display's own id; 0 when there is none or it cannot be known.
     virtual quint32 activeWindow() = 0;
+    // Takes in what the window manager has already told and the event loop has not delivered yet, waiting
+    // for nothing, for an answer from activeWindow() that follows the user's last move. A watcher that asks
+    // the window manager at each activeWindow() has nothing to take in.
+    virtual void catchUp() {}
 
 Q_SIGNALS:
     // Another window became active (or none is); activeWindow() says which.

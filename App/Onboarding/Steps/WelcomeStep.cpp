@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace {
 constexpr int emblemSize = 92;
 // Room around the emblem for its breathing and its glow.
@@ -38,9 +40,15 @@ public:
         m_breathing->setEndValue(1.03);
         m_breathing->setDuration(3000);
         m_breathing->setEasingCurve(QEasingCurve::InOutSine);
+        // Drawn again only when the emblem has grown or shrunk by a quarter of a pixel: in between the
+        // drawing would not change, and each one blurs the emblem's glow anew.
         connect(m_breathing, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_scale = value.toReal();
-            update();
+            const qreal steps = 4.0 * emblemSize;
+            const qreal scale = 1 + std::round((value.toReal() - 1) * steps) / steps;
+            if (scale != m_scale) {
+                m_scale = scale;
+                update();
+            }
         });
         // Back and forth for ever: each run ends where the next one starts, the other way.
         connect(m_breathing, &QVariantAnimation::finished, this, [this] {

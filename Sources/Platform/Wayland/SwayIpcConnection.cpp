@@ -4,6 +4,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopedValueRollback>
+
+#include <poll.h>
 
 namespace {
 constexpr quint32 eventBit = 0x80000000;
@@ -68,8 +71,21 @@ bool SwayIpcConnection::ask(quint32 type, const QByteArray& payload)
     return true;
 }
 
+void SwayIpcConnection::readWaiting()
+{
+    if (m_reading || !m_live || m_socket.state() != QLocalSocket::ConnectedState) {
+        return;
+    }
+    // Only when bytes are there: a wait that times out, even one of no time, is a socket error.
+    pollfd waiting{int(m_socket.socketDescriptor()), POLLIN, 0};
+    if (::poll(&waiting, 1, 0) == 1) {
+        m_socket.waitForReadyRead(0);
+    }
+}
+
 void SwayIpcConnection::readMessages()
 {
+    const QScopedValueRollback reading(m_reading, true);
     const quint64 connection = m_connection;
     m_received.append(m_socket.readAll());
     SwayIpcMessage::Message message;

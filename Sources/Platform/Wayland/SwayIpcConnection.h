@@ -51,6 +51,10 @@ public:
     bool ask(quint32 type, const QByteArray& payload = {});
     // The subscription request sent after each connect.
     static QByteArray subscription();
+    // Reads now what sway has already sent and the event loop has not delivered yet, waiting for nothing:
+    // for a decision taken at an event that overtook them (a click handled before sway's focus events
+    // that came first). Does nothing while a message is being handled.
+    void readWaiting();
 
 Q_SIGNALS:
     // sway took the subscription: the first time, and again after each failure.
@@ -88,5 +92,7 @@ private:
     bool m_live = false;
     // Counts the connections made and ended: a receiver that ended the connection stops the reading of it.
     quint64 m_connection = 0;
+    // Within readMessages: the socket is being read already.
+    bool m_reading = false;
     QString m_problem;
 };

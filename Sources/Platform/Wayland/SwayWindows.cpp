@@ -81,6 +81,11 @@ quint32 SwayWindows::activeWindow()
     return m_focused ? quint32(m_focused->id) : 0;
 }
 
+void SwayWindows::catchUp()
+{
+    m_connection->readWaiting();
+}
+
 void SwayWindows::setFocused(std::optional<Window> focused)
 {
     const quint32 before = activeWindow();

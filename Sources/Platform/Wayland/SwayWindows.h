@@ -34,6 +34,8 @@ public:
     QList<CompositorWindow> windows() override;
     // The container id of the window sway last said has the keyboard; 0 when none is known.
     quint32 activeWindow() override;
+    // Reads what sway has sent and the event loop has not delivered yet.
+    void catchUp() override;
 
 private:
     struct Window {

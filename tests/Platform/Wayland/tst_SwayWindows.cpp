@@ -83,6 +83,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!windows.focused(), TestWait::limitMs());
     }
 
+    // A focus sway has told but the event loop has not delivered, as when a click overtakes it, is taken in
+    // at once for a decision on the click; with nothing waiting, nothing happens to the connection.
+    void aFocusToldButNotDeliveredIsTakenInOnDemand()
+    {
+        FakeSwayIpc sway;
+        QVERIFY(sway.isListening());
+        sway.answerTrees(tree);
+        auto connection = std::make_shared<SwayIpcConnection>(sway.socketPath());
+        QSignalSpy failed(connection.get(), &SwayIpcConnection::failed);
+        SwayWindows windows(connection);
+        QTRY_COMPARE_WITH_TIMEOUT(windows.focused(), std::optional(editor), TestWait::limitMs());
+
+        sway.sendEvent(SwayIpcMessage::windowEvent, windowEvent(QStringLiteral("focus"), viewerContainer));
+        QCOMPARE(windows.focused(), std::optional(editor));
+        windows.catchUp();
+        QCOMPARE(windows.focused(), std::optional(viewer));
+
+        windows.catchUp();
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(connection->isSubscribed());
+    }
+
     // sway trickles its tree, each piece well within the answer's limit but the whole beyond it: the focused
     // window is answered at once all the same (from what is known: nothing yet), the answer's one deadline
     // ends the connection, and it is made again.
