@@ -92,10 +92,11 @@ void MenuPopup::popUp(const QRect& icon, QPoint click)
     m_activeAtOpen = m_activeWindows ? m_activeWindows->activeWindow() : 0;
     // Before the popup shows: once it does, a desktop that gives it the keyboard names the popup instead.
     // The click may have overtaken the desktop's word of the window the user went to just before it.
+    m_keyboardAtOpen = 0;
     if (m_keyboardHolder) {
         m_keyboardHolder->catchUp();
+        m_keyboardAtOpen = m_keyboardHolder->activeWindow();
     }
-    m_keyboardAtOpen = m_keyboardHolder ? m_keyboardHolder->activeWindow() : 0;
     m_content->refreshModes();
     fitAndPlace();
     show();
